@@ -1,0 +1,25 @@
+# Dear ImGui, unpacked by tools/setup.sh. The host build has the core only; the
+# Windows builds add the Direct3D 9 and Win32 back ends. Draw indices are 32-bit.
+if(NOT EXISTS "${TARNWICK_IMGUI_DIR}/imgui.h")
+  message(FATAL_ERROR "Dear ImGui not found in ${TARNWICK_IMGUI_DIR}: run tools/setup.sh")
+endif()
+
+set(_imgui_sources
+  ${TARNWICK_IMGUI_DIR}/imgui.cpp
+  ${TARNWICK_IMGUI_DIR}/imgui_draw.cpp
+  ${TARNWICK_IMGUI_DIR}/imgui_tables.cpp
+  ${TARNWICK_IMGUI_DIR}/imgui_widgets.cpp)
+if(WIN32)
+  list(APPEND _imgui_sources
+    ${TARNWICK_IMGUI_DIR}/backends/imgui_impl_dx9.cpp
+    ${TARNWICK_IMGUI_DIR}/backends/imgui_impl_win32.cpp)
+endif()
+
+add_library(imgui STATIC ${_imgui_sources})
+target_include_directories(imgui SYSTEM PUBLIC ${TARNWICK_IMGUI_DIR} ${TARNWICK_IMGUI_DIR}/backends)
+target_compile_definitions(imgui PUBLIC "ImDrawIdx=unsigned int" IMGUI_DISABLE_OBSOLETE_FUNCTIONS)
+if(NOT WIN32)
+  set_target_properties(imgui PROPERTIES POSITION_INDEPENDENT_CODE ON)
+else()
+  target_link_libraries(imgui PUBLIC imm32 dwmapi gdi32)
+endif()

@@ -1,0 +1,160 @@
+// The one place where the operating system is called. Everything else in the
+// library includes this header and neither <windows.h> nor POSIX headers.
+//
+// Errors are reported as Win32 error numbers (0 = success) on every build, so
+// log lines read the same everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ashen::platform {
+
+// ---- Win32 error numbers used in log lines --------------------------------
+inline constexpr uint32_t kOk = 0;
+inline constexpr uint32_t kErrorFileNotFound = 2;
+inline constexpr uint32_t kErrorPathNotFound = 3;
+inline constexpr uint32_t kErrorAccessDenied = 5;
+inline constexpr uint32_t kErrorNotEnoughMemory = 8;
+inline constexpr uint32_t kErrorWriteFault = 29;
+inline constexpr uint32_t kErrorReadFault = 30;
+inline constexpr uint32_t kErrorSharingViolation = 32;
+inline constexpr uint32_t kErrorLockViolation = 33;
+inline constexpr uint32_t kErrorFileExists = 80;
+inline constexpr uint32_t kErrorInvalidParameter = 87;
+inline constexpr uint32_t kErrorDiskFull = 112;
+inline constexpr uint32_t kErrorDirNotEmpty = 145;
+inline constexpr uint32_t kErrorAlreadyExists = 183;
+
+// ---- Time ------------------------------------------------------------------
+// Local calendar time, as the log and file stamps print it.
+struct LocalTime {
+    int year = 1970;
+    int month = 1;  // 1..12
+    int day = 1;    // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    int weekday = 4;  // 0 = Sunday
+};
+
+// Milliseconds since the machine started (GetTickCount64).
+uint64_t TickCount();
+// The high-resolution counter and its ticks per second.
+int64_t PerfCounter();
+int64_t PerfFrequency();
+// Milliseconds of the high-resolution counter, as a double.
+double PerfMs();
+LocalTime Now();
+// Seconds since 1970-01-01 UTC.
+int64_t UnixSeconds();
+
+// A clock that tests set in place of the machine's. While one is in use every
+// time function above answers from it; nothing else changes it.
+struct FakeClock {
+    uint64_t tickMs = 0;
+    int64_t perfCounter = 0;
+    int64_t perfFrequency = 1000000;
+    LocalTime local;
+    int64_t unixSeconds = 0;
+
+    // Moves the tick count, the counter and the Unix seconds on together;
+    // local time moves only when a test sets it.
+    void Advance(uint64_t ms) {
+        unixSeconds += static_cast<int64_t>((tickMs + ms) / 1000 - tickMs / 1000);
+        tickMs += ms;
+        perfCounter += static_cast<int64_t>(ms) * (perfFrequency / 1000);
+    }
+};
+// Null puts the machine's clock back.
+void UseFakeClock(FakeClock* clock);
+
+// ---- Files -----------------------------------------------------------------
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+// Reads the whole file into `out` (cleared first). Answers an error number.
+uint32_t ReadWhole(const std::string& path, std::string& out);
+// Creates or truncates the file and writes `data`. With `flush` the data has
+// reached the disk when this answers success.
+uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush);
+// Appends `data`, creating the file when missing.
+uint32_t AppendTo(const std::string& path, const std::string& data);
+uint32_t CopyTo(const std::string& from, const std::string& to, bool failIfExists);
+// Moves `from` to `to`, replacing `to`. `writeThrough` returns only once the
+// move is on the disk.
+uint32_t MoveReplace(const std::string& from, const std::string& to, bool writeThrough);
+// Moves `from` to `to`; fails when `to` exists.
+uint32_t Move(const std::string& from, const std::string& to);
+uint32_t Delete(const std::string& path);
+uint32_t MakeFolder(const std::string& path);
+// Size in bytes, or -1 when the file cannot be examined.
+int64_t FileSize(const std::string& path);
+// Names (not paths) of the files in `folder` whose names match `pattern`
+// ("*" any run, "?" any one character, letters compared without case), sorted.
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern);
+// Case-insensitive comparison of file names, ASCII letters only.
+bool SameName(const std::string& a, const std::string& b);
+bool NameMatches(const std::string& name, const std::string& pattern);
+// The folder for temporary files, ending in a separator.
+std::string TempFolder();
+// The process's current folder, ending in a separator.
+std::string CurrentFolder();
+uint32_t ProcessId();
+
+// ---- Threads and locks -----------------------------------------------------
+// Starts `body` on a new detached thread. False when no thread could be made.
+bool StartThread(std::function<void()> body);
+uint32_t CurrentThreadId();
+// For worker threads only; the game's thread never sleeps.
+void SleepMs(uint32_t ms);
+
+// A lock that the thread holding it may take again.
+class RecursiveLock {
+public:
+    RecursiveLock();
+    ~RecursiveLock();
+    RecursiveLock(const RecursiveLock&) = delete;
+    RecursiveLock& operator=(const RecursiveLock&) = delete;
+    void Lock();
+    bool TryLock();
+    void Unlock();
+
+private:
+    alignas(16) unsigned char m_storage[64];
+};
+
+// Scoped holder for a RecursiveLock.
+class LockHold {
+public:
+    explicit LockHold(RecursiveLock& lock) : m_lock(lock) { m_lock.Lock(); }
+    ~LockHold() { m_lock.Unlock(); }
+    LockHold(const LockHold&) = delete;
+    LockHold& operator=(const LockHold&) = delete;
+
+private:
+    RecursiveLock& m_lock;
+};
+
+// ---- Keys and windows ------------------------------------------------------
+// Whether the virtual key (1..254) is down now (GetAsyncKeyState's high bit).
+bool KeyDown(int virtualKey);
+// The window in front, as an opaque handle value.
+uintptr_t ForegroundWindow();
+
+// Tests take over key states and the foreground window: while faked, KeyDown
+// answers from a table and ForegroundWindow from the set value.
+void UseFakeInput(bool on);
+void SetFakeKey(int virtualKey, bool down);
+void SetFakeForegroundWindow(uintptr_t window);
+
+// ---- Memory ----------------------------------------------------------------
+// Zeroed read-write memory whose addresses fit in 32 bits, for game records.
+// Null when none could be had.
+void* AllocLow(size_t bytes);
+void FreeLow(void* block, size_t bytes);
+
+}  // namespace ashen::platform

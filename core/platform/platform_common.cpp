@@ -1,0 +1,106 @@
+// Parts of the platform layer that are the same on every system: the fake
+// clock and input switches, and file-name matching.
+#include "core/platform/platform.h"
+
+#include <atomic>
+
+#include "core/platform/platform_internal.h"
+
+namespace ashen::platform {
+
+namespace {
+std::atomic<FakeClock*> g_fakeClock{nullptr};
+std::atomic<bool> g_fakeInput{false};
+std::atomic<bool> g_fakeKeys[256];
+std::atomic<uintptr_t> g_fakeForeground{0};
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+void UseFakeClock(FakeClock* clock) { g_fakeClock.store(clock); }
+
+uint64_t TickCount() {
+    if (FakeClock* c = g_fakeClock.load()) return c->tickMs;
+    return detail::SystemTickCount();
+}
+
+int64_t PerfCounter() {
+    if (FakeClock* c = g_fakeClock.load()) return c->perfCounter;
+    return detail::SystemPerfCounter();
+}
+
+int64_t PerfFrequency() {
+    if (FakeClock* c = g_fakeClock.load()) return c->perfFrequency;
+    return detail::SystemPerfFrequency();
+}
+
+double PerfMs() {
+    const int64_t frequency = PerfFrequency();
+    if (frequency <= 0) return 0.0;
+    return static_cast<double>(PerfCounter()) * 1000.0 / static_cast<double>(frequency);
+}
+
+LocalTime Now() {
+    if (FakeClock* c = g_fakeClock.load()) return c->local;
+    return detail::SystemLocalTime();
+}
+
+int64_t UnixSeconds() {
+    if (FakeClock* c = g_fakeClock.load()) return c->unixSeconds;
+    return detail::SystemUnixSeconds();
+}
+
+void UseFakeInput(bool on) {
+    if (on) {
+        for (auto& key : g_fakeKeys) key.store(false);
+        g_fakeForeground.store(0);
+    }
+    g_fakeInput.store(on);
+}
+
+void SetFakeKey(int virtualKey, bool down) {
+    if (virtualKey > 0 && virtualKey < 256) g_fakeKeys[virtualKey].store(down);
+}
+
+void SetFakeForegroundWindow(uintptr_t window) { g_fakeForeground.store(window); }
+
+bool KeyDown(int virtualKey) {
+    if (virtualKey <= 0 || virtualKey >= 256) return false;
+    if (g_fakeInput.load()) return g_fakeKeys[virtualKey].load();
+    return detail::SystemKeyDown(virtualKey);
+}
+
+uintptr_t ForegroundWindow() {
+    if (g_fakeInput.load()) return g_fakeForeground.load();
+    return detail::SystemForegroundWindow();
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    return true;
+}
+
+bool NameMatches(const std::string& name, const std::string& pattern) {
+    // Iterative wildcard match with one back-track point for the last "*".
+    size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace ashen::platform

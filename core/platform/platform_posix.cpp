@@ -1,0 +1,300 @@
+// POSIX side of the platform layer (host builds).
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "core/platform/platform.h"
+#include "core/platform/platform_internal.h"
+
+namespace ashen::platform {
+
+namespace {
+
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// errno in the Win32 numbering; a missing file in a missing folder is a
+// missing path, as on Windows.
+uint32_t FromErrno(int error, const std::string& path) {
+    switch (error) {
+        case 0: return kOk;
+        case ENOENT: return FolderExists(ParentOf(path)) ? kErrorFileNotFound : kErrorPathNotFound;
+        case ENOTDIR: return kErrorPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS: return kErrorAccessDenied;
+        case EEXIST: return kErrorFileExists;
+        case ENOSPC:
+        case EDQUOT: return kErrorDiskFull;
+        case ENOTEMPTY: return kErrorDirNotEmpty;
+        case EBUSY:
+        case ETXTBSY: return kErrorSharingViolation;
+        case ENOMEM: return kErrorNotEnoughMemory;
+        case EIO: return kErrorWriteFault;
+        default: return kErrorInvalidParameter;
+    }
+}
+
+uint32_t WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return FromErrno(errno, "");
+        }
+        done += static_cast<size_t>(n);
+    }
+    return kOk;
+}
+
+uint32_t SyncFolderOf(const std::string& path) {
+    const int fd = ::open(ParentOf(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return FromErrno(errno, path);
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    return rc == 0 ? kOk : FromErrno(errno, path);
+}
+
+}  // namespace
+
+namespace detail {
+
+uint64_t SystemTickCount() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+int64_t SystemPerfCounter() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+int64_t SystemPerfFrequency() { return 1000000000; }
+
+LocalTime SystemLocalTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm parts{};
+    localtime_r(&ts.tv_sec, &parts);
+    LocalTime t;
+    t.year = parts.tm_year + 1900;
+    t.month = parts.tm_mon + 1;
+    t.day = parts.tm_mday;
+    t.hour = parts.tm_hour;
+    t.minute = parts.tm_min;
+    t.second = parts.tm_sec;
+    t.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+    t.weekday = parts.tm_wday;
+    return t;
+}
+
+int64_t SystemUnixSeconds() { return static_cast<int64_t>(::time(nullptr)); }
+
+// No keyboard and no windows on the host: nothing is down, nothing in front.
+bool SystemKeyDown(int) { return false; }
+uintptr_t SystemForegroundWindow() { return 0; }
+
+}  // namespace detail
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+uint32_t ReadWhole(const std::string& path, std::string& out) {
+    out.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return FromErrno(errno, path);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return kErrorAccessDenied;
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const uint32_t error = FromErrno(errno, path);
+            ::close(fd);
+            out.clear();
+            return error == kErrorWriteFault ? kErrorReadFault : error;
+        }
+        if (n == 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return kOk;
+}
+
+uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return FromErrno(errno, path);
+    uint32_t error = WriteAll(fd, data);
+    if (error == kOk && flush && ::fsync(fd) != 0) error = FromErrno(errno, path);
+    if (::close(fd) != 0 && error == kOk) error = FromErrno(errno, path);
+    return error;
+}
+
+uint32_t AppendTo(const std::string& path, const std::string& data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) return FromErrno(errno, path);
+    uint32_t error = WriteAll(fd, data);
+    if (::close(fd) != 0 && error == kOk) error = FromErrno(errno, path);
+    return error;
+}
+
+uint32_t CopyTo(const std::string& from, const std::string& to, bool failIfExists) {
+    std::string data;
+    if (const uint32_t error = ReadWhole(from, data); error != kOk) return error;
+    if (failIfExists && (FileExists(to) || FolderExists(to))) return kErrorFileExists;
+    if (FolderExists(to)) return kErrorAccessDenied;
+    return WriteWhole(to, data, false);
+}
+
+uint32_t MoveReplace(const std::string& from, const std::string& to, bool writeThrough) {
+    if (!FileExists(from)) return FolderExists(from) ? kErrorAccessDenied : FromErrno(ENOENT, from);
+    if (FolderExists(to)) return kErrorAccessDenied;
+    if (::rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, to);
+    return writeThrough ? SyncFolderOf(to) : kOk;
+}
+
+uint32_t Move(const std::string& from, const std::string& to) {
+    if (!FileExists(from) && !FolderExists(from)) return FromErrno(ENOENT, from);
+    if (FileExists(to) || FolderExists(to)) return kErrorAlreadyExists;
+    if (::rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, to);
+    return kOk;
+}
+
+uint32_t Delete(const std::string& path) {
+    if (FolderExists(path)) return kErrorAccessDenied;
+    if (::unlink(path.c_str()) != 0) return FromErrno(errno, path);
+    return kOk;
+}
+
+uint32_t MakeFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0755) != 0) return errno == EEXIST ? kErrorAlreadyExists : FromErrno(errno, path);
+    return kOk;
+}
+
+int64_t FileSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
+    const std::string base = folder.empty() ? "." : folder;
+    DIR* dir = ::opendir(base.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (NameMatches(name, pattern)) names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string TempFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = (dir && *dir) ? dir : "/tmp";
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+std::string CurrentFolder() {
+    char buffer[4096];
+    if (!::getcwd(buffer, sizeof buffer)) return "./";
+    std::string path = buffer;
+    if (path.back() != '/') path += '/';
+    return path;
+}
+
+uint32_t ProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+bool StartThread(std::function<void()> body) {
+    auto* job = new (std::nothrow) std::function<void()>(std::move(body));
+    if (!job) return false;
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const int rc = pthread_create(
+        &thread, &attr,
+        [](void* arg) -> void* {
+            auto* fn = static_cast<std::function<void()>*>(arg);
+            (*fn)();
+            delete fn;
+            return nullptr;
+        },
+        job);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        delete job;
+        return false;
+    }
+    return true;
+}
+
+uint32_t CurrentThreadId() { return static_cast<uint32_t>(::syscall(SYS_gettid)); }
+
+void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+static_assert(sizeof(pthread_mutex_t) <= 64, "lock storage too small");
+
+RecursiveLock::RecursiveLock() {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(reinterpret_cast<pthread_mutex_t*>(m_storage), &attr);
+    pthread_mutexattr_destroy(&attr);
+}
+RecursiveLock::~RecursiveLock() { pthread_mutex_destroy(reinterpret_cast<pthread_mutex_t*>(m_storage)); }
+void RecursiveLock::Lock() { pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(m_storage)); }
+bool RecursiveLock::TryLock() { return pthread_mutex_trylock(reinterpret_cast<pthread_mutex_t*>(m_storage)) == 0; }
+void RecursiveLock::Unlock() { pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(m_storage)); }
+
+void* AllocLow(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    if (reinterpret_cast<uintptr_t>(block) + bytes > 0x100000000ull) {
+        ::munmap(block, bytes);
+        return nullptr;
+    }
+    return block;
+}
+
+void FreeLow(void* block, size_t bytes) {
+    if (block) ::munmap(block, bytes);
+}
+
+}  // namespace ashen::platform

@@ -1,0 +1,255 @@
+// Win32 side of the platform layer (win32 and win64 builds).
+#include <windows.h>
+
+#include <algorithm>
+#include <new>
+
+#include "core/platform/platform.h"
+#include "core/platform/platform_internal.h"
+
+namespace ashen::platform {
+
+namespace {
+
+uint32_t LastError() {
+    const DWORD error = GetLastError();
+    return error == 0 ? kErrorInvalidParameter : static_cast<uint32_t>(error);
+}
+
+uint32_t WriteAll(HANDLE file, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(file, data.data() + done, chunk, &written, nullptr)) return LastError();
+        if (written == 0) return kErrorWriteFault;
+        done += written;
+    }
+    return kOk;
+}
+
+}  // namespace
+
+namespace detail {
+
+uint64_t SystemTickCount() { return GetTickCount64(); }
+
+int64_t SystemPerfCounter() {
+    LARGE_INTEGER value;
+    QueryPerformanceCounter(&value);
+    return value.QuadPart;
+}
+
+int64_t SystemPerfFrequency() {
+    LARGE_INTEGER value;
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+}
+
+LocalTime SystemLocalTime() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    LocalTime t;
+    t.year = st.wYear;
+    t.month = st.wMonth;
+    t.day = st.wDay;
+    t.hour = st.wHour;
+    t.minute = st.wMinute;
+    t.second = st.wSecond;
+    t.millisecond = st.wMilliseconds;
+    t.weekday = st.wDayOfWeek;
+    return t;
+}
+
+int64_t SystemUnixSeconds() {
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return static_cast<int64_t>(ticks / 10000000ull) - 11644473600ll;
+}
+
+bool SystemKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+
+uintptr_t SystemForegroundWindow() { return reinterpret_cast<uintptr_t>(GetForegroundWindow()); }
+
+}  // namespace detail
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+uint32_t ReadWhole(const std::string& path, std::string& out) {
+    out.clear();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    char buffer[65536];
+    uint32_t error = kOk;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+            error = LastError();
+            break;
+        }
+        if (got == 0) break;
+        out.append(buffer, got);
+    }
+    CloseHandle(file);
+    if (error != kOk) out.clear();
+    return error;
+}
+
+uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    uint32_t error = WriteAll(file, data);
+    if (error == kOk && flush && !FlushFileBuffers(file)) error = LastError();
+    if (!CloseHandle(file) && error == kOk) error = LastError();
+    return error;
+}
+
+uint32_t AppendTo(const std::string& path, const std::string& data) {
+    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    uint32_t error = WriteAll(file, data);
+    if (!CloseHandle(file) && error == kOk) error = LastError();
+    return error;
+}
+
+uint32_t CopyTo(const std::string& from, const std::string& to, bool failIfExists) {
+    return CopyFileA(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE) ? kOk : LastError();
+}
+
+uint32_t MoveReplace(const std::string& from, const std::string& to, bool writeThrough) {
+    DWORD flags = MOVEFILE_REPLACE_EXISTING;
+    if (writeThrough) flags |= MOVEFILE_WRITE_THROUGH;
+    return MoveFileExA(from.c_str(), to.c_str(), flags) ? kOk : LastError();
+}
+
+uint32_t Move(const std::string& from, const std::string& to) {
+    return MoveFileA(from.c_str(), to.c_str()) ? kOk : LastError();
+}
+
+uint32_t Delete(const std::string& path) { return DeleteFileA(path.c_str()) ? kOk : LastError(); }
+
+uint32_t MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) ? kOk : LastError(); }
+
+int64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return -1;
+    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
+    std::string query = folder;
+    if (!query.empty() && query.back() != '\\' && query.back() != '/') query += '\\';
+    query += "*";
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(query.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (NameMatches(name, pattern)) names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string TempFolder() {
+    char buffer[MAX_PATH + 1];
+    const DWORD n = GetTempPathA(sizeof buffer, buffer);
+    if (n == 0 || n > MAX_PATH) return ".\\";
+    std::string path(buffer, n);
+    if (path.back() != '\\' && path.back() != '/') path += '\\';
+    return path;
+}
+
+std::string CurrentFolder() {
+    char buffer[MAX_PATH + 1];
+    const DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+    if (n == 0 || n > MAX_PATH) return ".\\";
+    std::string path(buffer, n);
+    if (path.back() != '\\' && path.back() != '/') path += '\\';
+    return path;
+}
+
+uint32_t ProcessId() { return GetCurrentProcessId(); }
+
+bool StartThread(std::function<void()> body) {
+    auto* job = new (std::nothrow) std::function<void()>(std::move(body));
+    if (!job) return false;
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID arg) -> DWORD {
+            auto* fn = static_cast<std::function<void()>*>(arg);
+            (*fn)();
+            delete fn;
+            return 0;
+        },
+        job, 0, nullptr);
+    if (!thread) {
+        delete job;
+        return false;
+    }
+    CloseHandle(thread);
+    return true;
+}
+
+uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
+
+void SleepMs(uint32_t ms) { Sleep(ms); }
+
+static_assert(sizeof(CRITICAL_SECTION) <= 64, "lock storage too small");
+
+RecursiveLock::RecursiveLock() { InitializeCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(m_storage)); }
+RecursiveLock::~RecursiveLock() { DeleteCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(m_storage)); }
+void RecursiveLock::Lock() { EnterCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(m_storage)); }
+bool RecursiveLock::TryLock() { return TryEnterCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(m_storage)) != 0; }
+void RecursiveLock::Unlock() { LeaveCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(m_storage)); }
+
+void* AllocLow(size_t bytes) {
+    if (bytes == 0) return nullptr;
+#if defined(_WIN64)
+    // Walk the free regions below 4 GB and take the first that fits.
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const uintptr_t granularity = info.dwAllocationGranularity;
+    uintptr_t address = 0x10000;
+    while (address + bytes <= 0x100000000ull) {
+        MEMORY_BASIC_INFORMATION region;
+        if (!VirtualQuery(reinterpret_cast<void*>(address), &region, sizeof region)) break;
+        const uintptr_t regionBase = reinterpret_cast<uintptr_t>(region.BaseAddress);
+        const uintptr_t regionEnd = regionBase + region.RegionSize;
+        if (region.State == MEM_FREE) {
+            const uintptr_t start = (address + granularity - 1) & ~(granularity - 1);
+            if (start + bytes <= regionEnd && start + bytes <= 0x100000000ull) {
+                void* block = VirtualAlloc(reinterpret_cast<void*>(start), bytes, MEM_RESERVE | MEM_COMMIT,
+                                           PAGE_READWRITE);
+                if (block) return block;
+            }
+        }
+        address = regionEnd;
+    }
+    return nullptr;
+#else
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+#endif
+}
+
+void FreeLow(void* block, size_t) {
+    if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+}  // namespace ashen::platform

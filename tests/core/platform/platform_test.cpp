@@ -1,0 +1,206 @@
+#include "core/platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "tests/support/test_support.h"
+
+namespace platform = ashen::platform;
+using ashen::test::TempFolder;
+
+namespace {
+
+std::string Read(const std::string& path) {
+    std::string text;
+    EXPECT_EQ(platform::ReadWhole(path, text), platform::kOk) << path;
+    return text;
+}
+
+TEST(PlatformFiles, WriteReadAppendAndSize) {
+    TempFolder dir;
+    const std::string file = dir / "a.ini";
+    const std::string binary("x\0y\r\nz", 6);
+    ASSERT_EQ(platform::WriteWhole(file, binary, true), platform::kOk);
+    EXPECT_EQ(Read(file), binary);
+    ASSERT_EQ(platform::AppendTo(file, "tail"), platform::kOk);
+    EXPECT_EQ(Read(file), binary + "tail");
+    EXPECT_EQ(platform::FileSize(file), 10);
+    ASSERT_EQ(platform::WriteWhole(file, "short", false), platform::kOk);
+    EXPECT_EQ(Read(file), "short");
+    ASSERT_EQ(platform::AppendTo(dir / "new.log", "line\n"), platform::kOk);
+    EXPECT_EQ(Read(dir / "new.log"), "line\n");
+    EXPECT_TRUE(platform::FileExists(file));
+    EXPECT_FALSE(platform::FileExists(dir.Path()));
+    EXPECT_TRUE(platform::FolderExists(dir.Path()));
+}
+
+TEST(PlatformFiles, ErrorsInWin32Numbering) {
+    TempFolder dir;
+    std::string text = "stale";
+    EXPECT_EQ(platform::ReadWhole(dir / "missing.ini", text), platform::kErrorFileNotFound);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(platform::ReadWhole(dir / "nofolder/missing.ini", text), platform::kErrorPathNotFound);
+    EXPECT_EQ(platform::WriteWhole(dir / "nofolder/x.ini", "x", false), platform::kErrorPathNotFound);
+    EXPECT_EQ(platform::Delete(dir / "missing.ini"), platform::kErrorFileNotFound);
+    EXPECT_EQ(platform::MoveReplace(dir / "missing.ini", dir / "b.ini", false), platform::kErrorFileNotFound);
+    EXPECT_EQ(platform::CopyTo(dir / "missing.ini", dir / "b.ini", false), platform::kErrorFileNotFound);
+    EXPECT_EQ(platform::FileSize(dir / "missing.ini"), -1);
+    EXPECT_EQ(platform::MakeFolder(dir.Path() + "sub"), platform::kOk);
+    EXPECT_EQ(platform::MakeFolder(dir.Path() + "sub"), platform::kErrorAlreadyExists);
+}
+
+TEST(PlatformFiles, MoveCopyAndDelete) {
+    TempFolder dir;
+    ASSERT_EQ(platform::WriteWhole(dir / "a", "new", false), platform::kOk);
+    ASSERT_EQ(platform::WriteWhole(dir / "b", "old", false), platform::kOk);
+
+    EXPECT_EQ(platform::CopyTo(dir / "a", dir / "b", true), platform::kErrorFileExists);
+    EXPECT_EQ(Read(dir / "b"), "old");
+    EXPECT_EQ(platform::CopyTo(dir / "b", dir / "c", true), platform::kOk);
+    EXPECT_EQ(Read(dir / "c"), "old");
+    EXPECT_EQ(platform::CopyTo(dir / "a", dir / "c", false), platform::kOk);
+    EXPECT_EQ(Read(dir / "c"), "new");
+
+    EXPECT_EQ(platform::Move(dir / "a", dir / "b"), platform::kErrorAlreadyExists);
+    EXPECT_EQ(Read(dir / "b"), "old");
+    EXPECT_EQ(platform::MoveReplace(dir / "a", dir / "b", true), platform::kOk);
+    EXPECT_EQ(Read(dir / "b"), "new");
+    EXPECT_FALSE(platform::FileExists(dir / "a"));
+    EXPECT_EQ(platform::Move(dir / "b", dir / "d"), platform::kOk);
+    EXPECT_EQ(Read(dir / "d"), "new");
+
+    EXPECT_EQ(platform::Delete(dir / "d"), platform::kOk);
+    EXPECT_FALSE(platform::FileExists(dir / "d"));
+}
+
+TEST(PlatformFiles, ListFolderByPattern) {
+    TempFolder dir;
+    for (const char* name : {"Tarnwick.ini", "tarnwick.world.ini", "Tarnwick.log", "Tarnwick.1.log", "other.ini"})
+        ASSERT_EQ(platform::WriteWhole(dir / name, "x", false), platform::kOk);
+    ASSERT_EQ(platform::MakeFolder(dir.Path() + "Data"), platform::kOk);
+
+    const std::vector<std::string> inis = platform::ListFolder(dir.Path(), "TARNWICK.*.ini");
+    EXPECT_EQ(inis, (std::vector<std::string>{"tarnwick.world.ini"}));
+    EXPECT_EQ(platform::ListFolder(dir.Path(), "Tarnwick.?.log"), (std::vector<std::string>{"Tarnwick.1.log"}));
+    EXPECT_EQ(platform::ListFolder(dir.Path(), "*").size(), 6u);
+    EXPECT_TRUE(platform::ListFolder(dir / "missing", "*").empty());
+}
+
+TEST(PlatformNames, PatternsAndCase) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Tarnwick.ini", "tarnwick.ini", true},  {"Tarnwick.ini", "*.ini", true},
+        {"Tarnwick.ini", "*.log", false},        {"a.b.c", "a*c", true},
+        {"abc", "a?c", true},                    {"ac", "a?c", false},
+        {"", "*", true},                         {"", "", true},
+        {"x", "", false},                        {"Quillmere.ini", "Quillmere.*", true},
+        {"aaa", "*a*a*a*", true},                {"aa", "*a*a*a*", false},
+        {"Tarnwick.12.3.dll", "Tarnwick.*.dll", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::NameMatches(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+
+    EXPECT_TRUE(platform::SameName("Tarnwick.INI", "tarnwick.ini"));
+    EXPECT_FALSE(platform::SameName("Tarnwick.ini", "Tarnwick.in"));
+    EXPECT_FALSE(platform::SameName("\xc4", "\xe4"));  // only ASCII letters fold
+}
+
+TEST(PlatformTime, FakeClockAnswersEverything) {
+    platform::FakeClock clock;
+    clock.tickMs = 5000;
+    clock.unixSeconds = 1700000000;
+    clock.local.year = 2026;
+    clock.local.hour = 23;
+    platform::UseFakeClock(&clock);
+    EXPECT_EQ(platform::TickCount(), 5000u);
+    EXPECT_EQ(platform::UnixSeconds(), 1700000000);
+    EXPECT_EQ(platform::Now().year, 2026);
+    EXPECT_EQ(platform::Now().hour, 23);
+    const double before = platform::PerfMs();
+    clock.Advance(1500);
+    EXPECT_EQ(platform::TickCount(), 6500u);
+    EXPECT_DOUBLE_EQ(platform::PerfMs() - before, 1500.0);
+    EXPECT_EQ(platform::UnixSeconds(), 1700000001);  // 5.0 s -> 6.5 s crosses one second
+    clock.Advance(500);
+    EXPECT_EQ(platform::UnixSeconds(), 1700000002);
+    platform::UseFakeClock(nullptr);
+
+    const platform::LocalTime now = platform::Now();
+    EXPECT_GE(now.year, 2024);
+    EXPECT_GE(now.month, 1);
+    EXPECT_LE(now.month, 12);
+    EXPECT_GT(platform::PerfFrequency(), 0);
+    EXPECT_GT(platform::UnixSeconds(), 1700000000);
+}
+
+TEST(PlatformInput, FakeKeysAndForegroundWindow) {
+    platform::UseFakeInput(true);
+    EXPECT_FALSE(platform::KeyDown(0x2D));
+    platform::SetFakeKey(0x2D, true);
+    platform::SetFakeForegroundWindow(0x1234);
+    EXPECT_TRUE(platform::KeyDown(0x2D));
+    EXPECT_FALSE(platform::KeyDown(0x2E));
+    EXPECT_FALSE(platform::KeyDown(0));
+    EXPECT_FALSE(platform::KeyDown(300));
+    EXPECT_EQ(platform::ForegroundWindow(), 0x1234u);
+    platform::UseFakeInput(true);  // starting again clears the table
+    EXPECT_FALSE(platform::KeyDown(0x2D));
+    platform::UseFakeInput(false);
+}
+
+TEST(PlatformThreads, StartThreadRunsAndLockIsRecursive) {
+    platform::RecursiveLock lock;
+    lock.Lock();
+    EXPECT_TRUE(lock.TryLock());  // the holder may take it again
+    lock.Unlock();
+
+    std::mutex m;
+    std::condition_variable cv;
+    int stage = 0;
+    bool otherGotLock = true;
+    uint32_t otherThread = 0;
+    ASSERT_TRUE(platform::StartThread([&] {
+        const bool got = lock.TryLock();
+        if (got) lock.Unlock();
+        std::lock_guard<std::mutex> hold(m);
+        otherGotLock = got;
+        otherThread = platform::CurrentThreadId();
+        stage = 1;
+        cv.notify_all();
+    }));
+    {
+        std::unique_lock<std::mutex> wait(m);
+        cv.wait(wait, [&] { return stage == 1; });
+    }
+    EXPECT_FALSE(otherGotLock);  // held here, so another thread cannot take it
+    EXPECT_NE(otherThread, platform::CurrentThreadId());
+    lock.Unlock();
+    EXPECT_TRUE(lock.TryLock());
+    lock.Unlock();
+}
+
+TEST(PlatformMemory, LowBlocksFitIn32Bits) {
+    const size_t size = 1 << 20;
+    void* block = platform::AllocLow(size);
+    ASSERT_NE(block, nullptr);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    EXPECT_LE(address + size, 0x100000000ull);
+    auto* bytes = static_cast<unsigned char*>(block);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[size - 1], 0);
+    bytes[size - 1] = 7;
+    // A 32-bit value stored in game memory is a real pointer to it.
+    const uint32_t asGameValue = static_cast<uint32_t>(address);
+    EXPECT_EQ(reinterpret_cast<unsigned char*>(static_cast<uintptr_t>(asGameValue))[size - 1], 7);
+    platform::FreeLow(block, size);
+    EXPECT_EQ(platform::AllocLow(0), nullptr);
+}
+
+}  // namespace
