@@ -28,6 +28,13 @@ uint32_t WriteAll(HANDLE file, const std::string& data) {
     return kOk;
 }
 
+DWORD WINAPI ThreadBody(LPVOID arg) {
+    auto* fn = static_cast<std::function<void()>*>(arg);
+    (*fn)();
+    delete fn;
+    return 0;
+}
+
 }  // namespace
 
 namespace detail {
@@ -190,15 +197,7 @@ uint32_t ProcessId() { return GetCurrentProcessId(); }
 bool StartThread(std::function<void()> body) {
     auto* job = new (std::nothrow) std::function<void()>(std::move(body));
     if (!job) return false;
-    HANDLE thread = CreateThread(
-        nullptr, 0,
-        [](LPVOID arg) -> DWORD {
-            auto* fn = static_cast<std::function<void()>*>(arg);
-            (*fn)();
-            delete fn;
-            return 0;
-        },
-        job, 0, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, ThreadBody, job, 0, nullptr);
     if (!thread) {
         delete job;
         return false;
