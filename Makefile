@@ -30,7 +30,7 @@ test: setup
 bench: setup
 	$(CONFIGURE) bench >/dev/null
 	$(BUILD) build/bench -j $(JOBS)
-	@for b in build/bench/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done
+	@for b in $$(find build/bench/bench -maxdepth 1 -type f -executable | sort); do "$$b" || exit 1; done
 
 dist: setup
 	$(CONFIGURE) win32 >/dev/null
