@@ -411,3 +411,32 @@ TEST_F(Guard, CalleeSavedRegistersHoldTheirValuesAfterAResume) {
 
 }  // namespace
 }  // namespace ashen::internal
+
+#if !defined(_WIN32)
+namespace ashen::internal {
+namespace {
+
+// Death tests fork: kept to the host, where the child's crash is contained.
+TEST(GuardDeath, FaultsOutsideAGuardedCallOrOutsideTheCodesAreNotCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    InstallGuard();
+    EXPECT_DEATH(ashen_fault_null_read(), "");
+    EXPECT_DEATH(CallGuarded([] { ashen_fault_breakpoint(); }), "");
+}
+
+TEST(GuardDeath, AfterRemovalFaultsAreNotCaught) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    InstallGuard();
+    EXPECT_DEATH(
+        {
+            RemoveGuard();
+            CallGuarded([] { ashen_fault_null_read(); });
+        },
+        "");
+    EXPECT_TRUE(CallGuarded([] {}));
+    EXPECT_FALSE(CallGuarded([] { ashen_fault_null_read(); }));
+}
+
+}  // namespace
+}  // namespace ashen::internal
+#endif
