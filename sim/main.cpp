@@ -1,6 +1,7 @@
 // The simulated game session: plays the game's side on the host so that the
 // main library runs as it would inside the client.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "core/platform/platform.h"
@@ -26,5 +27,7 @@ int main() {
     const std::string game = MakeGameFolder();
     std::printf("sim: game folder %s\n", game.c_str());
     std::printf("sim: the module host is not built yet, so there is nothing to start: no ticks, frames or messages run\n");
+    std::error_code ignored;
+    std::filesystem::remove_all(game, ignored);
     return 0;
 }

@@ -1,0 +1,42 @@
+# The two commands of the README, plus the benchmarks. Each does its own set-up.
+JOBS ?= $(shell nproc)
+CONFIGURE = cmake --preset
+BUILD = cmake --build
+HOST_DIRS = -DTARNWICK_WIN64_DIR=$(CURDIR)/build/win64 \
+            -DTARNWICK_WIN32_DIR=$(CURDIR)/build/win32 \
+            -DTARNWICK_FUZZ_DIR=$(CURDIR)/build/fuzz
+
+.PHONY: run test bench setup win32 dist
+
+# The main job: build the shipped DLLs into dist/ and run the simulated game session.
+run: dist
+	$(CONFIGURE) host $(HOST_DIRS) >/dev/null
+	$(BUILD) build/host --target tarnwick_sim -j $(JOBS)
+	./build/host/sim/tarnwick_sim
+
+# Every test: host under sanitizers, win64 under wine64, the DLLs' PE checks and a
+# short run of each fuzz target. CTest's summary line comes last.
+test: setup
+	$(CONFIGURE) win32 >/dev/null
+	$(BUILD) build/win32 -j $(JOBS)
+	$(CONFIGURE) win64 >/dev/null
+	$(BUILD) build/win64 -j $(JOBS)
+	$(CONFIGURE) fuzz >/dev/null
+	$(BUILD) build/fuzz -j $(JOBS)
+	$(CONFIGURE) host $(HOST_DIRS) >/dev/null
+	$(BUILD) build/host -j $(JOBS)
+	tools/run-tests build/host $(JOBS)
+
+bench: setup
+	$(CONFIGURE) bench >/dev/null
+	$(BUILD) build/bench -j $(JOBS)
+	@for b in $$(find build/bench/bench -maxdepth 1 -type f -executable | sort); do "$$b" || exit 1; done
+
+dist: setup
+	$(CONFIGURE) win32 >/dev/null
+	$(BUILD) build/win32 -j $(JOBS)
+	mkdir -p dist
+	cp build/win32/core/dll/Tarnwick.dll build/win32/loader/steam_api.dll dist/
+
+setup:
+	@if [ "$$(id -u)" = 0 ]; then bash tools/setup.sh; else sudo bash tools/setup.sh; fi
