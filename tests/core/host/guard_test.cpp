@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/host/shared_state.h"
+#include "core/log/log.h"
 #include "tests/core/host/fakes.h"
 #include "tests/core/host/faults.h"
 
@@ -100,6 +101,11 @@ TEST_F(Guard, AFaultSwitchesTheModuleOffForGood) {
         const std::string name = "module \"" + module.m_title + "\"";
         const void* address = c.fault ? Address(c.fault) : nullptr;
         EXPECT_EQ(LinesSince(mark), std::vector<std::string>{FaultLine(name.c_str(), "OnTick", c.code, address)});
+        // Filed under the module's title.
+        const std::vector<log::Line> filed = log::SourceLines(module.m_title, 5);
+        ASSERT_EQ(filed.size(), 1u);
+        EXPECT_TRUE(filed[0].isError);
+        EXPECT_EQ(filed[0].text.substr(9), FaultLine(name.c_str(), "OnTick", c.code, address));
         EXPECT_EQ(ThisThreadGuard().m_faultCode, c.code);
         EXPECT_EQ(ThisThreadGuard().m_faultAddress, address);
         EXPECT_TRUE(HasFaulted(&module));
