@@ -25,8 +25,14 @@ void RegisterFactory(ModuleFactory factory, const char* key);
 // The registered factories in registration order.
 std::vector<ModuleFactory> Factories();
 
-// The host's record of one module.
+// The host's record of one module; moved into the host list, never copied.
 struct Entry {
+    Entry() = default;
+    Entry(Entry&&) = default;
+    Entry& operator=(Entry&&) = default;
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
     Module* module = nullptr;  // not owned
     std::string name;
     std::string title;

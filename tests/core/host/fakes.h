@@ -30,8 +30,8 @@ public:
         on = value;
     }
     const char* LogName() override { return logName ? logName() : Title(); }
-    void Declare(settings::Schema&) override {
-        if (onDeclare) onDeclare();
+    void Declare(settings::Schema& schema) override {
+        if (onDeclare) onDeclare(schema);
     }
     void OnTick() override {
         ++ticks;
@@ -50,7 +50,7 @@ public:
     int ticks = 0;
     int draws = 0;
     std::function<void()> onTitle;
-    std::function<void()> onDeclare;
+    std::function<void(settings::Schema&)> onDeclare;
     std::function<void()> onTick;
     std::function<const char*()> logName;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/host/guard.h"
+#include "core/settings/schema.h"
 #include "tests/core/host/fakes.h"
 
 namespace ashen::internal {
@@ -69,6 +70,7 @@ TEST_F(Registry, BaseDefaults) {
     EXPECT_EQ(entry.kind, 1);
     EXPECT_FALSE(entry.hasSwitch);
     EXPECT_TRUE(entry.formerNames.empty());
+    EXPECT_TRUE(entry.schema.m_entries.empty());
     EXPECT_EQ(LogNameOf(module), "Bare");
     EXPECT_STREQ(module.PageName(), "bare");
     EXPECT_STREQ(module.PageFor("anything"), "bare");
@@ -188,7 +190,11 @@ TEST_F(Registry, AFaultWhileDeclaringKeepsWhatWasAsked) {
     module.kind = 2;
     module.runOrder = 1100;
     module.hasSwitch = true;
-    module.onDeclare = [] { throw 7; };
+    static int setting = 3;
+    module.onDeclare = [](settings::Schema& schema) {
+        schema.Number("first", setting);
+        throw 7;
+    };
     Entry entry;
     entry.module = &module;
     FillEntry(entry);
@@ -199,6 +205,8 @@ TEST_F(Registry, AFaultWhileDeclaringKeepsWhatWasAsked) {
     EXPECT_EQ(entry.formerNames, std::vector<std::string>{"Old"});
     EXPECT_EQ(entry.kind, 2);
     EXPECT_TRUE(entry.hasSwitch);
+    ASSERT_EQ(entry.schema.m_entries.size(), 1u);  // declared before the fault
+    EXPECT_EQ(entry.schema.m_entries[0].m_key, "first");
     EXPECT_TRUE(HasFaulted(&module));
 }
 
