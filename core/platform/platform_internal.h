@@ -14,5 +14,6 @@ LocalTime SystemLocalTime();
 int64_t SystemUnixSeconds();
 bool SystemKeyDown(int virtualKey);
 uintptr_t SystemForegroundWindow();
+bool SystemForegroundIsOurs();
 
 }  // namespace ashen::platform::detail

@@ -1,0 +1,248 @@
+#include "core/host/creation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "core/files/writer.h"
+#include "core/host/guard.h"
+#include "core/host/registry.h"
+#include "core/host/tick.h"
+#include "core/log/log.h"
+#include "core/platform/platform.h"
+#include "core/sdk.h"
+#include "core/settings/config.h"
+#include "core/settings/schema.h"
+#include "core/settings/settings.h"
+#include "core/stand_in/data.h"
+#include "core/stand_in/game.h"
+#include "core/stand_in/host_parts.h"
+#include "core/stand_in/learned.h"
+#include "core/stand_in/overlay.h"
+
+namespace ashen::internal {
+
+bool g_modulesCreated = false;
+
+namespace {
+
+bool g_shutDown = false;
+
+// "saying what it is": the module's facts into its Entry, each kept at once.
+void FillEntry(Entry& entry) {
+    Module& m = *entry.module;
+    auto text = [](const char* s) { return std::string(s ? s : ""); };
+    entry.title = text(m.Title());
+    entry.name = text(m.Name());
+    entry.group = text(m.Group());
+    entry.menuOrder = m.MenuOrder();
+    entry.description = text(m.Description());
+    entry.runOrder = m.RunOrder();
+    const std::string former = text(m.FormerNames());
+    std::string piece;
+    auto keep = [&entry, &piece] {
+        const size_t first = piece.find_first_not_of(' ');
+        if (first != std::string::npos) {
+            const size_t last = piece.find_last_not_of(' ');
+            entry.formerNames.push_back(piece.substr(first, last - first + 1));
+        }
+        piece.clear();
+    };
+    for (char c : former) {
+        if (c == ',')
+            keep();
+        else
+            piece += c;
+    }
+    keep();
+    const int kind = m.Kind();
+    entry.kind = kind == 0 ? 1 : kind;
+    entry.hasSwitch = m.HasSwitch();
+    m.Declare(entry.schema);
+}
+
+
+// Reads one declared setting from the section by the rule of its kind.
+void ReadEntry(const Config& section, const settings::Entry& e) {
+    switch (e.m_kind) {
+        case settings::Kind::Number:
+        case settings::Kind::Hotkey:
+        case settings::Kind::Choice: {
+            int v = section.Int(e.m_key, e.m_default);
+            if (e.m_hasRange && e.m_kind != settings::Kind::Hotkey) v = std::clamp(v, e.m_lowest, e.m_highest);
+            *static_cast<int*>(e.m_value) = v;
+            break;
+        }
+        case settings::Kind::OnOff:
+            *static_cast<bool*>(e.m_value) = section.Int(e.m_key, e.m_default) != 0;
+            break;
+        case settings::Kind::String:
+            *static_cast<std::string*>(e.m_value) = section.Text(e.m_key, e.m_defaultText);
+            break;
+        case settings::Kind::Text: {
+            const std::string text = section.Text(e.m_key, e.m_defaultText);
+            char* array = static_cast<char*>(e.m_value);
+            if (e.m_size <= 0) break;
+            const size_t n = std::min(text.size(), static_cast<size_t>(e.m_size - 1));
+            std::memcpy(array, text.data(), n);
+            array[n] = 0;
+            break;
+        }
+        case settings::Kind::List:
+            if (e.m_load) e.m_load(section, e);
+            break;
+        default:
+            break;
+    }
+}
+
+void WriteEntry(Config& section, const settings::Entry& e) {
+    switch (e.m_kind) {
+        case settings::Kind::Number:
+        case settings::Kind::Hotkey:
+        case settings::Kind::Choice:
+            section.SetInt(e.m_key, *static_cast<const int*>(e.m_value));
+            break;
+        case settings::Kind::OnOff:
+            section.SetInt(e.m_key, *static_cast<const bool*>(e.m_value) ? 1 : 0);
+            break;
+        case settings::Kind::String:
+            section.SetText(e.m_key, *static_cast<const std::string*>(e.m_value));
+            break;
+        case settings::Kind::Text: {
+            const char* array = static_cast<const char*>(e.m_value);
+            section.SetText(e.m_key, std::string(array, strnlen(array, static_cast<size_t>(e.m_size))));
+            break;
+        }
+        case settings::Kind::List:
+            if (e.m_save) e.m_save(section, e);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void CreateModules() {
+    g_modulesCreated = true;
+    g_lastSave = platform::TickCount();
+    SetCrashCallback();
+
+    RunOnThread([folder = data::Folder()] {
+        const uint64_t began = platform::TickCount();
+        data::Preload(folder);
+        log::Info("the game's data tables were read ahead in %llu ms, on a thread of their own",
+                  static_cast<unsigned long long>(platform::TickCount() - began));
+    });
+
+    LastSessionText();
+
+    if (std::string text; platform::ReadWhole("Tarnwick.profile", text) == platform::kOk) {
+        g_profiles = settings::Profile(text);
+        if (!sdk::ProfileExists(g_profiles.m_active)) g_profiles.m_active = "Default";
+    }
+    UseActiveProfileFile();
+    log::Info("settings profile: %s", g_profiles.m_active.c_str());
+
+    SetFaultCleanup(&CleanUpAfter);
+
+    std::vector<Module*> made;
+    std::vector<Entry> entries;
+    for (ModuleFactory factory : Factories()) {
+        Module* module = factory();
+        if (!module) continue;
+        Entry entry;
+        entry.module = module;
+        Guarded(*module, "saying what it is", [&entry] { FillEntry(entry); });
+        if (entry.name.empty()) entry.name = entry.title;
+        for (const Entry& earlier : entries)
+            if (earlier.name == entry.name)
+                log::Error(
+                    "two modules are known as \"%s\" (%s and %s): they share one settings section, and only the "
+                    "first is found by that name",
+                    entry.name.c_str(), earlier.title.c_str(), entry.title.c_str());
+        for (const std::string& former : entry.formerNames)
+            settings::AddLegacySource(entry.name.c_str(), former.c_str());
+        made.push_back(module);
+        entries.push_back(std::move(entry));
+    }
+
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&entries](size_t a, size_t b) { return entries[a].runOrder < entries[b].runOrder; });
+    for (size_t i : order) {
+        Modules().push_back(made[i]);
+        Entries().push_back(std::move(entries[i]));
+    }
+
+    LoadIntoModules();
+    for (const Entry& entry : Entries()) log::Info("module loaded: %s", entry.title.c_str());
+    GuardedCore("starting safely", [] { SafeStart(); });
+    net::AddMessageHandler([](const net::Message& message) { DispatchMessage(message); });
+    net::AddSentHandler([](const unsigned char* data, unsigned size) { DispatchFlush(data, size); });
+}
+
+void LoadIntoModules() {
+    ReadCarried();
+    GuardedCore("reading what was learned about the world", [] {
+        for (learned::Base* store : learned::AllStores()) store->Load();
+    });
+    for (Entry& entry : Entries()) LoadInto(entry);
+    GuardedCore("ending what was on for automation only", [] { EndAutomationLeftovers(); });
+}
+
+void LoadInto(Entry& entry) {
+    if (!entry.module) return;
+    Guarded(*entry.module, "OnLoad", [&entry] {
+        Config section(entry.name);
+        for (const settings::Entry& e : entry.schema.m_entries) ReadEntry(section, e);
+        for (const settings::Entry& e : entry.schema.m_entries)
+            if (e.m_kind == settings::Kind::Hotkey) overlay::DeclareHotkey(entry.title.c_str(), *static_cast<int*>(e.m_value));
+        entry.module->OnLoad(section);
+    });
+}
+
+void SaveSettings(bool atStop) {
+    WorkTimer timer("saving the settings");
+    for (Entry& entry : Entries()) {
+        if (!entry.module) continue;
+        Guarded(*entry.module, "OnSave", [&entry] {
+            Config section(entry.name);
+            for (const settings::Entry& e : entry.schema.m_entries) WriteEntry(section, e);
+            entry.module->OnSave(section);
+        });
+    }
+    GuardedCore("noting what is on for automation only", [] { NoteOnForAutomation(); });
+    GuardedCore("noting what is on for the player", [] { NoteOnForPlayer(); });
+    GuardedCoreTimed("writing what was learned about the world", [atStop] {
+        const uint64_t now = sdk::MsSinceStart();
+        for (learned::Base* store : learned::AllStores()) store->SaveIfChanged(now, atStop);
+    });
+    settings::SaveAll();
+}
+
+void Shutdown() {
+    if (g_shutDown) return;
+    g_shutDown = true;
+    NoteCleanStop();
+    std::lock_guard<std::recursive_mutex> hold(HostMutex());
+    g_sessionEnd = "closed";
+    SaveSettings(true);
+    for (Module* module : Modules()) {
+        if (!module) continue;
+        Guarded(*module, "OnShutdown", [module] { module->OnShutdown(); });
+        sdk::detail::ModuleGone(module);
+    }
+    const int faulted = static_cast<int>(FaultedCount());
+    log::Info("session ended after %s, %d module%s switched off after an error", DurationText().c_str(), faulted,
+              faulted == 1 ? "" : "s");
+    files::Flush(15000);
+}
+
+}  // namespace ashen::internal
