@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/platform/platform.h"
 
@@ -15,5 +16,7 @@ int64_t SystemUnixSeconds();
 bool SystemKeyDown(int virtualKey);
 uintptr_t SystemForegroundWindow();
 bool SystemForegroundIsOurs();
+// The injected error of a file operation, 0 when none (see UseFileFault).
+uint32_t InjectedFault(const char* operation, const std::string& path);
 
 }  // namespace ashen::platform::detail
