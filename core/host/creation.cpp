@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <numeric>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,7 @@
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
-#include "core/settings/settings.h"
+#include "core/settings/save.h"
 #include "core/stand_in/data.h"
 #include "core/stand_in/game.h"
 #include "core/stand_in/host_parts.h"
@@ -32,59 +31,25 @@ namespace {
 
 bool g_shutDown = false;
 
-// "saying what it is": the module's facts into its Entry, each kept at once.
-void FillEntry(Entry& entry) {
-    Module& m = *entry.module;
-    auto text = [](const char* s) { return std::string(s ? s : ""); };
-    entry.title = text(m.Title());
-    entry.name = text(m.Name());
-    entry.group = text(m.Group());
-    entry.menuOrder = m.MenuOrder();
-    entry.description = text(m.Description());
-    entry.runOrder = m.RunOrder();
-    const std::string former = text(m.FormerNames());
-    std::string piece;
-    auto keep = [&entry, &piece] {
-        const size_t first = piece.find_first_not_of(' ');
-        if (first != std::string::npos) {
-            const size_t last = piece.find_last_not_of(' ');
-            entry.formerNames.push_back(piece.substr(first, last - first + 1));
-        }
-        piece.clear();
-    };
-    for (char c : former) {
-        if (c == ',')
-            keep();
-        else
-            piece += c;
-    }
-    keep();
-    const int kind = m.Kind();
-    entry.kind = kind == 0 ? 1 : kind;
-    entry.hasSwitch = m.HasSwitch();
-    m.Declare(entry.schema);
-}
-
-
 // Reads one declared setting from the section by the rule of its kind.
 void ReadEntry(const Config& section, const settings::Entry& e) {
     switch (e.m_kind) {
         case settings::Kind::Number:
         case settings::Kind::Hotkey:
         case settings::Kind::Choice: {
-            int v = section.Int(e.m_key, e.m_default);
+            int v = section.Int(e.m_key.c_str(), e.m_default);
             if (e.m_hasRange && e.m_kind != settings::Kind::Hotkey) v = std::clamp(v, e.m_lowest, e.m_highest);
             *static_cast<int*>(e.m_value) = v;
             break;
         }
         case settings::Kind::OnOff:
-            *static_cast<bool*>(e.m_value) = section.Int(e.m_key, e.m_default) != 0;
+            *static_cast<bool*>(e.m_value) = section.Int(e.m_key.c_str(), e.m_default) != 0;
             break;
         case settings::Kind::String:
-            *static_cast<std::string*>(e.m_value) = section.Text(e.m_key, e.m_defaultText);
+            *static_cast<std::string*>(e.m_value) = section.Text(e.m_key.c_str(), e.m_defaultText);
             break;
         case settings::Kind::Text: {
-            const std::string text = section.Text(e.m_key, e.m_defaultText);
+            const std::string text = section.Text(e.m_key.c_str(), e.m_defaultText);
             char* array = static_cast<char*>(e.m_value);
             if (e.m_size <= 0) break;
             const size_t n = std::min(text.size(), static_cast<size_t>(e.m_size - 1));
@@ -105,17 +70,17 @@ void WriteEntry(Config& section, const settings::Entry& e) {
         case settings::Kind::Number:
         case settings::Kind::Hotkey:
         case settings::Kind::Choice:
-            section.SetInt(e.m_key, *static_cast<const int*>(e.m_value));
+            section.SetInt(e.m_key.c_str(), *static_cast<const int*>(e.m_value));
             break;
         case settings::Kind::OnOff:
-            section.SetInt(e.m_key, *static_cast<const bool*>(e.m_value) ? 1 : 0);
+            section.SetInt(e.m_key.c_str(), *static_cast<const bool*>(e.m_value) ? 1 : 0);
             break;
         case settings::Kind::String:
-            section.SetText(e.m_key, *static_cast<const std::string*>(e.m_value));
+            section.SetText(e.m_key.c_str(), *static_cast<const std::string*>(e.m_value));
             break;
         case settings::Kind::Text: {
             const char* array = static_cast<const char*>(e.m_value);
-            section.SetText(e.m_key, std::string(array, strnlen(array, static_cast<size_t>(e.m_size))));
+            section.SetText(e.m_key.c_str(), std::string(array, strnlen(array, static_cast<size_t>(e.m_size))));
             break;
         }
         case settings::Kind::List:
@@ -151,14 +116,13 @@ void CreateModules() {
 
     SetFaultCleanup(&CleanUpAfter);
 
-    std::vector<Module*> made;
     std::vector<Entry> entries;
     for (ModuleFactory factory : Factories()) {
         Module* module = factory();
         if (!module) continue;
         Entry entry;
         entry.module = module;
-        Guarded(*module, "saying what it is", [&entry] { FillEntry(entry); });
+        FillEntry(entry);
         if (entry.name.empty()) entry.name = entry.title;
         for (const Entry& earlier : entries)
             if (earlier.name == entry.name)
@@ -168,18 +132,9 @@ void CreateModules() {
                     entry.name.c_str(), earlier.title.c_str(), entry.title.c_str());
         for (const std::string& former : entry.formerNames)
             settings::AddLegacySource(entry.name.c_str(), former.c_str());
-        made.push_back(module);
         entries.push_back(std::move(entry));
     }
-
-    std::vector<size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&entries](size_t a, size_t b) { return entries[a].runOrder < entries[b].runOrder; });
-    for (size_t i : order) {
-        Modules().push_back(made[i]);
-        Entries().push_back(std::move(entries[i]));
-    }
+    TakeIntoHost(std::move(entries));
 
     LoadIntoModules();
     for (const Entry& entry : Entries()) log::Info("module loaded: %s", entry.title.c_str());
@@ -226,6 +181,8 @@ void SaveSettings(bool atStop) {
     });
     settings::SaveAll();
 }
+
+void ForgetShutdown() { g_shutDown = false; }
 
 void Shutdown() {
     if (g_shutDown) return;

@@ -19,5 +19,7 @@ void LoadInto(Entry& entry);
 void SaveSettings(bool atStop);
 // The end of the session when the game closes its window; once per process.
 void Shutdown();
+// Lets Shutdown run again (see detail::ForgetSession).
+void ForgetShutdown();
 
 }  // namespace ashen::internal

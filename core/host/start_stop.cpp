@@ -2,6 +2,8 @@
 // game and the stop sequence that takes it out again.
 #include "core/host/start_stop.h"
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -102,6 +104,23 @@ bool Start() {
     patch::UndoPending();
     log::Error("could not install every hook; the SDK stays inactive");
     return stay;
+}
+
+void detail::ForgetSession() {
+    g_block = nullptr;
+    g_startTime = 0;
+    g_sdkDepth.store(0);
+    g_inClientUpdate = false;
+    g_modulesCreated = false;
+    g_lastSave = 0;
+    std::fill(std::begin(g_keyDown), std::end(g_keyDown), 0);
+    std::fill(std::begin(g_keyPressed), std::end(g_keyPressed), 0);
+    Services().clear();
+    MessageListeners().clear();
+    ModalPumpWork().clear();
+    ForgetShutdown();
+    patch::UndoAll();
+    stand_in::ResetGameLayer();
 }
 
 }  // namespace ashen::internal

@@ -42,6 +42,13 @@ public:
     SdkCodeScope& operator=(const SdkCodeScope&) = delete;
 };
 
+namespace detail {
+// Forgets what the start, the ticks and the stop left behind, as a new load
+// of the library does: for tests and the simulated session, which start the
+// system more than once in one process.
+void ForgetSession();
+}  // namespace detail
+
 }  // namespace ashen::internal
 
 namespace ashen::sdk {

@@ -5,7 +5,7 @@
 #include "core/host/guard.h"
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
-#include "core/settings/settings.h"
+#include "core/settings/save.h"
 
 namespace ashen::internal {
 
