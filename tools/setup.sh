@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   libstb-dev fonts-roboto-unhinted
   libcurl4-openssl-dev libssl-dev libunicorn-dev
+  libinih-dev
 )
 
 missing=()

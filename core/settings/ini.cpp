@@ -79,6 +79,9 @@ int ParseIniText(const std::string& text, Sections& sections) {
 int ParseIni(const std::string& path, Sections& sections) {
     sections.clear();
     std::string text;
+    // One allocation for the whole text (ReadWhole keeps the capacity).
+    const int64_t size = platform::FileSize(path);
+    if (size > 0 && static_cast<uint64_t>(size) < (uint64_t{1} << 31)) text.reserve(static_cast<size_t>(size));
     for (int attempt = 1;; ++attempt) {
         if (platform::ReadWhole(path, text) == platform::kOk) break;
         const bool exists = platform::FileExists(path) || platform::FolderExists(path);
