@@ -74,7 +74,7 @@ class KeyWatch : public ashen::Module {
 public:
     const char* Title() override { return "Key Watch"; }
     const char* Name() override { return "KeyWatch"; }
-    void Declare(ashen::settings::Schema& schema) override { schema.Number("key", m_key); }
+    void Declare(ashen::settings::Schema& schema) override { schema.Hotkey("key", m_key); }
     void OnTick() override {
         if (ashen::sdk::KeyPressed(m_key)) ashen::log::Info("key watch: key %d pressed", m_key);
     }

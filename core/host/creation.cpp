@@ -31,66 +31,6 @@ namespace {
 
 bool g_shutDown = false;
 
-// Reads one declared setting from the section by the rule of its kind.
-void ReadEntry(const Config& section, const settings::Entry& e) {
-    switch (e.m_kind) {
-        case settings::Kind::Number:
-        case settings::Kind::Hotkey:
-        case settings::Kind::Choice: {
-            int v = section.Int(e.m_key.c_str(), e.m_default);
-            if (e.m_hasRange && e.m_kind != settings::Kind::Hotkey) v = std::clamp(v, e.m_lowest, e.m_highest);
-            *static_cast<int*>(e.m_value) = v;
-            break;
-        }
-        case settings::Kind::OnOff:
-            *static_cast<bool*>(e.m_value) = section.Int(e.m_key.c_str(), e.m_default) != 0;
-            break;
-        case settings::Kind::String:
-            *static_cast<std::string*>(e.m_value) = section.Text(e.m_key.c_str(), e.m_defaultText);
-            break;
-        case settings::Kind::Text: {
-            const std::string text = section.Text(e.m_key.c_str(), e.m_defaultText);
-            char* array = static_cast<char*>(e.m_value);
-            if (e.m_size <= 0) break;
-            const size_t n = std::min(text.size(), static_cast<size_t>(e.m_size - 1));
-            std::memcpy(array, text.data(), n);
-            array[n] = 0;
-            break;
-        }
-        case settings::Kind::List:
-            if (e.m_load) e.m_load(section, e);
-            break;
-        default:
-            break;
-    }
-}
-
-void WriteEntry(Config& section, const settings::Entry& e) {
-    switch (e.m_kind) {
-        case settings::Kind::Number:
-        case settings::Kind::Hotkey:
-        case settings::Kind::Choice:
-            section.SetInt(e.m_key.c_str(), *static_cast<const int*>(e.m_value));
-            break;
-        case settings::Kind::OnOff:
-            section.SetInt(e.m_key.c_str(), *static_cast<const bool*>(e.m_value) ? 1 : 0);
-            break;
-        case settings::Kind::String:
-            section.SetText(e.m_key.c_str(), *static_cast<const std::string*>(e.m_value));
-            break;
-        case settings::Kind::Text: {
-            const char* array = static_cast<const char*>(e.m_value);
-            section.SetText(e.m_key.c_str(), std::string(array, strnlen(array, static_cast<size_t>(e.m_size))));
-            break;
-        }
-        case settings::Kind::List:
-            if (e.m_save) e.m_save(section, e);
-            break;
-        default:
-            break;
-    }
-}
-
 }  // namespace
 
 void CreateModules() {
@@ -156,9 +96,10 @@ void LoadInto(Entry& entry) {
     if (!entry.module) return;
     Guarded(*entry.module, "OnLoad", [&entry] {
         Config section(entry.name);
-        for (const settings::Entry& e : entry.schema.m_entries) ReadEntry(section, e);
+        for (const settings::Entry& e : entry.schema.m_entries) settings::LoadEntry(section, e);
         for (const settings::Entry& e : entry.schema.m_entries)
-            if (e.m_kind == settings::Kind::Hotkey) overlay::DeclareHotkey(entry.title.c_str(), *static_cast<int*>(e.m_value));
+            if (e.m_kind == settings::Kind::Hotkey && e.IntValue())
+                overlay::DeclareHotkey(entry.title.c_str(), *e.IntValue());
         entry.module->OnLoad(section);
     });
 }
@@ -169,7 +110,7 @@ void SaveSettings(bool atStop) {
         if (!entry.module) continue;
         Guarded(*entry.module, "OnSave", [&entry] {
             Config section(entry.name);
-            for (const settings::Entry& e : entry.schema.m_entries) WriteEntry(section, e);
+            for (const settings::Entry& e : entry.schema.m_entries) settings::SaveEntry(section, e);
             entry.module->OnSave(section);
         });
     }

@@ -119,6 +119,7 @@ void detail::ForgetSession() {
     MessageListeners().clear();
     ModalPumpWork().clear();
     ForgetShutdown();
+    g_profiles = settings::Profile();
     patch::UndoAll();
     stand_in::ResetGameLayer();
 }

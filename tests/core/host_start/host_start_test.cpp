@@ -170,6 +170,7 @@ protected:
 
     void TearDown() override {
         if (m_started) AshenStop();
+        ashen::files::Flush(15000);  // file jobs name their files relative to this folder
         ashen::stand_in::UseFakeGame(nullptr);
         platform::UseFakeInput(false);
         platform::UseFakeClock(nullptr);
