@@ -129,7 +129,7 @@ void Shutdown() {
     if (g_shutDown) return;
     g_shutDown = true;
     NoteCleanStop();
-    std::lock_guard<std::recursive_mutex> hold(HostMutex());
+    const auto hold = LockHost();
     g_sessionEnd = "closed";
     SaveSettings(true);
     for (Module* module : Modules()) {

@@ -132,7 +132,7 @@ int Stop() {
     using namespace ashen::internal;
     if (InsideSdkCode() || !net::OutsidePacketHandling() || g_inClientUpdate) return 0;
 
-    std::lock_guard<std::recursive_mutex> hold(HostMutex());
+    const auto hold = LockHost();
     log::Info("build %d is leaving the running game", BuildNumber());
     if (g_block) loader::SetValue(*g_block, "build", BuildNumber());
     StopFreezeWatch();

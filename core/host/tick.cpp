@@ -105,7 +105,7 @@ void OnUpdate() {
     g_inClientUpdate = true;
     SdkCodeScope inside;
     try {
-        std::lock_guard<std::recursive_mutex> hold(HostMutex());
+        const auto hold = LockHost();
         Tick();
     } catch (...) {
     }
@@ -116,7 +116,7 @@ void AfterClientUpdate() {
     if (!g_modulesCreated) return;
     SdkCodeScope inside;
     try {
-        std::lock_guard<std::recursive_mutex> hold(HostMutex());
+        const auto hold = LockHost();
         CostTimer section("after the client's update");
         net::AfterClientUpdate();
     } catch (...) {
@@ -126,7 +126,7 @@ void AfterClientUpdate() {
 void OnModalPump() {
     SdkCodeScope inside;
     try {
-        std::lock_guard<std::recursive_mutex> hold(HostMutex());
+        const auto hold = LockHost();
         NoteGameTick();
         for (auto& work : ModalPumpWork()) GuardedCore("modal pump", work);
     } catch (...) {

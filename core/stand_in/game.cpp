@@ -184,7 +184,7 @@ void TapAfterMessage(unsigned opcode, const unsigned char* data, unsigned size) 
     SdkCode inside;
     g_inPacket = false;
     try {
-        std::lock_guard<std::recursive_mutex> hold(internal::HostMutex());
+        const auto hold = internal::LockHost();
         const Message message{static_cast<uint8_t>(opcode), data, size};
         for (auto& handler : MessageHandlers()) handler(message);
     } catch (...) {
@@ -194,7 +194,7 @@ void TapAfterMessage(unsigned opcode, const unsigned char* data, unsigned size) 
 void TapFlushed(const unsigned char* data, unsigned size) {
     SdkCode inside;
     try {
-        std::lock_guard<std::recursive_mutex> hold(internal::HostMutex());
+        const auto hold = internal::LockHost();
         for (auto& handler : SentHandlers()) handler(data, size);
     } catch (...) {
     }

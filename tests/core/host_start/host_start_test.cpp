@@ -448,17 +448,29 @@ TEST_F(HostStart, ModalPumpDoesNotTick) {
     EXPECT_FALSE(ashen::internal::InsideSdkCode());
 }
 
-TEST_F(HostStart, ServiceThatFaultsRunsOnce) {
+TEST_F(HostStart, ServiceOrListenerThatFaultsRunsOnce) {
     int runs = 0;
+    int heard = 0;
     ashen::internal::RegisterService("the test service", [&runs] {
         ++runs;
         throw std::runtime_error("broken");
     });
+    ashen::internal::RegisterMessageListener("the test listener", [&heard](const ashen::net::Message&) {
+        ++heard;
+        throw std::runtime_error("broken");
+    });
+    ashen::internal::RegisterService(nullptr, {});
     Start();
     Frame();
     Frame();
+    Receive(3, "a");
+    Receive(3, "b");
     EXPECT_EQ(runs, 1);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(ashen::internal::Services().size(), 1u);
     EXPECT_TRUE(Logged("the test service ran into an error and is not run again in this session"));
+    EXPECT_TRUE(Logged("the test listener ran into an error and is not told of messages again in this session"));
+    EXPECT_EQ(Count("Beta:OnMessage 3"), 2);  // the modules still hear every message
 }
 
 // ---- stop ------------------------------------------------------------------------
