@@ -161,27 +161,20 @@ std::vector<SentHandler>& SentHandlers() {
     return handlers;
 }
 
+bool g_inPacket = false;
+
 }  // namespace detail
 
 namespace {
 
 using detail::MessageHandlers;
 using detail::SentHandlers;
-
-bool g_inPacket = false;
-
-// The game's thread is in the system's code from entry to every way out.
-struct SdkCode {
-    SdkCode() { internal::EnterSdkCode(); }
-    ~SdkCode() { internal::LeaveSdkCode(); }
-    SdkCode(const SdkCode&) = delete;
-    SdkCode& operator=(const SdkCode&) = delete;
-};
+using detail::g_inPacket;
 
 void TapBeforeMessage() { g_inPacket = true; }
 
 void TapAfterMessage(unsigned opcode, const unsigned char* data, unsigned size) {
-    SdkCode inside;
+    internal::SdkCodeScope inside;
     g_inPacket = false;
     try {
         const auto hold = internal::LockHost();
@@ -192,7 +185,7 @@ void TapAfterMessage(unsigned opcode, const unsigned char* data, unsigned size) 
 }
 
 void TapFlushed(const unsigned char* data, unsigned size) {
-    SdkCode inside;
+    internal::SdkCodeScope inside;
     try {
         const auto hold = internal::LockHost();
         for (auto& handler : SentHandlers()) handler(data, size);
@@ -234,6 +227,7 @@ void UseFakeGame(FakeGame* game) {
 void ResetGameLayer() {
     net::detail::MessageHandlers().clear();
     net::detail::SentHandlers().clear();
+    net::detail::g_inPacket = false;
 }
 
 }  // namespace ashen::stand_in
