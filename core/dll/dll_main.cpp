@@ -1,4 +1,15 @@
-// Entry point of Tarnwick.dll.
+// Entry point of Tarnwick.dll. The exports AshenStart and AshenStop live with
+// the start and stop sequences (core/host/start_stop.cpp).
 #include <windows.h>
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#include "core/stand_in/game.h"
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        DisableThreadLibraryCalls(instance);
+    } else if (reason == DLL_PROCESS_DETACH && reserved) {
+        // The process is ending; a detach by an unload leaves the marker to the stop.
+        ashen::game::DeleteRunMarkerAtExit();
+    }
+    return TRUE;
+}

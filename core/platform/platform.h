@@ -152,12 +152,21 @@ private:
 bool KeyDown(int virtualKey);
 // The window in front, as an opaque handle value.
 uintptr_t ForegroundWindow();
+// Whether the window in front belongs to this process.
+bool ForegroundIsOurs();
 
 // Tests take over key states and the foreground window: while faked, KeyDown
 // answers from a table and ForegroundWindow from the set value.
 void UseFakeInput(bool on);
 void SetFakeKey(int virtualKey, bool down);
 void SetFakeForegroundWindow(uintptr_t window);
+// While faked, the window that belongs to this process (0: none).
+void SetFakeOwnWindow(uintptr_t window);
+
+// ---- Programs --------------------------------------------------------------
+// The address that the process's main program exports under `name`; null
+// when it exports none.
+void* ProgramExport(const char* name);
 
 // ---- Memory ----------------------------------------------------------------
 // Zeroed read-write memory whose addresses fit in 32 bits, for game records.

@@ -14,6 +14,7 @@ std::atomic<FakeClock*> g_fakeClock{nullptr};
 std::atomic<bool> g_fakeInput{false};
 std::atomic<bool> g_fakeKeys[256];
 std::atomic<uintptr_t> g_fakeForeground{0};
+std::atomic<uintptr_t> g_fakeOwnWindow{0};
 std::atomic<bool> g_faultSet{false};
 
 // Made at first use: file operations may run during static initialisation.
@@ -84,6 +85,7 @@ void UseFakeInput(bool on) {
     if (on) {
         for (auto& key : g_fakeKeys) key.store(false);
         g_fakeForeground.store(0);
+        g_fakeOwnWindow.store(0);
     }
     g_fakeInput.store(on);
 }
@@ -94,6 +96,8 @@ void SetFakeKey(int virtualKey, bool down) {
 
 void SetFakeForegroundWindow(uintptr_t window) { g_fakeForeground.store(window); }
 
+void SetFakeOwnWindow(uintptr_t window) { g_fakeOwnWindow.store(window); }
+
 bool KeyDown(int virtualKey) {
     if (virtualKey <= 0 || virtualKey >= 256) return false;
     if (g_fakeInput.load()) return g_fakeKeys[virtualKey].load();
@@ -103,6 +107,14 @@ bool KeyDown(int virtualKey) {
 uintptr_t ForegroundWindow() {
     if (g_fakeInput.load()) return g_fakeForeground.load();
     return detail::SystemForegroundWindow();
+}
+
+bool ForegroundIsOurs() {
+    if (g_fakeInput.load()) {
+        const uintptr_t front = g_fakeForeground.load();
+        return front != 0 && front == g_fakeOwnWindow.load();
+    }
+    return detail::SystemForegroundIsOurs();
 }
 
 bool SameName(const std::string& a, const std::string& b) {

@@ -15,6 +15,7 @@ LocalTime SystemLocalTime();
 int64_t SystemUnixSeconds();
 bool SystemKeyDown(int virtualKey);
 uintptr_t SystemForegroundWindow();
+bool SystemForegroundIsOurs();
 // The injected error of a file operation, 0 when none (see UseFileFault).
 uint32_t InjectedFault(const char* operation, const std::string& path);
 

@@ -1,5 +1,6 @@
 // POSIX side of the platform layer (host builds).
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -113,6 +114,7 @@ int64_t SystemUnixSeconds() { return static_cast<int64_t>(::time(nullptr)); }
 // No keyboard and no windows on the host: nothing is down, nothing in front.
 bool SystemKeyDown(int) { return false; }
 uintptr_t SystemForegroundWindow() { return 0; }
+bool SystemForegroundIsOurs() { return false; }
 
 }  // namespace detail
 
@@ -302,6 +304,11 @@ void* AllocLow(size_t bytes) {
 
 void FreeLow(void* block, size_t bytes) {
     if (block) ::munmap(block, bytes);
+}
+
+void* ProgramExport(const char* name) {
+    if (!name) return nullptr;
+    return ::dlsym(RTLD_DEFAULT, name);
 }
 
 }  // namespace ashen::platform

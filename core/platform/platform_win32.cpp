@@ -79,6 +79,14 @@ bool SystemKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x80
 
 uintptr_t SystemForegroundWindow() { return reinterpret_cast<uintptr_t>(GetForegroundWindow()); }
 
+bool SystemForegroundIsOurs() {
+    HWND front = GetForegroundWindow();
+    if (!front) return false;
+    DWORD process = 0;
+    GetWindowThreadProcessId(front, &process);
+    return process == GetCurrentProcessId();
+}
+
 }  // namespace detail
 
 bool FileExists(const std::string& path) {
@@ -258,6 +266,12 @@ void* AllocLow(size_t bytes) {
 
 void FreeLow(void* block, size_t) {
     if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+void* ProgramExport(const char* name) {
+    HMODULE program = GetModuleHandleA(nullptr);
+    if (!program || !name) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(program, name));
 }
 
 }  // namespace ashen::platform

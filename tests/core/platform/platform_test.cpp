@@ -181,6 +181,26 @@ TEST(PlatformInput, FakeKeysAndForegroundWindow) {
     platform::UseFakeInput(false);
 }
 
+TEST(PlatformInput, FakeForegroundBelongsToThisProcessOnlyWhenItIsOurWindow) {
+    platform::UseFakeInput(true);
+    EXPECT_FALSE(platform::ForegroundIsOurs());  // nothing in front
+    platform::SetFakeOwnWindow(0x77);
+    EXPECT_FALSE(platform::ForegroundIsOurs());
+    platform::SetFakeForegroundWindow(0x99);
+    EXPECT_FALSE(platform::ForegroundIsOurs());
+    platform::SetFakeForegroundWindow(0x77);
+    EXPECT_TRUE(platform::ForegroundIsOurs());
+    platform::UseFakeInput(true);  // starting over forgets the own window
+    platform::SetFakeForegroundWindow(0x77);
+    EXPECT_FALSE(platform::ForegroundIsOurs());
+    platform::UseFakeInput(false);
+}
+
+TEST(PlatformPrograms, ProgramExportOfAnUnknownNameIsNull) {
+    EXPECT_EQ(platform::ProgramExport("TarnwickNoSuchExport"), nullptr);
+    EXPECT_EQ(platform::ProgramExport(nullptr), nullptr);
+}
+
 TEST(PlatformThreads, StartThreadRunsAndLockIsRecursive) {
     platform::RecursiveLock lock;
     lock.Lock();

@@ -1,0 +1,146 @@
+#include "core/host/creation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/files/writer.h"
+#include "core/host/guard.h"
+#include "core/host/registry.h"
+#include "core/host/tick.h"
+#include "core/log/log.h"
+#include "core/platform/platform.h"
+#include "core/sdk.h"
+#include "core/settings/config.h"
+#include "core/settings/schema.h"
+#include "core/settings/save.h"
+#include "core/stand_in/data.h"
+#include "core/stand_in/game.h"
+#include "core/stand_in/host_parts.h"
+#include "core/stand_in/learned.h"
+#include "core/stand_in/overlay.h"
+
+namespace ashen::internal {
+
+bool g_modulesCreated = false;
+
+namespace {
+
+bool g_shutDown = false;
+
+}  // namespace
+
+void CreateModules() {
+    g_modulesCreated = true;
+    g_lastSave = platform::TickCount();
+    SetCrashCallback();
+
+    RunOnThread([folder = data::Folder()] {
+        const uint64_t began = platform::TickCount();
+        data::Preload(folder);
+        log::Info("the game's data tables were read ahead in %llu ms, on a thread of their own",
+                  static_cast<unsigned long long>(platform::TickCount() - began));
+    });
+
+    LastSessionText();
+
+    if (std::string text; platform::ReadWhole("Tarnwick.profile", text) == platform::kOk) {
+        g_profiles = settings::Profile(text);
+        if (!sdk::ProfileExists(g_profiles.m_active)) g_profiles.m_active = "Default";
+    }
+    UseActiveProfileFile();
+    log::Info("settings profile: %s", g_profiles.m_active.c_str());
+
+    SetFaultCleanup(&CleanUpAfter);
+
+    std::vector<Entry> entries;
+    for (ModuleFactory factory : Factories()) {
+        Module* module = factory();
+        if (!module) continue;
+        Entry entry;
+        entry.module = module;
+        FillEntry(entry);
+        if (entry.name.empty()) entry.name = entry.title;
+        for (const Entry& earlier : entries)
+            if (earlier.name == entry.name)
+                log::Error(
+                    "two modules are known as \"%s\" (%s and %s): they share one settings section, and only the "
+                    "first is found by that name",
+                    entry.name.c_str(), earlier.title.c_str(), entry.title.c_str());
+        for (const std::string& former : entry.formerNames)
+            settings::AddLegacySource(entry.name.c_str(), former.c_str());
+        entries.push_back(std::move(entry));
+    }
+    TakeIntoHost(std::move(entries));
+
+    LoadIntoModules();
+    for (const Entry& entry : Entries()) log::Info("module loaded: %s", entry.title.c_str());
+    GuardedCore("starting safely", [] { SafeStart(); });
+    net::AddMessageHandler([](const net::Message& message) { DispatchMessage(message); });
+    net::AddSentHandler([](const unsigned char* data, unsigned size) { DispatchFlush(data, size); });
+}
+
+void LoadIntoModules() {
+    ReadCarried();
+    GuardedCore("reading what was learned about the world", [] {
+        for (learned::Base* store : learned::AllStores()) store->Load();
+    });
+    for (Entry& entry : Entries()) LoadInto(entry);
+    GuardedCore("ending what was on for automation only", [] { EndAutomationLeftovers(); });
+}
+
+void LoadInto(Entry& entry) {
+    if (!entry.module) return;
+    Guarded(*entry.module, "OnLoad", [&entry] {
+        Config section(entry.name);
+        for (const settings::Entry& e : entry.schema.m_entries) settings::LoadEntry(section, e);
+        for (const settings::Entry& e : entry.schema.m_entries)
+            if (e.m_kind == settings::Kind::Hotkey && e.IntValue())
+                overlay::DeclareHotkey(entry.title.c_str(), *e.IntValue());
+        entry.module->OnLoad(section);
+    });
+}
+
+void SaveSettings(bool atStop) {
+    WorkTimer timer("saving the settings");
+    for (Entry& entry : Entries()) {
+        if (!entry.module) continue;
+        Guarded(*entry.module, "OnSave", [&entry] {
+            Config section(entry.name);
+            for (const settings::Entry& e : entry.schema.m_entries) settings::SaveEntry(section, e);
+            entry.module->OnSave(section);
+        });
+    }
+    GuardedCore("noting what is on for automation only", [] { NoteOnForAutomation(); });
+    GuardedCore("noting what is on for the player", [] { NoteOnForPlayer(); });
+    GuardedCoreTimed("writing what was learned about the world", [atStop] {
+        const uint64_t now = sdk::MsSinceStart();
+        for (learned::Base* store : learned::AllStores()) store->SaveIfChanged(now, atStop);
+    });
+    settings::SaveAll();
+}
+
+void ForgetShutdown() { g_shutDown = false; }
+
+void Shutdown() {
+    if (g_shutDown) return;
+    g_shutDown = true;
+    NoteCleanStop();
+    const auto hold = LockHost();
+    g_sessionEnd = "closed";
+    SaveSettings(true);
+    for (Module* module : Modules()) {
+        if (!module) continue;
+        Guarded(*module, "OnShutdown", [module] { module->OnShutdown(); });
+        sdk::detail::ModuleGone(module);
+    }
+    const int faulted = static_cast<int>(FaultedCount());
+    log::Info("session ended after %s, %d module%s switched off after an error", DurationText().c_str(), faulted,
+              faulted == 1 ? "" : "s");
+    files::Flush(15000);
+}
+
+}  // namespace ashen::internal

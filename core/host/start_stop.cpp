@@ -1,0 +1,191 @@
+// AshenStart and AshenStop: the start sequence that hooks the system into the
+// game and the stop sequence that takes it out again.
+#include "core/host/start_stop.h"
+
+#include <algorithm>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/files/writer.h"
+#include "core/host/creation.h"
+#include "core/host/guard.h"
+#include "core/host/registry.h"
+#include "core/host/tick.h"
+#include "core/log/log.h"
+#include "core/platform/platform.h"
+#include "core/sdk.h"
+#include "core/stand_in/game.h"
+#include "core/stand_in/host_parts.h"
+#include "core/stand_in/overlay.h"
+
+namespace ashen::internal {
+
+loader::LoaderBlock* g_block = nullptr;
+uint64_t g_startTime = 0;
+std::atomic<int32_t> g_sdkDepth{0};
+bool g_inClientUpdate = false;
+
+namespace {
+
+constexpr const char* kFormerName = "Quillmere";
+constexpr const char* kName = "Tarnwick";
+
+bool ContainsDll(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower.find(".dll") != std::string::npos;
+}
+
+}  // namespace
+
+void EnterSdkCode() { g_sdkDepth.fetch_add(1); }
+void LeaveSdkCode() { g_sdkDepth.fetch_sub(1); }
+bool InsideSdkCode() { return g_sdkDepth.load() != 0; }
+
+bool StartedByReload() { return g_block && g_block->reloads != 0; }
+
+void TakeNewName() {
+    const std::string former = std::string(kFormerName) + ".*";
+    const std::vector<std::string> names = platform::ListFolder(platform::CurrentFolder(), former);
+    for (const std::string& name : names) {
+        if (ContainsDll(name)) continue;
+        const std::string newName = kName + name.substr(std::string(kFormerName).size());
+        if (platform::Move(name, newName) == platform::kOk)
+            log::Info("took the new name: %s is now %s", name.c_str(), newName.c_str());
+    }
+}
+
+bool Start() {
+    g_startTime = platform::TickCount();
+    TakeNewName();
+
+    bool stay = true;
+    if (StartedByReload()) {
+        const int previous = static_cast<int>(loader::GetValue(*g_block, "build", 0));
+        log::Info("Tarnwick %s starting in the running game, in place of build %d", BuildText().c_str(), previous);
+        StartUpdates();
+        if (g_block->version == 0) {
+            log::Error(
+                "this build needs a newer loader than the one the game was started with: restart the game to use it");
+            return false;
+        }
+        stay = false;
+    } else {
+        log::Info("Tarnwick %s starting", BuildText().c_str());
+        StartUpdates();
+    }
+
+    InstallGuard();
+    SetCrashCallback();
+    game::HookWindowImports();
+    patch::CommitPending();
+
+    if (!game::FindAddresses()) {
+        log::Error("unsupported game build (the addresses are those of ae-code-builder 228); the SDK stays inactive");
+        return stay;
+    }
+
+    const game::AddressTable& a = game::Addresses;
+    const bool updateWrapped = patch::WrapCall(a.callClientUpdate, a.fnClientUpdate, &OnUpdate, &AfterClientUpdate);
+    const bool pumpWrapped = patch::WrapCall(a.callModalPump, a.fnModalPump, &OnModalPump, nullptr);
+    const bool tapsIn = net::InstallTaps();
+    const bool deviceIn = overlay::AdoptDevice();
+
+    if (tapsIn && updateWrapped && pumpWrapped && deviceIn) {
+        log::Info("hooks installed");
+        WatchInstalledBuild();
+        StartFreezeWatch();
+        RunOnThread([] { files::WriterLoop(); });
+        return true;
+    }
+    patch::UndoPending();
+    log::Error("could not install every hook; the SDK stays inactive");
+    return stay;
+}
+
+void detail::ForgetSession() {
+    g_block = nullptr;
+    g_startTime = 0;
+    g_sdkDepth.store(0);
+    g_inClientUpdate = false;
+    g_modulesCreated = false;
+    g_lastSave = 0;
+    std::fill(std::begin(g_keyDown), std::end(g_keyDown), 0);
+    std::fill(std::begin(g_keyPressed), std::end(g_keyPressed), 0);
+    Services().clear();
+    MessageListeners().clear();
+    ModalPumpWork().clear();
+    ForgetShutdown();
+    g_profiles = settings::Profile();
+    patch::UndoAll();
+    stand_in::ResetGameLayer();
+}
+
+}  // namespace ashen::internal
+
+namespace ashen::sdk {
+
+int Stop() {
+    using namespace ashen::internal;
+    if (InsideSdkCode() || !net::OutsidePacketHandling() || g_inClientUpdate) return 0;
+
+    const auto hold = LockHost();
+    log::Info("build %d is leaving the running game", BuildNumber());
+    if (g_block) loader::SetValue(*g_block, "build", BuildNumber());
+    StopFreezeWatch();
+    StopWatchingInstalledBuild();
+    StopUpdates();
+
+    if (g_modulesCreated) {
+        g_sessionEnd = "reload";
+        SaveSettings(true);
+        for (Module* module : Modules()) {
+            if (!module) continue;
+            Guarded(*module, "OnShutdown", [module] { module->OnShutdown(); });
+            sdk::detail::ModuleGone(module);
+        }
+        Entries().clear();
+        for (Module*& place : Modules()) {
+            Module* module = place;
+            place = nullptr;
+            if (module) GuardedCore("letting go of a module", [module] { delete module; });
+        }
+        Modules().clear();
+    }
+
+    const bool detached = overlay::Detach();
+    game::ReleaseGameWindow();
+    patch::UndoAll();
+    ClearCrashCallback();
+    const int faulted = static_cast<int>(FaultedCount());
+    const std::string duration = DurationText();
+    log::Info("build %d has left after %s, %d module%s switched off after an error", BuildNumber(), duration.c_str(),
+              faulted, faulted == 1 ? "" : "s");
+    RemoveGuard();
+    files::StopWriter(15000);
+    return detached ? 1 : 2;
+}
+
+}  // namespace ashen::sdk
+
+extern "C" int AshenStart(loader::LoaderBlock* block) {
+    try {
+        ashen::internal::g_block = block;
+        return ashen::internal::Start() ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+extern "C" int AshenStop() {
+    try {
+        const int result = ashen::sdk::Stop();
+        if (result != 0) ashen::game::DeleteRunMarker();
+        return result;
+    } catch (...) {
+        return 0;
+    }
+}

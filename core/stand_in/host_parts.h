@@ -1,0 +1,99 @@
+// The least of the module host's own later parts (cost measurement, switches,
+// shared automation state, profiles, carried notes, crash handling, freeze
+// watch) that the start, the tick, creation and saving call. Each goes when
+// its real part is built; the names and arguments are theirs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ashen {
+class Module;
+}
+
+namespace ashen::internal {
+
+struct Entry;
+
+// ---- cost measurement ------------------------------------------------------
+void EndFrameCost();
+// A scoped timer of a named section of the host's work.
+class CostTimer {
+public:
+    explicit CostTimer(const char* label) { (void)label; }
+    CostTimer(const CostTimer&) = delete;
+    CostTimer& operator=(const CostTimer&) = delete;
+};
+// A scoped timer of a piece of work.
+class WorkTimer {
+public:
+    explicit WorkTimer(const char* label) { (void)label; }
+    WorkTimer(const WorkTimer&) = delete;
+    WorkTimer& operator=(const WorkTimer&) = delete;
+};
+// GuardedCore, measured under `label`.
+bool GuardedCoreTimed(const char* label, const std::function<void()>& work);
+
+// ---- switches and shared state ---------------------------------------------
+void ReconcileSwitch(Entry& entry);
+// The host's clean-up for a module that faulted.
+void CleanUpAfter(Module& module);
+// Activities and notes whose time has come go.
+void ExpireShared(uint64_t nowMs);
+
+// ---- crash report, freeze watch --------------------------------------------
+void NoteGameTick();
+void SetCrashCallback();
+void ClearCrashCallback();
+// What the last session left in the crash marker; empty when it ended well.
+std::string& LastSessionText();
+void NoteCleanStop();
+void SafeStart();
+void StartFreezeWatch();
+void StopFreezeWatch();
+std::string FormatDuration(uint64_t ms);
+// The time the system has been running, as text.
+std::string DurationText();
+
+// ---- carried notes ---------------------------------------------------------
+extern const char* g_sessionEnd;
+void ReadCarried();
+void EndAutomationLeftovers();
+void NoteOnForAutomation();
+void NoteOnForPlayer();
+
+// ---- profiles --------------------------------------------------------------
+// The tick's step for a character arriving in the world.
+void CharacterArrival();
+// Makes the active profile's file the main settings file and loads the files.
+void UseActiveProfileFile();
+
+}  // namespace ashen::internal
+
+namespace ashen::settings {
+
+struct Profile {
+    std::string m_active = "Default";
+    bool m_perCharacter = true;
+    std::vector<std::pair<std::string, std::string>> m_characters;
+
+    Profile() = default;
+    // Parses the text of "Tarnwick.profile".
+    explicit Profile(const std::string& text);
+};
+
+// "Tarnwick.ini" for "Default", else "Tarnwick." + name + ".ini".
+std::string ProfileFile(const std::string& name);
+
+}  // namespace ashen::settings
+
+namespace ashen::internal {
+extern settings::Profile g_profiles;
+}
+
+namespace ashen::sdk {
+bool ProfileExists(const std::string& name);
+}

@@ -1,0 +1,75 @@
+// The stand-in row types read back what they write, and a short or damaged
+// row reads with the fallbacks.
+#include <gtest/gtest.h>
+
+#include "core/record/fields.h"
+#include "core/stand_in/rows.h"
+
+namespace {
+
+using ashen::record::Fields;
+
+template <class Row, class F>
+std::vector<std::string> Write(F fields, Row row) {
+    Fields f(ashen::record::kWrite);
+    fields(f, row);
+    return f.m_cells;
+}
+
+template <class Row, class F>
+Row Read(F fields, std::vector<std::string> cells) {
+    Fields f(ashen::record::kRead, std::move(cells));
+    Row row;
+    fields(f, row);
+    return row;
+}
+
+TEST(StandInRows, SavedPlaceRoundTripAndFallbacks) {
+    ashen::places::Place place;
+    place.name = "Old Mill";
+    place.map = 3;
+    place.x = -20;
+    place.y = 4000;
+    place.what = "a|mill";
+    const auto cells = Write(ashen::places::SavedPlaceFields, place);
+    EXPECT_EQ(cells, (std::vector<std::string>{"Old Mill", "3", "-20", "4000", "a|mill"}));
+    const auto back = Read<ashen::places::Place>(ashen::places::SavedPlaceFields, cells);
+    EXPECT_EQ(back.name, "Old Mill");
+    EXPECT_EQ(back.map, 3);
+    EXPECT_EQ(back.x, -20);
+    EXPECT_EQ(back.y, 4000);
+    EXPECT_EQ(back.trust, 2);
+
+    const auto shortRow = Read<ashen::places::Place>(ashen::places::SavedPlaceFields, {"Spot", "x", "9999999"});
+    EXPECT_EQ(shortRow.map, -1);
+    EXPECT_EQ(shortRow.x, 1000000);
+    EXPECT_EQ(shortRow.y, 0);
+}
+
+TEST(StandInRows, EffectsCooldownsAndGoalsRoundTrip) {
+    effects::Active active;
+    active.kind = 4;
+    active.name = "Haste";
+    active.until = 1234567890123;
+    active.told = true;
+    const auto a = Read<effects::Active>(effects::ActiveFields, Write(effects::ActiveFields, active));
+    EXPECT_EQ(a.kind, 4);
+    EXPECT_EQ(a.name, "Haste");
+    EXPECT_EQ(a.until, 1234567890123);
+    EXPECT_TRUE(a.told);
+    EXPECT_EQ(Read<effects::Active>(effects::ActiveFields, {"9", "", "", "", "-5"}).kind, 6);
+    EXPECT_EQ(Read<effects::Active>(effects::ActiveFields, {"9", "", "", "", "-5"}).since, 0);
+
+    casttimes::Cooldown cooldown{"Blink", 50, 7};
+    const auto c = Read<casttimes::Cooldown>(casttimes::CooldownFields, Write(casttimes::CooldownFields, cooldown));
+    EXPECT_EQ(c.length, 7);
+
+    skillgoals::Goal goal{12, 80, true, false, 5000000000, "Smithing"};
+    const auto g = Read<skillgoals::Goal>(skillgoals::GoalFields, Write(skillgoals::GoalFields, goal));
+    EXPECT_EQ(g.target, 80);
+    EXPECT_TRUE(g.stopRun);
+    EXPECT_EQ(g.fromExperience, 5000000000);
+    EXPECT_EQ(g.name, "Smithing");
+}
+
+}  // namespace
