@@ -1,0 +1,258 @@
+#include "core/record/fields.h"
+
+#include <charconv>
+#include <limits>
+
+namespace ashen::record {
+
+namespace {
+
+bool IsCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Below lowest gives lowest; otherwise above highest gives highest.
+int64_t Clamp(int64_t value, int64_t lowest, int64_t highest) {
+    if (value < lowest) return lowest;
+    if (value > highest) return highest;
+    return value;
+}
+
+}  // namespace
+
+bool LeadingInt64(std::string_view text, int64_t& value) {
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+    // Accumulate as a negative number so that the lowest value fits.
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    int64_t n = 0;
+    bool saturated = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int digit = text[i] - '0';
+        if (saturated) continue;
+        if (n < (kMin + digit) / 10) {
+            saturated = true;
+            continue;
+        }
+        n = n * 10 - digit;
+    }
+    if (saturated) {
+        value = negative ? kMin : std::numeric_limits<int64_t>::max();
+    } else if (negative) {
+        value = n;
+    } else {
+        value = n == kMin ? std::numeric_limits<int64_t>::max() : -n;
+    }
+    return true;
+}
+
+std::string Decimal(int64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+const std::string* Fields::Take() {
+    if (m_next < 0 || static_cast<size_t>(m_next) >= m_cells.size()) {
+        ++m_bad;
+        return nullptr;
+    }
+    const std::string* cell = &m_cells[static_cast<size_t>(m_next)];
+    ++m_next;
+    ++m_used;
+    return cell;
+}
+
+void Fields::Int64InRange(const char* name, int64_t& value, int64_t lowest, int64_t highest, int64_t fallback,
+                          bool emptyWhenShared) {
+    switch (m_mode) {
+    case kListNames:
+        m_names.emplace_back(name ? name : "");
+        return;
+    case kWrite:
+        m_cells.push_back(Decimal(value));
+        return;
+    case kWriteShared:
+        m_cells.push_back(emptyWhenShared ? std::string() : Decimal(value));
+        return;
+    case kRead: {
+        int64_t read = fallback;
+        if (const std::string* cell = Take()) {
+            if (!LeadingInt64(*cell, read)) {
+                ++m_bad;
+                read = fallback;
+            }
+        }
+        value = Clamp(read, lowest, highest);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void Fields::Count(const char* name, int64_t& value, int64_t highest, bool emptyWhenShared) {
+    Int64InRange(name, value, 0, highest, 0, emptyWhenShared);
+}
+
+void Fields::Count32(const char* name, int32_t& value, int32_t highest) {
+    int64_t wide = value;
+    Int64InRange(name, wide, 0, highest, 0, false);
+    value = static_cast<int32_t>(wide);
+}
+
+void Fields::Time(const char* name, int64_t& value, bool emptyWhenShared) {
+    Int64InRange(name, value, 0, kLatestTime, 0, emptyWhenShared);
+}
+
+void Fields::IndexUpTo(const char* name, int32_t& value, int32_t highest) {
+    int64_t wide = value;
+    Int64InRange(name, wide, -1, highest, 0, false);
+    value = static_cast<int32_t>(wide);
+}
+
+void Fields::Signed(const char* name, int32_t& value, int32_t fallback) {
+    int64_t wide = value;
+    Int64InRange(name, wide, -1000000, 1000000, fallback, false);
+    value = static_cast<int32_t>(wide);
+}
+
+void Fields::Amount(const char* name, int64_t& value) {
+    Int64InRange(name, value, 0, kMostAmount, 0, false);
+}
+
+void Fields::NonNegative64(const char* name, int64_t& value) {
+    Int64InRange(name, value, 0, std::numeric_limits<int64_t>::max(), 0, false);
+}
+
+void Fields::Text(const char* name, std::string& value) {
+    switch (m_mode) {
+    case kListNames:
+        m_names.emplace_back(name ? name : "");
+        return;
+    case kWrite:
+    case kWriteShared:
+        m_cells.push_back(value);
+        return;
+    case kRead:
+        if (const std::string* cell = Take()) {
+            value = *cell;
+        } else {
+            value.clear();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void Fields::Extra(const char* name, std::string& text) {
+    const char* key = name ? name : "";
+    switch (m_mode) {
+    case kListNames:
+        m_extras.emplace_back(key, std::string());
+        return;
+    case kWrite:
+    case kWriteShared:
+        m_extras.emplace_back(key, text);
+        return;
+    case kRead:
+        text = m_extraLookup ? m_extraLookup(m_extraUser, key) : std::string();
+        return;
+    default:
+        return;
+    }
+}
+
+void Fields::OwnId(int& id) {
+    if (m_mode == kRead) {
+        id = m_id;
+    } else {
+        m_id = id;
+    }
+    m_hasId = true;
+}
+
+std::string Join(const std::vector<std::string>& cells) {
+    std::string out;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        if (c > 0) out += '|';
+        const std::string& cell = cells[c];
+        for (size_t i = 0; i < cell.size(); ++i) {
+            const char ch = cell[i];
+            const bool atEdge = i == 0 || i + 1 == cell.size();
+            switch (ch) {
+            case '\\': out += "\\\\"; break;
+            case '|': out += "\\|"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case ' ': out += atEdge ? "\\s" : " "; break;
+            case '\t': out += atEdge ? "\\t" : "\t"; break;
+            default: out += ch; break;
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Split(std::string_view text) {
+    std::vector<std::string> cells(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (ch == '|') {
+            cells.emplace_back();
+            continue;
+        }
+        std::string& cell = cells.back();
+        if (ch != '\\' || i + 1 == text.size()) {
+            cell += ch;
+            continue;
+        }
+        const char next = text[++i];
+        switch (next) {
+        case '\\':
+        case '|': cell += next; break;
+        case 'n': cell += '\n'; break;
+        case 'r': cell += '\r'; break;
+        case 's': cell += ' '; break;
+        case 't': cell += '\t'; break;
+        default:
+            cell += '\\';
+            cell += next;
+            break;
+        }
+    }
+    return cells;
+}
+
+std::vector<std::string> SplitPlain(std::string_view text, char separator) {
+    std::vector<std::string> cells(1);
+    for (const char ch : text) {
+        if (ch == separator) {
+            cells.emplace_back();
+        } else {
+            cells.back() += ch;
+        }
+    }
+    return cells;
+}
+
+bool NumberAfter(std::string_view key, std::string_view prefix, int& number) {
+    if (key.size() <= prefix.size() || key.size() - prefix.size() > 9) return false;
+    if (key.substr(0, prefix.size()) != prefix) return false;
+    int n = 0;
+    for (size_t i = prefix.size(); i < key.size(); ++i) {
+        if (key[i] < '0' || key[i] > '9') return false;
+        n = n * 10 + (key[i] - '0');
+    }
+    number = n;
+    return true;
+}
+
+}  // namespace ashen::record

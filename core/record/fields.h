@@ -1,0 +1,85 @@
+// Row text and the field visitor that row types describe their cells with.
+//
+// A row type has one field function `void F(Fields&, Row&)`; the visitor's
+// mode decides whether the steps read the row from cells, write it to cells
+// (fully or in its shared form) or list the column names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace ashen::record {
+
+// Modes of a visitor.
+inline constexpr int32_t kRead = 0;
+inline constexpr int32_t kWrite = 1;
+inline constexpr int32_t kWriteShared = 2;  // empty-when-shared steps write an empty cell
+inline constexpr int32_t kListNames = 3;
+
+// Highest time a `Time` step keeps: 2100-01-01 00:00 UTC.
+inline constexpr int64_t kLatestTime = 4102444800;
+// Highest money amount an `Amount` step keeps.
+inline constexpr int64_t kMostAmount = 1000000000000;
+
+class Fields {
+public:
+    explicit Fields(int32_t mode) : m_mode(mode) {}
+    Fields(int32_t mode, std::vector<std::string> cells) : m_mode(mode), m_cells(std::move(cells)) {}
+
+    // Number steps. A read takes the cell's leading base-10 number, counts a
+    // missing cell or one without digits in m_bad (the fallback is used), and
+    // clamps to lowest..highest.
+    void Int64InRange(const char* name, int64_t& value, int64_t lowest, int64_t highest, int64_t fallback,
+                      bool emptyWhenShared);
+    void Count(const char* name, int64_t& value, int64_t highest, bool emptyWhenShared);
+    void Count32(const char* name, int32_t& value, int32_t highest);
+    // Unix seconds, 0..kLatestTime; left out of the shared form unless told otherwise.
+    void Time(const char* name, int64_t& value, bool emptyWhenShared = true);
+    void IndexUpTo(const char* name, int32_t& value, int32_t highest);
+    void Signed(const char* name, int32_t& value, int32_t fallback);
+    void Amount(const char* name, int64_t& value);
+    void NonNegative64(const char* name, int64_t& value);
+
+    void Text(const char* name, std::string& value);
+    // A named cell kept apart from the row line; never takes a cell.
+    void Extra(const char* name, std::string& text);
+    // The row's own number; lists nothing.
+    void OwnId(int& id);
+
+    int32_t m_mode = kRead;
+    std::vector<std::string> m_cells;
+    std::vector<std::string> m_names;
+    std::vector<std::pair<std::string, std::string>> m_extras;
+    std::string (*m_extraLookup)(void* user, const char* name) = nullptr;
+    void* m_extraUser = nullptr;
+    int32_t m_next = 0;
+    int32_t m_used = 0;
+    int32_t m_bad = 0;
+    int32_t m_id = 0;
+    bool m_hasId = false;
+
+private:
+    // The next cell of a read, or null (counted bad) when none is left.
+    const std::string* Take();
+};
+
+// The cells joined by "|", each escaped so that Split gives them back.
+std::string Join(const std::vector<std::string>& cells);
+// The cells of a row text with the escapes undone; at least one cell.
+std::vector<std::string> Split(std::string_view text);
+// The text cut at every separator, no escapes; at least one cell.
+std::vector<std::string> SplitPlain(std::string_view text, char separator = '|');
+// True when key is prefix followed by 1 to 9 decimal digits; number gets them.
+bool NumberAfter(std::string_view key, std::string_view prefix, int& number);
+
+// The leading base-10 number of a text as strtoll reads it: leading white
+// space, an optional sign, digits; out-of-range values saturate. False when no
+// digit was taken.
+bool LeadingInt64(std::string_view text, int64_t& value);
+// The decimal text of a value ("-" before a negative one).
+std::string Decimal(int64_t value);
+
+}  // namespace ashen::record

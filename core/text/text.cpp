@@ -1,0 +1,119 @@
+#include "core/text/text.h"
+
+namespace ashen::text {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool WholeWordIn(const std::string& name, const std::string& word) {
+    for (size_t p = name.find(word); p != std::string::npos; p = name.find(word, p + 1)) {
+        if (p != 0 && IsLetter(name[p - 1])) continue;
+        const size_t e = p + word.size();
+        if (e == name.size() || !IsLetter(name[e])) return true;
+        if (name.size() - e >= 2 && name.compare(e, 2, "es") == 0 &&
+            (e + 2 == name.size() || !IsLetter(name[e + 2])))
+            return true;
+        if (name[e] == 's' && (e + 1 == name.size() || !IsLetter(name[e + 1]))) return true;
+    }
+    return false;
+}
+
+bool Matches(const std::string& lowerName, const Word& word) {
+    switch (word.mode) {
+    case WholeName: return lowerName == word.lower;
+    case WholeWord: return WholeWordIn(lowerName, word.lower);
+    default: return lowerName.find(word.lower) != std::string::npos;
+    }
+}
+
+}  // namespace
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        std::string piece = Trim(text.substr(start, comma - start));
+        if (!piece.empty()) pieces.push_back(std::move(piece));
+        start = comma + 1;
+    }
+    return pieces;
+}
+
+bool ListHas(const std::string& list, const std::string& name) {
+    const std::string wanted = Lower(Trim(name));
+    if (wanted.empty()) return false;
+    for (const std::string& piece : SplitCommas(list)) {
+        if (Lower(piece) == wanted) return true;
+    }
+    return false;
+}
+
+Word ParseWord(const std::string& entry, int defaultMode) {
+    std::string t = Trim(entry);
+    int32_t mode = defaultMode;
+    if (!t.empty()) {
+        const char first = t.front();
+        if (first == '=') {
+            mode = WholeName;
+            t.erase(0, 1);
+        } else if (first == '"' || first == '\'') {
+            mode = WholeWord;
+            t.erase(0, 1);
+            if (!t.empty() && t.back() == first) t.pop_back();
+        } else if (first == '*' || t.back() == '*') {
+            mode = Anywhere;
+            const size_t begin = t.find_first_not_of('*');
+            if (begin == std::string::npos) {
+                t.clear();
+            } else {
+                t = t.substr(begin, t.find_last_not_of('*') + 1 - begin);
+            }
+        }
+    }
+    Word word;
+    word.text = Trim(t);
+    word.lower = Lower(word.text);
+    word.mode = mode;
+    return word;
+}
+
+std::vector<Word> ParseWords(const std::string& list, int defaultMode) {
+    std::vector<Word> words;
+    for (const std::string& piece : SplitCommas(list)) {
+        Word word = ParseWord(piece, defaultMode);
+        if (!word.lower.empty()) words.push_back(std::move(word));
+    }
+    return words;
+}
+
+bool MatchesWords(const std::string& name, const std::string& list, int defaultMode) {
+    const std::vector<Word> words = ParseWords(list, defaultMode);
+    if (words.empty()) return false;
+    const std::string lowerName = Lower(name);
+    for (const Word& word : words) {
+        if (Matches(lowerName, word)) return true;
+    }
+    return false;
+}
+
+}  // namespace ashen::text

@@ -1,0 +1,46 @@
+// Small text operations shared by the modules: lower-case copies, trimming,
+// comma lists and the matching of names against a user's word list.
+//
+// Texts are byte strings; only the ASCII letters A-Z and a-z count as letters
+// and change case.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ashen::text {
+
+// How a word of a word list matches a name.
+enum MatchMode : int32_t {
+    Anywhere = 0,   // the word occurs anywhere in the name
+    WholeWord = 1,  // as a whole word, or a whole word followed by "s" or "es"
+    WholeName = 2,  // the name is the word
+};
+
+// One parsed entry of a word list.
+struct Word {
+    std::string text;   // the entry without its marks, trimmed, in its own case
+    std::string lower;  // text lower-cased: what matching compares
+    int32_t mode = Anywhere;
+};
+
+std::string Lower(std::string text);
+// Without leading and trailing blanks and tabs (line breaks stay).
+std::string Trim(const std::string& text);
+// The trimmed pieces between commas, empty ones left out.
+std::vector<std::string> SplitCommas(const std::string& text);
+// True when a piece of the comma list equals the name, both trimmed and
+// lower-cased. A name that trims to nothing is never found.
+bool ListHas(const std::string& list, const std::string& name);
+
+// One entry of a word list: "=" leads a whole-name word, a double quote or an
+// apostrophe a whole word, a leading or trailing "*" a word found anywhere;
+// otherwise the default mode holds.
+Word ParseWord(const std::string& entry, int defaultMode);
+// Every entry of a comma list, in order, without the empty ones.
+std::vector<Word> ParseWords(const std::string& list, int defaultMode);
+// True when at least one word of the list matches the name.
+bool MatchesWords(const std::string& name, const std::string& list, int defaultMode);
+
+}  // namespace ashen::text

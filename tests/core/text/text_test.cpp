@@ -1,0 +1,139 @@
+#include "core/text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace text = ashen::text;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+TEST(Text, LowerAndTrim) {
+    EXPECT_EQ(text::Lower("Rat King"), "rat king");
+    EXPECT_EQ(text::Lower("ABC xyz 09 [@]"), "abc xyz 09 [@]");
+    EXPECT_EQ(text::Lower("\xC3\x89\xFF"), "\xC3\x89\xFF");  // bytes above 127 keep their value
+    EXPECT_EQ(text::Lower(""), "");
+
+    EXPECT_EQ(text::Trim(" \t  \t"), "");
+    EXPECT_EQ(text::Trim(" \ta b\t "), "a b");
+    EXPECT_EQ(text::Trim("\nx\r\n"), "\nx\r\n");
+    EXPECT_EQ(text::Trim(" \nx "), "\nx");
+    EXPECT_EQ(text::Trim(""), "");
+}
+
+TEST(Text, SplitCommasAndListHas) {
+    EXPECT_EQ(text::SplitCommas(" a , ,b,"), (Strings{"a", "b"}));
+    EXPECT_EQ(text::SplitCommas(""), Strings{});
+    EXPECT_EQ(text::SplitCommas(",,\t, "), Strings{});
+    EXPECT_EQ(text::SplitCommas("Dry Well, Old  Mill "), (Strings{"Dry Well", "Old  Mill"}));
+
+    const std::string list = "Stone Bridge, Dry Well,Crossing";
+    EXPECT_TRUE(text::ListHas(list, " dry well "));
+    EXPECT_TRUE(text::ListHas(list, "CROSSING"));
+    EXPECT_FALSE(text::ListHas(list, "Well"));
+    EXPECT_FALSE(text::ListHas(list, " \t"));
+    EXPECT_FALSE(text::ListHas(" , ", ""));
+}
+
+TEST(Text, ParseWordMarks) {
+    struct Case {
+        const char* entry;
+        const char* text;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {" Bone ", "Bone", text::WholeWord},  // the default mode
+        {"=Rat", "Rat", text::WholeName},
+        {"= Rat ", "Rat", text::WholeName},
+        {"=*bone", "*bone", text::WholeName},
+        {"\"bone\"", "bone", text::WholeWord},
+        {"'bone'", "bone", text::WholeWord},
+        {"'bone", "bone", text::WholeWord},
+        {"'bone\"", "bone\"", text::WholeWord},
+        {"\"*bo*ne*\"", "*bo*ne*", text::WholeWord},
+        {"\" bone \"", "bone", text::WholeWord},
+        {"*rat", "rat", text::Anywhere},
+        {"rat**", "rat", text::Anywhere},
+        {"**ra*t**", "ra*t", text::Anywhere},
+        {"*", "", text::Anywhere},
+        {"\"", "", text::WholeWord},
+        {"''", "", text::WholeWord},
+        {"=", "", text::WholeName},
+        {"", "", text::WholeWord},
+    };
+    for (const Case& c : cases) {
+        const text::Word w = text::ParseWord(c.entry, text::WholeWord);
+        EXPECT_EQ(w.text, c.text) << c.entry;
+        EXPECT_EQ(w.lower, text::Lower(c.text)) << c.entry;
+        EXPECT_EQ(w.mode, c.mode) << c.entry;
+    }
+    // A plain entry keeps the default mode; "*" sets Anywhere whatever the default.
+    EXPECT_EQ(text::ParseWord("bone", text::WholeName).mode, text::WholeName);
+    EXPECT_EQ(text::ParseWord("bone*", text::WholeName).mode, text::Anywhere);
+
+    const std::vector<text::Word> words = text::ParseWords("Rat, *, =Old Bone ,'', \"Box\"", text::Anywhere);
+    ASSERT_EQ(words.size(), 3u);
+    EXPECT_EQ(words[0].lower, "rat");
+    EXPECT_EQ(words[1].text, "Old Bone");
+    EXPECT_EQ(words[1].lower, "old bone");
+    EXPECT_EQ(words[1].mode, text::WholeName);
+    EXPECT_EQ(words[2].lower, "box");
+    EXPECT_EQ(words[2].mode, text::WholeWord);
+}
+
+TEST(Text, MatchesWords) {
+    struct Case {
+        const char* list;
+        const char* name;
+        bool match;
+    };
+    const Case cases[] = {
+        // Plain words match anywhere.
+        {"bone", "Bone Golem", true},
+        {"bone", "Trombone", true},
+        {"bone", "Bones", true},
+        {"bone", "Rat", false},
+        // Whole words, with plurals in s and es.
+        {"'bone'", "Bone Golem", true},
+        {"'bone'", "Bones", true},
+        {"'bone'", "Old bone", true},
+        {"'bone'", "Trombone", false},
+        {"'bone'", "Bonesaw", false},
+        {"'bone'", "bone2", true},
+        {"'bone'", "the bone-saw", true},
+        {"'bone'", "trombone bone", true},  // the second occurrence stands alone
+        {"\"box\"", "Boxes", true},
+        {"\"box\"", "Boxer", false},
+        {"\"box\"", "boxes of boxer", true},
+        {"\"box\"", "boxess", false},
+        {"\"box\"", "2box", true},
+        // Whole names.
+        {"=rat", "Rat", true},
+        {"=rat", "RAT", true},
+        {"=rat", "Rat King", false},
+        {"=*bone", "*Bone", true},
+        {"=*bone", "Bone", false},
+        // Stars.
+        {"*rat", "Pirate", true},
+        {"rat*", "Pirate", true},
+        {"*rat*", "rat", true},
+        {"*", "anything", false},
+        {"\"", "anything", false},
+        {"=", "", false},
+        {"", "anything", false},
+        {" , ,", "anything", false},
+        // The first matching word of several decides.
+        {"=wolf, 'bone', rat", "Bone Golem", true},
+        {"=wolf, 'bone', rat", "Wolf King", false},
+        {"=wolf, 'bone', rat", "wolf", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text::MatchesWords(c.name, c.list, text::Anywhere), c.match) << c.list << " / " << c.name;
+    // The default mode applies to unmarked words.
+    EXPECT_FALSE(text::MatchesWords("Trombone", "bone", text::WholeWord));
+    EXPECT_TRUE(text::MatchesWords("Bones", "bone", text::WholeWord));
+    EXPECT_FALSE(text::MatchesWords("Bones", "bone", text::WholeName));
+}
+
+}  // namespace
