@@ -1,0 +1,96 @@
+// The settings store: what the main settings file and the world file hold,
+// in memory, and the section handle through which every setting is read and
+// written. The store never touches a file (see core/settings/save.h).
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/settings/ini.h"
+
+namespace ashen {
+
+// Names one settings section. Which file's section serves a key depends on
+// how the handle was made and on the key's shape:
+// - AsLoaded: the rows an older main file held for a store; read-only;
+// - Exact: the world file's section, every key;
+// - plain, on a registered store name: row keys in the world file, other keys
+//   in the main file (falling back to the section's former names on reading);
+// - plain, other names: the main file, with the same fallback.
+class Config {
+public:
+    explicit Config(std::string name);
+    static Config Exact(const char* name);
+    static Config AsLoaded(const char* name);
+
+    // The section that serves `key` (before any fallback); null when absent.
+    const settings::KeyValues* Section(const char* key) const;
+    // The stored value, or null.
+    const std::string* Find(const char* key) const;
+    std::string Text(const char* key, const std::string& fallback) const;
+    // The value read as C's strtol with base 0, clamped to 32 bits; `fallback`
+    // when absent, empty or not a number.
+    int Int(const char* key, int fallback) const;
+    bool Has(const char* key) const;
+    std::vector<std::string> Keys() const;
+
+    void SetText(const char* key, const std::string& value) const;
+    void SetInt(const char* key, int value) const;
+    void Remove(const char* key) const;
+    // Removes the main file's section and those of its former names.
+    void Forget() const;
+
+    const std::string& Name() const { return m_name; }
+    bool IsStoreFile() const { return m_storeFile; }
+    bool IsAsLoaded() const { return m_asLoaded; }
+    bool IsExact() const { return m_exact; }
+
+private:
+    enum class Place { kAsLoaded, kWorld, kMain };
+    Place PlaceOf(const char* key) const;
+
+    std::string m_name;
+    bool m_storeFile = false;
+    bool m_asLoaded = false;
+    bool m_exact = false;
+};
+
+namespace settings {
+
+struct WorldSection {
+    KeyValues keys;
+    std::string text;  // WriteSection's text when read or last written
+    bool changed = false;
+};
+
+struct AsLoadedSection {
+    KeyValues keys;
+    bool read = false;   // a store made an AsLoaded handle on it
+    bool moved = false;  // after that, the store wrote to its world section
+};
+
+using WorldSections = std::map<std::string, WorldSection>;
+using AsLoadedSections = std::map<std::string, AsLoadedSection>;
+
+extern Sections g_mainSections;
+extern WorldSections g_worldSections;
+extern AsLoadedSections g_asLoaded;
+extern bool g_mainChanged;
+extern bool g_worldChanged;
+
+// The registered store names and the former names of sections, made at first
+// use so that static initialisers of other files may register.
+std::set<std::string>& StoreFiles();
+std::map<std::string, std::vector<std::string>>& LegacySources();
+
+// One or more ASCII letters followed by one or more digits, nothing else.
+bool IsRowKey(const std::string& key);
+
+bool RegisterStoreFile(const char* name);
+void AddLegacySource(const char* section, const char* older);
+void MarkMoved(const Config& handle);
+
+}  // namespace settings
+}  // namespace ashen

@@ -1,0 +1,359 @@
+#include "core/settings/save.h"
+
+#include <mutex>
+
+#include "core/files/writer.h"
+#include "core/log/log.h"
+#include "core/platform/platform.h"
+#include "core/settings/config.h"
+#include "core/settings/ini.h"
+
+namespace ashen {
+
+namespace settings {
+
+std::string g_mainPath = "Tarnwick.ini";
+std::string g_mainDiskText;
+bool g_mainOnDisk = false;
+bool g_mainLeftAlone = false;
+bool g_worldLeftAlone = false;
+std::string g_mainProblem;
+std::string g_worldProblem;
+bool g_worldMustWrite = false;
+bool g_worldLoaded = false;
+bool g_worldWorthBackup = false;
+bool g_worldBackupTaken = false;
+
+namespace {
+
+constexpr uint32_t kLoadWaitMs = 15000;
+constexpr const char* kWorldName = "Tarnwick.world.ini";
+constexpr const char* kLegacySection = "Legacy sources";
+
+enum Kind { kMain = 0, kWorld = 1 };
+
+// Shared with the writer thread.
+std::mutex g_writeLock;
+bool g_writeFailed[2] = {false, false};
+int g_worldWritesPending = 0;
+// Used by the save jobs alone.
+bool g_failureLogged[2] = {false, false};
+
+void TakeWriteResults() {
+    std::lock_guard<std::mutex> hold(g_writeLock);
+    if (g_writeFailed[kWorld]) {
+        g_writeFailed[kWorld] = false;
+        g_worldChanged = true;
+        g_worldMustWrite = true;
+    }
+    if (g_writeFailed[kMain]) {
+        g_writeFailed[kMain] = false;
+        g_mainChanged = true;
+        g_mainOnDisk = false;
+    }
+}
+
+size_t BaseNameStart(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The active profile, named from the main file's name.
+std::string ProfileName() {
+    const std::string base = g_mainPath.substr(BaseNameStart(g_mainPath));
+    static const std::string kPrefix = "Tarnwick.";
+    if (base == "Tarnwick.ini") return "Default";
+    if (base.size() > kPrefix.size() + 4 && base.compare(0, kPrefix.size(), kPrefix) == 0)
+        return base.substr(kPrefix.size(), base.size() - kPrefix.size() - 4);
+    return base;
+}
+
+// A row's cells: "|" ends a cell; "\\", "\|", "\n", "\r", "\s" and "\t" stand
+// for one character; any other "\" stands for itself.
+std::vector<std::string> Cells(const std::string& value) {
+    std::vector<std::string> cells(1);
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '|') {
+            cells.emplace_back();
+        } else if (c == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            switch (next) {
+                case '\\':
+                case '|': cells.back() += next; break;
+                case 'n': cells.back() += '\n'; break;
+                case 'r': cells.back() += '\r'; break;
+                case 's': cells.back() += ' '; break;
+                case 't': cells.back() += '\t'; break;
+                default:
+                    cells.back() += '\\';
+                    cells.back() += next;
+            }
+        } else {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
+// Removes the main-file keys that the world file's "Legacy sources" names for
+// the active profile; true when one was removed.
+bool ApplyLegacySources() {
+    const auto legacy = g_worldSections.find(kLegacySection);
+    if (legacy == g_worldSections.end()) return false;
+    const std::string profile = ProfileName();
+    bool removed = false;
+    for (const auto& entry : legacy->second.keys) {
+        const std::vector<std::string> cells = Cells(entry.second);
+        if (cells.size() != 3 || cells[0] != profile) continue;
+        const auto section = g_mainSections.find(cells[1]);
+        if (section != g_mainSections.end() && section->second.erase(cells[2])) removed = true;
+    }
+    return removed;
+}
+
+}  // namespace
+
+void Hand(const std::string& path, std::string text, bool world, bool backup) {
+    if (world) {
+        std::lock_guard<std::mutex> hold(g_writeLock);
+        ++g_worldWritesPending;
+    }
+    SaveJob job{path, std::move(text), world, backup};
+    files::Enqueue([job = std::move(job)] { Save(job); });
+}
+
+namespace {
+
+void WriteMainFile() {
+    g_mainChanged = false;
+    std::string text = BuildMainText();
+    if (g_mainOnDisk && text == g_mainDiskText) return;
+    g_mainDiskText = text;
+    g_mainOnDisk = true;
+    Hand(g_mainPath, std::move(text), false, false);
+}
+
+}  // namespace
+
+void SetMainFile(const std::string& path) {
+    if (path == g_mainPath) return;
+    g_mainPath = path;
+    g_mainLeftAlone = false;
+    g_mainOnDisk = false;
+    g_mainProblem.clear();
+    g_mainChanged = true;
+}
+
+std::string WorldFile() { return g_mainPath.substr(0, BaseNameStart(g_mainPath)) + kWorldName; }
+
+std::string ProblemText() {
+    if (!g_mainProblem.empty() && !g_worldProblem.empty()) return g_mainProblem + ". " + g_worldProblem;
+    return g_mainProblem.empty() ? g_worldProblem : g_mainProblem;
+}
+
+void ForgetWorldLoad() {
+    g_worldLoaded = false;
+    g_worldWorthBackup = false;
+    g_worldBackupTaken = false;
+}
+
+bool PutAside(const std::string& path) {
+    return platform::MoveReplace(path, path + ".damaged", false) == platform::kOk;
+}
+
+void LeaveAlone(bool& flag, std::string& problem, const std::string& path, const char* what) {
+    flag = true;
+    problem = path + " " + what + ": it is left alone, and nothing is saved to it until it has been read";
+    log::Error("settings: %s", problem.c_str());
+}
+
+void LoadAll() {
+    files::Flush(kLoadWaitMs);
+    TakeWriteResults();
+    g_mainLeftAlone = false;
+    g_worldLeftAlone = false;
+    g_mainProblem.clear();
+    g_worldProblem.clear();
+
+    const int main = ParseIni(g_mainPath, g_mainSections);
+    if (main == kIniUnreadable) {
+        LeaveAlone(g_mainLeftAlone, g_mainProblem, g_mainPath, "is there and could not be read");
+    } else if (main == kIniSenseless) {
+        if (PutAside(g_mainPath))
+            log::Error("settings: %s made no sense (it may have been cut short while it was written); it was put aside "
+                       "as %s.damaged and the settings start afresh",
+                       g_mainPath.c_str(), g_mainPath.c_str());
+        else
+            LeaveAlone(g_mainLeftAlone, g_mainProblem, g_mainPath, "makes no sense and could not be put aside");
+    }
+
+    const std::string worldPath = WorldFile();
+    Sections world;
+    const int read = ParseIni(worldPath, world);
+    bool writeAtOnce = false;
+    if (read == kIniUnreadable || read == kIniSenseless) {
+        bool putAside = false;
+        if (read == kIniUnreadable)
+            LeaveAlone(g_worldLeftAlone, g_worldProblem, worldPath, "is there and could not be read");
+        else if (PutAside(worldPath))
+            putAside = true;
+        else
+            LeaveAlone(g_worldLeftAlone, g_worldProblem, worldPath, "makes no sense and could not be put aside");
+        const bool backupRead = ParseIni(worldPath + ".bak", world) == kIniRead;
+        if (!backupRead) world.clear();
+        if (!putAside) {
+            if (backupRead)
+                log::Info("settings: the backup of %s is what is known for this session", worldPath.c_str());
+        } else {
+            log::Error("settings: %s made no sense; it was put aside as %s.damaged and %s", worldPath.c_str(),
+                       worldPath.c_str(),
+                       backupRead ? "its backup is what is known"
+                                  : "there is no backup to go by, so what was learned starts afresh");
+            writeAtOnce = backupRead;
+        }
+    }
+    if (!g_worldLoaded) {
+        g_worldLoaded = true;
+        g_worldWorthBackup = read == kIniRead && !world.empty();
+    }
+
+    g_worldSections.clear();
+    for (auto& [name, keys] : world) {
+        WorldSection& section = g_worldSections.emplace_hint(g_worldSections.end(), name, WorldSection())->second;
+        section.keys = std::move(keys);
+        WriteSection(section.text, name, section.keys);
+    }
+    if (writeAtOnce) {
+        g_worldChanged = true;
+        g_worldMustWrite = true;
+        SaveWorld();
+    } else {
+        g_worldChanged = false;
+        g_worldMustWrite = false;
+    }
+
+    g_asLoaded.clear();
+    for (const std::string& name : StoreFiles()) {
+        const auto section = g_mainSections.find(name);
+        if (section == g_mainSections.end()) continue;
+        KeyValues rows;
+        for (auto it = section->second.begin(); it != section->second.end();) {
+            if (IsRowKey(it->first)) {
+                rows.insert(rows.end(), *it);
+                it = section->second.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (!rows.empty()) g_asLoaded[name].keys = std::move(rows);
+        if (section->second.empty()) g_mainSections.erase(section);
+    }
+
+    g_mainChanged = false;
+    g_mainDiskText = BuildMainText();
+    g_mainOnDisk = main == kIniRead;
+}
+
+std::string BuildMainText() {
+    std::string text;
+    const auto render = [&text](const Sections& sections) {
+        for (const auto& [name, keys] : sections)
+            if (!keys.empty()) WriteSection(text, name, keys);
+    };
+    if (g_asLoaded.empty()) {
+        render(g_mainSections);
+        return text;
+    }
+    Sections merged = g_mainSections;
+    for (const auto& [name, section] : g_asLoaded) {
+        KeyValues& keys = merged[name];
+        for (const auto& entry : section.keys) keys.insert(entry);  // the main file's value wins
+    }
+    render(merged);
+    return text;
+}
+
+void SaveWorld() {
+    // A world file that could not be read is never written over.
+    if (g_worldLeftAlone) return;
+    bool rewrite = g_worldMustWrite;
+    for (auto& [name, section] : g_worldSections) {
+        if (!section.changed) continue;
+        std::string text;
+        if (!section.keys.empty()) WriteSection(text, name, section.keys);
+        if (!rewrite && text != section.text) rewrite = true;
+        section.text = std::move(text);
+        section.changed = false;
+    }
+    g_worldChanged = false;
+    if (!rewrite) return;
+    g_worldMustWrite = false;
+    std::string text;
+    for (const auto& entry : g_worldSections) text += entry.second.text;
+    const bool backup = !g_worldBackupTaken && g_worldWorthBackup;
+    g_worldBackupTaken = true;
+    Hand(WorldFile(), std::move(text), true, backup);
+}
+
+void SaveAll() {
+    TakeWriteResults();
+    if (!g_worldLeftAlone && g_worldChanged) SaveWorld();
+    TakeWriteResults();
+    int pending = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_writeLock);
+        pending = g_worldWritesPending;
+    }
+    if (g_worldLeftAlone || g_worldChanged || pending > 0) {
+        if (!g_mainLeftAlone && g_mainChanged) WriteMainFile();
+        return;
+    }
+    // The world file is safely written: the rows moved there leave the main file.
+    bool dropped = false;
+    for (auto it = g_asLoaded.begin(); it != g_asLoaded.end();) {
+        if (it->second.moved) {
+            it = g_asLoaded.erase(it);
+            dropped = true;
+        } else {
+            ++it;
+        }
+    }
+    if (ApplyLegacySources()) {
+        if (!g_mainLeftAlone) WriteMainFile();
+        return;
+    }
+    if (g_mainLeftAlone || (!g_mainChanged && !dropped)) return;
+    WriteMainFile();
+}
+
+void Save(const SaveJob& job) {
+    const Kind kind = job.world ? kWorld : kMain;
+    if (job.backup) {
+        const uint32_t error = platform::CopyTo(job.path, job.path + ".bak", false);
+        if (error != platform::kOk && error != platform::kErrorFileNotFound)
+            log::Error("settings: no backup of %s could be made (error %lu); it is written all the same",
+                       job.path.c_str(), static_cast<unsigned long>(error));
+    }
+    // The new text must be on the disk before it replaces the old file.
+    const std::string temporary = job.path + ".tmp";
+    uint32_t error = platform::WriteWhole(temporary, job.text, true);
+    if (error == platform::kOk) error = platform::MoveReplace(temporary, job.path, true);
+    if (error != platform::kOk) {
+        platform::Delete(temporary);
+        if (!g_failureLogged[kind])
+            log::Error("settings: %s could not be written (error %lu); the file is left as it was and tried again at "
+                       "the next save",
+                       job.path.c_str(), static_cast<unsigned long>(error));
+        g_failureLogged[kind] = true;
+    } else {
+        g_failureLogged[kind] = false;
+    }
+    std::lock_guard<std::mutex> hold(g_writeLock);
+    if (job.world) --g_worldWritesPending;
+    if (error != platform::kOk) g_writeFailed[kind] = true;
+}
+
+}  // namespace settings
+
+}  // namespace ashen

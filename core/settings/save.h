@@ -1,0 +1,50 @@
+// Loading the settings store from the main settings file and the world file,
+// and saving it back safely: each text goes to the file writer, is written to
+// a ".tmp" file, reaches the disk and is moved over the file. The world
+// file's first write since start keeps the old file as ".bak"; a file that
+// makes no sense is put aside as ".damaged"; a file that cannot be read is
+// never written over.
+#pragma once
+
+#include <string>
+
+namespace ashen::settings {
+
+// A job for the file writer.
+struct SaveJob {
+    std::string path;
+    std::string text;
+    bool world = false;   // counted in the pending world writes
+    bool backup = false;  // copy the old file to ".bak" first
+};
+
+extern std::string g_mainPath;
+extern std::string g_mainDiskText;
+extern bool g_mainOnDisk;
+extern bool g_mainLeftAlone;
+extern bool g_worldLeftAlone;
+extern std::string g_mainProblem;
+extern std::string g_worldProblem;
+extern bool g_worldMustWrite;
+extern bool g_worldLoaded;
+extern bool g_worldWorthBackup;
+extern bool g_worldBackupTaken;
+
+void SetMainFile(const std::string& path);
+// The main file's folder followed by "Tarnwick.world.ini".
+std::string WorldFile();
+void LoadAll();
+void SaveAll();
+void SaveWorld();
+std::string BuildMainText();
+std::string ProblemText();
+// Makes the next LoadAll count as the first since start for the world file.
+void ForgetWorldLoad();
+
+// The body of a save job, run by the file writer.
+void Save(const SaveJob& job);
+// Moves the file to path + ".damaged"; true when that worked.
+bool PutAside(const std::string& path);
+void LeaveAlone(bool& flag, std::string& problem, const std::string& path, const char* what);
+
+}  // namespace ashen::settings
