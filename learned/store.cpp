@@ -139,7 +139,8 @@ void HoldSection(const std::string& title) { TheRegistry().held.insert(title); }
 bool ClaimedByAnother(const Base* self, const std::string& title, const std::string& key) {
     int number = 0;
     for (const Base* other : AllStores()) {
-        if (other == self || !SharesWith(other, title)) continue;
+        // A store of the same list is the same kind of store: its keys are not another's.
+        if (other == self || !SharesWith(other, title) || other->ListName() == self->ListName()) continue;
         const std::string& list = other->ListName();
         if (record::NumberAfter(key, list, number) || record::NumberAfter(key, list + ".gone", number) ||
             record::NumberAfter(key, list + ".from", number)) {

@@ -528,7 +528,8 @@ void Store<T>::SaveIfChanged(uint64_t now, bool force) {
     bool full = force || m_tookOldRows;
     if (unchanged && !full) {
         if (m_sameSince == 0) m_sameSince = now == 0 ? 1 : now;
-        if (now - m_sameSince < kFullSaveEveryMs) return;
+        // A clock that went back counts as no time passed.
+        if (now < m_sameSince || now - m_sameSince < kFullSaveEveryMs) return;
     }
     if (!full) full = !m_fullSaveDone || now - m_lastFullSave >= kFullSaveEveryMs;
     if (full) {
