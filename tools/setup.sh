@@ -9,7 +9,7 @@ packages=(
   g++ make cmake ninja-build pkg-config dpkg-dev file
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
   wine64 xvfb xauth
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev rapidjson-dev
   clang libclang-rt-14-dev
   libstb-dev fonts-roboto-unhinted
   libcurl4-openssl-dev libssl-dev libunicorn-dev

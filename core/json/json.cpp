@@ -205,20 +205,26 @@ bool Read(const std::string& text, size_t& pos, Json& value, int depth) {
             return true;
         }
         for (;;) {
-            std::string key;
+            // Each element is read in place at the end of its list and taken
+            // off again when it fails.
             if (object) {
+                std::string key;
                 SkipBlanks(text, pos);
                 if (!Unescape(text, pos, key)) return false;
                 SkipBlanks(text, pos);
                 if (pos >= text.size() || text[pos] != ':') return false;
                 ++pos;
-            }
-            Json element;
-            if (!Read(text, pos, element, depth + 1)) return false;
-            if (object) {
-                value.members.emplace_back(std::move(key), std::move(element));
+                value.members.emplace_back(std::move(key), Json());
+                if (!Read(text, pos, value.members.back().second, depth + 1)) {
+                    value.members.pop_back();
+                    return false;
+                }
             } else {
-                value.items.push_back(std::move(element));
+                value.items.emplace_back();
+                if (!Read(text, pos, value.items.back(), depth + 1)) {
+                    value.items.pop_back();
+                    return false;
+                }
             }
             SkipBlanks(text, pos);
             if (pos >= text.size()) return false;

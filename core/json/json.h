@@ -23,6 +23,15 @@ enum Kind : int32_t {
 inline constexpr int kMaxDepth = 24;
 
 struct Json {
+    // Declared here and defaulted below the struct, where the member types
+    // are complete.
+    Json();
+    Json(const Json&);
+    Json(Json&&) noexcept;
+    Json& operator=(const Json&);
+    Json& operator=(Json&&) noexcept;
+    ~Json();
+
     int32_t kind = Null;
     bool boolean = false;
     double number = 0;
@@ -35,6 +44,13 @@ struct Json {
     // otherwise empty.
     std::string Text(const std::string& key) const;
 };
+
+inline Json::Json() = default;
+inline Json::Json(const Json&) = default;
+inline Json::Json(Json&&) noexcept = default;
+inline Json& Json::operator=(const Json&) = default;
+inline Json& Json::operator=(Json&&) noexcept = default;
+inline Json::~Json() = default;
 
 // Reads one value starting at pos (blanks before it skipped) into value, which
 // should be fresh; depth is 0 for the top value. On success pos stands just

@@ -1,0 +1,444 @@
+#include "core/settings/save.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/files/writer.h"
+#include "core/log/log.h"
+#include "core/platform/platform.h"
+#include "core/settings/config.h"
+#include "tests/support/test_support.h"
+
+namespace ashen::settings {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const char* const kStore = "Death Log";
+const std::string kNul("[S]\r\nk = v\r\n\0", 13);
+
+class SettingsFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterStoreFile(kStore);
+        platform::UseFileFault(nullptr);
+        log::detail::Reset(m_dir.Path());
+        Restart();
+    }
+    void TearDown() override {
+        platform::UseFileFault(nullptr);
+        files::Flush(15000);
+        SetMainFile("Tarnwick.ini");
+        log::detail::Reset("");
+    }
+    // Loads as a new start of the library does, and forgets what was logged.
+    void Restart() {
+        SetMainFile(m_dir / "Tarnwick.ini");
+        ForgetWorldLoad();
+        log::detail::Reset(m_dir.Path());
+        LoadAll();
+    }
+    std::string MainPath() const { return m_dir / "Tarnwick.ini"; }
+    std::string WorldPath() const { return m_dir / "Tarnwick.world.ini"; }
+    void Put(const std::string& name, const std::string& text) {
+        ASSERT_EQ(platform::WriteWhole(m_dir / name, text, false), platform::kOk);
+    }
+    std::string Get(const std::string& name) const {
+        std::string text;
+        platform::ReadWhole(m_dir / name, text);
+        return text;
+    }
+    bool Exists(const std::string& name) const { return platform::FileExists(m_dir / name); }
+    // The messages logged since the last Restart, without their times.
+    Strings Messages() const {
+        Strings messages;
+        for (const std::string& line : log::AllLineTexts()) messages.push_back(line.substr(9));
+        return messages;
+    }
+    // Makes `operation` on `name` fail with `error`.
+    void Fail(const std::string& operation, const std::string& name, uint32_t error) {
+        const std::string path = m_dir / name;
+        platform::UseFileFault([=](const std::string& op, const std::string& p) -> uint32_t {
+            return op == operation && p == path ? error : platform::kOk;
+        });
+    }
+    // Counts the file writes, that fail none.
+    void CountWrites() {
+        m_writes = 0;
+        platform::UseFileFault([this](const std::string& op, const std::string&) -> uint32_t {
+            if (op == "write") ++m_writes;
+            return platform::kOk;
+        });
+    }
+
+    test::TempFolder m_dir;
+    int m_writes = 0;
+};
+
+TEST_F(SettingsFiles, AFirstStartWritesBothFilesOnlyOnceSomethingChanged) {
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(ProblemText().empty());
+    SaveAll();
+    EXPECT_FALSE(Exists("Tarnwick.ini"));
+    EXPECT_FALSE(Exists("Tarnwick.world.ini"));
+
+    Config("Map").SetInt("zoom", 3);
+    Config("Map").SetText("Mode", "far");
+    Config("").SetText("top", "1");
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.ini"), "[]\r\ntop = 1\r\n\r\n[Map]\r\nMode = far\r\nzoom = 3\r\n\r\n");
+    EXPECT_FALSE(Exists("Tarnwick.world.ini"));
+
+    Config::Exact(kStore).SetText("row1", "a|b");
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.world.ini"), "[Death Log]\r\nrow1 = a|b\r\n\r\n");
+    EXPECT_FALSE(Exists("Tarnwick.world.ini.bak"));
+    EXPECT_FALSE(Exists("Tarnwick.world.ini.tmp"));
+    EXPECT_FALSE(Exists("Tarnwick.ini.tmp"));
+    EXPECT_TRUE(Messages().empty());
+
+    // What was written loads back as it was.
+    Restart();
+    EXPECT_EQ(Config("Map").Int("zoom", 0), 3);
+    EXPECT_EQ(Config(kStore).Text("row1", ""), "a|b");
+}
+
+TEST_F(SettingsFiles, AMainFileIsRewrittenOnlyWhenItsWrittenFormChanges) {
+    Put("Tarnwick.ini", "; my notes\n[Map]\nzoom=3\n\n[Empty]\n");
+    Restart();
+    CountWrites();
+    SaveAll();
+    Config("Map").SetInt("zoom", 4);
+    Config("Map").SetInt("zoom", 3);
+    SaveAll();
+    EXPECT_EQ(m_writes, 0);
+    EXPECT_EQ(Get("Tarnwick.ini"), "; my notes\n[Map]\nzoom=3\n\n[Empty]\n");
+
+    Config("Map").SetInt("zoom", 5);
+    SaveAll();
+    EXPECT_EQ(m_writes, 1);
+    EXPECT_EQ(Get("Tarnwick.ini"), "[Map]\r\nzoom = 5\r\n\r\n");
+
+    // Removing the last key of a section leaves the section out.
+    Config("Map").Remove("zoom");
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.ini"), "");
+}
+
+TEST_F(SettingsFiles, MainFileDecisionTable) {
+    const std::string locked = "Tarnwick.ini is there and could not be read: it is left alone, and nothing is saved "
+                               "to it until it has been read";
+    struct Case {
+        const char* name;
+        const char* text;  // null: no file
+        bool nul;
+        const char* failing;  // the operation that fails on the file, or null
+        Strings log;
+        bool sectionsRead;
+        bool writtenAfterAChange;
+    };
+    const std::string path = MainPath();
+    const Case cases[] = {
+        {"absent", nullptr, false, nullptr, {}, false, true},
+        {"read", "[Map]\nzoom=3\n", false, nullptr, {}, true, true},
+        {"unreadable", "[Map]\nzoom=3\n", false, "read", {"ERROR settings: " + path.substr(0, path.size() - 12) + locked}, false,
+         false},
+        {"put aside", nullptr, true, nullptr,
+         {"ERROR settings: " + path + " made no sense (it may have been cut short while it was written); it was put aside as " +
+          path + ".damaged and the settings start afresh"},
+         false, true},
+        {"not put aside", nullptr, true, "move",
+         {"ERROR settings: " + path + " makes no sense and could not be put aside: it is left alone, and nothing is saved to "
+                                "it until it has been read"},
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Delete(MainPath());
+        platform::Delete(MainPath() + ".damaged");
+        if (c.text) Put("Tarnwick.ini", c.text);
+        if (c.nul) Put("Tarnwick.ini", kNul);
+        const std::string before = Get("Tarnwick.ini");
+        if (c.failing) Fail(c.failing, std::string(c.failing) == "move" ? "Tarnwick.ini.damaged" : "Tarnwick.ini", 32);
+        Restart();
+        EXPECT_EQ(Messages(), c.log);
+        EXPECT_EQ(Config("Map").Int("zoom", 0), c.sectionsRead ? 3 : 0);
+        EXPECT_EQ(ProblemText().empty(), c.failing == nullptr);
+        if (c.nul && !c.failing) {
+            EXPECT_EQ(Get("Tarnwick.ini.damaged"), kNul);
+            EXPECT_FALSE(Exists("Tarnwick.ini"));
+        }
+        Config("Map").SetInt("pan", 1);
+        SaveAll();
+        platform::UseFileFault(nullptr);
+        if (c.writtenAfterAChange) {
+            EXPECT_NE(Get("Tarnwick.ini").find("pan = 1"), std::string::npos);
+        } else {
+            EXPECT_EQ(Get("Tarnwick.ini"), before);
+        }
+    }
+}
+
+TEST_F(SettingsFiles, WorldFileDecisionTable) {
+    const std::string world = WorldPath();
+    const std::string leftAlone = ": it is left alone, and nothing is saved to it until it has been read";
+    const std::string fromBackup = "settings: the backup of " + world + " is what is known for this session";
+    const std::string putAside = "ERROR settings: " + world + " made no sense; it was put aside as " + world + ".damaged and ";
+    enum File { kAbsent, kGood, kSenseless, kLocked };
+    struct Case {
+        const char* name;
+        File file;
+        bool backup;
+        bool putAsideFails;
+        const char* known;  // row1 as loaded
+        Strings log;
+        const char* fileAfterLoad;  // null: as it was
+        bool writtenAfterAChange;
+    };
+    const std::string good = "[Death Log]\r\nrow1 = file\r\n\r\n";
+    const std::string backup = "[Death Log]\r\nrow1 = backup\r\n\r\n";
+    const Case cases[] = {
+        {"absent", kAbsent, false, false, "", {}, nullptr, true},
+        {"read", kGood, true, false, "file", {}, nullptr, true},
+        {"unreadable with backup", kLocked, true, false, "backup",
+         {"ERROR settings: " + world + " is there and could not be read" + leftAlone, fromBackup}, nullptr, false},
+        {"unreadable", kLocked, false, false, "", {"ERROR settings: " + world + " is there and could not be read" + leftAlone},
+         nullptr, false},
+        {"put aside with backup", kSenseless, true, false, "backup", {putAside + "its backup is what is known"},
+         backup.c_str(), true},
+        {"put aside", kSenseless, false, false, "",
+         {putAside + "there is no backup to go by, so what was learned starts afresh"}, "", true},
+        {"not put aside with backup", kSenseless, true, true, "backup",
+         {"ERROR settings: " + world + " makes no sense and could not be put aside" + leftAlone, fromBackup}, nullptr, false},
+        {"not put aside", kSenseless, false, true, "",
+         {"ERROR settings: " + world + " makes no sense and could not be put aside" + leftAlone}, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"Tarnwick.world.ini", "Tarnwick.world.ini.bak", "Tarnwick.world.ini.damaged"})
+            platform::Delete(m_dir / name);
+        if (c.file == kGood || c.file == kLocked) Put("Tarnwick.world.ini", good);
+        if (c.file == kSenseless) Put("Tarnwick.world.ini", kNul);
+        if (c.backup) Put("Tarnwick.world.ini.bak", backup);
+        const std::string before = Get("Tarnwick.world.ini");
+        if (c.file == kLocked) Fail("read", "Tarnwick.world.ini", platform::kErrorSharingViolation);
+        if (c.putAsideFails) Fail("move", "Tarnwick.world.ini.damaged", platform::kErrorAccessDenied);
+        Restart();
+        platform::UseFileFault(nullptr);
+        EXPECT_EQ(Messages(), c.log);
+        EXPECT_EQ(Config::Exact(kStore).Text("row1", ""), c.known);
+        EXPECT_EQ(Get("Tarnwick.world.ini"), c.fileAfterLoad ? std::string(c.fileAfterLoad) : before);
+        if (c.file == kSenseless && !c.putAsideFails) {
+            EXPECT_EQ(Get("Tarnwick.world.ini.damaged"), kNul);
+        }
+        // Written at once from the backup: no further ".bak" copy of it.
+        if (c.backup) {
+            EXPECT_EQ(Get("Tarnwick.world.ini.bak"), backup);
+        }
+
+        if (c.file == kLocked) Fail("read", "Tarnwick.world.ini", platform::kErrorSharingViolation);
+        Config::Exact(kStore).SetText("row2", "new");
+        SaveAll();
+        platform::UseFileFault(nullptr);
+        const std::string after = Get("Tarnwick.world.ini");
+        if (c.writtenAfterAChange) {
+            EXPECT_NE(after.find("row2 = new"), std::string::npos);
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        if (c.file == kGood) {
+            EXPECT_EQ(Get("Tarnwick.world.ini.bak"), good);
+        }
+    }
+}
+
+TEST_F(SettingsFiles, TheWorldBackupIsMadeOncePerStartAndOnlyOfAFileWithSections) {
+    Put("Tarnwick.world.ini", "[Death Log]\nrow1=first\n");
+    Restart();
+    Config::Exact(kStore).SetText("row1", "second");
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.world.ini.bak"), "[Death Log]\nrow1=first\n");
+    Config::Exact(kStore).SetText("row1", "third");
+    SaveAll();
+    LoadAll();  // a profile switch: not a new start
+    Config::Exact(kStore).SetText("row1", "fourth");
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.world.ini.bak"), "[Death Log]\nrow1=first\n");
+    EXPECT_EQ(Get("Tarnwick.world.ini"), "[Death Log]\r\nrow1 = fourth\r\n\r\n");
+
+    Restart();  // the next start copies the file the previous one left
+    Config::Exact(kStore).SetText("row1", "fifth");
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.world.ini.bak"), "[Death Log]\r\nrow1 = fourth\r\n\r\n");
+
+    // A world file without a section at start gets no copy.
+    platform::Delete(WorldPath() + ".bak");
+    Put("Tarnwick.world.ini", "; nothing yet\n");
+    Restart();
+    Config::Exact(kStore).SetText("row1", "sixth");
+    SaveAll();
+    EXPECT_FALSE(Exists("Tarnwick.world.ini.bak"));
+}
+
+TEST_F(SettingsFiles, AFailedBackupIsLoggedAndTheFileWrittenAllTheSame) {
+    Put("Tarnwick.world.ini", "[Death Log]\nrow1=first\n");
+    Restart();
+    Fail("copy", "Tarnwick.world.ini.bak", platform::kErrorAccessDenied);
+    Config::Exact(kStore).SetText("row1", "second");
+    SaveAll();
+    EXPECT_EQ(Messages(), (Strings{"ERROR settings: no backup of " + WorldPath() +
+                                   " could be made (error 5); it is written all the same"}));
+    EXPECT_EQ(Get("Tarnwick.world.ini"), "[Death Log]\r\nrow1 = second\r\n\r\n");
+
+    // A world file gone since the load: nothing to copy, nothing to say.
+    platform::UseFileFault(nullptr);
+    ForgetWorldLoad();
+    LoadAll();
+    platform::Delete(WorldPath());
+    log::detail::Reset(m_dir.Path());
+    Config::Exact(kStore).SetText("row1", "third");
+    SaveAll();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Get("Tarnwick.world.ini"), "[Death Log]\r\nrow1 = third\r\n\r\n");
+}
+
+TEST_F(SettingsFiles, AFailedWriteLeavesTheOldFileIsLoggedOnceAndIsTriedAgainInFull) {
+    const std::string failed = "ERROR settings: " + MainPath() +
+                               " could not be written (error 5); the file is left as it was and tried again at the "
+                               "next save";
+    Config("Map").SetInt("zoom", 1);
+    SaveAll();
+    ASSERT_EQ(Get("Tarnwick.ini"), "[Map]\r\nzoom = 1\r\n\r\n");
+
+    for (const char* operation : {"move", "write"}) {
+        SCOPED_TRACE(operation);
+        log::detail::Reset(m_dir.Path());
+        Fail(operation, std::string(operation) == "move" ? "Tarnwick.ini" : "Tarnwick.ini.tmp",
+             platform::kErrorAccessDenied);
+        Config("Map").SetInt("zoom", 2);
+        SaveAll();
+        SaveAll();  // nothing changed, but the failed text is written again
+        Config("Map").SetInt("zoom", 3);
+        SaveAll();
+        EXPECT_EQ(Messages(), (Strings{failed}));
+        EXPECT_EQ(Get("Tarnwick.ini"), "[Map]\r\nzoom = 1\r\n\r\n");
+        EXPECT_FALSE(Exists("Tarnwick.ini.tmp"));
+
+        platform::UseFileFault(nullptr);
+        SaveAll();
+        EXPECT_EQ(Get("Tarnwick.ini"), "[Map]\r\nzoom = 3\r\n\r\n");
+        Config("Map").SetInt("zoom", 1);
+        SaveAll();
+    }
+
+    // The world file likewise: the whole file is written again.
+    log::detail::Reset(m_dir.Path());
+    Config::Exact(kStore).SetText("row1", "a");
+    Config::Exact("Other").SetText("row1", "b");
+    Fail("move", "Tarnwick.world.ini", platform::kErrorAccessDenied);
+    SaveAll();
+    SaveAll();
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_FALSE(Exists("Tarnwick.world.ini"));
+    platform::UseFileFault(nullptr);
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.world.ini"), "[Death Log]\r\nrow1 = a\r\n\r\n[Other]\r\nrow1 = b\r\n\r\n");
+}
+
+TEST_F(SettingsFiles, OldStoreRowsLeaveTheMainFileOnlyOnceTheWorldFileIsSafelyWritten) {
+    Put("Tarnwick.ini", "[Death Log]\r\nenabled = 1\r\nrow1 = old\r\n\r\n[Map]\r\nzoom = 1\r\n\r\n");
+    Restart();
+    EXPECT_EQ(g_asLoaded[kStore].keys, (KeyValues{{"row1", "old"}}));
+    EXPECT_FALSE(Config(kStore).Has("row1"));
+    EXPECT_EQ(BuildMainText(), Get("Tarnwick.ini"));
+
+    // Rewrites of the main file keep the rows while their store has not taken them.
+    Config("Map").SetInt("zoom", 2);
+    SaveAll();
+    EXPECT_NE(Get("Tarnwick.ini").find("row1 = old"), std::string::npos);
+
+    // The store takes them; its world write fails, so they stay.
+    EXPECT_EQ(Config::AsLoaded(kStore).Text("row1", ""), "old");
+    Fail("move", "Tarnwick.world.ini", platform::kErrorAccessDenied);
+    Config::Exact(kStore).SetText("row1", "old");
+    SaveAll();
+    SaveAll();
+    EXPECT_NE(Get("Tarnwick.ini").find("row1 = old"), std::string::npos);
+    platform::UseFileFault(nullptr);
+
+    // While the world write waits in the writer's queue, they stay as well.
+    files::Enqueue([this] {
+        SaveAll();
+        EXPECT_NE(Get("Tarnwick.ini").find("row1 = old"), std::string::npos);
+        EXPECT_FALSE(Exists("Tarnwick.world.ini"));
+    });
+    EXPECT_EQ(Get("Tarnwick.world.ini"), "[Death Log]\r\nrow1 = old\r\n\r\n");
+
+    // The next save finds the world file written and drops them.
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.ini"), "[Death Log]\r\nenabled = 1\r\n\r\n[Map]\r\nzoom = 2\r\n\r\n");
+    EXPECT_TRUE(g_asLoaded.empty());
+}
+
+TEST_F(SettingsFiles, RowsOfAStoreThatNeverReadsThemStayInTheMainFile) {
+    Put("Tarnwick.ini", "[Death Log]\r\nrow1 = old\r\n\r\n");
+    Restart();
+    EXPECT_TRUE(g_mainSections.empty());
+    Config::Exact(kStore).SetText("row2", "new");  // a write without a read first
+    Config("Map").SetInt("zoom", 1);
+    SaveAll();
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.ini"), "[Death Log]\r\nrow1 = old\r\n\r\n[Map]\r\nzoom = 1\r\n\r\n");
+}
+
+TEST_F(SettingsFiles, LegacySourcesRemoveKeysOfTheActiveProfileOnly) {
+    Put("Tarnwick.world.ini",
+        "[Legacy sources]\ne1=Default|Map|zoom\ne2=Default|Map\ne3=Alt|Map|pan\ne4=Default|Map|pan|x\n"
+        "e5=Default|Old\\sMap|z\\|o\\\\om\n");
+    const std::string main = "[Map]\r\npan = 1\r\nzoom = 1\r\n\r\n[Old Map]\r\nz|o\\om = 2\r\n\r\n";
+    Put("Tarnwick.ini", main);
+    Put("Tarnwick.Alt.ini", main);
+    Restart();
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.ini"), "[Map]\r\npan = 1\r\n\r\n");
+
+    SetMainFile(m_dir / "Tarnwick.Alt.ini");
+    LoadAll();
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.Alt.ini"), "[Map]\r\nzoom = 1\r\n\r\n[Old Map]\r\nz|o\\om = 2\r\n\r\n");
+    EXPECT_NE(Get("Tarnwick.world.ini").find("e1=Default|Map|zoom"), std::string::npos);
+}
+
+TEST_F(SettingsFiles, NamesAndProblemsOfTheFiles) {
+    SetMainFile("Tarnwick.ini");
+    EXPECT_EQ(WorldFile(), "Tarnwick.world.ini");
+    SetMainFile("C:\\Games\\Ashen\\Tarnwick.Alt.ini");
+    EXPECT_EQ(WorldFile(), "C:\\Games\\Ashen\\Tarnwick.world.ini");
+    SetMainFile("/games/ashen/x.ini");
+    EXPECT_EQ(WorldFile(), "/games/ashen/Tarnwick.world.ini");
+
+    g_mainProblem = "a";
+    g_worldProblem = "b";
+    EXPECT_EQ(ProblemText(), "a. b");
+    g_mainProblem.clear();
+    EXPECT_EQ(ProblemText(), "b");
+    g_worldProblem.clear();
+    EXPECT_EQ(ProblemText(), "");
+}
+
+TEST_F(SettingsFiles, ANewMainFileWithoutALoadGetsTheSettingsInMemory) {
+    Config("Map").SetInt("zoom", 7);
+    SaveAll();
+    g_mainChanged = false;
+    SetMainFile(MainPath());
+    EXPECT_FALSE(g_mainChanged);
+    SetMainFile(m_dir / "Tarnwick.Copy.ini");
+    EXPECT_TRUE(g_mainChanged);
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.Copy.ini"), "[Map]\r\nzoom = 7\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace ashen::settings
