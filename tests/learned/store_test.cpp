@@ -1,0 +1,673 @@
+#include "learned/store.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/platform/platform.h"
+#include "core/settings/config.h"
+#include "core/settings/ini.h"
+#include "core/settings/save.h"
+#include "learned/nested_lists.h"
+#include "learned/row_text.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using ashen::Config;
+using ashen::learned::Options;
+using ashen::learned::Store;
+namespace record = ashen::record;
+namespace settings = ashen::settings;
+
+// A row with a key ("name"), a shared count, a local time and a nested list.
+struct Row {
+    std::string name;
+    int64_t count = 0;
+    int64_t seen = 0;
+    std::vector<townsfolk::Ware> wares;
+};
+
+void RowFields(record::Fields& fields, Row& row) {
+    fields.Text("name", row.name);
+    fields.Count("count", row.count, 1000000, false);
+    fields.Count("seen", row.seen, 4102444800, true);
+    std::string wares = fields.m_mode == record::kRead ? std::string() : record::NestedListText(row.wares, townsfolk::WareFields);
+    fields.Extra("w", wares);
+    if (fields.m_mode == record::kRead) townsfolk::ReadWares(wares, row.wares, false);
+}
+
+Row MakeRow(const std::string& name, int64_t count = 1, int64_t seen = 0) {
+    Row row;
+    row.name = name;
+    row.count = count;
+    row.seen = seen;
+    return row;
+}
+
+Options<Row> RowOptions(const std::string& title, const std::string& list = "p", int capacity = 100) {
+    Options<Row> options;
+    options.title = title;
+    options.list = list;
+    options.version = 1;
+    options.capacity = capacity;
+    options.fields = RowFields;
+    options.minCells = 3;
+    options.sameKey = [](const Row& a, const Row& b) { return a.name == b.name; };
+    options.mergeRecorded = [](Row& kept, const Row& incoming) {
+        kept.count += incoming.count;
+        kept.seen = std::max(kept.seen, incoming.seen);
+    };
+    return options;
+}
+
+std::vector<std::string> Names(const std::vector<Row>& rows) {
+    std::vector<std::string> names;
+    for (const Row& row : rows) names.push_back(row.name);
+    return names;
+}
+
+// Every test runs on settings files of its own in a fresh folder.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings::SetMainFile(m_folder / "Tarnwick.ini");
+        settings::ForgetWorldLoad();
+        settings::LoadAll();
+    }
+
+    // Writes a world file and reads the settings again.
+    void WriteWorld(const std::string& text) {
+        ASSERT_EQ(ashen::platform::WriteWhole(settings::WorldFile(), text, false), 0u);
+        settings::LoadAll();
+    }
+    void WriteMain(const std::string& text) {
+        ASSERT_EQ(ashen::platform::WriteWhole(m_folder / "Tarnwick.ini", text, false), 0u);
+        settings::LoadAll();
+    }
+    std::string ReadFile(const std::string& path) {
+        std::string text;
+        ashen::platform::ReadWhole(path, text);
+        return text;
+    }
+    std::string World() { return ReadFile(settings::WorldFile()); }
+    // The world file's keys of one section, as the settings layer reads them.
+    settings::KeyValues Section(const std::string& title) {
+        settings::Sections sections;
+        settings::ParseIni(settings::WorldFile(), sections);
+        return sections[title];
+    }
+    std::string Value(const std::string& title, const std::string& key) {
+        return Config::Exact(title.c_str()).Text(key.c_str(), "<absent>");
+    }
+
+    ashen::test::TempFolder m_folder;
+};
+
+TEST_F(StoreTest, FingerprintStartsFromItsOwnValue) {
+    EXPECT_EQ(ashen::learned::Fingerprint(""), 0x44BD44D473CD2214ull);
+    EXPECT_NE(ashen::learned::Fingerprint("a"), ashen::learned::Fingerprint("b"));
+    // Chaining two texts differs from hashing them as one.
+    EXPECT_NE(ashen::learned::FingerprintMore(ashen::learned::Fingerprint("ab"), "c"),
+              ashen::learned::FingerprintMore(ashen::learned::Fingerprint("a"), "bc"));
+}
+
+TEST_F(StoreTest, ConstructionListsTheRowTypeAndJoinsTheList) {
+    const size_t before = ashen::learned::AllStores().size();
+    {
+        Store<Row> store(RowOptions("Layout"));
+        EXPECT_EQ(store.m_columns, (std::vector<std::string>{"name", "count", "seen"}));
+        EXPECT_EQ(store.Columns(), std::vector<std::string>{"w"});
+        EXPECT_FALSE(store.HasOwnIds());
+        ASSERT_EQ(ashen::learned::AllStores().size(), before + 1);
+        EXPECT_EQ(ashen::learned::AllStores().back(), &store);
+        EXPECT_TRUE(settings::StoreFiles().count("Layout"));
+    }
+    EXPECT_EQ(ashen::learned::AllStores().size(), before);
+}
+
+TEST_F(StoreTest, DestroyedStoreLeavesTheOthersInOrder) {
+    auto first = std::make_unique<Store<Row>>(RowOptions("One"));
+    auto second = std::make_unique<Store<Row>>(RowOptions("Two"));
+    auto third = std::make_unique<Store<Row>>(RowOptions("Three"));
+    second.reset();
+    const auto& all = ashen::learned::AllStores();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2], first.get());
+    EXPECT_EQ(all.back(), third.get());
+}
+
+TEST_F(StoreTest, NoteJoinsProblems) {
+    Store<Row> store(RowOptions("Notes"));
+    store.Note("first");
+    EXPECT_EQ(store.m_problems, "first");
+    store.Note("second");
+    EXPECT_EQ(store.m_problems, "first; second");
+}
+
+TEST_F(StoreTest, FileLayoutOfRowsNestedListsAndSchema) {
+    {
+        Store<Row> store(RowOptions("Layout"));
+        store.Load();
+        Row merchant = MakeRow(" Bob|the \\smith ", 3, 1700000000);
+        merchant.wares = {{"Iron Sword", 120}, {"Bread", 5}};
+        store.AddOrMerge(merchant);
+        store.AddOrMerge(MakeRow("Ann", 4, 0));
+        store.SaveIfChanged(1000, false);
+        settings::SaveAll();
+    }
+    const settings::KeyValues keys = Section("Layout");
+    EXPECT_EQ(keys, (settings::KeyValues{
+                        {"p.schema", "1"},
+                        {"p0", "\\sBob\\|the \\\\smith\\s|3|1700000000"},
+                        {"p1", "Ann|4|0"},
+                        {"w0", "record:1|120\\|Iron Sword|5\\|Bread"},
+                    }));
+    EXPECT_NE(World().find("[Layout]\r\np.schema = 1\r\np0 = \\sBob"), std::string::npos);
+
+    Store<Row> again(RowOptions("Layout"));
+    again.Load();
+    ASSERT_EQ(again.m_rows.size(), 2u);
+    EXPECT_EQ(again.m_rows[0].name, " Bob|the \\smith ");
+    EXPECT_EQ(again.m_rows[0].seen, 1700000000);
+    ASSERT_EQ(again.m_rows[0].wares.size(), 2u);
+    EXPECT_EQ(again.m_rows[0].wares[1].name, "Bread");
+    EXPECT_EQ(again.m_rows[1].name, "Ann");
+    EXPECT_TRUE(again.m_problems.empty());
+}
+
+TEST_F(StoreTest, SaveThenLoadGivesTheSameRows) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 50; ++i) {
+        Row row = MakeRow("row " + std::to_string(i) + (i % 3 ? "\t|\\n" : " "), i, 1600000000 + i);
+        if (i % 4 == 0) row.wares = {{"a|b", i}, {" c\n", 1}};
+        rows.push_back(row);
+    }
+    {
+        Store<Row> store(RowOptions("Round"));
+        store.Load();
+        for (const Row& row : rows) store.AddOrMerge(row);
+        store.SaveIfChanged(5, false);
+        settings::SaveAll();
+    }
+    settings::LoadAll();
+    Store<Row> again(RowOptions("Round"));
+    again.Load();
+    ASSERT_EQ(again.m_rows.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(again.m_rows[i].name, rows[i].name);
+        EXPECT_EQ(again.m_rows[i].count, rows[i].count);
+        EXPECT_EQ(again.m_rows[i].seen, rows[i].seen);
+        ASSERT_EQ(again.m_rows[i].wares.size(), rows[i].wares.size());
+        for (size_t w = 0; w < rows[i].wares.size(); ++w) {
+            EXPECT_EQ(again.m_rows[i].wares[w].name, rows[i].wares[w].name);
+            EXPECT_EQ(again.m_rows[i].wares[w].price, rows[i].wares[w].price);
+        }
+    }
+    // Loading left the store unchanged: nothing to write.
+    EXPECT_FALSE(again.m_dirty);
+    EXPECT_TRUE(again.m_savedKnown);
+}
+
+TEST_F(StoreTest, RowsAreReadInNumberOrderAndOtherKeysAreNotRows) {
+    WriteWorld(
+        "[Order]\r\np.schema = 1\r\np10 = ten|1|0\r\np2 = two|1|0\r\np1 = one|1|0\r\np007 = seven|1|0\r\n"
+        "p05 = five|1|0\r\np5 = five|2|0\r\np1234567890 = big|1|0\r\np-3 = minus|1|0\r\npx3 = other|1|0\r\n"
+        "w7 = record:1|9\\|Rope\r\nq1 = list q|1|0\r\n");
+    Store<Row> store(RowOptions("Order"));
+    store.Load();
+    EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"one", "two", "five", "seven", "ten"}));
+    // p05 is read before p5; the later row of the same key is dropped, not counted.
+    EXPECT_EQ(store.m_rows[2].count, 1);
+    ASSERT_EQ(store.m_rows[3].wares.size(), 1u);
+    EXPECT_EQ(store.m_rows[3].wares[0].name, "Rope");
+    EXPECT_TRUE(store.m_problems.empty());
+
+    // A full save renumbers the rows and keeps every key that is not one of its forms.
+    store.Changed(nullptr, true);
+    store.SaveIfChanged(1, true);
+    const auto& keys = settings::g_worldSections["Order"].keys;
+    for (const char* kept : {"p1234567890", "p-3", "px3", "q1", "p.schema"}) EXPECT_TRUE(keys.count(kept)) << kept;
+    for (const char* gone : {"p10", "p007", "p05", "p5", "w7"}) EXPECT_FALSE(keys.count(gone)) << gone;
+    EXPECT_EQ(Value("Order", "p3"), "seven|1|0");
+    EXPECT_EQ(Value("Order", "w3"), "record:1|9\\|Rope");
+}
+
+TEST_F(StoreTest, VersionZeroRowsSplitAtEveryBar) {
+    WriteWorld("[Old]\r\np0 = a\\|b|2|0\r\n");
+    Store<Row> store(RowOptions("Old"));
+    store.Load();
+    ASSERT_EQ(store.m_rows.size(), 1u);
+    EXPECT_EQ(store.m_rows[0].name, "a\\");
+    EXPECT_EQ(store.m_rows[0].count, 0);  // the cell "b" holds no number
+
+    WriteWorld("[Old]\r\np.schema = 1\r\np0 = a\\|b|2|0\r\n");
+    Store<Row> current(RowOptions("Old"));
+    current.Load();
+    ASSERT_EQ(current.m_rows.size(), 1u);
+    EXPECT_EQ(current.m_rows[0].name, "a|b");
+    EXPECT_EQ(current.m_rows[0].count, 2);
+}
+
+TEST_F(StoreTest, BadRowsAreCountedAndNoted) {
+    struct Case {
+        const char* rows;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"p0 = fine|1|0\r\n", ""},
+        {"p0 = fine|1|0\r\np1 = short\r\n", "1 row could not be read and was left out"},
+        {"p0 = |1|0\r\np1 = short\r\np2 = two|cells\r\n", "3 rows could not be read and were left out"},
+    };
+    for (const Case& c : cases) {
+        WriteWorld(std::string("[Bad]\r\np.schema = 1\r\n") + c.rows);
+        Options<Row> options = RowOptions("Bad");
+        options.keep = [](Row& row) { return !row.name.empty(); };
+        Store<Row> store(options);
+        store.Load();
+        EXPECT_EQ(store.m_problems, c.note) << c.rows;
+    }
+}
+
+TEST_F(StoreTest, FirstSaveAfterLoadIsFullThenOnlyChangedRowsAreWritten) {
+    WriteWorld("[Pace]\r\np.schema = 1\r\np0 = a|1|0\r\np1 = b|1|0\r\np2 = c|1|0\r\np9 = stray|1|0\r\n");
+    Store<Row> store(RowOptions("Pace"));
+    store.Load();
+    ASSERT_EQ(store.m_rows.size(), 4u);
+    store.m_rows.pop_back();  // forget "stray"
+    store.Changed(nullptr, true);
+    store.SaveIfChanged(1000, false);
+    EXPECT_EQ(Value("Pace", "p3"), "<absent>");
+    EXPECT_EQ(Value("Pace", "p9"), "<absent>");
+    EXPECT_TRUE(store.m_fullSaveDone);
+
+    // Tamper with row 0's key: a partial save that rewrites only row 1 leaves it.
+    Config::Exact("Pace").SetText("p0", "tampered");
+    store.m_rows[1].count = 7;
+    store.Changed(&store.m_rows[1], true);
+    store.SaveIfChanged(2000, false);
+    EXPECT_EQ(Value("Pace", "p0"), "tampered");
+    EXPECT_EQ(Value("Pace", "p1"), "b|7|0");
+
+    // Erasing a row marks every state stale: the partial save rewrites every row
+    // and removes the key of the position that is gone.
+    store.m_rows.erase(store.m_rows.begin() + 1);
+    store.Changed(nullptr, true);
+    store.SaveIfChanged(3000, false);
+    EXPECT_EQ(Value("Pace", "p0"), "a|1|0");
+    EXPECT_EQ(Value("Pace", "p1"), "c|1|0");
+    EXPECT_EQ(Value("Pace", "p2"), "<absent>");
+
+    // A stray row key survives partial saves and goes at the next full save,
+    // 600000 ms after the last one.
+    Config::Exact("Pace").SetText("p40", "x|1|0");
+    store.m_rows[0].count = 2;
+    store.Changed(&store.m_rows[0], true);
+    store.SaveIfChanged(1000 + 599999, false);
+    EXPECT_EQ(Value("Pace", "p40"), "x|1|0");
+    store.m_rows[0].count = 3;
+    store.Changed(&store.m_rows[0], true);
+    store.SaveIfChanged(1000 + 600000, false);
+    EXPECT_EQ(Value("Pace", "p40"), "<absent>");
+    EXPECT_EQ(store.m_lastFullSave, 601000u);
+}
+
+TEST_F(StoreTest, LocalOnlyChangesWaitTenMinutesUnlessForced) {
+    WriteWorld("[Local]\r\np.schema = 1\r\np0 = a|1|100\r\n");
+    Store<Row> store(RowOptions("Local"));
+    store.Load();
+    store.m_rows[0].seen = 200;  // a local cell: the fingerprint does not move
+    store.Changed(&store.m_rows[0], true);
+
+    store.SaveIfChanged(50000, false);
+    EXPECT_EQ(Value("Local", "p0"), "a|1|100");
+    EXPECT_EQ(store.m_sameSince, 50000u);
+    EXPECT_TRUE(store.m_dirty);
+    store.SaveIfChanged(50000 + 599999, false);
+    EXPECT_EQ(Value("Local", "p0"), "a|1|100");
+    store.SaveIfChanged(50000 + 600000, false);
+    EXPECT_EQ(Value("Local", "p0"), "a|1|200");
+    EXPECT_FALSE(store.m_dirty);
+    EXPECT_EQ(store.m_sameSince, 0u);
+
+    // With force (the end of a session) it is written at once, fully.
+    store.m_rows[0].seen = 300;
+    store.Changed(&store.m_rows[0], true);
+    store.SaveIfChanged(700000, true);
+    EXPECT_EQ(Value("Local", "p0"), "a|1|300");
+}
+
+TEST_F(StoreTest, SameSinceStartsAtOneWhenNowIsZero) {
+    WriteWorld("[Zero]\r\np.schema = 1\r\np0 = a|1|100\r\n");
+    Store<Row> store(RowOptions("Zero"));
+    store.Load();
+    store.m_rows[0].seen = 5;
+    store.Changed(&store.m_rows[0], true);
+    store.SaveIfChanged(0, false);
+    EXPECT_EQ(store.m_sameSince, 1u);
+}
+
+TEST_F(StoreTest, UnchangedStoreWritesNothing) {
+    WriteWorld("[Quiet]\r\np0 = a|1|0\r\n");
+    const std::string before = World();
+    Store<Row> store(RowOptions("Quiet"));
+    store.Load();
+    store.SaveIfChanged(1, true);
+    settings::SaveAll();
+    EXPECT_EQ(World(), before);
+    EXPECT_EQ(Value("Quiet", "p.schema"), "<absent>");
+}
+
+TEST_F(StoreTest, EmptyStoreFullSaveKeepsOnlyTheSchema) {
+    WriteWorld("[Empty]\r\np.schema = 1\r\np0 = a|1|0\r\nw0 = record:1|1\\|x\r\np.gone0 = 5|0|\\||a\\|1\\|\r\n"
+               "p.from3 = 1|x|0000000000000001\r\nother = 1\r\n");
+    Store<Row> store(RowOptions("Empty"));
+    store.Load();
+    store.m_rows.clear();
+    store.m_gone.clear();
+    store.m_origins.clear();
+    store.Changed(nullptr, true);
+    store.SaveIfChanged(1, false);
+    EXPECT_EQ(settings::g_worldSections["Empty"].keys, (settings::KeyValues{{"other", "1"}, {"p.schema", "1"}}));
+}
+
+TEST_F(StoreTest, TrimDropsTheLeastUsedOrTheLastRows) {
+    std::string rows = "[Trim]\r\np.schema = 1\r\n";
+    for (int i = 0; i < 5; ++i) rows += "p" + std::to_string(i) + " = r" + std::to_string(i) + "|1|" + std::to_string(i % 2 ? 10 : 20) + "\r\n";
+    WriteWorld(rows);
+    {
+        Store<Row> store(RowOptions("Trim", "p", 3));
+        store.Load();
+        EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"r0", "r1", "r2"}));
+        EXPECT_EQ(store.m_problems, "had 5 rows to keep and has room for 3: 2 at the end were dropped");
+        EXPECT_TRUE(store.m_dirty);
+        EXPECT_EQ(store.Generation(), 1);
+    }
+    {
+        Options<Row> options = RowOptions("Trim", "p", 3);
+        options.lessUsed = [](const Row& a, const Row& b) { return a.seen < b.seen; };
+        Store<Row> store(options);
+        store.Load();
+        // r1 and r3 are older; equal ones keep their order.
+        EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"r0", "r2", "r4"}));
+        EXPECT_EQ(store.m_problems, "had 5 rows to keep and has room for 3: 2 of the least use were dropped");
+    }
+    {
+        Store<Row> store(RowOptions("Trim", "p", 5));
+        store.Load();
+        EXPECT_EQ(store.m_rows.size(), 5u);
+        EXPECT_TRUE(store.m_problems.empty());
+    }
+}
+
+TEST_F(StoreTest, AddOrMergeMergesAddsAndMakesRoom) {
+    Options<Row> options = RowOptions("Add", "p", 3);
+    {
+        Store<Row> store(options);
+        store.Load();
+        bool added = false;
+        store.AddOrMerge(MakeRow("a", 1, 30), &added);
+        EXPECT_TRUE(added);
+        store.AddOrMerge(MakeRow("a", 2, 10), &added);
+        EXPECT_FALSE(added);
+        ASSERT_EQ(store.m_rows.size(), 1u);
+        EXPECT_EQ(store.m_rows[0].count, 3);
+        EXPECT_EQ(store.Generation(), 2);
+        store.AddOrMerge(MakeRow("b"));
+        store.AddOrMerge(MakeRow("c"));
+        // Full and no ranking: nothing is added, yet the generation rises.
+        store.AddOrMerge(MakeRow("d"), &added);
+        EXPECT_FALSE(added);
+        EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(store.Generation(), 5);
+        // Merges go on while full.
+        store.AddOrMerge(MakeRow("c", 5));
+        EXPECT_EQ(store.m_rows[2].count, 6);
+    }
+    options.lessUsed = [](const Row& a, const Row& b) { return a.seen < b.seen; };
+    Store<Row> store(options);
+    store.Load();
+    store.AddOrMerge(MakeRow("a", 1, 30));
+    store.AddOrMerge(MakeRow("b", 1, 10));
+    store.AddOrMerge(MakeRow("c", 1, 10));
+    bool added = false;
+    store.AddOrMerge(MakeRow("d", 1, 40), &added);
+    EXPECT_TRUE(added);
+    // The earliest of the least used goes; the new row comes last.
+    EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"a", "c", "d"}));
+}
+
+TEST_F(StoreTest, AddOrMergeWithoutKeyAppendsEveryRow) {
+    Options<Row> options = RowOptions("Log");
+    options.sameKey = nullptr;
+    Store<Row> store(options);
+    store.Load();
+    store.AddOrMerge(MakeRow("a"));
+    store.AddOrMerge(MakeRow("a"));
+    EXPECT_EQ(store.m_rows.size(), 2u);
+}
+
+TEST_F(StoreTest, RowsTakenOverFromTheOldMainFile) {
+    {
+        // Registered before the settings are read, as at static initialisation.
+        Store<Row> store(RowOptions("Moved"));
+        WriteWorld("[Moved]\r\np.schema = 1\r\np0 = new|1|0\r\n");
+        WriteMain("[Moved]\r\nenabled = 1\r\np0 = old|2|0\r\np1 = new|9|0\r\np2 = pipe\\|x|3|0\r\n");
+        store.Load();
+        EXPECT_TRUE(store.m_tookOldRows);
+        // Old rows come after the world file's, read in the version-0 form;
+        // "new" was held already.
+        EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"new", "old", "pipe\\"}));
+        EXPECT_EQ(store.Generation(), 1);
+        EXPECT_TRUE(store.m_dirty);
+        // Even unchanged later, the next save is a full one.
+        store.SaveIfChanged(1, false);
+        EXPECT_TRUE(store.m_fullSaveDone);
+        EXPECT_FALSE(store.m_tookOldRows);
+    }
+    settings::SaveAll();
+    settings::SaveAll();
+    const std::string main = ReadFile(m_folder / "Tarnwick.ini");
+    EXPECT_NE(main.find("enabled = 1"), std::string::npos);
+    EXPECT_EQ(main.find("p0"), std::string::npos);
+    EXPECT_EQ(Section("Moved").size(), 4u);  // schema and three rows
+}
+
+TEST_F(StoreTest, LaterRowFormatIsReadOnlyForTheSession) {
+    const std::string world = "[Newer]\r\np.schema = 2\r\np0 = a|1|0\r\np1 = b|1|0|more\r\np.gone0 = x\r\n";
+    Store<Row> store(RowOptions("Newer"));
+    WriteWorld(world);
+    WriteMain("[Newer]\r\np5 = old|1|0\r\n");
+    store.Load();
+    EXPECT_TRUE(store.m_readOnly);
+    EXPECT_EQ(store.m_problems,
+              "was written by a later version (rows of version 2, this build knows 1): read as far as it goes, and "
+              "not written to in this session");
+    EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(store.m_tookOldRows);
+    EXPECT_FALSE(store.TakesShared());
+    EXPECT_FALSE(store.GivesShared());
+
+    store.AddOrMerge(MakeRow("c"));
+    EXPECT_EQ(store.m_rows.size(), 3u);
+    store.SaveIfChanged(1, true);
+    ashen::learned::SaveAllStores(2, true);
+    settings::SaveAll();
+    EXPECT_EQ(World(), world);
+    EXPECT_NE(ReadFile(m_folder / "Tarnwick.ini").find("p5 = old"), std::string::npos);
+
+    // Still nothing written after a later load in the same session.
+    store.m_readOnly = false;
+    store.SaveIfChanged(3, true);
+    settings::SaveAll();
+    EXPECT_EQ(World(), world);
+}
+
+TEST_F(StoreTest, ReloadKeepsRowsLearnedInTheSession) {
+    WriteWorld("[Reload]\r\np.schema = 1\r\np0 = a|1|0\r\n");
+    Store<Row> store(RowOptions("Reload"));
+    store.AddOrMerge(MakeRow("a", 5));
+    store.AddOrMerge(MakeRow("z", 1));
+    store.Load();
+    EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"a", "z"}));
+    EXPECT_EQ(store.m_rows[0].count, 5);
+    EXPECT_FALSE(store.m_savedKnown);
+    store.SaveIfChanged(1, false);
+    EXPECT_EQ(Value("Reload", "p0"), "a|5|0");
+    EXPECT_EQ(Value("Reload", "p1"), "z|1|0");
+}
+
+TEST_F(StoreTest, NeverLoadedStoreIsNeverSaved) {
+    WriteWorld("[Unread]\r\np.schema = 1\r\np0 = a|1|0\r\np1 = b|1|0\r\n");
+    Store<Row> store(RowOptions("Unread"));
+    store.AddOrMerge(MakeRow("c"));
+    store.SaveIfChanged(1, true);
+    EXPECT_EQ(Value("Unread", "p0"), "a|1|0");
+    EXPECT_EQ(Value("Unread", "p1"), "b|1|0");
+}
+
+// A row type whose field function fails on a marked row, as a fault would.
+struct Fragile {
+    std::string name;
+};
+void FragileFields(record::Fields& fields, Fragile& row) {
+    fields.Text("name", row.name);
+    if (fields.m_mode == record::kRead && row.name == "boom") throw std::runtime_error("fault");
+}
+Options<Fragile> FragileOptions(const std::string& title, const std::string& list) {
+    Options<Fragile> options;
+    options.title = title;
+    options.list = list;
+    options.capacity = 100;
+    options.fields = FragileFields;
+    options.minCells = 1;
+    options.sameKey = [](const Fragile& a, const Fragile& b) { return a.name == b.name; };
+    return options;
+}
+
+TEST_F(StoreTest, FailedLoadLeavesThatStoreAndTheNextOnesUntouched) {
+    const std::string world =
+        "[Walk A]\r\na.schema = 1\r\na0 = one\r\n\r\n"
+        "[Walk B]\r\nb.schema = 1\r\nb0 = two\r\nb1 = boom\r\nb2 = three\r\nd.schema = 1\r\nd0 = five\r\n\r\n"
+        "[Walk C]\r\nc.schema = 1\r\nc0 = four\r\n\r\n";
+    WriteWorld(world);
+    // Only these four stores take part in the walk.
+    std::vector<ashen::learned::Base*> others;
+    std::swap(others, ashen::learned::AllStores());
+    {
+        Store<Fragile> a(FragileOptions("Walk A", "a"));
+        Store<Fragile> b(FragileOptions("Walk B", "b"));
+        Store<Fragile> c(FragileOptions("Walk C", "c"));
+        Store<Fragile> d(FragileOptions("Walk B", "d"));  // shares the failing store's section
+        EXPECT_THROW(ashen::learned::LoadAllStores(), std::runtime_error);
+        for (auto* store : {&a, &b, &c, &d}) store->AddOrMerge(Fragile{"learned"});
+        ashen::learned::SaveAllStores(1000, true);
+        settings::SaveAll();
+        const settings::KeyValues walkA = Section("Walk A");
+        EXPECT_EQ(walkA.at("a0"), "one");
+        EXPECT_EQ(walkA.at("a1"), "learned");
+        EXPECT_EQ(Section("Walk B"), (settings::KeyValues{{"b.schema", "1"},
+                                                          {"b0", "two"},
+                                                          {"b1", "boom"},
+                                                          {"b2", "three"},
+                                                          {"d.schema", "1"},
+                                                          {"d0", "five"}}));
+        EXPECT_EQ(Section("Walk C"), (settings::KeyValues{{"c.schema", "1"}, {"c0", "four"}}));
+        EXPECT_FALSE(b.m_loadFinished);
+    }
+    std::swap(others, ashen::learned::AllStores());
+}
+
+TEST_F(StoreTest, SaveWalkGivesEveryStoreTheSameTimeAndFlag) {
+    std::vector<ashen::learned::Base*> others;
+    std::swap(others, ashen::learned::AllStores());
+    {
+        Store<Row> a(RowOptions("Walk E"));
+        Store<Row> b(RowOptions("Walk F"));
+        ashen::learned::LoadAllStores();
+        a.AddOrMerge(MakeRow("x"));
+        b.AddOrMerge(MakeRow("y"));
+        ashen::learned::SaveAllStores(777, true);
+        EXPECT_EQ(a.m_lastFullSave, 777u);
+        EXPECT_EQ(b.m_lastFullSave, 777u);
+        EXPECT_FALSE(a.m_dirty);
+        EXPECT_FALSE(b.m_dirty);
+    }
+    std::swap(others, ashen::learned::AllStores());
+}
+
+TEST_F(StoreTest, StoresSharingASectionKeepToTheirOwnKeys) {
+    WriteWorld("[Shared]\r\nr.schema = 1\r\nr0 = rare|1|0\r\nr.gone0 = 5|0||x\\|1\\|\r\n"
+               "c.schema = 1\r\nc0 = check|1|0\r\np.schema = 1\r\np0 = place|1|0\r\np1 = spot|1|0\r\n");
+    Store<Row> rare(RowOptions("Shared", "r"));
+    Store<Row> check(RowOptions("Shared", "c"));
+    Options<Row> placeOptions = RowOptions("Shared", "p");
+    placeOptions.isPrivate = true;
+    Store<Row> place(placeOptions);
+    for (auto* store : {&rare, &check, &place}) store->Load();
+    place.m_rows.pop_back();
+    place.Changed(nullptr, true);
+    place.SaveIfChanged(1, true);
+    check.AddOrMerge(MakeRow("check2"));
+    check.SaveIfChanged(1, true);
+    const auto& keys = settings::g_worldSections["Shared"].keys;
+    EXPECT_EQ(keys, (settings::KeyValues{{"c.schema", "1"},
+                                         {"c0", "check|1|0"},
+                                         {"c1", "check2|1|0"},
+                                         {"p.schema", "1"},
+                                         {"p0", "place|1|0"},
+                                         {"r.gone0", "5|0||x\\|1\\|"},
+                                         {"r.schema", "1"},
+                                         {"r0", "rare|1|0"}}));
+}
+
+TEST_F(StoreTest, KeyClaimedByAnotherStoreOfTheSectionIsNotRemoved) {
+    // "w" is the nested list of the first store and the list of the second.
+    WriteWorld("[Clash]\r\np.schema = 1\r\np0 = a|1|0\r\nw.schema = 1\r\nw5 = b|1|0\r\n");
+    Store<Row> first(RowOptions("Clash", "p"));
+    Store<Row> second(RowOptions("Clash", "w"));
+    first.Load();
+    second.Load();
+    first.AddOrMerge(MakeRow("c"));
+    first.SaveIfChanged(1, true);
+    EXPECT_EQ(Value("Clash", "w5"), "b|1|0");
+}
+
+// Own numbers: the key is the row's own number.
+struct MapName {
+    int number = 0;
+    std::string name;
+};
+void MapNameFields(record::Fields& fields, MapName& row) {
+    fields.OwnId(row.number);
+    fields.Text("name", row.name);
+}
+
+TEST_F(StoreTest, OwnNumbersNameTheKeys) {
+    WriteWorld("[Maps]\r\nmap.schema = 1\r\nmap12 = Dungeon\r\nmap3 = Town\r\n");
+    Options<MapName> options;
+    options.title = "Maps";
+    options.list = "map";
+    options.capacity = 1000000;
+    options.fields = MapNameFields;
+    options.minCells = 1;
+    options.sameKey = [](const MapName& a, const MapName& b) { return a.number == b.number; };
+    Store<MapName> store(options);
+    EXPECT_TRUE(store.HasOwnIds());
+    store.Load();
+    ASSERT_EQ(store.m_rows.size(), 2u);
+    EXPECT_EQ(store.m_rows[0].number, 3);
+    EXPECT_EQ(store.m_rows[1].number, 12);
+    EXPECT_EQ(store.m_rows[1].name, "Dungeon");
+    store.AddOrMerge(MapName{40, "Cave"});
+    store.SaveIfChanged(1, false);
+    EXPECT_EQ(Value("Maps", "map40"), "Cave");
+    EXPECT_EQ(Value("Maps", "map12"), "Dungeon");
+    EXPECT_EQ(Value("Maps", "map2"), "<absent>");
+    EXPECT_EQ(store.RowText(store.m_rows[2], record::kWrite), "40|Cave");
+}
+
+}  // namespace
