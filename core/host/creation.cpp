@@ -20,7 +20,7 @@
 #include "core/stand_in/data.h"
 #include "core/stand_in/game.h"
 #include "core/stand_in/host_parts.h"
-#include "core/stand_in/learned.h"
+#include "learned/store.h"
 #include "core/stand_in/overlay.h"
 
 namespace ashen::internal {
@@ -86,7 +86,7 @@ void CreateModules() {
 void LoadIntoModules() {
     ReadCarried();
     GuardedCore("reading what was learned about the world", [] {
-        for (learned::Base* store : learned::AllStores()) store->Load();
+        learned::LoadAllStores();
     });
     for (Entry& entry : Entries()) LoadInto(entry);
     GuardedCore("ending what was on for automation only", [] { EndAutomationLeftovers(); });
@@ -117,8 +117,7 @@ void SaveSettings(bool atStop) {
     GuardedCore("noting what is on for automation only", [] { NoteOnForAutomation(); });
     GuardedCore("noting what is on for the player", [] { NoteOnForPlayer(); });
     GuardedCoreTimed("writing what was learned about the world", [atStop] {
-        const uint64_t now = sdk::MsSinceStart();
-        for (learned::Base* store : learned::AllStores()) store->SaveIfChanged(now, atStop);
+        learned::SaveAllStores(sdk::MsSinceStart(), atStop);
     });
     settings::SaveAll();
 }
