@@ -9,6 +9,7 @@
 
 #include "core/files/writer.h"
 #include "core/host/guard.h"
+#include "core/host/profiles.h"
 #include "core/host/registry.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
@@ -47,10 +48,7 @@ void CreateModules() {
 
     LastSessionText();
 
-    if (std::string text; platform::ReadWhole("Tarnwick.profile", text) == platform::kOk) {
-        g_profiles = settings::Profile(text);
-        if (!sdk::ProfileExists(g_profiles.m_active)) g_profiles.m_active = "Default";
-    }
+    ReadProfileFile();
     UseActiveProfileFile();
     log::Info("settings profile: %s", g_profiles.m_active.c_str());
 
@@ -120,6 +118,29 @@ void SaveSettings(bool atStop) {
         learned::SaveAllStores(sdk::MsSinceStart(), atStop);
     });
     settings::SaveAll();
+}
+
+std::vector<Preset>& Presets() {
+    static std::vector<Preset> presets;
+    return presets;
+}
+
+std::vector<ResolvedRow> ResolvePreset(const Preset& preset) {
+    std::vector<ResolvedRow> rows;
+    for (const PresetRow& row : preset.rows) {
+        Module* module = ModuleNamed(row.module ? row.module : "");
+        Entry* entry = module ? EntryOf(module) : nullptr;
+        if (!entry) continue;
+        const settings::Entry* setting = nullptr;
+        for (const settings::Entry& e : entry->schema.m_entries)
+            if (e.m_key == (row.key ? row.key : "")) {
+                setting = &e;
+                break;
+            }
+        if (setting && setting->m_kind == settings::Kind::List) continue;
+        rows.push_back({entry, &row, setting});
+    }
+    return rows;
 }
 
 void ForgetShutdown() { g_shutDown = false; }

@@ -2,9 +2,43 @@
 // learned stores, saving them, and the end of the session.
 #pragma once
 
+#include <vector>
+
+namespace ashen::settings {
+struct Entry;
+}
+
 namespace ashen::internal {
 
 struct Entry;
+
+// One setting of a preset.
+struct PresetRow {
+    const char* module;
+    const char* key;
+    const char* value;
+};
+
+// A named set of settings that can be laid over the active profile.
+struct Preset {
+    const char* name;
+    const char* title;  // shown in the log line
+    const char* word;
+    std::vector<PresetRow> rows;
+};
+
+// The presets; nothing in the system adds one.
+std::vector<Preset>& Presets();
+
+// A preset's row that applies: the hosted module's Entry, the row, and the
+// declared setting of its key (null when the module reads the key itself).
+struct ResolvedRow {
+    Entry* entry;
+    const PresetRow* row;
+    const settings::Entry* setting;
+};
+// The rows of the preset whose module is hosted, lists left out.
+std::vector<ResolvedRow> ResolvePreset(const Preset& preset);
 
 extern bool g_modulesCreated;
 

@@ -11,6 +11,7 @@
 #include "core/files/writer.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
+#include "core/host/profiles.h"
 #include "core/host/registry.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
@@ -120,6 +121,10 @@ void detail::ForgetSession() {
     ModalPumpWork().clear();
     ForgetShutdown();
     g_profiles = settings::Profile();
+    g_arrivedCharacter.clear();
+    g_profileNotice.clear();
+    g_deletedProfile.clear();
+    g_deletedProfileCharacters.clear();
     patch::UndoAll();
     stand_in::ResetGameLayer();
 }

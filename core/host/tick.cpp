@@ -5,6 +5,7 @@
 
 #include "core/host/creation.h"
 #include "core/host/guard.h"
+#include "core/host/profiles.h"
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/log/log.h"

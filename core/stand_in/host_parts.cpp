@@ -51,39 +51,4 @@ void EndAutomationLeftovers() {}
 void NoteOnForAutomation() {}
 void NoteOnForPlayer() {}
 
-void CharacterArrival() {}
-
-void UseActiveProfileFile() {
-    settings::SetMainFile(settings::ProfileFile(g_profiles.m_active));
-    settings::LoadAll();
-}
-
-settings::Profile g_profiles;
-
 }  // namespace ashen::internal
-
-namespace ashen::settings {
-
-Profile::Profile(const std::string& text) {
-    const std::string first = text.substr(0, text.find('\n'));
-    std::string name = first;
-    if (!name.empty() && name.back() == '\r') name.pop_back();
-    if (!name.empty()) m_active = name;
-}
-
-std::string ProfileFile(const std::string& name) {
-    if (name == "Default") return "Tarnwick.ini";
-    return "Tarnwick." + name + ".ini";
-}
-
-}  // namespace ashen::settings
-
-namespace ashen::sdk {
-
-bool ProfileExists(const std::string& name) {
-    if (platform::SameName(name, "imgui") || platform::SameName(name, "world")) return false;
-    if (name == "Default") return true;
-    return platform::FileExists(settings::ProfileFile(name)) || platform::FolderExists(settings::ProfileFile(name));
-}
-
-}  // namespace ashen::sdk

@@ -65,35 +65,4 @@ void EndAutomationLeftovers();
 void NoteOnForAutomation();
 void NoteOnForPlayer();
 
-// ---- profiles --------------------------------------------------------------
-// The tick's step for a character arriving in the world.
-void CharacterArrival();
-// Makes the active profile's file the main settings file and loads the files.
-void UseActiveProfileFile();
-
 }  // namespace ashen::internal
-
-namespace ashen::settings {
-
-struct Profile {
-    std::string m_active = "Default";
-    bool m_perCharacter = true;
-    std::vector<std::pair<std::string, std::string>> m_characters;
-
-    Profile() = default;
-    // Parses the text of "Tarnwick.profile".
-    explicit Profile(const std::string& text);
-};
-
-// "Tarnwick.ini" for "Default", else "Tarnwick." + name + ".ini".
-std::string ProfileFile(const std::string& name);
-
-}  // namespace ashen::settings
-
-namespace ashen::internal {
-extern settings::Profile g_profiles;
-}
-
-namespace ashen::sdk {
-bool ProfileExists(const std::string& name);
-}

@@ -1,0 +1,110 @@
+#include "tests/support/host_session.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/files/writer.h"
+#include "core/host/start_stop.h"
+#include "core/log/log.h"
+#include "core/stand_in/game.h"
+
+namespace ashen::test {
+
+namespace {
+
+constexpr uintptr_t kGameWindow = 0x5000;
+
+void ClientUpdate() {}
+void ClientModalPump() {}
+
+// What a log line's message starts after: the time stamp, and the error mark.
+std::string MessageOf(const log::Line& line) { return line.text.substr(line.isError ? 15 : 9); }
+
+}  // namespace
+
+void HostSession::SetUp() {
+    m_oldFolder = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder.Path());
+    log::detail::Reset(m_folder.Path());
+    internal::detail::ForgetSession();
+
+    m_clock.tickMs = 1000000;
+    m_clock.unixSeconds = 1700000000;
+    platform::UseFakeClock(&m_clock);
+    platform::UseFakeInput(true);
+    platform::SetFakeOwnWindow(kGameWindow);
+    platform::SetFakeForegroundWindow(kGameWindow);
+
+    m_updateSite = reinterpret_cast<uintptr_t>(&ClientUpdate);
+    m_pumpSite = reinterpret_cast<uintptr_t>(&ClientModalPump);
+    m_game.callClientUpdate = reinterpret_cast<uintptr_t>(&m_updateSite);
+    m_game.fnClientUpdate = reinterpret_cast<uintptr_t>(&ClientUpdate);
+    m_game.callModalPump = reinterpret_cast<uintptr_t>(&m_pumpSite);
+    m_game.fnModalPump = reinterpret_cast<uintptr_t>(&ClientModalPump);
+    stand_in::UseFakeGame(&m_game);
+}
+
+void HostSession::TearDown() {
+    Stop();
+    files::Flush(15000);
+    stand_in::UseFakeGame(nullptr);
+    platform::UseFakeInput(false);
+    platform::UseFakeClock(nullptr);
+    std::filesystem::current_path(m_oldFolder);
+}
+
+int HostSession::Start(loader::LoaderBlock* block) {
+    m_started = true;
+    return AshenStart(block);
+}
+
+int HostSession::Stop() {
+    if (!m_started) return 0;
+    m_started = false;
+    return AshenStop();
+}
+
+void HostSession::Frame(uint64_t ms) {
+    m_clock.Advance(ms);
+    stand_in::CallThrough(m_game.callClientUpdate);
+}
+
+void HostSession::ModalPump() { stand_in::CallThrough(m_game.callModalPump); }
+
+void HostSession::SetCharacter(const std::string& name) {
+    std::memset(m_game.character, 0, sizeof m_game.character);
+    std::memcpy(m_game.character, name.data(), std::min(name.size(), sizeof m_game.character - 1));
+    m_game.inWorld = name.empty() ? 0 : 1;
+}
+
+std::vector<std::string> HostSession::Messages() {
+    std::vector<std::string> messages;
+    for (const log::Line& line : log::AllLines()) messages.push_back(MessageOf(line));
+    return messages;
+}
+
+bool HostSession::Logged(const std::string& message) {
+    const auto all = Messages();
+    return std::find(all.begin(), all.end(), message) != all.end();
+}
+
+std::vector<std::string> HostSession::ErrorMessages() {
+    std::vector<std::string> messages;
+    for (const log::Line& line : log::AllLines())
+        if (line.isError) messages.push_back(MessageOf(line));
+    return messages;
+}
+
+std::string HostSession::Read(const std::string& name) const {
+    files::Flush(15000);
+    std::string text;
+    platform::ReadWhole(m_folder / name, text);
+    return text;
+}
+
+bool HostSession::Exists(const std::string& name) const {
+    files::Flush(15000);
+    return platform::FileExists(m_folder / name);
+}
+
+}  // namespace ashen::test
