@@ -1,4 +1,6 @@
 #include "core/host/creation.h"
+#include "core/host/crash.h"
+#include "core/host/freeze.h"
 
 #include <algorithm>
 #include <cstdio>

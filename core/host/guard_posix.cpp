@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/host/crash_posix.h"
 #include "core/host/guard_posix.h"
 #include "core/host/guard_thread.h"
 #include "core/platform/platform.h"
@@ -82,6 +83,7 @@ void OnSignal(int signal, siginfo_t* info, void* raw) {
     const ResumePlan plan =
         PlanResume(code, frame, reinterpret_cast<uintptr_t>(&ResumeAfterFault), sizeof(void*));
     if (!plan.resume) {
+        RunUnhandledFilter(signal, info, raw);
         errno = savedErrno;
         PassOn(signal, info, raw);
         return;

@@ -10,6 +10,8 @@
 
 #include "core/files/writer.h"
 #include "core/host/creation.h"
+#include "core/host/crash.h"
+#include "core/host/freeze.h"
 #include "core/host/guard.h"
 #include "core/host/profiles.h"
 #include "core/host/registry.h"
@@ -120,6 +122,8 @@ void detail::ForgetSession() {
     MessageListeners().clear();
     ModalPumpWork().clear();
     ForgetShutdown();
+    detail::ForgetFreezeWatch();
+    detail::ForgetCrashState();
     g_profiles = settings::Profile();
     g_arrivedCharacter.clear();
     g_profileNotice.clear();

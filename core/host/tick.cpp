@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "core/host/creation.h"
+#include "core/host/crash.h"
+#include "core/host/freeze.h"
 #include "core/host/guard.h"
 #include "core/host/profiles.h"
 #include "core/host/registry.h"

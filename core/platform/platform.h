@@ -162,6 +162,11 @@ void SetFakeKey(int virtualKey, bool down);
 void SetFakeForegroundWindow(uintptr_t window);
 // While faked, the window that belongs to this process (0: none).
 void SetFakeOwnWindow(uintptr_t window);
+// Whether the first visible window without an owner that the thread made is
+// minimised (EnumThreadWindows, IsIconic); false when it has none.
+bool ThreadWindowMinimised(uint32_t threadId);
+// While faked, what ThreadWindowMinimised answers for every thread.
+void SetFakeMinimised(bool minimised);
 
 // ---- Programs --------------------------------------------------------------
 // The address that the process's main program exports under `name`; null
@@ -173,5 +178,17 @@ void* ProgramExport(const char* name);
 // Null when none could be had.
 void* AllocLow(size_t bytes);
 void FreeLow(void* block, size_t bytes);
+
+// The region of the address space around an address (VirtualQuery).
+struct MemoryRegion {
+    bool committed = false;   // in use (MEM_COMMIT; mapped)
+    bool executable = false;  // any execute permission
+    uintptr_t end = 0;        // the first address past the region
+};
+// False when the address cannot be examined.
+bool QueryMemory(uintptr_t address, MemoryRegion& region);
+// The loaded file (the program or a library) that holds the address: its
+// path and its base address. False when the address is in none.
+bool ModuleOfAddress(uintptr_t address, std::string& path, uintptr_t& base);
 
 }  // namespace ashen::platform

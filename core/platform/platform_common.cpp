@@ -15,6 +15,7 @@ std::atomic<bool> g_fakeInput{false};
 std::atomic<bool> g_fakeKeys[256];
 std::atomic<uintptr_t> g_fakeForeground{0};
 std::atomic<uintptr_t> g_fakeOwnWindow{0};
+std::atomic<bool> g_fakeMinimised{false};
 std::atomic<bool> g_faultSet{false};
 
 // Made at first use: file operations may run during static initialisation.
@@ -86,6 +87,7 @@ void UseFakeInput(bool on) {
         for (auto& key : g_fakeKeys) key.store(false);
         g_fakeForeground.store(0);
         g_fakeOwnWindow.store(0);
+        g_fakeMinimised.store(false);
     }
     g_fakeInput.store(on);
 }
@@ -97,6 +99,13 @@ void SetFakeKey(int virtualKey, bool down) {
 void SetFakeForegroundWindow(uintptr_t window) { g_fakeForeground.store(window); }
 
 void SetFakeOwnWindow(uintptr_t window) { g_fakeOwnWindow.store(window); }
+
+void SetFakeMinimised(bool minimised) { g_fakeMinimised.store(minimised); }
+
+bool ThreadWindowMinimised(uint32_t threadId) {
+    if (g_fakeInput.load()) return g_fakeMinimised.load();
+    return detail::SystemThreadWindowMinimised(threadId);
+}
 
 bool KeyDown(int virtualKey) {
     if (virtualKey <= 0 || virtualKey >= 256) return false;

@@ -16,6 +16,7 @@ int64_t SystemUnixSeconds();
 bool SystemKeyDown(int virtualKey);
 uintptr_t SystemForegroundWindow();
 bool SystemForegroundIsOurs();
+bool SystemThreadWindowMinimised(uint32_t threadId);
 // The injected error of a file operation, 0 when none (see UseFileFault).
 uint32_t InjectedFault(const char* operation, const std::string& path);
 

@@ -116,6 +116,8 @@ bool SystemKeyDown(int) { return false; }
 uintptr_t SystemForegroundWindow() { return 0; }
 bool SystemForegroundIsOurs() { return false; }
 
+bool SystemThreadWindowMinimised(uint32_t) { return false; }
+
 }  // namespace detail
 
 bool FileExists(const std::string& path) {
@@ -309,6 +311,50 @@ void FreeLow(void* block, size_t bytes) {
 void* ProgramExport(const char* name) {
     if (!name) return nullptr;
     return ::dlsym(RTLD_DEFAULT, name);
+}
+
+bool QueryMemory(uintptr_t address, MemoryRegion& region) {
+    region = MemoryRegion();
+    // Read with plain system calls: this runs in a crash handler too.
+    const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char buffer[4096];
+    char line[512];
+    size_t used = 0;
+    bool found = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n && !found; ++i) {
+            if (buffer[i] != '\n') {
+                if (used + 1 < sizeof line) line[used++] = buffer[i];
+                continue;
+            }
+            line[used] = 0;
+            used = 0;
+            char* rest = nullptr;
+            const unsigned long long start = std::strtoull(line, &rest, 16);
+            if (!rest || *rest != '-') continue;
+            const unsigned long long end = std::strtoull(rest + 1, &rest, 16);
+            if (address < start || address >= end) continue;
+            while (rest && *rest == ' ') ++rest;
+            region.committed = rest && rest[0] == 'r';
+            region.executable = rest && rest[0] && rest[1] && rest[2] == 'x';
+            region.end = static_cast<uintptr_t>(end);
+            found = true;
+        }
+        if (found) break;
+    }
+    ::close(fd);
+    return found;
+}
+
+bool ModuleOfAddress(uintptr_t address, std::string& path, uintptr_t& base) {
+    Dl_info info;
+    if (::dladdr(reinterpret_cast<void*>(address), &info) == 0 || !info.dli_fname || !info.dli_fbase) return false;
+    path = info.dli_fname;
+    base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+    return true;
 }
 
 }  // namespace ashen::platform

@@ -87,6 +87,29 @@ bool SystemForegroundIsOurs() {
     return process == GetCurrentProcessId();
 }
 
+namespace {
+
+struct MinimisedSearch {
+    bool found = false;
+    bool minimised = false;
+};
+
+BOOL CALLBACK CheckMinimised(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<MinimisedSearch*>(context);
+    if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
+    search->found = true;
+    search->minimised = IsIconic(window) != 0;
+    return FALSE;
+}
+
+}  // namespace
+
+bool SystemThreadWindowMinimised(uint32_t threadId) {
+    MinimisedSearch search;
+    EnumThreadWindows(threadId, CheckMinimised, reinterpret_cast<LPARAM>(&search));
+    return search.found && search.minimised;
+}
+
 }  // namespace detail
 
 bool FileExists(const std::string& path) {
@@ -272,6 +295,30 @@ void* ProgramExport(const char* name) {
     HMODULE program = GetModuleHandleA(nullptr);
     if (!program || !name) return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(program, name));
+}
+
+bool QueryMemory(uintptr_t address, MemoryRegion& region) {
+    region = MemoryRegion();
+    MEMORY_BASIC_INFORMATION info;
+    if (VirtualQuery(reinterpret_cast<LPCVOID>(address), &info, sizeof info) == 0) return false;
+    region.committed = info.State == MEM_COMMIT;
+    region.executable = (info.Protect & 0xF0) != 0;
+    region.end = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+    return true;
+}
+
+bool ModuleOfAddress(uintptr_t address, std::string& path, uintptr_t& base) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCSTR>(address), &module) ||
+        !module)
+        return false;
+    char name[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(module, name, MAX_PATH);
+    if (n == 0) return false;
+    path.assign(name, n);
+    base = reinterpret_cast<uintptr_t>(module);
+    return true;
 }
 
 }  // namespace ashen::platform

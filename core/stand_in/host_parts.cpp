@@ -17,33 +17,7 @@ void ReconcileSwitch(Entry&) {}
 void CleanUpAfter(Module&) {}
 void ExpireShared(uint64_t) {}
 
-void NoteGameTick() {}
-void SetCrashCallback() {}
-void ClearCrashCallback() {}
-
-std::string& LastSessionText() {
-    static std::string text;
-    return text;
-}
-
-void NoteCleanStop() {}
 void SafeStart() {}
-void StartFreezeWatch() {}
-void StopFreezeWatch() {}
-
-std::string FormatDuration(uint64_t ms) {
-    char text[48];
-    const auto n = static_cast<unsigned long long>(ms);
-    if (n >= 3600000ull)
-        std::snprintf(text, sizeof text, "%llu h %llu min", n / 60000ull / 60ull, n / 60000ull % 60ull);
-    else if (n >= 60000ull)
-        std::snprintf(text, sizeof text, "%llu min", n / 60000ull);
-    else
-        std::snprintf(text, sizeof text, "%llu s", n / 1000ull);
-    return text;
-}
-
-std::string DurationText() { return FormatDuration(sdk::MsSinceStart()); }
 
 const char* g_sessionEnd = "running";
 void ReadCarried() {}

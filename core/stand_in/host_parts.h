@@ -44,19 +44,8 @@ void CleanUpAfter(Module& module);
 // Activities and notes whose time has come go.
 void ExpireShared(uint64_t nowMs);
 
-// ---- crash report, freeze watch --------------------------------------------
-void NoteGameTick();
-void SetCrashCallback();
-void ClearCrashCallback();
-// What the last session left in the crash marker; empty when it ended well.
-std::string& LastSessionText();
-void NoteCleanStop();
+// ---- safe start -------------------------------------------------------------
 void SafeStart();
-void StartFreezeWatch();
-void StopFreezeWatch();
-std::string FormatDuration(uint64_t ms);
-// The time the system has been running, as text.
-std::string DurationText();
 
 // ---- carried notes ---------------------------------------------------------
 extern const char* g_sessionEnd;

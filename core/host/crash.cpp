@@ -1,0 +1,224 @@
+#include "core/host/crash.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "core/files/writer.h"
+#include "core/host/freeze.h"
+#include "core/host/guard.h"
+#include "core/host/registry.h"
+#include "core/host/tick.h"
+#include "core/log/log.h"
+#include "core/platform/platform.h"
+#include "core/stand_in/game.h"
+#include "core/stand_in/overlay.h"
+
+namespace ashen::internal {
+
+std::atomic<uint32_t> g_crashReported{0};
+std::atomic<uint8_t> g_closing{0};
+std::vector<std::string> g_safeStartOff;
+bool g_safeStarted = false;
+
+namespace {
+
+constexpr const char* kMarker = "Tarnwick.crashed";
+constexpr const char* kReport = "Tarnwick.crash.txt";
+constexpr uint32_t kAccessViolation = 0xC0000005u;
+constexpr int kMostStackWords = 1024;
+constexpr int kMostStackLines = 40;
+constexpr unsigned kLogLines = 40;
+
+// The marker's text, read once per session.
+struct LastSession {
+    std::mutex lock;
+    bool read = false;
+    std::string text;
+};
+
+LastSession& TheLastSession() {
+    static LastSession last;
+    return last;
+}
+
+// A stack word, read past the sanitizer: the crashed thread's frames hold
+// red zones.
+__attribute__((no_sanitize_address)) uintptr_t ReadWord(uintptr_t at) {
+    return *reinterpret_cast<const volatile uintptr_t*>(at);
+}
+
+void WalkStack(std::FILE* file, uintptr_t stackPointer) {
+    platform::MemoryRegion stack;
+    if (!platform::QueryMemory(stackPointer, stack) || !stack.committed) return;
+    uintptr_t at = stackPointer & ~uintptr_t{sizeof(uintptr_t) - 1};
+    int lines = 0;
+    for (int words = 0; words < kMostStackWords && lines < kMostStackLines && at + sizeof(uintptr_t) <= stack.end;
+         ++words, at += sizeof(uintptr_t)) {
+        const uintptr_t value = ReadWord(at);
+        if (value <= 0xFFFF) continue;
+        const std::string name = AddressName(value);
+        if (name.empty()) continue;
+        platform::MemoryRegion target;
+        if (!platform::QueryMemory(value, target) || !target.committed || !target.executable) continue;
+        std::fprintf(file, "  %p  %s\n", reinterpret_cast<void*>(value), name.c_str());
+        ++lines;
+    }
+}
+
+unsigned long Low32(uintptr_t value) { return static_cast<unsigned long>(static_cast<uint32_t>(value)); }
+
+}  // namespace
+
+std::string AddressName(uintptr_t address) {
+    std::string path;
+    uintptr_t base = 0;
+    if (!platform::ModuleOfAddress(address, path, base)) return "";
+    const size_t slash = path.find_last_of("\\/");
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    char text[284];
+    std::snprintf(text, sizeof text, "%s+0x%lX", file.c_str(), static_cast<unsigned long>(address - base));
+    return text;
+}
+
+std::string ActivityText() {
+    const ActivityWords activity = CurrentActivity();
+    if (!activity.what) return "";
+    if (!activity.module) return std::string("the SDK (") + activity.what + ")";
+    const Entry* entry = EntryOf(activity.module);
+    const std::string name = entry ? entry->title : "a module";
+    return "\"" + name + "\" " + activity.what;
+}
+
+std::string FormatDuration(uint64_t ms) {
+    char text[48];
+    const auto n = static_cast<unsigned long long>(ms);
+    if (n >= 3600000ull)
+        std::snprintf(text, sizeof text, "%llu h %llu min", n / 60000ull / 60ull, n / 60000ull % 60ull);
+    else if (n >= 60000ull)
+        std::snprintf(text, sizeof text, "%llu min", n / 60000ull);
+    else
+        std::snprintf(text, sizeof text, "%llu s", n / 1000ull);
+    return text;
+}
+
+void ReportCrash(const CrashRecord* record) {
+    game::KeepRunMarker();
+    if (record && g_crashReported.exchange(1) == 0) WriteCrashReport(*record);
+}
+
+void WriteCrashReport(const CrashRecord& record) {
+    const std::string place = AddressName(record.address);
+    const std::string activity = ActivityText();
+    const bool closing = g_closing.load() != 0;
+
+    char headline[256];
+    std::snprintf(headline, sizeof headline, "the game crashed%s (%08lX at %s)", closing ? " while it was closing" : "",
+                  static_cast<unsigned long>(record.code), place.empty() ? "an address in no file" : place.c_str());
+    std::string head = headline;
+    if (!activity.empty()) head += " with its thread in " + activity;
+
+    if (!closing) {
+        if (std::FILE* marker = std::fopen(kMarker, "w")) {
+            std::fprintf(marker, "%s\n", head.c_str());
+            std::fclose(marker);
+        }
+    }
+
+    std::FILE* file = std::fopen(kReport, "a");
+    if (!file) return;
+    const platform::LocalTime now = platform::Now();
+    std::fprintf(file, "==== %04d-%02d-%02d %02d:%02d:%02d ====\n", now.year, now.month, now.day, now.hour,
+                 now.minute, now.second);
+    std::fprintf(file, "Tarnwick %s, running for %s\n", BuildText().c_str(),
+                 FormatDuration(sdk::MsSinceStart()).c_str());
+    std::fprintf(file, "%s\n", head.c_str());
+    std::fprintf(file, "exception %08lX at %p", static_cast<unsigned long>(record.code),
+                 reinterpret_cast<void*>(record.address));
+    if (record.code == kAccessViolation && record.parameterCount > 1) {
+        const uintptr_t kind = record.parameters[0];
+        std::fprintf(file, ", %s %p", kind == 1 ? "writing" : kind == 8 ? "running" : "reading",
+                     reinterpret_cast<void*>(record.parameters[1]));
+    }
+    const uint32_t thread = platform::CurrentThreadId();
+    std::fprintf(file, "\nthread %lu (%s)\n", static_cast<unsigned long>(thread),
+                 thread == g_gameThreadId.load() ? "the game's" : "not the game's");
+    const uintptr_t* r = record.registers;
+    std::fprintf(file,
+                 "eax %08lX  ebx %08lX  ecx %08lX  edx %08lX  esi %08lX  edi %08lX  ebp %08lX  esp %08lX\n",
+                 Low32(r[0]), Low32(r[1]), Low32(r[2]), Low32(r[3]), Low32(r[4]), Low32(r[5]), Low32(r[6]),
+                 Low32(r[7]));
+    std::fprintf(file, "return addresses on the stack (stale ones among them):\n");
+    WalkStack(file, r[7]);
+
+    std::fprintf(file, "modules on:");
+    bool any = false;
+    for (const Entry& entry : Entries()) {
+        if (!entry.wasOn) continue;
+        std::fprintf(file, "%s %s", any ? "," : "", entry.title.c_str());
+        any = true;
+    }
+    std::fprintf(file, any ? "\n" : " none\n");
+
+    files::Flush(2000);
+    const std::vector<std::string> lines = log::LastLines(kLogLines);
+    if (lines.empty()) {
+        std::fprintf(file, "the log could not be read\n");
+    } else {
+        std::fprintf(file, "the last lines of the log:\n");
+        for (const std::string& line : lines) std::fprintf(file, "  %s\n", line.c_str());
+    }
+    std::fprintf(file, "\n");
+    std::fclose(file);
+}
+
+std::string ReadCrashMarker() {
+    std::FILE* marker = std::fopen(kMarker, "r");
+    if (!marker) return "";
+    char line[512] = {};
+    if (!std::fgets(line, sizeof line, marker)) line[0] = 0;
+    std::fclose(marker);
+    platform::Delete(kMarker);
+    std::string text = line;
+    const size_t end = text.find_first_of("\r\n");
+    if (end != std::string::npos) text.erase(end);
+    return text;
+}
+
+const std::string& LastSessionText() {
+    LastSession& last = TheLastSession();
+    std::lock_guard<std::mutex> hold(last.lock);
+    if (!last.read) {
+        last.read = true;
+        last.text = ReadCrashMarker();
+    }
+    return last.text;
+}
+
+void NoteCleanStop() {
+    g_closing.exchange(1);
+    game::DeleteRunMarker();
+    if (g_frozen.exchange(0) != 0) platform::Delete(kMarker);
+}
+
+std::vector<std::string> SafeStartSwitchedOff() {
+    std::vector<std::string> titles;
+    for (const std::string& name : g_safeStartOff) {
+        Module* module = ModuleNamed(name);
+        const Entry* entry = module ? EntryOf(module) : nullptr;
+        if (entry) titles.push_back(entry->title);
+    }
+    return titles;
+}
+
+void detail::ForgetCrashState() {
+    g_crashReported.store(0);
+    g_closing.store(0);
+    g_safeStartOff.clear();
+    g_safeStarted = false;
+    LastSession& last = TheLastSession();
+    std::lock_guard<std::mutex> hold(last.lock);
+    last.read = false;
+    last.text.clear();
+}
+
+}  // namespace ashen::internal
