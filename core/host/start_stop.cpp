@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "core/files/writer.h"
+#include "core/host/cost.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/host/shared_state.h"
+#include "core/host/switches.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
@@ -119,6 +122,10 @@ void detail::ForgetSession() {
     MessageListeners().clear();
     ModalPumpWork().clear();
     ForgetShutdown();
+    ForgetCosts();
+    ForgetSharedState();
+    g_holders.Clear();
+    g_safeStartOff.clear();
     g_profiles = settings::Profile();
     patch::UndoAll();
     stand_in::ResetGameLayer();
