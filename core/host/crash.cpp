@@ -7,6 +7,7 @@
 #include "core/host/freeze.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/host/switches.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
@@ -198,6 +199,24 @@ void NoteCleanStop() {
     g_closing.exchange(1);
     game::DeleteRunMarker();
     if (g_frozen.exchange(0) != 0) platform::Delete(kMarker);
+}
+
+void SafeStart() {
+    const std::string& last = LastSessionText();
+    if (last.empty()) return;
+    g_safeStarted = true;
+    std::string list;
+    for (Entry& entry : Entries()) {
+        if (!entry.module || !SwitchOf(*entry.module).isOn) continue;
+        g_safeStartOff.push_back(entry.name);
+        if (!list.empty()) list += ", ";
+        list += entry.title;
+        g_holders.Forget(entry.module);
+        TurnOff(entry, "a safe start");
+    }
+    const std::string what =
+        list.empty() ? "No module was on." : "Switched off, and back on from the SDK Status page: " + list;
+    log::Error("safe start: last time %s. %s", last.c_str(), what.c_str());
 }
 
 std::vector<std::string> SafeStartSwitchedOff() {

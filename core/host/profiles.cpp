@@ -7,6 +7,7 @@
 
 #include "core/files/writer.h"
 #include "core/host/carried.h"
+#include "core/host/cost.h"
 #include "core/host/creation.h"
 #include "core/host/registry.h"
 #include "core/log/log.h"
@@ -14,7 +15,6 @@
 #include "core/settings/config.h"
 #include "core/settings/save.h"
 #include "core/stand_in/game.h"
-#include "core/stand_in/host_parts.h"
 
 namespace ashen::internal {
 

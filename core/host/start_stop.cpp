@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "core/files/writer.h"
+#include "core/host/cost.h"
 #include "core/host/creation.h"
 #include "core/host/crash.h"
 #include "core/host/freeze.h"
 #include "core/host/guard.h"
 #include "core/host/profiles.h"
 #include "core/host/registry.h"
+#include "core/host/shared_state.h"
+#include "core/host/switches.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
@@ -122,6 +125,9 @@ void detail::ForgetSession() {
     MessageListeners().clear();
     ModalPumpWork().clear();
     ForgetShutdown();
+    ForgetCosts();
+    ForgetSharedState();
+    g_holders.Clear();
     detail::ForgetFreezeWatch();
     detail::ForgetCrashState();
     g_profiles = settings::Profile();

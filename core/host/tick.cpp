@@ -3,12 +3,15 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/host/cost.h"
 #include "core/host/creation.h"
 #include "core/host/crash.h"
 #include "core/host/freeze.h"
 #include "core/host/guard.h"
 #include "core/host/profiles.h"
 #include "core/host/registry.h"
+#include "core/host/shared_state.h"
+#include "core/host/switches.h"
 #include "core/host/start_stop.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"

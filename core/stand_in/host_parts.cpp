@@ -9,15 +9,6 @@
 
 namespace ashen::internal {
 
-void EndFrameCost() {}
-
-bool GuardedCoreTimed(const char* label, const std::function<void()>& work) { return GuardedCore(label, work); }
-
-void ReconcileSwitch(Entry&) {}
-void CleanUpAfter(Module&) {}
-void ExpireShared(uint64_t) {}
-
-void SafeStart() {}
 
 const char* g_sessionEnd = "running";
 void ReadCarried() {}

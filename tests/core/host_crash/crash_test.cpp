@@ -371,7 +371,9 @@ TEST_F(Crash, ACrashInAChildIsReported) {
     ASSERT_LT(at + 42, lines.size());
     EXPECT_EQ(lines[at], "modules on: Switchy Module");
     EXPECT_EQ(lines[at + 1], "the last lines of the log:");
-    EXPECT_EQ(lines[at + 41].substr(lines[at + 41].size() - 13), "child line 49");
+    // The read-ahead thread may log while the lines are logged.
+    EXPECT_TRUE(lines[at + 41].find("child line 49") != std::string::npos ||
+                lines[at + 40].find("child line 49") != std::string::npos);
     EXPECT_EQ(lines[at + 42], "");
 
     // The next start is a safe start.
