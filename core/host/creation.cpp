@@ -25,7 +25,7 @@
 #include "core/settings/save.h"
 #include "core/stand_in/data.h"
 #include "core/stand_in/game.h"
-#include "core/stand_in/host_parts.h"
+#include "core/host/carried.h"
 #include "learned/store.h"
 #include "core/stand_in/overlay.h"
 

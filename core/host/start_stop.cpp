@@ -23,7 +23,7 @@
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/stand_in/game.h"
-#include "core/stand_in/host_parts.h"
+#include "core/host/carried.h"
 #include "core/stand_in/overlay.h"
 
 namespace ashen::internal {
@@ -130,6 +130,13 @@ void detail::ForgetSession() {
     g_holders.Clear();
     detail::ForgetFreezeWatch();
     detail::ForgetCrashState();
+    g_sessionEnd = "running";
+    g_profileSwitching = false;
+    g_carriedOn.clear();
+    g_carriedCharacter.clear();
+    g_carriedEnded.clear();
+    g_carriedAt = 0;
+    g_notedForAutomation.clear();
     g_profiles = settings::Profile();
     g_arrivedCharacter.clear();
     g_profileNotice.clear();

@@ -17,7 +17,7 @@
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/stand_in/game.h"
-#include "core/stand_in/host_parts.h"
+#include "core/host/carried.h"
 #include "core/stand_in/overlay.h"
 #include "core/stand_in/places.h"
 
