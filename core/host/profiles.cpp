@@ -63,6 +63,20 @@ bool ProfileOnDisk(const std::string& name) {
     return platform::FileExists(file) || platform::FolderExists(file);
 }
 
+// Moves a profile's file to another name; an existing target is not
+// replaced. A change of letter case only goes through a name of its own, as
+// a case-blind file system may take the move for one onto the file itself.
+bool MoveProfileFile(const std::string& from, const std::string& to) {
+    const std::string source = settings::ProfileFile(from);
+    const std::string target = settings::ProfileFile(to);
+    if (!SameTextNoCase(from, to)) return platform::Move(source, target) == platform::kOk;
+    const std::string between = source + ".renaming";
+    if (platform::Move(source, between) != platform::kOk) return false;
+    if (platform::Move(between, target) == platform::kOk) return true;
+    platform::Move(between, source);
+    return false;
+}
+
 std::vector<std::string> CharactersOf(const std::string& profile) {
     std::vector<std::string> characters;
     for (const auto& [character, used] : g_profiles.m_characters)
@@ -345,7 +359,7 @@ bool RenameProfile(const std::string& from, const std::string& to) {
     const auto hold = LockHost();
     if (from == g_profiles.m_active) SaveSettings(false);
     files::Flush(kFlushMs);
-    if (platform::Move(settings::ProfileFile(from), settings::ProfileFile(to)) != platform::kOk) return false;
+    if (!MoveProfileFile(from, to)) return false;
     for (auto& pair : g_profiles.m_characters)
         if (pair.second == from) pair.second = to;
     if (g_profiles.m_active == from) {

@@ -27,6 +27,14 @@ using Lines = std::vector<std::string>;
 // switch it on.
 class Switched : public ashen::Module {
 public:
+    // Never freed: the fault guard knows faulted modules by address for the
+    // life of the process, and a new module must not take an old one's place.
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* block) { Graves().push_back(block); }
+    static std::vector<void*>& Graves() {
+        static auto* graves = new std::vector<void*>;
+        return *graves;
+    }
     Switched(const char* title, const char* name) : m_title(title), m_name(name) {}
     const char* Title() override { return m_title; }
     const char* Name() override { return m_name; }

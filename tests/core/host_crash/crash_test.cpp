@@ -53,13 +53,19 @@ std::vector<std::string> Lines(const std::string& text) {
     while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(at, end - at));
+        std::string line = text.substr(at, end - at);
+        // Windows writes the report and the marker in text mode.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
         at = end + 1;
     }
     return lines;
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+// The marker's one line, without its line end.
+std::string MarkerLine(const std::string& text) { return Lines(text).empty() ? "" : Lines(text)[0]; }
 
 // ---- the filters a game may have --------------------------------------------------
 
@@ -192,14 +198,15 @@ TEST_F(Crash, ReportHoldsHeadlineRegistersStackModulesAndLog) {
     EXPECT_EQ(internal::detail::RunCrashFilter(record), 0);
     const std::string marker = Read("Tarnwick.crashed");
     EXPECT_TRUE(StartsWith(marker, "the game crashed (C0000005 at test_core_host_crash")) << marker;
-    EXPECT_EQ(marker.substr(marker.size() - 2), ")\n");
+    EXPECT_EQ(Lines(marker).size(), 1u);
+    EXPECT_EQ(MarkerLine(marker).back(), ')');
 
     const std::vector<std::string> lines = Lines(Read("Tarnwick.crash.txt"));
     ASSERT_GT(lines.size(), 50u);
     EXPECT_TRUE(StartsWith(lines[0], "==== ")) << lines[0];
     EXPECT_TRUE(StartsWith(lines[1], "Tarnwick build 25 (")) << lines[1];
     EXPECT_NE(lines[1].find(", running for 0 s"), std::string::npos) << lines[1];
-    EXPECT_EQ(lines[2] + "\n", marker);
+    EXPECT_EQ(lines[2], MarkerLine(marker));
     EXPECT_TRUE(StartsWith(lines[3], "exception C0000005 at ")) << lines[3];
     EXPECT_NE(lines[3].find(", running "), std::string::npos) << lines[3];
     EXPECT_EQ(lines[4].find(" (the game's)"), lines[4].size() - 13) << lines[4];
@@ -236,7 +243,7 @@ TEST_F(Crash, ReportVariants) {
         platform::Delete("Tarnwick.crash.txt");
         if (c.closing) internal::g_closing.store(1);
         // Stack words that lie outside every file are passed over.
-        std::vector<uintptr_t> stack(64, 0x7);
+        std::vector<uintptr_t> stack(1100, 0x7);
         CrashRecord record = Violation(c.kind, reinterpret_cast<uintptr_t>(stack.data()));
         record.address = 0x10;
         internal::detail::RunCrashFilter(record);
@@ -359,7 +366,7 @@ TEST_F(Crash, ACrashInAChildIsReported) {
     EXPECT_TRUE(StartsWith(marker, "the game crashed (C0000005 at test_core_host_crash")) << marker;
     const std::vector<std::string> lines = Lines(Read("Tarnwick.crash.txt"));
     ASSERT_GT(lines.size(), 48u) << Read("Tarnwick.crash.txt");
-    EXPECT_EQ(lines[2] + "\n", marker);
+    EXPECT_EQ(lines[2], MarkerLine(marker));
     EXPECT_TRUE(StartsWith(lines[3], "exception C0000005 at ")) << lines[3];
     EXPECT_NE(lines[3].find(", writing "), std::string::npos) << lines[3];
     EXPECT_NE(lines[4].find(" (the game's)"), std::string::npos) << lines[4];
@@ -379,7 +386,7 @@ TEST_F(Crash, ACrashInAChildIsReported) {
     // The next start is a safe start.
     Start();
     Frame();
-    const std::string headline = marker.substr(0, marker.size() - 1);
+    const std::string headline = MarkerLine(marker);
     EXPECT_TRUE(Logged("safe start: last time " + headline +
                        ". Switched off, and back on from the SDK Status page: Switchy Module"))
         << ::testing::PrintToString(Messages());

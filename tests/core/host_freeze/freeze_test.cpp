@@ -66,6 +66,12 @@ protected:
         m_now += step;
         internal::FreezeWatchPass(m_pass, m_now);
     }
+    // The marker's text with LF line ends (Windows writes it in text mode).
+    std::string MarkerText() const {
+        std::string text = Read("Tarnwick.crashed");
+        for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+        return text;
+    }
     static int Errors() { return static_cast<int>(ErrorMessages().size()); }
 
     uint64_t m_now = 5000000;
@@ -83,7 +89,7 @@ TEST_F(Freeze, NineteenSecondsIsNothingTwentyIsOneLine) {
     ASSERT_EQ(ErrorMessages(),
               (std::vector<std::string>{std::string("the game has not updated for 20 seconds; its thread is in ") +
                                         kNowhere}));
-    EXPECT_EQ(Read("Tarnwick.crashed"), "the game stood still and was ended\n");
+    EXPECT_EQ(MarkerText(), "the game stood still and was ended\n");
     EXPECT_EQ(g_heard, (std::vector<std::string>{std::string("the game has not updated for 20 seconds; its thread is in ") +
                                                   kNowhere}));
     EXPECT_EQ(internal::g_frozen.load(), 1);
@@ -150,7 +156,7 @@ TEST_F(Freeze, FreezeInsideAModuleNamesIt) {
     internal::Guarded(module, "OnTick", [this] { PassWithTickAgo(20000); });
     EXPECT_EQ(ErrorMessages().back(),
               "the game has not updated for 20 seconds; its thread is in \"Stuck Module\" OnTick");
-    EXPECT_EQ(Read("Tarnwick.crashed"), "the game stood still with its thread in \"Stuck Module\" OnTick and was ended\n");
+    EXPECT_EQ(MarkerText(), "the game stood still with its thread in \"Stuck Module\" OnTick and was ended\n");
 }
 
 TEST_F(Freeze, CleanEndWhileFrozenDeletesTheMarker) {

@@ -30,6 +30,14 @@ bool g_switchyOn = true;
 
 class Plain : public ashen::Module {
 public:
+    // Never freed: the fault guard knows faulted modules by address for the
+    // life of the process, and a new module must not take an old one's place.
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* block) { Graves().push_back(block); }
+    static std::vector<void*>& Graves() {
+        static auto* graves = new std::vector<void*>;
+        return *graves;
+    }
     Plain(const char* title, const char* name, const char* former, bool hasSwitch, bool on, bool throws)
         : m_title(title), m_name(name), m_former(former), m_hasSwitch(hasSwitch), m_on(on), m_throws(throws) {}
     const char* Title() override { return m_title; }
