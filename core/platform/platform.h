@@ -105,6 +105,14 @@ std::string TempFolder();
 std::string CurrentFolder();
 uint32_t ProcessId();
 
+// Tests make file operations fail: while a fault function is set, ReadWhole,
+// WriteWhole, AppendTo, CopyTo, MoveReplace, Move and Delete first ask it with
+// their operation ("read", "write", "append", "copy", "move", "delete") and
+// the path they work on (the target of a copy or move). A non-zero answer is
+// returned as the operation's error and the disk is not touched. Null ends it.
+using FileFault = std::function<uint32_t(const std::string& operation, const std::string& path)>;
+void UseFileFault(FileFault fault);
+
 // ---- Threads and locks -----------------------------------------------------
 // Starts `body` on a new detached thread. False when no thread could be made.
 bool StartThread(std::function<void()> body);

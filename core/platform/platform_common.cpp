@@ -3,6 +3,7 @@
 #include "core/platform/platform.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "core/platform/platform_internal.h"
 
@@ -13,11 +14,40 @@ std::atomic<FakeClock*> g_fakeClock{nullptr};
 std::atomic<bool> g_fakeInput{false};
 std::atomic<bool> g_fakeKeys[256];
 std::atomic<uintptr_t> g_fakeForeground{0};
+std::atomic<bool> g_faultSet{false};
+
+// Made at first use: file operations may run during static initialisation.
+std::mutex& FaultLock() {
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+FileFault& Fault() {
+    static FileFault* fault = new FileFault;
+    return *fault;
+}
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 void UseFakeClock(FakeClock* clock) { g_fakeClock.store(clock); }
+
+void UseFileFault(FileFault fault) {
+    std::lock_guard<std::mutex> hold(FaultLock());
+    g_faultSet.store(static_cast<bool>(fault));
+    Fault() = std::move(fault);
+}
+
+namespace detail {
+uint32_t InjectedFault(const char* operation, const std::string& path) {
+    if (!g_faultSet.load()) return kOk;
+    FileFault fault;
+    {
+        std::lock_guard<std::mutex> hold(FaultLock());
+        fault = Fault();
+    }
+    return fault ? fault(operation, path) : kOk;
+}
+}  // namespace detail
 
 uint64_t TickCount() {
     if (FakeClock* c = g_fakeClock.load()) return c->tickMs;

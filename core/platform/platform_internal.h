@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/platform/platform.h"
 
@@ -14,5 +15,7 @@ LocalTime SystemLocalTime();
 int64_t SystemUnixSeconds();
 bool SystemKeyDown(int virtualKey);
 uintptr_t SystemForegroundWindow();
+// The injected error of a file operation, 0 when none (see UseFileFault).
+uint32_t InjectedFault(const char* operation, const std::string& path);
 
 }  // namespace ashen::platform::detail

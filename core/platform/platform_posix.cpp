@@ -138,6 +138,7 @@ bool FolderExists(const std::string& path) {
 
 uint32_t ReadWhole(const std::string& path, std::string& out) {
     out.clear();
+    if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return FromErrno(errno, path);
     struct stat st {};
@@ -163,6 +164,7 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
 }
 
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {
+    if (const uint32_t fault = detail::InjectedFault("write", path)) return fault;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return FromErrno(errno, path);
     uint32_t error = WriteAll(fd, data);
@@ -172,6 +174,7 @@ uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush
 }
 
 uint32_t AppendTo(const std::string& path, const std::string& data) {
+    if (const uint32_t fault = detail::InjectedFault("append", path)) return fault;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (fd < 0) return FromErrno(errno, path);
     uint32_t error = WriteAll(fd, data);
@@ -180,6 +183,7 @@ uint32_t AppendTo(const std::string& path, const std::string& data) {
 }
 
 uint32_t CopyTo(const std::string& from, const std::string& to, bool failIfExists) {
+    if (const uint32_t fault = detail::InjectedFault("copy", to)) return fault;
     std::string data;
     if (const uint32_t error = ReadWhole(from, data); error != kOk) return error;
     if (failIfExists && (FileExists(to) || FolderExists(to))) return kErrorFileExists;
@@ -188,6 +192,7 @@ uint32_t CopyTo(const std::string& from, const std::string& to, bool failIfExist
 }
 
 uint32_t MoveReplace(const std::string& from, const std::string& to, bool writeThrough) {
+    if (const uint32_t fault = detail::InjectedFault("move", to)) return fault;
     if (!FileExists(from)) return FolderExists(from) ? kErrorAccessDenied : FromErrno(ENOENT, from);
     if (FolderExists(to)) return kErrorAccessDenied;
     if (::rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, to);
@@ -195,6 +200,7 @@ uint32_t MoveReplace(const std::string& from, const std::string& to, bool writeT
 }
 
 uint32_t Move(const std::string& from, const std::string& to) {
+    if (const uint32_t fault = detail::InjectedFault("move", to)) return fault;
     if (!FileExists(from) && !FolderExists(from)) return FromErrno(ENOENT, from);
     if (FileExists(to) || FolderExists(to)) return kErrorAlreadyExists;
     if (::rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, to);
@@ -202,6 +208,7 @@ uint32_t Move(const std::string& from, const std::string& to) {
 }
 
 uint32_t Delete(const std::string& path) {
+    if (const uint32_t fault = detail::InjectedFault("delete", path)) return fault;
     if (FolderExists(path)) return kErrorAccessDenied;
     if (::unlink(path.c_str()) != 0) return FromErrno(errno, path);
     return kOk;

@@ -93,6 +93,7 @@ bool FolderExists(const std::string& path) {
 
 uint32_t ReadWhole(const std::string& path, std::string& out) {
     out.clear();
+    if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -113,6 +114,7 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
 }
 
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {
+    if (const uint32_t fault = detail::InjectedFault("write", path)) return fault;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -123,6 +125,7 @@ uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush
 }
 
 uint32_t AppendTo(const std::string& path, const std::string& data) {
+    if (const uint32_t fault = detail::InjectedFault("append", path)) return fault;
     HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
@@ -132,20 +135,26 @@ uint32_t AppendTo(const std::string& path, const std::string& data) {
 }
 
 uint32_t CopyTo(const std::string& from, const std::string& to, bool failIfExists) {
+    if (const uint32_t fault = detail::InjectedFault("copy", to)) return fault;
     return CopyFileA(from.c_str(), to.c_str(), failIfExists ? TRUE : FALSE) ? kOk : LastError();
 }
 
 uint32_t MoveReplace(const std::string& from, const std::string& to, bool writeThrough) {
+    if (const uint32_t fault = detail::InjectedFault("move", to)) return fault;
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
     if (writeThrough) flags |= MOVEFILE_WRITE_THROUGH;
     return MoveFileExA(from.c_str(), to.c_str(), flags) ? kOk : LastError();
 }
 
 uint32_t Move(const std::string& from, const std::string& to) {
+    if (const uint32_t fault = detail::InjectedFault("move", to)) return fault;
     return MoveFileA(from.c_str(), to.c_str()) ? kOk : LastError();
 }
 
-uint32_t Delete(const std::string& path) { return DeleteFileA(path.c_str()) ? kOk : LastError(); }
+uint32_t Delete(const std::string& path) {
+    if (const uint32_t fault = detail::InjectedFault("delete", path)) return fault;
+    return DeleteFileA(path.c_str()) ? kOk : LastError();
+}
 
 uint32_t MakeFolder(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) ? kOk : LastError(); }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -75,6 +76,31 @@ TEST(PlatformFiles, MoveCopyAndDelete) {
 
     EXPECT_EQ(platform::Delete(dir / "d"), platform::kOk);
     EXPECT_FALSE(platform::FileExists(dir / "d"));
+}
+
+TEST(PlatformFiles, InjectedFaultsFailTheNamedOperationOnly) {
+    TempFolder dir;
+    ASSERT_EQ(platform::WriteWhole(dir / "a", "kept", false), platform::kOk);
+    std::vector<std::string> asked;
+    platform::UseFileFault([&](const std::string& operation, const std::string& path) -> uint32_t {
+        asked.push_back(operation);
+        if (path != dir / "a" && path != dir / "b") return platform::kOk;
+        return operation == "read" ? platform::kErrorSharingViolation : platform::kErrorAccessDenied;
+    });
+    std::string text = "stale";
+    EXPECT_EQ(platform::ReadWhole(dir / "a", text), platform::kErrorSharingViolation);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(platform::WriteWhole(dir / "a", "lost", true), platform::kErrorAccessDenied);
+    EXPECT_EQ(platform::AppendTo(dir / "a", "lost"), platform::kErrorAccessDenied);
+    EXPECT_EQ(platform::CopyTo(dir / "c", dir / "b", false), platform::kErrorAccessDenied);
+    EXPECT_EQ(platform::MoveReplace(dir / "c", dir / "a", true), platform::kErrorAccessDenied);
+    EXPECT_EQ(platform::Move(dir / "c", dir / "b"), platform::kErrorAccessDenied);
+    EXPECT_EQ(platform::Delete(dir / "a"), platform::kErrorAccessDenied);
+    EXPECT_EQ(asked, (std::vector<std::string>{"read", "write", "append", "copy", "move", "move", "delete"}));
+    EXPECT_EQ(platform::WriteWhole(dir / "c", "other", false), platform::kOk);
+    platform::UseFileFault(nullptr);
+    EXPECT_EQ(Read(dir / "a"), "kept");
+    EXPECT_EQ(Read(dir / "c"), "other");
 }
 
 TEST(PlatformFiles, ListFolderByPattern) {

@@ -1,0 +1,73 @@
+// The file writer: one first-in-first-out queue of file jobs performed one at
+// a time, by the writer thread while it runs and on the handing thread before
+// it starts and after it stops. Jobs run in the order handed in, either way.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace ashen::files {
+
+using Job = std::function<void()>;
+
+struct WriterStatus {
+    bool running = false;
+    int32_t waiting = 0;  // queued jobs, plus 1 while one is being performed
+    double slowestMs = 0.0;
+};
+
+// Replaces the file's content with `text` ("wb"). Failures are silent.
+void Write(const std::string& path, std::string text);
+// Appends `text` to the file, creating it ("ab"). Failures are silent.
+void Append(const std::string& path, std::string text);
+// Hands in any job; an empty one is ignored.
+void Enqueue(Job job);
+// Waits at most `ms` until nothing is queued and nobody performs. False when
+// that was not reached, and at once when called from inside a job.
+bool Flush(uint32_t ms);
+// Asks the writer thread to end, waits for it at most `ms`, then performs
+// what is still queued when nobody else performs. The writer cannot be
+// started again afterwards.
+void StopWriter(uint32_t ms);
+// The body of the writer thread; returns once a stop was asked and the queue
+// is empty, and at once when a loop runs already or a stop was asked.
+void WriterLoop();
+// Starts WriterLoop on a thread of its own. False when no thread was made.
+bool StartWriter();
+WriterStatus WriterState();
+
+// The writer's state. The process has one (see Enqueue and friends); tests
+// make their own and drive it through the functions below.
+struct Writer {
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<Job> m_jobs;
+    bool m_running = false;
+    bool m_stopping = false;
+    bool m_busy = false;
+    uint32_t m_busyThread = 0;
+    double m_slowestMs = 0.0;
+    // Slow-write warning: given at most once in 600 seconds.
+    bool m_slowWarned = false;
+    int64_t m_lastSlowWarningNs = 0;
+};
+
+namespace detail {
+Writer& TheWriter();
+Job WriteJob(const std::string& path, std::string text, bool append);
+void Enqueue(Writer& writer, Job job);
+bool Flush(Writer& writer, uint32_t ms);
+void StopWriter(Writer& writer, uint32_t ms);
+void WriterLoop(Writer& writer);
+WriterStatus WriterState(Writer& writer);
+// Steady clock in nanoseconds, from the platform's counter (a fake clock
+// moves it too).
+int64_t SteadyNs();
+}  // namespace detail
+
+}  // namespace ashen::files

@@ -1,0 +1,287 @@
+#include "core/files/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/log/log.h"
+#include "core/platform/platform.h"
+#include "tests/support/test_support.h"
+
+namespace ashen::files {
+namespace {
+
+using detail::Enqueue;
+using detail::Flush;
+using detail::StopWriter;
+using detail::WriterState;
+
+// Writers that ran a thread are kept until the program ends: the thread may
+// still be leaving its loop when a test is over.
+Writer& NewWriter() {
+    static std::deque<Writer> writers;
+    return writers.emplace_back();
+}
+
+bool StartThread(Writer& writer) {
+    const bool started = platform::StartThread([&writer] { detail::WriterLoop(writer); });
+    // Wait until the loop runs, so that later jobs are queued, not performed here.
+    for (int i = 0; i < 10000 && !WriterState(writer).running; ++i) platform::SleepMs(1);
+    return started && WriterState(writer).running;
+}
+
+// A gate that a job waits at until the test opens it.
+class Gate {
+public:
+    void Open() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait(hold, [this] { return m_open; });
+    }
+    void WaitEntered() {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [this] { return m_entered; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    bool m_entered = false;
+};
+
+std::string Read(const std::string& path) {
+    std::string text;
+    platform::ReadWhole(path, text);
+    return text;
+}
+
+TEST(WriterSynchronous, WriteThenAppendAreDoneBeforeTheCallReturns) {
+    test::TempFolder folder;
+    const std::string path = folder / "out.bin";
+    files::Write(path, std::string("first\0line", 10));
+    EXPECT_EQ(Read(path), std::string("first\0line", 10));
+    files::Append(path, "+more");
+    EXPECT_EQ(Read(path), std::string("first\0line+more", 15));
+    files::Write(path, "again");
+    EXPECT_EQ(Read(path), "again");
+    EXPECT_FALSE(files::WriterState().running);
+}
+
+TEST(WriterSynchronous, AFileThatCannotBeOpenedIsPassedOverSilently) {
+    test::TempFolder folder;
+    files::Write(folder / "missing-folder/out.txt", "lost");
+    files::Append(folder / "out.txt", "kept");
+    EXPECT_EQ(Read(folder / "out.txt"), "kept");
+}
+
+TEST(WriterSynchronous, AJobHandedInFromAJobRunsAfterItOnTheSamePerformer) {
+    Writer& writer = NewWriter();
+    std::vector<std::string> order;
+    const uint32_t caller = platform::CurrentThreadId();
+    uint32_t innerThread = 0;
+    Enqueue(writer, [&] {
+        order.push_back("outer begins");
+        Enqueue(writer, [&] {
+            order.push_back("inner");
+            innerThread = platform::CurrentThreadId();
+        });
+        order.push_back("outer ends");
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"outer begins", "outer ends", "inner"}));
+    EXPECT_EQ(innerThread, caller);
+    EXPECT_EQ(WriterState(writer).waiting, 0);
+}
+
+TEST(WriterSynchronous, FlushFromInsideAJobAnswersFalseAtOnce) {
+    Writer& writer = NewWriter();
+    bool flushed = true;
+    Enqueue(writer, [&] { flushed = Flush(writer, 15000); });
+    EXPECT_FALSE(flushed);
+}
+
+TEST(WriterSynchronous, FlushPerformsWhatIsQueuedEvenWithNoTimeLeft) {
+    Writer& writer = NewWriter();
+    EXPECT_TRUE(Flush(writer, 0));
+    bool ran = false;
+    writer.m_jobs.push_back([&] { ran = true; });  // as a writer stopped mid-job would leave it
+    EXPECT_TRUE(Flush(writer, 0));
+    EXPECT_TRUE(ran);
+}
+
+TEST(WriterSynchronous, EmptyJobsAreIgnoredAndEscapingExceptionsDropped) {
+    Writer& writer = NewWriter();
+    Enqueue(writer, Job());
+    EXPECT_EQ(WriterState(writer).waiting, 0);
+    std::vector<int> done;
+    Enqueue(writer, [&] {
+        Enqueue(writer, [&] { done.push_back(2); });
+        done.push_back(1);
+        throw std::runtime_error("job failed");
+    });
+    EXPECT_EQ(done, (std::vector<int>{1, 2}));
+}
+
+class WriterSlowJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log::detail::Reset(m_folder.Path());
+        platform::UseFakeClock(&m_clock);
+    }
+    void TearDown() override {
+        platform::UseFakeClock(nullptr);
+        log::detail::Reset("");
+    }
+    size_t Warnings() { return log::SourceLines("files", 100).size(); }
+
+    test::TempFolder m_folder;
+    platform::FakeClock m_clock;
+};
+
+TEST_F(WriterSlowJobs, AJobOnTheCallersThreadRaisesTheSlowestButIsNotWarnedOf) {
+    Writer& writer = NewWriter();
+    Enqueue(writer, [&] { m_clock.Advance(300); });
+    EXPECT_NEAR(WriterState(writer).slowestMs, 300.0, 0.5);
+    EXPECT_EQ(Warnings(), 0u);
+    Enqueue(writer, [&] { m_clock.Advance(100); });
+    EXPECT_NEAR(WriterState(writer).slowestMs, 300.0, 0.5);
+}
+
+TEST_F(WriterSlowJobs, OnTheWriterThreadAWarningIsGivenAtMostEveryTenMinutes) {
+    Writer& writer = NewWriter();
+    ASSERT_TRUE(StartThread(writer));
+    const auto slowJob = [&] { m_clock.Advance(300); };
+
+    Enqueue(writer, [&] { m_clock.Advance(249); });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_EQ(Warnings(), 0u);
+
+    Enqueue(writer, slowJob);
+    ASSERT_TRUE(Flush(writer, 15000));
+    ASSERT_EQ(Warnings(), 1u);
+    EXPECT_NE(log::SourceLines("files", 1)[0].text.find("files: a file took 300 ms to write - the folder the game is in "
+                                                        "answers slowly (a network drive?); the game does not wait for it"),
+              std::string::npos);
+
+    m_clock.Advance(5 * 60 * 1000);
+    Enqueue(writer, slowJob);
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_EQ(Warnings(), 1u);
+
+    m_clock.Advance(6 * 60 * 1000);
+    Enqueue(writer, slowJob);
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_EQ(Warnings(), 2u);
+    StopWriter(writer, 15000);
+}
+
+TEST(WriterThread, JobsRunInOrderOnTheWriterThreadAndCallersDoNotWait) {
+    test::TempFolder folder;
+    Writer& writer = NewWriter();
+    ASSERT_TRUE(StartThread(writer));
+    const uint32_t caller = platform::CurrentThreadId();
+    std::vector<int> order;
+    std::atomic<bool> elsewhere{true};
+    const std::string path = folder / "log.txt";
+    Enqueue(writer, detail::WriteJob(path, "w;", false));
+    for (int i = 0; i < 500; ++i) {
+        Enqueue(writer, [&, i] {
+            order.push_back(i);
+            if (platform::CurrentThreadId() == caller) elsewhere = false;
+        });
+        Enqueue(writer, detail::WriteJob(path, std::to_string(i) + ";", true));
+    }
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_TRUE(elsewhere);
+    ASSERT_EQ(order.size(), 500u);
+    std::string expected = "w;";
+    for (int i = 0; i < 500; ++i) {
+        EXPECT_EQ(order[static_cast<size_t>(i)], i);
+        expected += std::to_string(i) + ";";
+    }
+    EXPECT_EQ(Read(path), expected);
+    StopWriter(writer, 15000);
+    EXPECT_FALSE(WriterState(writer).running);
+}
+
+TEST(WriterThread, StateCountsTheJobBeingPerformedAndBusyFlushDoesNotWait) {
+    Writer& writer = NewWriter();
+    ASSERT_TRUE(StartThread(writer));
+    Gate gate;
+    Enqueue(writer, [&] { gate.Wait(); });
+    gate.WaitEntered();
+    Enqueue(writer, [] {});
+    Enqueue(writer, [] {});
+    const WriterStatus status = WriterState(writer);
+    EXPECT_TRUE(status.running);
+    EXPECT_EQ(status.waiting, 3);
+    EXPECT_FALSE(Flush(writer, 0));
+
+    // A second loop while one runs returns at once and leaves the queue alone.
+    detail::WriterLoop(writer);
+    EXPECT_EQ(WriterState(writer).waiting, 3);
+
+    gate.Open();
+    EXPECT_TRUE(Flush(writer, 15000));
+    EXPECT_EQ(WriterState(writer).waiting, 0);
+    StopWriter(writer, 15000);
+}
+
+TEST(WriterThread, StopDrainsTheQueueAndLaterJobsRunOnTheCaller) {
+    Writer& writer = NewWriter();
+    ASSERT_TRUE(StartThread(writer));
+    std::atomic<int> done{0};
+    for (int i = 0; i < 100; ++i) Enqueue(writer, [&] { ++done; });
+    StopWriter(writer, 15000);
+    EXPECT_EQ(done.load(), 100);
+    EXPECT_FALSE(WriterState(writer).running);
+
+    uint32_t performer = 0;
+    Enqueue(writer, [&] { performer = platform::CurrentThreadId(); });
+    EXPECT_EQ(performer, platform::CurrentThreadId());
+
+    // No restart after a stop: the loop returns at once without performing.
+    writer.m_jobs.push_back([&] { ++done; });
+    detail::WriterLoop(writer);
+    EXPECT_EQ(done.load(), 100);
+    EXPECT_FALSE(WriterState(writer).running);
+    EXPECT_TRUE(Flush(writer, 0));
+    EXPECT_EQ(done.load(), 101);
+}
+
+TEST(WriterThread, AStopThatRunsOutOfTimeLeavesTheLongJobToFinishAndDrain) {
+    Writer& writer = NewWriter();
+    ASSERT_TRUE(StartThread(writer));
+    Gate gate;
+    std::vector<int> order;
+    Enqueue(writer, [&] {
+        gate.Wait();
+        order.push_back(1);
+    });
+    gate.WaitEntered();
+    Enqueue(writer, [&] { order.push_back(2); });
+    StopWriter(writer, 20);  // the writer is stuck in its job
+    EXPECT_FALSE(WriterState(writer).running);
+    EXPECT_EQ(WriterState(writer).waiting, 2);
+    // Handed in while the old performer is busy: it takes the job.
+    Enqueue(writer, [&] { order.push_back(3); });
+    EXPECT_EQ(WriterState(writer).waiting, 3);
+    gate.Open();
+    EXPECT_TRUE(Flush(writer, 15000));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace ashen::files
