@@ -1,5 +1,6 @@
-// The pattern table. Only the rows this client build's description gives are
-// filled; the others are left empty (see AddressPattern).
+// The pattern table: the rows of each name in table order. Rows with empty
+// text describe client code that has not been written down yet; they never
+// match, so a client build other than the known one finds nothing through them.
 #include "core/game/patterns.h"
 
 namespace ashen::game {

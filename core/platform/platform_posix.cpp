@@ -386,7 +386,7 @@ uintptr_t MainImage() { return 0; }
 std::string ExecutablePath() { return ImageOf("/proc/self/exe"); }
 
 bool RunningProcessImage(uint32_t processId, std::string& path) {
-    if (processId == 0 || (::kill(static_cast<pid_t>(processId), 0) != 0 && errno != EPERM)) return false;
+    if (processId == 0 || processId > 0x7FFFFFFFu || (::kill(static_cast<pid_t>(processId), 0) != 0 && errno != EPERM)) return false;
     const std::string image = ImageOf("/proc/" + std::to_string(processId) + "/exe");
     if (image.empty() || image.size() > 260) return false;
     path = image;
