@@ -191,6 +191,8 @@ uintptr_t FindImportSlot(uintptr_t module, const char* dllName, const char* func
         wide = true;
     else if (magic != 0x10B)
         return 0;
+    // Slots are pointer-sized: only an image of this build's own format.
+    if (wide != (sizeof(void*) == 8)) return 0;
     const uintptr_t directories = optional + (wide ? 112 : 96);
     const uint32_t directoryCount = Load<uint32_t>(optional + (wide ? 108 : 92));
     if (directoryCount < 2) return 0;
