@@ -11,6 +11,9 @@ namespace {
 
 constexpr uint32_t kFlushSites = 8;
 
+// Only a 64-bit build can map the image above 4 GB.
+bool Fits32(uint64_t value) { return value <= 0xFFFFFFFFull; }
+
 bool AnyNeeded(const AddressFailures& failures) {
     for (const AddressFailure& f : failures)
         if (f.nameIndex < kAddressCount && kAddressInfo[f.nameIndex].needed) return true;
@@ -38,7 +41,7 @@ bool FindAddresses() { return FindAddresses(RunningGame()); }
 bool FindAddresses(const GameProcess& game) {
     // 1. The known build needs nothing more.
     uint32_t stamp = 0, sizeOfImage = 0;
-    const bool stamped = game.image && static_cast<uint64_t>(game.base) <= 0xFFFFFFFFull && ReadImageStamp(game.image, stamp, sizeOfImage);
+    const bool stamped = game.image && Fits32(game.base) && ReadImageStamp(game.image, stamp, sizeOfImage);
     const uint32_t base = static_cast<uint32_t>(game.base);
     if (stamped && stamp == kKnownStamp && base == kKnownBase) return true;
 

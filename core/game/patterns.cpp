@@ -1,6 +1,7 @@
 #include "core/game/patterns.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -405,8 +406,9 @@ void CheckAddressLinks(const GameImage& image, const AddressValues& values, Addr
     CheckCall(image, values, "callHandlePacket", "fnHandlePacket", failures);
     CheckCall(image, values, "callModalPump", "fnModalPump", failures);
     for (int i = 0; i < 8; ++i) {
-        const std::string site = "callsFlush[" + std::to_string(i) + "]";
-        CheckCall(image, values, site.c_str(), "fnComputeOutChecksum", failures);
+        char site[16];
+        std::snprintf(site, sizeof site, "callsFlush[%d]", i);
+        CheckCall(image, values, site, "fnComputeOutChecksum", failures);
     }
 
     static const uint8_t kMessageStore[6] = {0x89, 0xB2, 0xDC, 0x00, 0x04, 0x00};

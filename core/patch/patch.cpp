@@ -29,7 +29,7 @@ void AppendRel32(std::vector<uint8_t>& code, uint8_t opcode, uint32_t at, uint32
     for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>(displacement >> (8 * i)));
 }
 
-bool Fits32(uintptr_t value) { return static_cast<uint64_t>(value) <= 0xFFFFFFFFull; }
+bool Fits32(uint64_t value) { return value <= 0xFFFFFFFFull; }
 
 uint32_t Address32(Hook hook) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(hook)); }
 
