@@ -406,7 +406,7 @@ void CheckAddressLinks(const GameImage& image, const AddressValues& values, Addr
     CheckCall(image, values, "callHandlePacket", "fnHandlePacket", failures);
     CheckCall(image, values, "callModalPump", "fnModalPump", failures);
     for (int i = 0; i < 8; ++i) {
-        char site[16];
+        char site[32];
         std::snprintf(site, sizeof site, "callsFlush[%d]", i);
         CheckCall(image, values, site, "fnComputeOutChecksum", failures);
     }
