@@ -49,7 +49,7 @@ const ImageSection* GameImage::SectionOf(uint32_t address) const {
 }
 
 bool ReadImageStamp(const uint8_t* bytes, uint32_t& stamp, uint32_t& sizeOfImage) {
-    if (!bytes || bytes[0] != 'M' || bytes[1] != 'Z') return false;
+    if (!bytes) return false;
     const uint32_t nt = Word(bytes + 0x3C);
     if (nt > kPageSize - kNtHeadersSize) return false;
     if (std::memcmp(bytes + nt, "PE\0\0", 4) != 0) return false;

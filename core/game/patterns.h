@@ -33,8 +33,7 @@ struct AddressPattern {
 inline constexpr size_t kPatternCount = 336;
 
 // The rows of every name, at the name's firstPattern. A row with empty text
-// stands for a pattern of a client build this table was not written for; it
-// never matches.
+// has no pattern written yet and never matches.
 extern const std::array<AddressPattern, kPatternCount> kAddressPatterns;
 
 enum MatchResult : int { kMatchFound = 0, kMatchNone = 1, kMatchSeveral = 2, kMatchUnusable = 3 };

@@ -358,6 +358,7 @@ bool ProtectionOf(uintptr_t address, int& protection) {
 
 }  // namespace
 
+// The whole range gets back the protection of the page that holds its start.
 bool UnprotectMemory(uintptr_t address, size_t bytes, uint32_t& previous) {
     int protection = 0;
     if (!ProtectionOf(address, protection)) return false;
