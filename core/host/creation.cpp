@@ -12,6 +12,7 @@
 #include "core/host/registry.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
+#include "core/net/taps.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/settings/config.h"

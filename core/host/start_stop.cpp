@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "core/files/writer.h"
+#include "core/game/address_cache.h"
+#include "core/game/find_addresses.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
+#include "core/net/taps.h"
+#include "core/patch/patch.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/stand_in/game.h"
@@ -88,7 +92,7 @@ bool Start() {
         return stay;
     }
 
-    const game::AddressTable& a = game::Addresses;
+    const game::AddressSlots& a = game::Addresses;
     const bool updateWrapped = patch::WrapCall(a.callClientUpdate, a.fnClientUpdate, &OnUpdate, &AfterClientUpdate);
     const bool pumpWrapped = patch::WrapCall(a.callModalPump, a.fnModalPump, &OnModalPump, nullptr);
     const bool tapsIn = net::InstallTaps();
@@ -121,7 +125,7 @@ void detail::ForgetSession() {
     ForgetShutdown();
     g_profiles = settings::Profile();
     patch::UndoAll();
-    stand_in::ResetGameLayer();
+    net::detail::ForgetTaps();
 }
 
 }  // namespace ashen::internal

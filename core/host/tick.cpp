@@ -8,6 +8,7 @@
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/log/log.h"
+#include "core/net/taps.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/stand_in/game.h"
