@@ -7,10 +7,10 @@
 #include "core/host/registry.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
+#include "core/net/message.h"
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
-#include "core/stand_in/game.h"
 
 namespace {
 

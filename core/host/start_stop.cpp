@@ -11,6 +11,7 @@
 #include "core/files/writer.h"
 #include "core/game/address_cache.h"
 #include "core/game/find_addresses.h"
+#include "core/game/objects.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
@@ -126,6 +127,7 @@ void detail::ForgetSession() {
     g_profiles = settings::Profile();
     patch::UndoAll();
     net::detail::ForgetTaps();
+    game::detail::ForgetObjects();
 }
 
 }  // namespace ashen::internal

@@ -3,15 +3,16 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/game/objects.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/log/log.h"
+#include "core/net/message.h"
 #include "core/net/taps.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
-#include "core/stand_in/game.h"
 #include "core/stand_in/host_parts.h"
 #include "core/stand_in/overlay.h"
 #include "core/stand_in/places.h"

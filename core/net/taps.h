@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "core/stand_in/game.h"
+#include "core/net/message.h"
 
 namespace ashen::net {
 

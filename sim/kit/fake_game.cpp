@@ -7,6 +7,7 @@
 
 #include "core/game/find_addresses.h"
 #include "core/game/memory.h"
+#include "core/game/objects.h"
 #include "core/net/taps.h"
 #include "core/patch/patch.h"
 #include "core/platform/platform.h"
@@ -27,9 +28,15 @@ constexpr size_t kAppBytes = 0x2000;
 constexpr uintptr_t kAppCharacterName = 6748;
 constexpr size_t kCharacterNameRoom = 64;
 
+constexpr size_t kGameStateBytes = 0x800;
+constexpr size_t kViewBytes = 0x100;
+constexpr size_t kObjectBytes = 0x140;
+constexpr size_t kNodeBytes = 16;
+constexpr size_t kArenaBytes = 0x10000;
+
 constexpr uintptr_t kNtHeaders = 0x80;
 
-const FakeGame* g_playing = nullptr;
+FakeGame* g_playing = nullptr;
 
 [[noreturn]] void Broken(const char* what, uintptr_t site) {
     std::fprintf(stderr, "fake game: %s at %llx\n", what, static_cast<unsigned long long>(site));
@@ -81,6 +88,20 @@ FakeGame::FakeGame()
     a.pClient = Global(m_client);
     m_app = Record(kAppBytes);
     a.pApp = Global(m_app);
+    m_gameState = Record(kGameStateBytes);
+    a.pGame = Global(m_gameState);
+    m_view = Record(kViewBytes);
+    a.pView = Global(m_view);
+    m_typeTable = Record(kViewBytes);
+    a.pTypeTable = Global(m_typeTable);
+    m_objectManager = Record(kViewBytes);
+    a.pObjectMgr = Global(m_objectManager);
+    m_sentinel = Record(kNodeBytes);
+    game::Write<uint32_t>(m_objectManager + game::kObjectMgrSentinel, static_cast<uint32_t>(m_sentinel));
+    ClearObjects();
+    // A plain function of this program plays the client's index: it answers
+    // for the game being played.
+    a.fnObjMgrFindById = reinterpret_cast<uintptr_t>(&FakeGame::PlayedFindById);
 }
 
 FakeGame::~FakeGame() {
@@ -98,8 +119,66 @@ void FakeGame::StopPlaying() {
 }
 
 uintptr_t FakeGame::Record(size_t bytes) {
-    m_records.push_back(std::make_unique<LowBlock>(bytes));
-    return m_records.back()->At();
+    bytes = (bytes + 15) & ~static_cast<size_t>(15);
+    if (bytes >= kArenaBytes / 4) {
+        m_records.push_back(std::make_unique<LowBlock>(bytes));
+        return m_records.back()->At();
+    }
+    if (bytes > m_arenaLeft) {
+        m_records.push_back(std::make_unique<LowBlock>(kArenaBytes));
+        m_arena = m_records.back()->At();
+        m_arenaLeft = kArenaBytes;
+    }
+    const uintptr_t record = m_arena;
+    m_arena += bytes;
+    m_arenaLeft -= bytes;
+    return record;
+}
+
+uintptr_t FakeGame::AddObject(uint32_t id) {
+    const uintptr_t record = Record(kObjectBytes);
+    game::Write<uint32_t>(record + game::kObjectId, id);
+    AddListEntry(id, record);
+    return record;
+}
+
+void FakeGame::AddListEntry(uint32_t id, uintptr_t record) {
+    // Appended before the sentinel: the last node now leads to the new one.
+    const uintptr_t node = Record(kNodeBytes);
+    game::Write<uint32_t>(node + game::kNodeNext, static_cast<uint32_t>(m_sentinel));
+    game::Write<uint32_t>(node + game::kNodeId, id);
+    game::Write<uint32_t>(node + game::kNodeRecord, static_cast<uint32_t>(record));
+    uintptr_t last = m_sentinel;
+    while (game::ReadPointer(last + game::kNodeNext) != m_sentinel) last = game::ReadPointer(last + game::kNodeNext);
+    game::Write<uint32_t>(last + game::kNodeNext, static_cast<uint32_t>(node));
+    const uint32_t count = game::Read<uint32_t>(m_objectManager + game::kObjectMgrCount);
+    game::Write<uint32_t>(m_objectManager + game::kObjectMgrCount, count + 1);
+}
+
+void FakeGame::ClearObjects() {
+    game::Write<uint32_t>(m_sentinel + game::kNodeNext, static_cast<uint32_t>(m_sentinel));
+    game::Write<uint32_t>(m_objectManager + game::kObjectMgrCount, 0);
+}
+
+void FakeGame::EnterWorld(uint32_t characterId, uint32_t worldId) {
+    if (FindById(characterId) == 0) AddObject(characterId);
+    game::Write<uint32_t>(m_gameState + game::kGameCharacterId, characterId);
+    game::Write<uint32_t>(m_gameState + game::kGameWorldId, worldId);
+}
+
+uint32_t FakeGame::FindById(uint32_t id) {
+    for (uintptr_t node = game::ReadPointer(m_sentinel + game::kNodeNext); node != m_sentinel;
+         node = game::ReadPointer(node + game::kNodeNext))
+        if (game::Read<uint32_t>(node + game::kNodeId) == id)
+            return game::Read<uint32_t>(node + game::kNodeRecord);
+    return 0;
+}
+
+uint32_t FakeGame::PlayedFindById(const uint32_t* id) {
+    FakeGame* game = g_playing;
+    if (!game || !id) return 0;
+    ++game->indexCalls;
+    return game->index ? game->index(*id) : game->FindById(*id);
 }
 
 uintptr_t FakeGame::Global(uintptr_t record) {

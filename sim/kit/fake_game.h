@@ -89,6 +89,28 @@ public:
     // The application record, which holds the logged-in character's name.
     uintptr_t App() const { return m_app; }
     void SetCharacterName(const std::string& name);
+    // The game state, the object manager (with an empty list), the view and
+    // the type table.
+    uintptr_t GameState() const { return m_gameState; }
+    uintptr_t ObjectManager() const { return m_objectManager; }
+    uintptr_t View() const { return m_view; }
+    uintptr_t TypeTable() const { return m_typeTable; }
+
+    // ---- the client's objects
+    // Appends an object of that id to the client's list: its record, zeroed
+    // but for the id.
+    uintptr_t AddObject(uint32_t id);
+    // Appends a list entry of that id pointing at `record` (which may be 0).
+    void AddListEntry(uint32_t id, uintptr_t record);
+    // Empties the client's list.
+    void ClearObjects();
+    // The player enters the world: its character object (added when missing)
+    // and the id that stands for it in the world, in the game state.
+    void EnterWorld(uint32_t characterId = 1001, uint32_t worldId = 1001);
+    // The client's own index of its objects (fnObjMgrFindById): by default it
+    // answers from the list; `index`, when set, answers in its place.
+    std::function<uint32_t(uint32_t id)> index;
+    int indexCalls = 0;
 
     // ---- the client's traffic
     // Messages carry a five-byte header (the client's header flag).
@@ -127,6 +149,15 @@ private:
     size_t m_nextGlobal = 0;
     uintptr_t m_client = 0;
     uintptr_t m_app = 0;
+    uintptr_t m_gameState = 0;
+    uintptr_t m_objectManager = 0;
+    uintptr_t m_sentinel = 0;
+    uintptr_t m_view = 0;
+    uintptr_t m_typeTable = 0;
+    uintptr_t m_arena = 0;
+    size_t m_arenaLeft = 0;
+    uint32_t FindById(uint32_t id);
+    static uint32_t PlayedFindById(const uint32_t* id);
     std::function<void()> m_packetBody;
     game::PlayedGame m_played;
 };

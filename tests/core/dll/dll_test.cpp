@@ -76,6 +76,7 @@ TEST(MainLibrary, LoadStartTickStopUnloadTwentyTimes) {
     ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
 
     ashen::sim::FakeGame game;
+    game.Play();  // its index answers for this game
     TarnwickPlayedGame = game.Played();
     const uintptr_t updateSite = game.Addresses().callClientUpdate;
     const uintptr_t packetSite = game.Addresses().callHandlePacket;

@@ -24,7 +24,7 @@
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
 #include "core/patch/patch.h"
-#include "core/stand_in/game.h"
+#include "core/net/message.h"
 #include "loader/loader_block.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/test_support.h"
