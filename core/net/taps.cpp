@@ -75,8 +75,12 @@ void OnMessageBegin() {
         const int32_t p = game::Read<int32_t>(client + kClientReadPosition);
         const uint8_t op = game::Read<uint8_t>(client + kClientOpcode);
         const bool longHeader = game::Read<uint8_t>(client + kClientHeaderFlag) != 0 && op != kShortHeaderOpcode;
-        // The message before ends where this one's header begins.
-        DeliverMessage(p - (longHeader ? 5 : 1));
+        // The message before ends where this one's header begins. A handler
+        // that throws does not cost the next message its delivery.
+        try {
+            DeliverMessage(p - (longHeader ? 5 : 1));
+        } catch (...) {
+        }
         g_pending = true;
         g_pendingStart = p;
         g_pendingOpcode = op;

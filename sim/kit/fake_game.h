@@ -110,6 +110,8 @@ public:
     // The client's own index of its objects (fnObjMgrFindById): by default it
     // answers from the list; `index`, when set, answers in its place.
     std::function<uint32_t(uint32_t id)> index;
+    // The record of the first list entry of that id; 0 when there is none.
+    uint32_t FindById(uint32_t id);
     int indexCalls = 0;
 
     // ---- the client's traffic
@@ -156,7 +158,6 @@ private:
     uintptr_t m_typeTable = 0;
     uintptr_t m_arena = 0;
     size_t m_arenaLeft = 0;
-    uint32_t FindById(uint32_t id);
     static uint32_t PlayedFindById(const uint32_t* id);
     std::function<void()> m_packetBody;
     game::PlayedGame m_played;
