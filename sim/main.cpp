@@ -2,8 +2,10 @@
 // main library runs as it would inside the client. It starts the system with
 // a loader block, runs the client's frames on a simulated clock (each one a
 // call of the client's update through the call site the system hooked),
-// delivers server messages and client flushes, sits in a modal loop once,
-// presses a key, and stops the system again.
+// receives packets of server messages into the client's buffer (the system's
+// taps split them into messages and hand them to the modules) and flushes
+// data to the server, sits in a modal loop once, presses a key, and stops the
+// system again. The client is the fake game memory kit of sim/kit.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +62,7 @@ const char* ReloadStatus() { return ""; }
 // The client receives one packet from the server and handles its messages
 // through the packet-handling call that the system tapped.
 void ReceivePacket(FakeGame& game, const std::vector<ashen::sim::ServerMessage>& messages, bool tryStop) {
+    std::printf("sim: the server sends a packet of %zu message%s\n", messages.size(), messages.size() == 1 ? "" : "s");
     game.Receive(messages, [tryStop] {
         if (tryStop)
             std::printf("sim: AshenStop while the client handles a server message answers %d\n", AshenStop());
@@ -114,6 +117,7 @@ int main() {
 
     FakeGame game;
     game.SetCharacterName("Wren");
+    game.EnterWorld();
     game.Play();
 
     loader::LoaderBlock block;
