@@ -20,7 +20,13 @@ struct Message;
 
 namespace sdk {
 
-struct Need;
+// One thing a module still needs before it can run, filled by its Readiness.
+// The host passes it on without reading it; the meaning is the module's.
+struct Need {
+    std::string what;
+    std::string detail;
+    int32_t value = 0;
+};
 
 // Who holds a module switched on: an id ("user", "direct", a module's name,
 // or one of those followed by "/" and more) and a name for log lines.
@@ -98,6 +104,71 @@ namespace sdk {
 // An owner that stands for `module`: its name (and "/" suffix), shown as
 // `display`, else as its title.
 Owner OwnerFor(const Module* module, const char* display, const char* suffix);
+
+// ---- switches and holders ----------------------------------------------------
+// Calls that switch take the host lock; a caller whose module has faulted gets
+// nothing done. A module keeps running while anybody holds it on.
+
+// The module's state: 1 off or faulted, 2 idle, 3 busy, 5 blocked, 6 blocked
+// while idle, or any other non-zero value its own StateNow answers.
+int StateOf(const Module& module);
+// What the module still needs before it can run.
+std::vector<Need> NeedsOf(const Module& module);
+// Whether an owner with exactly this id holds the module on.
+bool HeldBy(const Module& module, const std::string& id);
+// The module's holders in the order they took hold.
+std::vector<Owner> HoldersOf(const Module& module);
+bool Faulted(const Module& module);
+// The user: {"user", "you"}.
+Owner UserOwner();
+
+// `owner` holds the module on, switching it on when it is off. True when the
+// module has a switch and is on afterwards.
+bool Hold(Module& module, const Owner& owner);
+// Switches the module off, whoever else holds it.
+void SwitchOff(Module& module, const Owner& owner);
+// `owner` stops holding the module; it goes off when nobody else holds it.
+void LetGo(Module& module, const Owner& owner);
+// `owner`, and every owner under its id, lets go of every module.
+void LetGoOfAll(const Owner& owner);
+// Whatever `id` (or an owner under it) holds is held by `to` instead; nothing
+// is switched.
+void HandOver(const std::string& id, const Owner& to);
+// Switches the named modules on for a run; with `othersOff` every other module
+// that a run may switch goes off first. One text for each name that could not
+// be served.
+std::vector<std::string> SwitchOnForRun(const Owner& run, const std::vector<std::string>& names, bool othersOff);
+
+// ---- pauses ------------------------------------------------------------------
+
+// One pause in force, as handed out.
+struct Pause {
+    std::string name;
+    std::string reason;
+    std::string raisedBy;
+    int code = 0;
+    bool liftedByResume = false;
+    unsigned number = 0;
+};
+
+// Raises the pause `name`; raising one in force only changes its reason, code
+// and whether resuming lifts it. A null reason counts as "".
+void RaisePause(const char* name, const char* reason, int code, bool liftedByResume);
+void EndPause(const char* name);
+// Lifts every pause that resuming lifts; answers how many are still in force.
+int Resume();
+bool Paused();
+// Pauses raised since the start: also the number of the last one.
+int PausesRaised();
+// Whether a pause in force was raised after the one numbered `number`.
+bool PausedSince(unsigned number);
+bool PauseInForce(const char* name);
+// The reason of the latest pause in force; "" when none. Valid until the
+// pauses change.
+const char* PauseReason();
+// Whether exactly one pause is in force and it is `name`.
+bool OnlyPause(const char* name);
+std::vector<Pause> Pauses();
 
 }  // namespace sdk
 

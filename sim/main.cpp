@@ -26,7 +26,8 @@ namespace platform = ashen::platform;
 using ashen::sim::FakeGame;
 
 constexpr uint64_t kFrameMs = 16;
-constexpr int kFrames = 4000;
+// A little over ten minutes: long enough for the host's cost summary.
+constexpr int kFrames = 38000;
 constexpr int kKeyF5 = 0x74;
 constexpr uintptr_t kGameWindow = 0x1000;
 

@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "core/files/writer.h"
+#include "core/host/cost.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/host/shared_state.h"
+#include "core/host/switches.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/net/message.h"

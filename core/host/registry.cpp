@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "core/host/guard.h"
+#include "core/host/switches.h"
 
 namespace ashen::internal {
 
@@ -162,6 +163,18 @@ std::string LogNameOf(Module& module) {
     std::string name = entry ? entry->title : std::string();
     Guarded(module, "LogName", [&] { name = Copy(module.LogName()); });
     return name;
+}
+
+void SwitchOffOthers(const sdk::Owner& owner, Module* keep) {
+    const auto hold = LockHost();
+    for (const int kind : {5, 3, 4}) {
+        // The switch-offs change no list; the index keeps the walk safe all the same.
+        for (size_t i = 0; i < Entries().size(); ++i) {
+            Entry& entry = Entries()[i];
+            if (entry.kind != kind || entry.module == keep || !entry.module) continue;
+            if (SwitchOf(*entry.module).isOn) sdk::SwitchOff(*entry.module, owner);
+        }
+    }
 }
 
 }  // namespace ashen::internal

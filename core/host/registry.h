@@ -79,5 +79,8 @@ Module* ModuleNamed(std::string_view name);
 // The module's name in log lines, asked under the guard; its title when the
 // question faults.
 std::string LogNameOf(Module& module);
+// Under the host lock, switches off for `owner` every module of kind 5, then
+// 3, then 4 (each kind in host order) that is on, except `keep`.
+void SwitchOffOthers(const sdk::Owner& owner, Module* keep);
 
 }  // namespace ashen::internal

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/sdk.h"
 
 namespace ashen::sdk {
+
+// The names of the activity kinds, indexed by Activity::m_kind.
+extern const char* const ActivityNames[14];
 
 // One activity slot; empty when it has no owner.
 struct Activity {
@@ -56,6 +60,16 @@ struct SharedState {
     // Forgets a module that faulted: its activities and notes go, and its
     // pauses stay until the user resumes.
     void ForgetFaultedModule(const Module* module);
+    // A module went off: its activity slots are emptied and its timed notes
+    // that mark a kind go.
+    void ClearModule(const Module* module);
+    // The tick's expiry at `now` (milliseconds since start): slots and timed
+    // notes whose time has come, and recent notes older than 10000 ms, go.
+    void Expire(uint64_t now);
+    // The activity that speaks for the character at `now`: the live slot of
+    // the highest priority (the earlier on a tie), as its label followed by
+    // ": " and its detail or its kind's name. Empty when no slot is live.
+    std::string ChosenActivity(uint64_t now) const;
 };
 
 // The one shared state, built on first use.
@@ -63,3 +77,19 @@ SharedState& Shared();
 
 }  // namespace detail
 }  // namespace ashen::sdk
+
+namespace ashen::internal {
+
+// When each pause in force began, in milliseconds since start.
+extern std::map<std::string, uint64_t> g_pauseStarts;
+
+// The tick's expiry of the shared state.
+void ExpireShared(uint64_t nowMs);
+
+namespace detail {
+// Empties the shared state and the pause starts, as a new load of the library
+// has them.
+void ForgetSharedState();
+}  // namespace detail
+
+}  // namespace ashen::internal

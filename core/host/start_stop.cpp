@@ -12,9 +12,12 @@
 #include "core/game/address_cache.h"
 #include "core/game/find_addresses.h"
 #include "core/game/objects.h"
+#include "core/host/cost.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/host/shared_state.h"
+#include "core/host/switches.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/net/taps.h"
@@ -124,6 +127,10 @@ void detail::ForgetSession() {
     MessageListeners().clear();
     ModalPumpWork().clear();
     ForgetShutdown();
+    ForgetCosts();
+    ForgetSharedState();
+    g_holders.Clear();
+    g_safeStartOff.clear();
     g_profiles = settings::Profile();
     patch::UndoAll();
     net::detail::ForgetTaps();

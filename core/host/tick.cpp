@@ -4,9 +4,12 @@
 #include <mutex>
 
 #include "core/game/objects.h"
+#include "core/host/cost.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/host/shared_state.h"
+#include "core/host/switches.h"
 #include "core/host/start_stop.h"
 #include "core/log/log.h"
 #include "core/net/message.h"

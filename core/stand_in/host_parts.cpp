@@ -9,14 +9,6 @@
 
 namespace ashen::internal {
 
-void EndFrameCost() {}
-
-bool GuardedCoreTimed(const char* label, const std::function<void()>& work) { return GuardedCore(label, work); }
-
-void ReconcileSwitch(Entry&) {}
-void CleanUpAfter(Module&) {}
-void ExpireShared(uint64_t) {}
-
 void NoteGameTick() {}
 void SetCrashCallback() {}
 void ClearCrashCallback() {}
@@ -28,6 +20,7 @@ std::string& LastSessionText() {
 
 void NoteCleanStop() {}
 void SafeStart() {}
+std::vector<std::string> g_safeStartOff;
 void StartFreezeWatch() {}
 void StopFreezeWatch() {}
 

@@ -1,0 +1,67 @@
+// What the host adds to every game frame before any module works: one tick
+// with idle modules, and the close-out of the frame's cost account.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/host/creation.h"
+#include "core/host/guard.h"
+#include "core/host/registry.h"
+#include "core/host/start_stop.h"
+#include "core/host/tick.h"
+#include "core/platform/platform.h"
+
+namespace {
+
+namespace internal = ashen::internal;
+using ashen::Module;
+
+// A module that does nothing; with a switch it is on by itself.
+class Idle : public Module {
+public:
+    Idle(std::string name, bool withSwitch) : m_name(std::move(name)), m_withSwitch(withSwitch) {}
+    const char* Title() override { return m_name.c_str(); }
+    const char* Name() override { return m_name.c_str(); }
+    bool HasSwitch() override { return m_withSwitch; }
+    bool IsOn() override { return m_withSwitch; }
+    void OnTick() override { benchmark::ClobberMemory(); }
+
+private:
+    std::string m_name;
+    bool m_withSwitch;
+};
+
+// Hosts `count` idle modules as the first tick would have, without the files.
+void HostIdleModules(int count, bool withSwitch) {
+    internal::detail::ForgetSession();
+    for (Module* module : internal::Modules()) delete module;
+    internal::Entries().clear();
+    internal::Modules().clear();
+    std::vector<internal::Entry> entries;
+    for (int i = 0; i < count; ++i) {
+        internal::Entry entry;
+        entry.module = new Idle("Idle" + std::to_string(i), withSwitch);
+        internal::FillEntry(entry);
+        entries.push_back(std::move(entry));
+    }
+    internal::TakeIntoHost(std::move(entries));
+    internal::g_startTime = ashen::platform::TickCount();
+    internal::g_modulesCreated = true;
+}
+
+void BM_HostTick(benchmark::State& state) {
+    internal::InstallGuard();
+    ashen::platform::UseFakeInput(true);
+    HostIdleModules(static_cast<int>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        // The periodic save is not part of an idle tick.
+        internal::g_lastSave = ashen::platform::TickCount();
+        internal::OnUpdate();
+        internal::AfterClientUpdate();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_HostTick)->ArgNames({"modules", "switched_on"})->Args({0, 0})->Args({30, 0})->Args({30, 1});
+
+}  // namespace
