@@ -7,10 +7,11 @@
 #include "core/host/registry.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
+#include "core/net/message.h"
+#include "core/net/opcodes.h"
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
-#include "core/stand_in/game.h"
 
 namespace {
 
@@ -55,8 +56,12 @@ public:
     void OnMessage(const ashen::net::Message& message) override {
         ++m_total;
         ++m_byOpcode[message.opcode];
-        ashen::log::Info("traffic: message %u of %u bytes (seen %d in all)", static_cast<unsigned>(message.opcode),
-                         message.size, m_total);
+        const char* name = ashen::net::ServerMessageName(message.opcode);
+        ashen::net::Reader reader(message);
+        const int first = reader.ReadU16();
+        ashen::log::Info("traffic: message %u %s of %u bytes, first word %d (seen %d in all)",
+                         static_cast<unsigned>(message.opcode), name ? name : "(unnamed)", message.size, first,
+                         m_total);
     }
     void OnFlush(const unsigned char*, unsigned size) override { m_sent += size; }
     void OnShutdown() override {

@@ -2,26 +2,28 @@
 // main library runs as it would inside the client. It starts the system with
 // a loader block, runs the client's frames on a simulated clock (each one a
 // call of the client's update through the call site the system hooked),
-// delivers server messages and client flushes, sits in a modal loop once,
-// presses a key, and stops the system again.
+// receives packets of server messages into the client's buffer (the system's
+// taps split them into messages and hand them to the modules) and flushes
+// data to the server, sits in a modal loop once, presses a key, and stops the
+// system again. The client is the fake game memory kit of sim/kit.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/files/writer.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
-#include "core/stand_in/fake_game.h"
-#include "core/stand_in/game.h"
 #include "loader/loader_block.h"
+#include "sim/kit/fake_game.h"
 
 namespace {
 
 namespace platform = ashen::platform;
-using ashen::stand_in::FakeGame;
+using ashen::sim::FakeGame;
 
 constexpr uint64_t kFrameMs = 16;
 // A little over ten minutes: long enough for the host's cost summary.
@@ -58,27 +60,14 @@ void SetValue(const char* name, uint32_t low, uint32_t high) {
 const char* ReloadStatus() { return ""; }
 
 // ---- the client's side -----------------------------------------------------
-unsigned g_updates = 0;
-unsigned g_pumps = 0;
-void ClientUpdate() { ++g_updates; }
-void ModalPump() { ++g_pumps; }
-uintptr_t g_updateSite = reinterpret_cast<uintptr_t>(&ClientUpdate);
-uintptr_t g_pumpSite = reinterpret_cast<uintptr_t>(&ModalPump);
-
-FakeGame g_game;
-
-// The client receives one server message: it handles it, with the taps around.
-void ReceiveMessage(unsigned opcode, const std::string& bytes, bool tryStop) {
-    if (g_game.beforeMessage) g_game.beforeMessage();
-    if (tryStop)
-        std::printf("sim: AshenStop while the client handles a server message answers %d\n", AshenStop());
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (g_game.afterMessage) g_game.afterMessage(opcode, data, static_cast<unsigned>(bytes.size()));
-}
-
-void Flush(const std::string& bytes) {
-    if (g_game.flushed)
-        g_game.flushed(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned>(bytes.size()));
+// The client receives one packet from the server and handles its messages
+// through the packet-handling call that the system tapped.
+void ReceivePacket(FakeGame& game, const std::vector<ashen::sim::ServerMessage>& messages, bool tryStop) {
+    std::printf("sim: the server sends a packet of %zu message%s\n", messages.size(), messages.size() == 1 ? "" : "s");
+    game.Receive(messages, [tryStop] {
+        if (tryStop)
+            std::printf("sim: AshenStop while the client handles a server message answers %d\n", AshenStop());
+    });
 }
 
 // Moves the simulated clock on, local time included.
@@ -127,13 +116,10 @@ int main() {
     platform::SetFakeOwnWindow(kGameWindow);
     platform::SetFakeForegroundWindow(kGameWindow);
 
-    g_game.callClientUpdate = reinterpret_cast<uintptr_t>(&g_updateSite);
-    g_game.fnClientUpdate = reinterpret_cast<uintptr_t>(&ClientUpdate);
-    g_game.callModalPump = reinterpret_cast<uintptr_t>(&g_pumpSite);
-    g_game.fnModalPump = reinterpret_cast<uintptr_t>(&ModalPump);
-    std::strcpy(g_game.character, "Wren");
-    g_game.inWorld = 1;
-    ashen::stand_in::UseFakeGame(&g_game);
+    FakeGame game;
+    game.SetCharacterName("Wren");
+    game.EnterWorld();
+    game.Play();
 
     loader::LoaderBlock block;
     block.size = sizeof block;
@@ -149,16 +135,16 @@ int main() {
     bool iniShown = false;
     for (int frame = 0; frame < kFrames; ++frame) {
         Advance(clock, kFrameMs);
-        ashen::stand_in::CallThrough(g_game.callClientUpdate);
+        game.Update();
 
-        if (frame == 100) ReceiveMessage(12, std::string("\x0c\x05\x00\x01\x02", 5), false);
-        if (frame == 101) Flush("hello");
-        if (frame == 500) ReceiveMessage(40, "world-state", true);
+        if (frame == 100) ReceivePacket(game, {{12, std::string("\x05\x00\x01\x02", 4)}}, false);
+        if (frame == 101) game.Flush("hello");
+        if (frame == 500) ReceivePacket(game, {{40, "world-state"}, {12, std::string("\x07\x00", 2)}}, true);
         if (frame == 900) platform::SetFakeKey(kKeyF5, true);
         if (frame == 904) platform::SetFakeKey(kKeyF5, false);
         if (frame == 1200)
-            for (int i = 0; i < 3; ++i) ashen::stand_in::CallThrough(g_game.callModalPump);
-        if (frame == 2500) ReceiveMessage(12, std::string("\x0c\x06\x00\x01\x02\x03", 6), false);
+            for (int i = 0; i < 3; ++i) game.ModalPump();
+        if (frame == 2500) ReceivePacket(game, {{12, std::string("\x06\x00\x01\x02\x03", 5)}}, false);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);
@@ -170,20 +156,21 @@ int main() {
             PrintFile("Tarnwick.ini");
         }
     }
-    std::printf("sim: %d frames of %llu ms: %u client updates, %u modal pumps\n", kFrames,
-                static_cast<unsigned long long>(kFrameMs), g_updates, g_pumps);
+    std::printf("sim: %d frames of %llu ms: %d client updates, %d modal pumps\n", kFrames,
+                static_cast<unsigned long long>(kFrameMs), game.updates, game.pumps);
 
     const int stopped = AshenStop();
     PrintNewLogLines();
     std::printf("sim: AshenStop answers %d\n", stopped);
     std::printf("sim: the loader now holds build %lld\n", static_cast<long long>(g_values["build"]));
     std::printf("sim: the client's update site is %s\n",
-                g_updateSite == reinterpret_cast<uintptr_t>(&ClientUpdate) ? "as it was" : "still patched");
+                game.Unpatched(game.Addresses().callClientUpdate) ? "as it was" : "still patched");
 
     std::printf("sim: the game folder holds:");
     for (const std::string& name : platform::ListFolder(folder, "*")) std::printf(" %s", name.c_str());
     std::printf("\n");
 
+    FakeGame::StopPlaying();
     platform::UseFakeClock(nullptr);
     std::filesystem::current_path(platform::TempFolder());
     std::error_code ignored;

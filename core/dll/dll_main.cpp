@@ -2,7 +2,7 @@
 // the start and stop sequences (core/host/start_stop.cpp).
 #include <windows.h>
 
-#include "core/stand_in/game.h"
+#include "core/game/address_cache.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {

@@ -7,6 +7,7 @@
 #include "core/host/switches.h"
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
+#include "core/game/objects.h"
 #include "core/stand_in/game.h"
 
 namespace ashen::internal {

@@ -11,7 +11,7 @@
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
-#include "core/stand_in/game.h"
+#include "core/game/address_cache.h"
 #include "core/stand_in/overlay.h"
 
 namespace ashen::internal {

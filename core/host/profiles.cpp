@@ -14,6 +14,7 @@
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
 #include "core/settings/save.h"
+#include "core/game/objects.h"
 #include "core/stand_in/game.h"
 
 namespace ashen::internal {

@@ -1,6 +1,5 @@
 #include "core/host/shared_state.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "core/host/guard.h"
@@ -11,7 +10,7 @@
 namespace ashen::sdk {
 
 const char* const ActivityNames[14] = {
-    "",          "fleeing",   "healing",   "fighting", "looting", "taming",  "on an errand",
+    "",           "fleeing",    "healing",   "fighting",  "looting", "taming",  "on an errand",
     "walking back", "travelling", "following", "gathering", "crafting", "roaming", "upkeep",
 };
 

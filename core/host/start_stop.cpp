@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "core/files/writer.h"
+#include "core/game/address_cache.h"
+#include "core/game/find_addresses.h"
+#include "core/game/objects.h"
 #include "core/host/cost.h"
 #include "core/host/creation.h"
 #include "core/host/crash.h"
@@ -20,6 +23,8 @@
 #include "core/host/switches.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
+#include "core/net/taps.h"
+#include "core/patch/patch.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/stand_in/game.h"
@@ -94,7 +99,7 @@ bool Start() {
         return stay;
     }
 
-    const game::AddressTable& a = game::Addresses;
+    const game::AddressSlots& a = game::Addresses;
     const bool updateWrapped = patch::WrapCall(a.callClientUpdate, a.fnClientUpdate, &OnUpdate, &AfterClientUpdate);
     const bool pumpWrapped = patch::WrapCall(a.callModalPump, a.fnModalPump, &OnModalPump, nullptr);
     const bool tapsIn = net::InstallTaps();
@@ -143,7 +148,8 @@ void detail::ForgetSession() {
     g_deletedProfile.clear();
     g_deletedProfileCharacters.clear();
     patch::UndoAll();
-    stand_in::ResetGameLayer();
+    net::detail::ForgetTaps();
+    game::detail::ForgetObjects();
 }
 
 }  // namespace ashen::internal

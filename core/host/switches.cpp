@@ -1,7 +1,6 @@
 #include "core/host/switches.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -23,17 +22,31 @@ const sdk::Owner kDirect{"direct", "its own switch"};
 // Status words that mean the module has nothing under way, matched at the
 // start of its status text as it is.
 constexpr const char* kIdleWords[] = {
-    "off",     "watching", "waiting", "everyone is fine", "everything is in stock", "no enemy",  "no corpse",
-    "nothing to", "idle",  "with ",   "pick ",            "choose",                 "name ",     "add ",
-    "not in the world", "banked", "done here", "back ", "resting", "saving",
+    "off",      "watching",         "waiting", "everyone is fine", "everything is in stock",
+    "no enemy", "no corpse",        "nothing to", "idle",          "with ",
+    "pick ",    "choose",           "name ",   "add ",             "not in the world",
+    "banked",   "done here",        "back ",   "resting",          "saving",
 };
 
 // Words that name an obstacle, searched anywhere in the lower-case status.
 constexpr const char* kObstacleWords[] = {
-    "cannot",       "no tool",         "no bank spot",          "no merchant",   "choose a",
-    "name the character", "pick a route", "another map",       "no answer matching", "refused",
-    "wants an object", "out of ",      "lost sight",            "nothing left to explore", "not in the world",
-    "carrying too much", "nothing to gather that can be reached",
+    "cannot",
+    "no tool",
+    "no bank spot",
+    "no merchant",
+    "choose a",
+    "name the character",
+    "pick a route",
+    "another map",
+    "no answer matching",
+    "refused",
+    "wants an object",
+    "out of ",
+    "lost sight",
+    "nothing left to explore",
+    "not in the world",
+    "carrying too much",
+    "nothing to gather that can be reached",
 };
 
 bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }

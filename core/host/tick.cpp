@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/game/objects.h"
 #include "core/host/cost.h"
 #include "core/host/creation.h"
 #include "core/host/crash.h"
@@ -14,9 +15,10 @@
 #include "core/host/switches.h"
 #include "core/host/start_stop.h"
 #include "core/log/log.h"
+#include "core/net/message.h"
+#include "core/net/taps.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
-#include "core/stand_in/game.h"
 #include "core/host/carried.h"
 #include "core/stand_in/overlay.h"
 #include "core/stand_in/places.h"

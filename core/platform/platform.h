@@ -191,4 +191,26 @@ bool QueryMemory(uintptr_t address, MemoryRegion& region);
 // path and its base address. False when the address is in none.
 bool ModuleOfAddress(uintptr_t address, std::string& path, uintptr_t& base);
 
+// ---- Code memory -----------------------------------------------------------
+// Readable, writable and executable memory whose addresses fit in 32 bits,
+// for code made at run time. Null when none could be had.
+void* AllocCode(size_t bytes);
+// Makes the range readable, writable and executable (VirtualProtect to
+// PAGE_EXECUTE_READWRITE). `previous` receives the protection that
+// RestoreProtection gives back. False when the protection could not change.
+bool UnprotectMemory(uintptr_t address, size_t bytes, uint32_t& previous);
+void RestoreProtection(uintptr_t address, size_t bytes, uint32_t previous);
+// Makes the processor see code written into the range.
+void FlushCode(uintptr_t address, size_t bytes);
+
+// ---- The process and its executable ----------------------------------------
+// Where the process's executable image is mapped (GetModuleHandleA(nullptr));
+// 0 where the executable is no PE image.
+uintptr_t MainImage();
+// Full path of this process's executable.
+std::string ExecutablePath();
+// True when the process runs and the full path of its executable (at most
+// 260 characters) could be read into `path`.
+bool RunningProcessImage(uint32_t processId, std::string& path);
+
 }  // namespace ashen::platform

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -51,6 +53,14 @@ uint32_t FromErrno(int error, const std::string& path) {
         case EIO: return kErrorWriteFault;
         default: return kErrorInvalidParameter;
     }
+}
+
+// The target of a /proc/<pid>/exe link, or empty.
+std::string ImageOf(const std::string& link) {
+    char buffer[4096];
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return std::string();
+    return std::string(buffer, static_cast<size_t>(n));
 }
 
 uint32_t WriteAll(int fd, const std::string& data) {
@@ -354,6 +364,86 @@ bool ModuleOfAddress(uintptr_t address, std::string& path, uintptr_t& base) {
     if (::dladdr(reinterpret_cast<void*>(address), &info) == 0 || !info.dli_fname || !info.dli_fbase) return false;
     path = info.dli_fname;
     base = reinterpret_cast<uintptr_t>(info.dli_fbase);
+    return true;
+}
+
+void* AllocCode(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE | PROT_EXEC, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT,
+                         -1, 0);
+    if (block == MAP_FAILED) return nullptr;
+    if (reinterpret_cast<uintptr_t>(block) + bytes > 0x100000000ull) {
+        ::munmap(block, bytes);
+        return nullptr;
+    }
+    return block;
+}
+
+namespace {
+
+// The page range that holds [address, address + bytes).
+void PageRange(uintptr_t address, size_t bytes, uintptr_t& first, size_t& length) {
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    first = address & ~(page - 1);
+    const uintptr_t end = (address + (bytes == 0 ? 1 : bytes) + page - 1) & ~(page - 1);
+    length = end - first;
+}
+
+// The protection (PROT_* bits) of the mapping that holds `address`, from
+// /proc/self/maps; false when no mapping holds it.
+bool ProtectionOf(uintptr_t address, int& protection) {
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return false;
+    char line[512];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, maps)) {
+        unsigned long long start = 0, end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line, "%llx-%llx %4s", &start, &end, perms) != 3) continue;
+        if (address < start || address >= end) continue;
+        protection = (perms[0] == 'r' ? PROT_READ : 0) | (perms[1] == 'w' ? PROT_WRITE : 0) |
+                     (perms[2] == 'x' ? PROT_EXEC : 0);
+        found = true;
+    }
+    std::fclose(maps);
+    return found;
+}
+
+}  // namespace
+
+// The whole range gets back the protection of the page that holds its start.
+bool UnprotectMemory(uintptr_t address, size_t bytes, uint32_t& previous) {
+    int protection = 0;
+    if (!ProtectionOf(address, protection)) return false;
+    uintptr_t first = 0;
+    size_t length = 0;
+    PageRange(address, bytes, first, length);
+    if (::mprotect(reinterpret_cast<void*>(first), length, PROT_READ | PROT_WRITE | PROT_EXEC) != 0) return false;
+    previous = static_cast<uint32_t>(protection);
+    return true;
+}
+
+void RestoreProtection(uintptr_t address, size_t bytes, uint32_t previous) {
+    uintptr_t first = 0;
+    size_t length = 0;
+    PageRange(address, bytes, first, length);
+    ::mprotect(reinterpret_cast<void*>(first), length, static_cast<int>(previous));
+}
+
+void FlushCode(uintptr_t address, size_t bytes) {
+    char* begin = reinterpret_cast<char*>(address);
+    __builtin___clear_cache(begin, begin + bytes);
+}
+
+uintptr_t MainImage() { return 0; }
+
+std::string ExecutablePath() { return ImageOf("/proc/self/exe"); }
+
+bool RunningProcessImage(uint32_t processId, std::string& path) {
+    if (processId == 0 || processId > 0x7FFFFFFFu || (::kill(static_cast<pid_t>(processId), 0) != 0 && errno != EPERM)) return false;
+    const std::string image = ImageOf("/proc/" + std::to_string(processId) + "/exe");
+    if (image.empty() || image.size() > 260) return false;
+    path = image;
     return true;
 }
 

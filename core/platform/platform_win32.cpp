@@ -258,7 +258,10 @@ void RecursiveLock::Lock() { EnterCriticalSection(reinterpret_cast<CRITICAL_SECT
 bool RecursiveLock::TryLock() { return TryEnterCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(m_storage)) != 0; }
 void RecursiveLock::Unlock() { LeaveCriticalSection(reinterpret_cast<CRITICAL_SECTION*>(m_storage)); }
 
-void* AllocLow(size_t bytes) {
+namespace {
+
+// Memory below 4 GB with the given protection.
+void* AllocBelow4G(size_t bytes, DWORD protection) {
     if (bytes == 0) return nullptr;
 #if defined(_WIN64)
     // Walk the free regions below 4 GB and take the first that fits.
@@ -274,8 +277,7 @@ void* AllocLow(size_t bytes) {
         if (region.State == MEM_FREE) {
             const uintptr_t start = (address + granularity - 1) & ~(granularity - 1);
             if (start + bytes <= regionEnd && start + bytes <= 0x100000000ull) {
-                void* block = VirtualAlloc(reinterpret_cast<void*>(start), bytes, MEM_RESERVE | MEM_COMMIT,
-                                           PAGE_READWRITE);
+                void* block = VirtualAlloc(reinterpret_cast<void*>(start), bytes, MEM_RESERVE | MEM_COMMIT, protection);
                 if (block) return block;
             }
         }
@@ -283,9 +285,13 @@ void* AllocLow(size_t bytes) {
     }
     return nullptr;
 #else
-    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, protection);
 #endif
 }
+
+}  // namespace
+
+void* AllocLow(size_t bytes) { return AllocBelow4G(bytes, PAGE_READWRITE); }
 
 void FreeLow(void* block, size_t) {
     if (block) VirtualFree(block, 0, MEM_RELEASE);
@@ -318,6 +324,47 @@ bool ModuleOfAddress(uintptr_t address, std::string& path, uintptr_t& base) {
     if (n == 0) return false;
     path.assign(name, n);
     base = reinterpret_cast<uintptr_t>(module);
+    return true;
+}
+
+void* AllocCode(size_t bytes) { return AllocBelow4G(bytes, PAGE_EXECUTE_READWRITE); }
+
+bool UnprotectMemory(uintptr_t address, size_t bytes, uint32_t& previous) {
+    DWORD old = 0;
+    if (!VirtualProtect(reinterpret_cast<void*>(address), bytes, PAGE_EXECUTE_READWRITE, &old)) return false;
+    previous = old;
+    return true;
+}
+
+void RestoreProtection(uintptr_t address, size_t bytes, uint32_t previous) {
+    DWORD ignored = 0;
+    VirtualProtect(reinterpret_cast<void*>(address), bytes, previous, &ignored);
+}
+
+void FlushCode(uintptr_t address, size_t bytes) {
+    FlushInstructionCache(GetCurrentProcess(), reinterpret_cast<void*>(address), bytes);
+}
+
+uintptr_t MainImage() { return reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr)); }
+
+std::string ExecutablePath() {
+    char buffer[MAX_PATH + 1];
+    const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::string();
+    return std::string(buffer, n);
+}
+
+bool RunningProcessImage(uint32_t processId, std::string& path) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return false;
+    DWORD exitCode = 0;
+    char buffer[MAX_PATH + 1];
+    DWORD size = MAX_PATH;
+    const bool running = GetExitCodeProcess(process, &exitCode) && exitCode == STILL_ACTIVE &&
+                         QueryFullProcessImageNameA(process, 0, buffer, &size);
+    CloseHandle(process);
+    if (!running) return false;
+    path.assign(buffer, size);
     return true;
 }
 

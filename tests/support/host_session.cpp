@@ -6,16 +6,14 @@
 #include "core/files/writer.h"
 #include "core/host/start_stop.h"
 #include "core/log/log.h"
-#include "core/stand_in/game.h"
+#include "core/game/memory.h"
+#include "core/game/objects.h"
 
 namespace ashen::test {
 
 namespace {
 
 constexpr uintptr_t kGameWindow = 0x5000;
-
-void ClientUpdate() {}
-void ClientModalPump() {}
 
 // What a log line's message starts after: the time stamp, and the error mark.
 std::string MessageOf(const log::Line& line) { return line.text.substr(line.isError ? 15 : 9); }
@@ -34,20 +32,13 @@ void HostSession::SetUp() {
     platform::UseFakeInput(true);
     platform::SetFakeOwnWindow(kGameWindow);
     platform::SetFakeForegroundWindow(kGameWindow);
-
-    m_updateSite = reinterpret_cast<uintptr_t>(&ClientUpdate);
-    m_pumpSite = reinterpret_cast<uintptr_t>(&ClientModalPump);
-    m_game.callClientUpdate = reinterpret_cast<uintptr_t>(&m_updateSite);
-    m_game.fnClientUpdate = reinterpret_cast<uintptr_t>(&ClientUpdate);
-    m_game.callModalPump = reinterpret_cast<uintptr_t>(&m_pumpSite);
-    m_game.fnModalPump = reinterpret_cast<uintptr_t>(&ClientModalPump);
-    stand_in::UseFakeGame(&m_game);
+    m_game.Play();
 }
 
 void HostSession::TearDown() {
     Stop();
     files::Flush(15000);
-    stand_in::UseFakeGame(nullptr);
+    sim::FakeGame::StopPlaying();
     platform::UseFakeInput(false);
     platform::UseFakeClock(nullptr);
     std::filesystem::current_path(m_oldFolder);
@@ -66,15 +57,17 @@ int HostSession::Stop() {
 
 void HostSession::Frame(uint64_t ms) {
     m_clock.Advance(ms);
-    stand_in::CallThrough(m_game.callClientUpdate);
+    m_game.Update();
 }
 
-void HostSession::ModalPump() { stand_in::CallThrough(m_game.callModalPump); }
+void HostSession::ModalPump() { m_game.ModalPump(); }
 
 void HostSession::SetCharacter(const std::string& name) {
-    std::memset(m_game.character, 0, sizeof m_game.character);
-    std::memcpy(m_game.character, name.data(), std::min(name.size(), sizeof m_game.character - 1));
-    m_game.inWorld = name.empty() ? 0 : 1;
+    m_game.SetCharacterName(name);
+    if (name.empty())
+        game::Write<uint32_t>(m_game.GameState() + game::kGameWorldId, 0);
+    else
+        m_game.EnterWorld();
 }
 
 std::vector<std::string> HostSession::Messages() {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/platform/platform.h"
-#include "core/stand_in/fake_game.h"
 #include "loader/loader_block.h"
+#include "sim/kit/fake_game.h"
 #include "tests/support/test_support.h"
 
 namespace ashen::test {
@@ -45,9 +45,7 @@ protected:
     TempFolder m_folder;
     std::filesystem::path m_oldFolder;
     platform::FakeClock m_clock;
-    stand_in::FakeGame m_game;
-    uintptr_t m_updateSite = 0;
-    uintptr_t m_pumpSite = 0;
+    sim::FakeGame m_game;
     bool m_started = false;
 };
 

@@ -12,13 +12,14 @@
 #include <map>
 #include <string>
 
-#include "core/stand_in/fake_game.h"
+#include "core/game/played_game.h"
 #include "loader/loader_block.h"
+#include "sim/kit/fake_game.h"
 #include "tests/support/test_support.h"
 
-// The game the library's stand-in game layer finds in this program.
-extern "C" __declspec(dllexport) ashen::stand_in::FakeGame TarnwickFakeGame;
-ashen::stand_in::FakeGame TarnwickFakeGame;
+// The game that the library's FindAddresses finds in this program.
+extern "C" __declspec(dllexport) ashen::game::PlayedGame TarnwickPlayedGame;
+ashen::game::PlayedGame TarnwickPlayedGame;
 
 namespace {
 
@@ -36,12 +37,6 @@ int64_t GetValue(const char* name, uint32_t low, uint32_t high) {
 void SetValue(const char* name, uint32_t low, uint32_t high) {
     g_values[name] = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
 }
-
-int g_updates = 0;
-void ClientUpdate() { ++g_updates; }
-void ModalPump() {}
-uintptr_t g_updateSite = 0;
-uintptr_t g_pumpSite = 0;
 
 std::string LibraryPath() {
     char path[MAX_PATH];
@@ -80,13 +75,12 @@ TEST(MainLibrary, LoadStartTickStopUnloadTwentyTimes) {
     GetCurrentDirectoryA(MAX_PATH, oldFolder);
     ASSERT_TRUE(SetCurrentDirectoryA(folder.Path().c_str()));
 
-    g_updateSite = reinterpret_cast<uintptr_t>(&ClientUpdate);
-    g_pumpSite = reinterpret_cast<uintptr_t>(&ModalPump);
-    auto& game = TarnwickFakeGame;
-    game.callClientUpdate = reinterpret_cast<uintptr_t>(&g_updateSite);
-    game.fnClientUpdate = reinterpret_cast<uintptr_t>(&ClientUpdate);
-    game.callModalPump = reinterpret_cast<uintptr_t>(&g_pumpSite);
-    game.fnModalPump = reinterpret_cast<uintptr_t>(&ModalPump);
+    ashen::sim::FakeGame game;
+    game.Play();  // its index answers for this game
+    TarnwickPlayedGame = game.Played();
+    const uintptr_t updateSite = game.Addresses().callClientUpdate;
+    const uintptr_t packetSite = game.Addresses().callHandlePacket;
+    int heard = 0;
 
     loader::LoaderBlock block;
     block.size = sizeof block;
@@ -109,20 +103,22 @@ TEST(MainLibrary, LoadStartTickStopUnloadTwentyTimes) {
         ASSERT_NE(stop, nullptr);
 
         ASSERT_EQ(start(&block), 1);
-        ASSERT_NE(g_updateSite, reinterpret_cast<uintptr_t>(&ClientUpdate));
-        ASSERT_NE(game.afterMessage, nullptr);
-        g_updates = 0;
-        for (int frame = 0; frame < 50; ++frame) ashen::stand_in::CallThrough(game.callClientUpdate);
-        game.beforeMessage();
-        EXPECT_EQ(stop(), 0);  // inside the client's handling of a server message
-        game.afterMessage(12, reinterpret_cast<const unsigned char*>("abc"), 3);
-        game.flushed(reinterpret_cast<const unsigned char*>("abc"), 3);
-        ashen::stand_in::CallThrough(game.callModalPump);
-        EXPECT_EQ(g_updates, 50);
+        ASSERT_FALSE(game.Unpatched(updateSite));
+        ASSERT_FALSE(game.Unpatched(packetSite));
+        game.updates = 0;
+        for (int frame = 0; frame < 50; ++frame) game.Update();
+        // Stop answers busy inside the client's handling of a server message.
+        game.Receive({{12, "abc"}, {13, "de"}}, [&] {
+            ++heard;
+            EXPECT_EQ(stop(), 0);
+        });
+        game.Flush("abc");
+        game.ModalPump();
+        EXPECT_EQ(game.updates, 50);
 
         ASSERT_EQ(stop(), 1);
-        EXPECT_EQ(g_updateSite, reinterpret_cast<uintptr_t>(&ClientUpdate));
-        EXPECT_EQ(game.afterMessage, nullptr);
+        EXPECT_TRUE(game.Unpatched(updateSite));
+        EXPECT_TRUE(game.Unpatched(packetSite));
         EXPECT_EQ(g_values["build"], 25);
         ASSERT_TRUE(FreeLibrary(library));
         ASSERT_TRUE(LibraryLeft(threads)) << "the library stays loaded, or a thread of it runs on: "
@@ -144,6 +140,7 @@ TEST(MainLibrary, LoadStartTickStopUnloadTwentyTimes) {
     for (size_t at = log.find("has left after"); at != std::string::npos; at = log.find("has left after", at + 1))
         ++left;
     EXPECT_EQ(left, 20u);
+    EXPECT_EQ(heard, 20);
     EXPECT_NE(log.find("starting in the running game, in place of build 25"), std::string::npos);
     SetCurrentDirectoryA(oldFolder);
 }

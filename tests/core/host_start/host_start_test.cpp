@@ -23,15 +23,16 @@
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
-#include "core/stand_in/fake_game.h"
-#include "core/stand_in/game.h"
+#include "core/patch/patch.h"
+#include "core/net/message.h"
 #include "loader/loader_block.h"
+#include "sim/kit/fake_game.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 namespace platform = ashen::platform;
-using ashen::stand_in::FakeGame;
+using ashen::sim::FakeGame;
 
 constexpr uintptr_t kGameWindow = 0x5000;
 constexpr int kKeyA = 0x41;
@@ -127,12 +128,7 @@ void SetValue(const char* name, uint32_t low, uint32_t high) {
     g_values[name] = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
 }
 
-// ---- the client --------------------------------------------------------------
-
-int g_clientUpdates = 0;
-void ClientUpdate() { ++g_clientUpdates; }
-void ModalPump() {}
-void SomethingElse() {}
+int Patches() { return static_cast<int>(ashen::patch::g_pending.size() + ashen::patch::g_installed.size()); }
 
 class HostStart : public ::testing::Test {
 protected:
@@ -146,7 +142,6 @@ protected:
         g_stopFromTick = false;
         g_stopAnswer = -1;
         g_values.clear();
-        g_clientUpdates = 0;
 
         m_clock.tickMs = 1000000;
         platform::UseFakeClock(&m_clock);
@@ -154,13 +149,7 @@ protected:
         platform::SetFakeOwnWindow(kGameWindow);
         platform::SetFakeForegroundWindow(kGameWindow);
 
-        m_updateSite = reinterpret_cast<uintptr_t>(&ClientUpdate);
-        m_pumpSite = reinterpret_cast<uintptr_t>(&ModalPump);
-        m_game.callClientUpdate = reinterpret_cast<uintptr_t>(&m_updateSite);
-        m_game.fnClientUpdate = reinterpret_cast<uintptr_t>(&ClientUpdate);
-        m_game.callModalPump = reinterpret_cast<uintptr_t>(&m_pumpSite);
-        m_game.fnModalPump = reinterpret_cast<uintptr_t>(&ModalPump);
-        ashen::stand_in::UseFakeGame(&m_game);
+        m_game.Play();
 
         m_block.size = sizeof m_block;
         m_block.version = 1;
@@ -171,7 +160,7 @@ protected:
     void TearDown() override {
         if (m_started) AshenStop();
         ashen::files::Flush(15000);  // file jobs name their files relative to this folder
-        ashen::stand_in::UseFakeGame(nullptr);
+        FakeGame::StopPlaying();
         platform::UseFakeInput(false);
         platform::UseFakeClock(nullptr);
         std::filesystem::current_path(m_oldFolder);
@@ -187,13 +176,18 @@ protected:
     // One frame of the client: the call of its update through the call site.
     void Frame(uint64_t ms = 16) {
         m_clock.Advance(ms);
-        ashen::stand_in::CallThrough(m_game.callClientUpdate);
+        m_game.Update();
     }
 
-    void Receive(unsigned opcode, const std::string& bytes) {
-        m_game.beforeMessage();
-        m_game.afterMessage(opcode, reinterpret_cast<const unsigned char*>(bytes.data()),
-                            static_cast<unsigned>(bytes.size()));
+    void Receive(uint8_t opcode, const std::string& bytes) { m_game.Receive({{opcode, bytes}}); }
+
+    // Every site that the system hooks holds the client's own code again.
+    bool Unpatched() {
+        const ashen::game::AddressSlots& a = m_game.Addresses();
+        bool all = m_game.Unpatched(a.callClientUpdate) && m_game.Unpatched(a.callModalPump) &&
+                   m_game.Unpatched(a.callHandlePacket) && m_game.Unpatched(a.midMessageBegin);
+        for (uintptr_t site : a.callsFlush) all = all && m_game.Unpatched(site);
+        return all;
     }
 
     // The log's messages, without their time stamps and error marks.
@@ -227,8 +221,6 @@ protected:
     std::filesystem::path m_oldFolder;
     platform::FakeClock m_clock;
     FakeGame m_game;
-    uintptr_t m_updateSite = 0;
-    uintptr_t m_pumpSite = 0;
     loader::LoaderBlock m_block;
     bool m_started = false;
 };
@@ -239,12 +231,12 @@ const std::vector<std::string> kHostOrder = {"Nameless Module", "Beta", "Alpha O
 
 TEST_F(HostStart, StartWithTheGameHooksTheClientAndCreatesModulesAtTheFirstTick) {
     EXPECT_EQ(Start(), 1);
-    EXPECT_NE(m_updateSite, reinterpret_cast<uintptr_t>(&ClientUpdate));
+    EXPECT_FALSE(m_game.Unpatched(m_game.Addresses().callClientUpdate));
     EXPECT_TRUE(Logged("hooks installed"));
     EXPECT_TRUE(ashen::internal::Modules().empty());
 
     Frame();
-    EXPECT_EQ(g_clientUpdates, 1);
+    EXPECT_EQ(m_game.updates, 1);
     EXPECT_EQ(Calls("OnTick"), kHostOrder);
     const auto messages = Messages();
     const auto at = [&messages](const std::string& m) {
@@ -293,16 +285,16 @@ TEST_F(HostStart, BlockOfVersionZeroInTheRunningGameNeedsANewerLoader) {
     EXPECT_EQ(Messages().back(),
               "this build needs a newer loader than the one the game was started with: restart the game to use it");
     EXPECT_EQ(ashen::log::AllLines().back().isError, true);
-    EXPECT_EQ(m_updateSite, reinterpret_cast<uintptr_t>(&ClientUpdate));
-    EXPECT_EQ(ashen::patch::PatchCount(), 0);
+    EXPECT_TRUE(Unpatched());
+    EXPECT_EQ(Patches(), 0);
 }
 
 TEST_F(HostStart, UnknownGameStaysInactive) {
-    ashen::stand_in::UseFakeGame(nullptr);
+    FakeGame::StopPlaying();
     EXPECT_EQ(Start(), 1);
     EXPECT_EQ(Messages().back(),
               "unsupported game build (the addresses are those of ae-code-builder 228); the SDK stays inactive");
-    EXPECT_EQ(ashen::patch::PatchCount(), 0);
+    EXPECT_EQ(Patches(), 0);
 }
 
 TEST_F(HostStart, FailedHookUndoesEveryPatch) {
@@ -310,13 +302,14 @@ TEST_F(HostStart, FailedHookUndoesEveryPatch) {
         ashen::internal::detail::ForgetSession();
         ashen::log::detail::Reset(m_folder.Path());
         m_block.reloads = reloads;
-        m_pumpSite = reinterpret_cast<uintptr_t>(&SomethingElse);  // the pump's site calls something else
+        // The address of the modal pump is not the function its site calls.
+        m_game.Addresses().fnModalPump = m_game.Function([] {});
+        m_game.Play();
         EXPECT_EQ(Start(), reloads == 0 ? 1 : 0);
         EXPECT_TRUE(Logged("could not install every hook; the SDK stays inactive"));
         EXPECT_FALSE(Logged("hooks installed"));
-        EXPECT_EQ(ashen::patch::PatchCount(), 0);
-        EXPECT_EQ(m_updateSite, reinterpret_cast<uintptr_t>(&ClientUpdate));
-        EXPECT_EQ(m_game.afterMessage, nullptr);
+        EXPECT_EQ(Patches(), 0);
+        EXPECT_TRUE(Unpatched());
         Frame();
         EXPECT_TRUE(g_journal.empty());
     }
@@ -378,7 +371,7 @@ TEST_F(HostStart, MessagesAndFlushesReachTheModulesInHostOrder) {
     g_journal.clear();
     Receive(12, "abc");
     EXPECT_EQ(Calls("OnMessage 12"), kHostOrder);
-    m_game.flushed(reinterpret_cast<const unsigned char*>("hello"), 5);
+    m_game.Flush("hello");
     EXPECT_EQ(Calls("OnFlush 5"), kHostOrder);
 }
 
@@ -442,7 +435,7 @@ TEST_F(HostStart, ModalPumpDoesNotTick) {
     int work = 0;
     ashen::internal::ModalPumpWork().push_back([&work] { ++work; });
     g_journal.clear();
-    ashen::stand_in::CallThrough(m_game.callModalPump);
+    m_game.ModalPump();
     EXPECT_EQ(work, 1);
     EXPECT_TRUE(g_journal.empty());
     EXPECT_FALSE(ashen::internal::InsideSdkCode());
@@ -483,7 +476,7 @@ TEST_F(HostStart, StopWhileTheGameIsInsideTheSystemAnswersBusyAndChangesNothing)
         ashen::log::detail::Reset(m_folder.Path());
         Start();
         Frame();
-        const int patches = ashen::patch::PatchCount();
+        const int patches = Patches();
         g_journal.clear();
         int answer = -1;
         switch (inside) {
@@ -493,9 +486,7 @@ TEST_F(HostStart, StopWhileTheGameIsInsideTheSystemAnswersBusyAndChangesNothing)
                 ashen::internal::LeaveSdkCode();
                 break;
             case kServerMessage:
-                m_game.beforeMessage();
-                answer = AshenStop();
-                m_game.afterMessage(7, reinterpret_cast<const unsigned char*>("x"), 1);
+                m_game.Receive({{7, "x"}}, [&answer] { answer = AshenStop(); });
                 break;
             case kClientUpdate:
                 ashen::internal::OnUpdate();  // the client's update has not returned yet
@@ -511,7 +502,7 @@ TEST_F(HostStart, StopWhileTheGameIsInsideTheSystemAnswersBusyAndChangesNothing)
         }
         EXPECT_EQ(answer, 0);
         EXPECT_FALSE(Logged("build 25 is leaving the running game"));
-        EXPECT_EQ(ashen::patch::PatchCount(), patches);
+        EXPECT_EQ(Patches(), patches);
         EXPECT_EQ(ashen::internal::Modules().size(), 4u);
         EXPECT_EQ(Count("Beta:OnShutdown"), 0);
         if (inside == kServerMessage) {
@@ -519,7 +510,7 @@ TEST_F(HostStart, StopWhileTheGameIsInsideTheSystemAnswersBusyAndChangesNothing)
         }
 
         EXPECT_EQ(AshenStop(), 1);
-        EXPECT_EQ(ashen::patch::PatchCount(), 0);
+        EXPECT_EQ(Patches(), 0);
         EXPECT_TRUE(ashen::internal::Modules().empty());
     }
     m_started = false;
@@ -535,9 +526,7 @@ TEST_F(HostStart, StopSavesShutsModulesDownInHostOrderAndUndoesThePatches) {
     EXPECT_EQ(Calls("OnShutdown"), kHostOrder);
     EXPECT_TRUE(ashen::internal::Modules().empty());
     EXPECT_TRUE(ashen::internal::Entries().empty());
-    EXPECT_EQ(m_updateSite, reinterpret_cast<uintptr_t>(&ClientUpdate));
-    EXPECT_EQ(m_pumpSite, reinterpret_cast<uintptr_t>(&ModalPump));
-    EXPECT_EQ(m_game.afterMessage, nullptr);
+    EXPECT_TRUE(Unpatched());
     EXPECT_EQ(g_values["build"], 25);
     EXPECT_TRUE(Logged("build 25 is leaving the running game"));
     const int faulted = static_cast<int>(ashen::internal::FaultedCount());
@@ -550,8 +539,8 @@ TEST_F(HostStart, StopBeforeAnyTickCallsNoModule) {
     EXPECT_EQ(AshenStop(), 1);
     m_started = false;
     EXPECT_TRUE(g_journal.empty());
-    EXPECT_EQ(ashen::patch::PatchCount(), 0);
-    EXPECT_EQ(m_updateSite, reinterpret_cast<uintptr_t>(&ClientUpdate));
+    EXPECT_EQ(Patches(), 0);
+    EXPECT_TRUE(Unpatched());
 }
 
 TEST_F(HostStart, ClosingLineCountsTheModulesSwitchedOff) {

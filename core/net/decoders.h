@@ -1,0 +1,125 @@
+// Decoders of the server messages that modules read. Each checks the opcode
+// and the least byte count, reads the fields in the server's order and fills
+// a record of ours. Any other opcode, or too few bytes, answers false and
+// leaves the record as it was, except where a decoder resets it first. A
+// message shorter than its fields decodes with the reader's end values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/game/bars.h"
+#include "core/net/message.h"
+
+namespace ashen::net {
+
+namespace opcode {
+inline constexpr uint8_t StartShop = 31;
+inline constexpr uint8_t SetItem = 32;
+inline constexpr uint8_t ShopTransactionAck = 36;
+inline constexpr uint8_t AttackMode = 50;
+inline constexpr uint8_t Bars = 69;
+inline constexpr uint8_t Question = 82;
+inline constexpr uint8_t Attack = 85;
+inline constexpr uint8_t CombatText = 104;
+inline constexpr uint8_t Say2 = 147;
+inline constexpr uint8_t SpellCommand = 153;
+inline constexpr uint8_t GotHit = 154;
+inline constexpr uint8_t ChangeStatus = 174;
+inline constexpr uint8_t ServerString = 182;
+inline constexpr uint8_t Missed = 185;
+}  // namespace opcode
+
+// A shop window opens.
+struct StartShop {
+    std::string title;
+    uint8_t kind = 0;       // with a gold currency, 0 is a gold shop
+    int64_t number = 0;
+    uint32_t keeper = 0;    // object id of the merchant
+    uint32_t currency = 0;  // type id prices are paid in; 0 or 119 for gold
+    bool firstFlag = false;
+    bool secondFlag = false;
+};
+
+// One ware of the open shop.
+struct SetItem {
+    bool byType = false;  // the key is the type id of a ware of the shop window
+    uint32_t item = 0;    // object id of the item
+    int32_t key = 0;      // low 15 bits of the key field
+    int32_t count = 0;
+    uint64_t price = 0;       // hundredths of the currency
+    double priceUnits = 0.0;  // whole units of the currency
+    bool listed = false;      // by type and the key's flag bit clear
+};
+
+struct AttackMode {
+    uint32_t object = 0;
+    bool on = false;
+};
+
+// What the combat messages (attack swing, got hit, missed, combat text) say.
+struct CombatEvent {
+    enum Kind : uint32_t {
+        Swing = 0,          // the source swings
+        GotHit = 1,         // the target was hit
+        Missed = 2,         // the subject was missed
+        PlayerHits = 3,
+        PlayerIsHit = 4,
+        PlayerMisses = 5,
+        PlayerIsMissed = 6,
+        PlayerTakes = 7,    // the player takes an amount from no named source
+    };
+
+    uint32_t kind = 0;
+    uint32_t subject = 0;  // the id the message names
+    uint32_t source = 0;   // who acts
+    uint32_t target = 0;   // who is acted on
+    bool missed = false;
+    int32_t amount = -1;
+    int32_t attackByte = -1;
+    int32_t missByte = -1;
+    bool missFlag = false;
+};
+
+// One spell command; which members are set depends on the kind (its
+// sub-command).
+struct SpellCommand {
+    int32_t kind = 0;
+    int32_t firstByte = 0;
+    int32_t number = 0;
+    int32_t secondByte = 0;
+    int32_t stage = 0;   // kind 3: a cast goes on (1..3) or ends (below 0)
+    int32_t spell = 0;
+    int32_t caster = 0;
+    int32_t target = 0;
+    int32_t firstId = 0;
+    int32_t secondId = 0;
+    int32_t lastByte = 0;
+};
+
+// An object's status marker changed: 1 "AFK", 2 "LFP", 3 "LFG", 4 own text.
+struct StatusChange {
+    uint32_t object = 0;
+    int32_t status = 0;     // 1..4, else 0
+    int32_t rawStatus = 0;  // the byte as sent
+    std::string text;       // status 4 only
+};
+
+bool ReadStartShop(const Message& message, StartShop& shop);
+bool ReadSetItem(const Message& message, SetItem& item);
+// The result byte, values above 3 given as 3.
+bool ReadTransactionAck(const Message& message, uint32_t& result);
+bool ReadAttackMode(const Message& message, AttackMode& mode);
+bool ReadBars(const Message& message, game::Bars& bars);
+// True for a question message whose first byte is 0.
+bool ReadQuestion(const Message& message);
+// Resets the event first, whatever the message. Combat texts are told from
+// the player's side: the player's object id comes from the game state.
+bool ReadCombatEvent(const Message& message, CombatEvent& event);
+bool ReadSpellCommand(const Message& message, SpellCommand& command);
+bool ReadStatusChange(const Message& message, StatusChange& change);
+// The first byte when it lies in 94..104 or is 112; 0 otherwise, also for
+// another opcode or an empty message.
+uint32_t ReadServerStringCode(const Message& message);
+
+}  // namespace ashen::net
