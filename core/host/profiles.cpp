@@ -155,7 +155,11 @@ void CharacterArrival() {
     g_arrivedCharacter = name;
 
     WorkTimer timer("a character arriving (its profile)");
-    g_profileSwitching = true;
+    // The carried switches are not noted while the profile changes.
+    struct Switching {
+        Switching() { g_profileSwitching = true; }
+        ~Switching() { g_profileSwitching = false; }
+    } switching;
     std::string target;
     if (!name.empty()) {
         const auto pair = std::find_if(g_profiles.m_characters.begin(), g_profiles.m_characters.end(),
@@ -181,7 +185,6 @@ void CharacterArrival() {
         }
     }
     if (g_profiles.Set(name, g_profiles.m_active)) WriteProfileFile();
-    g_profileSwitching = false;
 }
 
 std::string CurrentValueText(settings::Kind kind, const void* value) {

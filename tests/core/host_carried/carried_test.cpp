@@ -192,6 +192,15 @@ TEST_F(Carried, SaveOutOfTheWorldLeavesTheCarriedValues) {
     EXPECT_EQ(Sdk("carry_on"), "");
 }
 
+TEST_F(Carried, NothingIsCarriedWhileAnArrivingCharacterChangesTheProfile) {
+    Begin();  // Ann arrives: her profile is made as a copy, with saves
+    EXPECT_EQ(Read("Tarnwick.Ann.ini").find("carry_"), std::string::npos);
+    EXPECT_EQ(Sdk("carry_on"), "(none)");
+    EXPECT_FALSE(internal::g_profileSwitching);
+    internal::SaveSettings(false);
+    EXPECT_EQ(Sdk("carry_character"), "Ann");
+}
+
 TEST_F(Carried, ListsStopAtTheFirstEmptyKey) {
     Begin();
     const ashen::Config section("Lists");
