@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/game/addresses.h"
+#include "core/game/client_string.h"
 #include "core/game/memory.h"
 #include "core/net/decoders.h"
 #include "core/platform/platform.h"
@@ -17,44 +18,30 @@ constexpr int kMostChatLines = 1024;
 constexpr uintptr_t kSlashEntrySize = 0x34;
 constexpr uintptr_t kMostSlashBytes = 0xCB53;
 
-// The client's 24-byte text: 16 bytes of characters (or a pointer to them
-// when the capacity is above 15), the size and the capacity.
-struct TextLayout {
-    unsigned char buffer[16] = {};
-    uint32_t size = 0;
-    uint32_t capacity = 0;
-};
-static_assert(sizeof(TextLayout) == 24);
-
-// A client text at `address` whose size and capacity lie at the given
-// offsets from it: taken when 1 <= size <= 4096, the capacity holds the size
-// and the characters are there; otherwise empty.
-std::string ReadText(uintptr_t address, uintptr_t sizeOffset, uintptr_t capacityOffset) {
-    const uint32_t size = Read<uint32_t>(address + sizeOffset);
-    const uint32_t capacity = Read<uint32_t>(address + capacityOffset);
-    if (size < 1 || size > 4096 || capacity < size) return {};
-    const uintptr_t characters = capacity <= 15 ? address : ReadPointer(address);
-    if (!characters) return {};
-    return std::string(reinterpret_cast<const char*>(characters), size);
+// A client text of a chat node or a slash entry; empty when not valid.
+std::string ReadText(uintptr_t address) {
+    std::string text;
+    ReadClientString(address, text);
+    return text;
 }
 
-// The address of a text's characters as the client holds it: 32 bits.
+// A name's characters where the client's text can point at them: the name's
+// own, or a copy below 4 GB when a long name lies above.
 struct LowCopy {
-    uint32_t characters = 0;
+    const char* characters = nullptr;
     void* block = nullptr;
     size_t bytes = 0;
 
     explicit LowCopy(const std::string& text) {
-        const auto address = reinterpret_cast<uintptr_t>(text.c_str());
-        if (address <= UINT32_MAX) {
-            characters = static_cast<uint32_t>(address);
+        if (text.size() <= kClientStringInline || reinterpret_cast<uintptr_t>(text.c_str()) <= UINT32_MAX) {
+            characters = text.c_str();
             return;
         }
         bytes = text.size() + 1;
         block = platform::AllocLow(bytes);
         if (!block) return;
         std::memcpy(block, text.c_str(), bytes);
-        characters = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block));
+        characters = static_cast<const char*>(block);
     }
     ~LowCopy() {
         if (block) platform::FreeLow(block, bytes);
@@ -87,21 +74,14 @@ bool ChatIsListening(uint8_t channel, const std::string& name) {
     void* manager = ChatManager();
     if (!manager || !Addresses.fnChatIsListening) return false;
     const auto function = reinterpret_cast<ChatIsListeningFunction>(Addresses.fnChatIsListening);
-    TextLayout layout;
-    layout.size = static_cast<uint32_t>(name.size());
-    if (name.size() <= 15) {
-        std::memcpy(layout.buffer, name.data(), name.size());
-        layout.capacity = 15;
-        return (function(manager, channel, &layout) & 0xFF) != 0;
-    }
-    // A longer text is not copied: the client only reads it, through a 32-bit
-    // pointer to the caller's characters. Where those lie above 4 GB (64-bit
-    // builds, which play the client), a low copy stands in for them.
+    // A name longer than 15 characters is not copied into the text: the
+    // client reads it through a 32-bit pointer. Where the caller's characters
+    // lie above 4 GB (64-bit builds, which only play the client), a low copy
+    // stands in for them.
     LowCopy low(name);
-    if (!low.characters) return false;
-    std::memcpy(layout.buffer, &low.characters, sizeof low.characters);
-    layout.capacity = layout.size;
-    return (function(manager, channel, &layout) & 0xFF) != 0;
+    ClientString text;
+    if (!low.characters || !MakeClientString(low.characters, name.size(), text)) return false;
+    return (function(manager, channel, &text) & 0xFF) != 0;
 }
 
 std::string StripColourCodes(const std::string& text) {
@@ -129,8 +109,8 @@ std::vector<ChatLine> ChatLines(int maximum) {
          node = ReadPointer(node)) {
         ChatLine line;
         line.code = Read<uint8_t>(node + 0x20);
-        line.text = ReadText(node + 0x24, 0x10, 0x14);
-        line.secondText = ReadText(node + 0x08, 0x10, 0x14);
+        line.text = ReadText(node + 0x24);
+        line.secondText = ReadText(node + 0x08);
         line.value = Read<uint32_t>(node + 0x40);
         lines.push_back(std::move(line));
     }
@@ -145,7 +125,7 @@ std::vector<std::pair<std::string, std::string>> SlashCommands() {
     const uintptr_t end = ReadPointer(handler + 0x08);
     if (!begin || begin >= end || end - begin > kMostSlashBytes || end - begin < kSlashEntrySize) return commands;
     for (uintptr_t entry = begin; entry + kSlashEntrySize <= end; entry += kSlashEntrySize) {
-        commands.emplace_back(ReadText(entry + 0x18, 0x10, 0x14), ReadText(entry, 0x10, 0x14));
+        commands.emplace_back(ReadText(entry + 0x18), ReadText(entry));
     }
     return commands;
 }

@@ -8,44 +8,42 @@
 #include "core/chat/chat.h"
 #include "core/game/addresses.h"
 #include "core/game/memory.h"
-#include "core/platform/platform.h"
+#include "sim/kit/fake_game.h"
 
 namespace {
 
 using namespace ashen;
 
-// A zeroed block of memory below 4 GB standing in for the client's records.
-class LowBlock {
+// A client record laid out by the test: fields written at offsets.
+class Record {
 public:
-    explicit LowBlock(size_t bytes) : m_bytes(bytes), m_block(platform::AllocLow(bytes)) {}
-    ~LowBlock() { platform::FreeLow(m_block, m_bytes); }
-    LowBlock(const LowBlock&) = delete;
-    LowBlock& operator=(const LowBlock&) = delete;
+    Record(sim::FakeGame& game, size_t bytes) : m_game(game), m_base(game.Record(bytes)) {}
 
-    uintptr_t At(size_t offset) const { return reinterpret_cast<uintptr_t>(m_block) + offset; }
+    uintptr_t At(size_t offset = 0) const { return m_base + offset; }
     template <typename T>
     void Put(size_t offset, T value) {
         game::Write<T>(At(offset), value);
     }
-    // A 32-bit pointer to another place of the block.
+    // A 32-bit pointer.
     void PutPointer(size_t offset, uintptr_t target) { Put<uint32_t>(offset, static_cast<uint32_t>(target)); }
-    // A client text at `offset`: inline up to 15 characters, else through a
-    // pointer to `characters` (an offset into the block).
-    void PutText(size_t offset, const std::string& text, size_t characters = 0) {
+    // A client text: inline up to 15 characters, else through a pointer to
+    // characters of a record of their own.
+    void PutText(size_t offset, const std::string& text) {
         if (text.size() <= 15) {
             std::memcpy(reinterpret_cast<void*>(At(offset)), text.c_str(), text.size() + 1);
             Put<uint32_t>(offset + 20, 15);
         } else {
-            std::memcpy(reinterpret_cast<void*>(At(characters)), text.c_str(), text.size() + 1);
-            PutPointer(offset, At(characters));
+            const uintptr_t characters = m_game.Record(text.size() + 1);
+            std::memcpy(reinterpret_cast<void*>(characters), text.c_str(), text.size() + 1);
+            PutPointer(offset, characters);
             Put<uint32_t>(offset + 20, static_cast<uint32_t>(text.size()));
         }
         Put<uint32_t>(offset + 16, static_cast<uint32_t>(text.size()));
     }
 
 private:
-    size_t m_bytes;
-    void* m_block;
+    sim::FakeGame& m_game;
+    uintptr_t m_base;
 };
 
 struct PrintCall {
@@ -91,21 +89,20 @@ protected:
         g_prints.clear();
         g_listens.clear();
         g_listenAnswer = 0;
-        ASSERT_NE(m_memory.At(0), 0u);
-        // The pointer slots lie at the block's start; records follow.
-        m_memory.PutPointer(0, m_memory.At(kManager));
-        game::Addresses.pChatManager = m_memory.At(0);
-        game::Addresses.pSlashHandler = m_memory.At(4);
+        game::Addresses = m_game.Addresses();
+        m_managerSlot = m_game.Global(m_manager.At());
+        game::Addresses.pChatManager = m_managerSlot;
         game::Addresses.fnChatPrintWindow = reinterpret_cast<uintptr_t>(&PlayPrint);
         game::Addresses.fnChatPrintChannel = reinterpret_cast<uintptr_t>(&PlayPrint);
         game::Addresses.fnChatIsListening = reinterpret_cast<uintptr_t>(&PlayIsListening);
     }
     void TearDown() override { game::Addresses = m_saved; }
 
-    void * Manager() { return reinterpret_cast<void*>(m_memory.At(kManager)); }
+    void* Manager() { return reinterpret_cast<void*>(m_manager.At()); }
 
-    static constexpr size_t kManager = 0x100;
-    LowBlock m_memory{0x10000};
+    sim::FakeGame m_game;
+    Record m_manager{m_game, 0x100};
+    uintptr_t m_managerSlot = 0;
     game::AddressSlots m_saved;
 };
 
@@ -131,7 +128,7 @@ TEST_F(Chat, PrintChannelPassesTheChannel) {
 TEST_F(Chat, NothingIsPrintedWithoutAManagerOrText) {
     game::ChatPrint("");
     game::ChatPrintChannel(3, "");
-    m_memory.PutPointer(0, 0);
+    game::Write<uint32_t>(m_managerSlot, 0);
     game::ChatPrint("hello");
     game::ChatPrintChannel(3, "hello");
     EXPECT_FALSE(game::ChatIsListening(1, "Trade"));
@@ -280,31 +277,31 @@ TEST(ReadSay2, CutShortMessagesDecodeWithEndValues) {
 // +0x20 and a word at +0x40.
 class ChatList : public Chat {
 protected:
-    static constexpr size_t kHead = 0x200;
-    static size_t Node(int i) { return 0x400 + 0x100 * static_cast<size_t>(i); }
-
     void SetUp() override {
         Chat::SetUp();
-        m_memory.PutPointer(kManager + 0x30, m_memory.At(kHead));
+        m_manager.PutPointer(0x30, m_head.At());
     }
     void PutNode(int i, uint8_t code, const std::string& text, const std::string& second, uint32_t value) {
-        const size_t node = Node(i);
-        m_memory.Put<uint8_t>(node + 0x20, code);
-        m_memory.PutText(node + 0x24, text, node + 0x80);
-        m_memory.PutText(node + 0x08, second, node + 0xC0);
-        m_memory.Put<uint32_t>(node + 0x40, value);
+        Record& node = m_nodes[i];
+        node.Put<uint8_t>(0x20, code);
+        node.PutText(0x24, text);
+        node.PutText(0x08, second);
+        node.Put<uint32_t>(0x40, value);
     }
-    void Link(size_t from, size_t to) { m_memory.PutPointer(from, m_memory.At(to)); }
+    static void Link(Record& from, const Record& to) { from.PutPointer(0, to.At()); }
+
+    Record m_head{m_game, 0x44};
+    Record m_nodes[3] = {{m_game, 0x44}, {m_game, 0x44}, {m_game, 0x44}};
 };
 
 TEST_F(ChatList, WalksFromTheHeadsNextUntilTheHead) {
     PutNode(0, 1, "first line", "Bob", 10);
     PutNode(1, 2, "a second line that is long", "a sender named at length", 20);
     PutNode(2, 3, "third", "", 30);
-    Link(kHead, Node(0));
-    Link(Node(0), Node(1));
-    Link(Node(1), Node(2));
-    Link(Node(2), kHead);
+    Link(m_head, m_nodes[0]);
+    Link(m_nodes[0], m_nodes[1]);
+    Link(m_nodes[1], m_nodes[2]);
+    Link(m_nodes[2], m_head);
 
     std::vector<game::ChatLine> lines = game::ChatLines(10);
     ASSERT_EQ(lines.size(), 3u);
@@ -325,26 +322,26 @@ TEST_F(ChatList, WalksFromTheHeadsNextUntilTheHead) {
 TEST_F(ChatList, BrokenListsEndTheWalk) {
     PutNode(0, 1, "one", "", 1);
     PutNode(1, 2, "two", "", 2);
-    Link(kHead, Node(0));
-    Link(Node(0), Node(1));
+    Link(m_head, m_nodes[0]);
+    Link(m_nodes[0], m_nodes[1]);
     // Node 1's next is null.
     EXPECT_EQ(game::ChatLines(10).size(), 2u);
 
     // A loop that never returns to the head stops at the bound.
-    Link(Node(1), Node(0));
+    Link(m_nodes[1], m_nodes[0]);
     EXPECT_EQ(game::ChatLines(7).size(), 7u);
     EXPECT_EQ(game::ChatLines(1 << 30).size(), 1024u);
 
-    m_memory.PutPointer(kManager + 0x30, 0);
+    m_manager.PutPointer(0x30, 0);
     EXPECT_TRUE(game::ChatLines(10).empty());
 }
 
 TEST_F(ChatList, InvalidTextsAreEmpty) {
     PutNode(0, 1, "fine", "fine too", 1);
-    Link(kHead, Node(0));
-    Link(Node(0), kHead);
-    m_memory.Put<uint32_t>(Node(0) + 0x24 + 16, 5000);  // size above 4096
-    m_memory.Put<uint32_t>(Node(0) + 0x08 + 20, 3);     // capacity below the size
+    Link(m_head, m_nodes[0]);
+    Link(m_nodes[0], m_head);
+    m_nodes[0].Put<uint32_t>(0x24 + 16, 5000);  // size above 4096
+    m_nodes[0].Put<uint32_t>(0x08 + 20, 3);     // capacity below the size
     std::vector<game::ChatLine> lines = game::ChatLines(5);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "");
@@ -355,23 +352,25 @@ TEST_F(ChatList, InvalidTextsAreEmpty) {
 // to the address at +8, each with texts at +0x18 and +0x00.
 class Slash : public Chat {
 protected:
-    static constexpr size_t kHandler = 0x1000;
-    static constexpr size_t kEntries = 0x2000;
-
     void SetUp() override {
         Chat::SetUp();
-        m_memory.PutPointer(4, m_memory.At(kHandler));
+        m_handlerSlot = m_game.Global(m_handler.At());
+        game::Addresses.pSlashHandler = m_handlerSlot;
     }
     void Span(size_t entries, size_t extra = 0) {
-        m_memory.PutPointer(kHandler + 4, m_memory.At(kEntries));
-        m_memory.PutPointer(kHandler + 8, m_memory.At(kEntries + entries * 0x34 + extra));
+        m_handler.PutPointer(4, m_entries.At());
+        m_handler.PutPointer(8, m_entries.At(entries * 0x34 + extra));
     }
+
+    Record m_handler{m_game, 0x10};
+    Record m_entries{m_game, 1001 * 0x34};
+    uintptr_t m_handlerSlot = 0;
 };
 
 TEST_F(Slash, ReadsPairsOfTexts) {
-    m_memory.PutText(kEntries + 0x18, "/who");
-    m_memory.PutText(kEntries + 0x00, "lists who is online now", 0x3000);
-    m_memory.PutText(kEntries + 0x34 + 0x18, "/bye");
+    m_entries.PutText(0x18, "/who");
+    m_entries.PutText(0x00, "lists who is online now");
+    m_entries.PutText(0x34 + 0x18, "/bye");
     Span(2);
     auto commands = game::SlashCommands();
     ASSERT_EQ(commands.size(), 2u);
@@ -393,10 +392,10 @@ TEST_F(Slash, OddSpansReadNothing) {
     EXPECT_EQ(game::SlashCommands().size(), 1000u);
     Span(1001);
     EXPECT_TRUE(game::SlashCommands().empty());
-    m_memory.PutPointer(kHandler + 4, m_memory.At(kEntries + 0x34));
-    m_memory.PutPointer(kHandler + 8, m_memory.At(kEntries));
+    m_handler.PutPointer(4, m_entries.At(0x34));
+    m_handler.PutPointer(8, m_entries.At());
     EXPECT_TRUE(game::SlashCommands().empty());
-    m_memory.PutPointer(4, 0);
+    game::Write<uint32_t>(m_handlerSlot, 0);
     EXPECT_TRUE(game::SlashCommands().empty());
 }
 

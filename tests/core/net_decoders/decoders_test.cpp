@@ -8,7 +8,7 @@
 #include "core/game/addresses.h"
 #include "core/game/memory.h"
 #include "core/net/decoders.h"
-#include "core/platform/platform.h"
+#include "sim/kit/fake_game.h"
 
 namespace {
 
@@ -425,17 +425,10 @@ protected:
 
     void SetUp() override {
         m_saved = game::Addresses;
-        m_block = platform::AllocLow(kBytes);
-        ASSERT_NE(m_block, nullptr);
-        const auto base = reinterpret_cast<uintptr_t>(m_block);
-        game::Write<uint32_t>(base, static_cast<uint32_t>(base + 0x100));  // pGame's slot
-        game::Write<uint32_t>(base + 0x100 + 672, kPlayer);
-        game::Addresses.pGame = base;
+        game::Addresses = m_game.Addresses();
+        game::Write<uint32_t>(m_game.GameState() + 672, kPlayer);
     }
-    void TearDown() override {
-        game::Addresses = m_saved;
-        platform::FreeLow(m_block, kBytes);
-    }
+    void TearDown() override { game::Addresses = m_saved; }
 
     static net::CombatEvent Read(uint8_t opcode, const Bytes& bytes, bool* answer = nullptr) {
         net::CombatEvent event;
@@ -447,8 +440,7 @@ protected:
         return event;
     }
 
-    static constexpr size_t kBytes = 0x1000;
-    void* m_block = nullptr;
+    sim::FakeGame m_game;
     game::AddressSlots m_saved;
 };
 
