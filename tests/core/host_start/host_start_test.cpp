@@ -197,6 +197,14 @@ protected:
             messages.push_back(line.text.substr(line.isError ? 15 : 9));
         return messages;
     }
+    // The last line of the host's own thread: the data read-ahead runs on a
+    // worker and may log at any moment.
+    static std::string LastHostMessage() {
+        const auto all = Messages();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (it->rfind("the game's data tables were read ahead", 0) != 0) return *it;
+        return std::string();
+    }
     static bool Logged(const std::string& message) {
         const auto all = Messages();
         return std::find(all.begin(), all.end(), message) != all.end();
@@ -282,9 +290,14 @@ TEST_F(HostStart, BlockOfVersionZeroInTheRunningGameNeedsANewerLoader) {
     m_block.reloads = 1;
     m_block.version = 0;
     EXPECT_EQ(Start(), 0);
-    EXPECT_EQ(Messages().back(),
-              "this build needs a newer loader than the one the game was started with: restart the game to use it");
-    EXPECT_EQ(ashen::log::AllLines().back().isError, true);
+    const std::string needsNewer =
+        "this build needs a newer loader than the one the game was started with: restart the game to use it";
+    EXPECT_EQ(LastHostMessage(), needsNewer);
+    const auto lines = ashen::log::AllLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const ashen::log::Line& line) {
+        return line.isError && line.text.size() >= needsNewer.size() &&
+               line.text.compare(line.text.size() - needsNewer.size(), needsNewer.size(), needsNewer) == 0;
+    }));
     EXPECT_TRUE(Unpatched());
     EXPECT_EQ(Patches(), 0);
 }
@@ -292,7 +305,7 @@ TEST_F(HostStart, BlockOfVersionZeroInTheRunningGameNeedsANewerLoader) {
 TEST_F(HostStart, UnknownGameStaysInactive) {
     FakeGame::StopPlaying();
     EXPECT_EQ(Start(), 1);
-    EXPECT_EQ(Messages().back(),
+    EXPECT_EQ(LastHostMessage(),
               "unsupported game build (the addresses are those of ae-code-builder 228); the SDK stays inactive");
     EXPECT_EQ(Patches(), 0);
 }
@@ -530,7 +543,7 @@ TEST_F(HostStart, StopSavesShutsModulesDownInHostOrderAndUndoesThePatches) {
     EXPECT_EQ(g_values["build"], 25);
     EXPECT_TRUE(Logged("build 25 is leaving the running game"));
     const int faulted = static_cast<int>(ashen::internal::FaultedCount());
-    EXPECT_EQ(Messages().back(), "build 25 has left after 0 s, " + std::to_string(faulted) + " module" +
+    EXPECT_EQ(LastHostMessage(), "build 25 has left after 0 s, " + std::to_string(faulted) + " module" +
                                      (faulted == 1 ? "" : "s") + " switched off after an error");
 }
 
@@ -555,7 +568,7 @@ TEST_F(HostStart, ClosingLineCountsTheModulesSwitchedOff) {
     EXPECT_EQ(AshenStop(), 1);
     m_started = false;
     if (before == 0) {
-        EXPECT_EQ(Messages().back(), "build 25 has left after 1 min, 1 module switched off after an error");
+        EXPECT_EQ(LastHostMessage(), "build 25 has left after 1 min, 1 module switched off after an error");
     }
 }
 
