@@ -1,5 +1,6 @@
 #include "core/host/crash.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -8,6 +9,7 @@
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/host/switches.h"
+#include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
@@ -238,6 +240,72 @@ void detail::ForgetCrashState() {
     std::lock_guard<std::mutex> hold(last.lock);
     last.read = false;
     last.text.clear();
+}
+
+namespace {
+
+// The filter that was in front before the system's own; guarded by g_filterLock.
+ProcessFilter g_previousFilter = nullptr;
+// Guards installing and clearing the filter; the filter itself never takes it.
+std::mutex g_filterLock;
+bool g_cleared = false;
+// The thread that runs the filter now.
+std::atomic<uint32_t> g_filterThread{0};
+
+// With a loader block that takes the callback, the loader's filter reports.
+bool LoaderHandlesCrashes() { return g_block && g_block->SetCrashCallback; }
+
+// The system's own filter in front; the one it replaces is kept unless it is
+// the system's own. Under g_filterLock.
+void PutOwnFilterInFront() {
+    const ProcessFilter previous = SetProcessFilter(&CrashFilter);
+    if (previous != &CrashFilter) g_previousFilter = previous;
+}
+
+}  // namespace
+
+long FilterPass(_EXCEPTION_POINTERS* pointers, void (*report)(_EXCEPTION_POINTERS*)) {
+    const uint32_t thread = platform::CurrentThreadId();
+    if (g_filterThread.load() == thread) return 0;  // continue the search
+    const uint32_t outer = g_filterThread.exchange(thread);
+    report(pointers);
+    const ProcessFilter previous = g_previousFilter;
+    const long answer = previous ? previous(pointers) : 0;
+    g_filterThread.store(outer);
+    return answer;
+}
+
+void SetCrashCallback() {
+    std::lock_guard<std::mutex> hold(g_filterLock);
+    g_cleared = false;
+    if (LoaderHandlesCrashes())
+        g_block->SetCrashCallback(&CrashCallback);
+    else
+        PutOwnFilterInFront();
+}
+
+void ClearCrashCallback() {
+    std::lock_guard<std::mutex> hold(g_filterLock);
+    g_cleared = true;
+    if (LoaderHandlesCrashes()) {
+        g_block->SetCrashCallback(nullptr);
+        return;
+    }
+    // The filter that was there before goes back in front, unless another
+    // took the place of ours meanwhile.
+    const ProcessFilter current = SetProcessFilter(g_previousFilter);
+    if (current != &CrashFilter) SetProcessFilter(current);
+    g_previousFilter = nullptr;
+}
+
+void ReinstallCrashFilter() {
+    std::lock_guard<std::mutex> hold(g_filterLock);
+    if (g_cleared) return;
+    if (LoaderHandlesCrashes()) {
+        if (g_block->ReinstallCrashFilter) g_block->ReinstallCrashFilter();
+        return;
+    }
+    PutOwnFilterInFront();
 }
 
 }  // namespace ashen::internal

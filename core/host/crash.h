@@ -55,7 +55,6 @@ extern std::atomic<uint8_t> g_closing;
 extern std::vector<std::string> g_safeStartOff;
 extern bool g_safeStarted;
 
-// ---- platform side (crash_win32.cpp, crash_posix.cpp) ------------------------
 // Installs the crash handling: through the loader block when there is one,
 // else the system's own filter in front of the process's.
 void SetCrashCallback();
@@ -65,6 +64,12 @@ void ClearCrashCallback();
 // Puts the crash filter in front again (the freeze watch, once a second);
 // nothing after ClearCrashCallback.
 void ReinstallCrashFilter();
+// The body of CrashFilter: `report` writes the report, once per thread (a
+// filter further down the chain that calls ours again gets no second pass),
+// then the filter that was in front before gets the exception.
+long FilterPass(_EXCEPTION_POINTERS* pointers, void (*report)(_EXCEPTION_POINTERS*));
+
+// ---- platform side (crash_win32.cpp, crash_posix.cpp) ------------------------
 // Sets the process's filter; answers the one it replaced.
 ProcessFilter SetProcessFilter(ProcessFilter filter);
 

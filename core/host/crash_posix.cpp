@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <ucontext.h>
 
-#include <mutex>
 
 #include "core/host/crash.h"
 #include "core/host/guard_posix.h"
@@ -20,17 +19,6 @@ namespace ashen::internal {
 namespace {
 
 std::atomic<ProcessFilter> g_processFilter{nullptr};
-ProcessFilter g_previousFilter = nullptr;
-std::mutex g_filterLock;
-bool g_cleared = false;
-std::atomic<uint32_t> g_filterThread{0};
-
-bool LoaderHandlesCrashes() { return g_block && g_block->SetCrashCallback; }
-
-void PutOwnFilterInFront() {
-    const ProcessFilter previous = SetProcessFilter(&CrashFilter);
-    if (previous != &CrashFilter) g_previousFilter = previous;
-}
 
 }  // namespace
 
@@ -60,51 +48,11 @@ void RunUnhandledFilter(int signal, void* info, void* raw) {
 
 void CrashCallback(_EXCEPTION_POINTERS* pointers) { ReportCrash(pointers ? pointers->record : nullptr); }
 
-long CrashFilter(_EXCEPTION_POINTERS* pointers) {
-    const uint32_t thread = platform::CurrentThreadId();
-    if (g_filterThread.load() == thread) return 0;
-    const uint32_t outer = g_filterThread.exchange(thread);
-    ReportCrash(pointers ? pointers->record : nullptr);
-    const ProcessFilter previous = g_previousFilter;
-    const long answer = previous ? previous(pointers) : 0;
-    g_filterThread.store(outer);
-    return answer;
-}
+long CrashFilter(_EXCEPTION_POINTERS* pointers) { return FilterPass(pointers, &CrashCallback); }
 
 long detail::RunCrashFilter(const CrashRecord& record) {
     _EXCEPTION_POINTERS pointers{&record};
     return CrashFilter(&pointers);
-}
-
-void SetCrashCallback() {
-    std::lock_guard<std::mutex> hold(g_filterLock);
-    g_cleared = false;
-    if (LoaderHandlesCrashes())
-        g_block->SetCrashCallback(&CrashCallback);
-    else
-        PutOwnFilterInFront();
-}
-
-void ClearCrashCallback() {
-    std::lock_guard<std::mutex> hold(g_filterLock);
-    g_cleared = true;
-    if (LoaderHandlesCrashes()) {
-        g_block->SetCrashCallback(nullptr);
-        return;
-    }
-    const ProcessFilter current = SetProcessFilter(g_previousFilter);
-    if (current != &CrashFilter) SetProcessFilter(current);
-    g_previousFilter = nullptr;
-}
-
-void ReinstallCrashFilter() {
-    std::lock_guard<std::mutex> hold(g_filterLock);
-    if (g_cleared) return;
-    if (LoaderHandlesCrashes()) {
-        if (g_block->ReinstallCrashFilter) g_block->ReinstallCrashFilter();
-        return;
-    }
-    PutOwnFilterInFront();
 }
 
 }  // namespace ashen::internal

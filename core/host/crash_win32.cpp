@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <mutex>
 
 #include "core/host/crash.h"
 #include "core/host/start_stop.h"
@@ -13,13 +12,6 @@ namespace ashen::internal {
 
 namespace {
 
-ProcessFilter g_previousFilter = nullptr;
-// Guards installing and clearing the filter; the filter itself never takes it.
-std::mutex g_filterLock;
-bool g_cleared = false;
-// The thread that runs CrashFilter now: a filter further down the chain that
-// calls it again gets no second pass.
-std::atomic<DWORD> g_filterThread{0};
 
 CrashRecord RecordOf(const EXCEPTION_RECORD& exception, const CONTEXT& context) {
     CrashRecord record;
@@ -48,15 +40,6 @@ void Report(EXCEPTION_POINTERS* pointers) {
     ReportCrash(&record);
 }
 
-// With a loader block that takes the callback, the loader's filter reports.
-bool LoaderHandlesCrashes() { return g_block && g_block->SetCrashCallback; }
-
-// The system's own filter in front; the one it replaces is kept unless it is
-// the system's own. Under g_filterLock.
-void PutOwnFilterInFront() {
-    const ProcessFilter previous = SetProcessFilter(&CrashFilter);
-    if (previous != &CrashFilter) g_previousFilter = previous;
-}
 
 }  // namespace
 
@@ -72,14 +55,7 @@ long CrashFilter(_EXCEPTION_POINTERS* pointers) {
 #else
 long __stdcall CrashFilter(_EXCEPTION_POINTERS* pointers) {
 #endif
-    const DWORD thread = GetCurrentThreadId();
-    if (g_filterThread.load() == thread) return EXCEPTION_CONTINUE_SEARCH;
-    const DWORD outer = g_filterThread.exchange(thread);
-    Report(pointers);
-    const ProcessFilter previous = g_previousFilter;
-    const long answer = previous ? previous(pointers) : EXCEPTION_CONTINUE_SEARCH;
-    g_filterThread.store(outer);
-    return answer;
+    return FilterPass(pointers, &Report);
 }
 
 long detail::RunCrashFilter(const CrashRecord& record) {
@@ -100,39 +76,6 @@ long detail::RunCrashFilter(const CrashRecord& record) {
 #endif
     EXCEPTION_POINTERS pointers = {&exception, &context};
     return CrashFilter(&pointers);
-}
-
-void SetCrashCallback() {
-    std::lock_guard<std::mutex> hold(g_filterLock);
-    g_cleared = false;
-    if (LoaderHandlesCrashes())
-        g_block->SetCrashCallback(&CrashCallback);
-    else
-        PutOwnFilterInFront();
-}
-
-void ClearCrashCallback() {
-    std::lock_guard<std::mutex> hold(g_filterLock);
-    g_cleared = true;
-    if (LoaderHandlesCrashes()) {
-        g_block->SetCrashCallback(nullptr);
-        return;
-    }
-    // The filter that was there before goes back in front, unless another
-    // took the place of ours meanwhile.
-    const ProcessFilter current = SetProcessFilter(g_previousFilter);
-    if (current != &CrashFilter) SetProcessFilter(current);
-    g_previousFilter = nullptr;
-}
-
-void ReinstallCrashFilter() {
-    std::lock_guard<std::mutex> hold(g_filterLock);
-    if (g_cleared) return;
-    if (LoaderHandlesCrashes()) {
-        if (g_block->ReinstallCrashFilter) g_block->ReinstallCrashFilter();
-        return;
-    }
-    PutOwnFilterInFront();
 }
 
 }  // namespace ashen::internal
