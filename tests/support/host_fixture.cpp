@@ -14,6 +14,13 @@ void LogFolder::TearDown() {
     m_folder.reset();
 }
 
+void* NeverFreedModule::operator new(size_t size) { return ::operator new(size); }
+
+void NeverFreedModule::operator delete(void* block) {
+    static auto* graves = new std::vector<void*>;
+    graves->push_back(block);
+}
+
 size_t LogMark() { return log::AllLineTexts().size(); }
 
 std::vector<std::string> LinesSince(size_t mark) { return TakeLinesSince(mark); }

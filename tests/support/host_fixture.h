@@ -35,6 +35,15 @@ M& Lasting(Args&&... args) {
     return static_cast<M&>(*kept.back());
 }
 
+// A base for modules that the host makes and deletes, whose memory is never
+// freed: the fault guard knows faulted modules by address for the life of the
+// process, and a new module must not take an old one's place.
+class NeverFreedModule : public Module {
+public:
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+};
+
 // The log's lines written since `mark` (a count of lines), without their time.
 size_t LogMark();
 std::vector<std::string> LinesSince(size_t mark);

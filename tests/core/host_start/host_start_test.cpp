@@ -27,6 +27,7 @@
 #include "core/net/message.h"
 #include "loader/loader_block.h"
 #include "sim/kit/fake_game.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/host_session.h"
 
 namespace {
@@ -52,11 +53,8 @@ int Count(const std::string& entry) {
 
 // Modules are never freed by the tests: the fault guard remembers faulted
 // modules by address for the life of the process.
-class TestModule : public ashen::Module {
+class TestModule : public ashen::test::NeverFreedModule {
 public:
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void operator delete(void* block) { Graves().push_back(block); }
-
     explicit TestModule(const char* title, const char* name, int runOrder)
         : m_title(title), m_name(name), m_runOrder(runOrder) {}
     const char* Title() override { return m_title; }
@@ -79,10 +77,6 @@ public:
     void OnShutdown() override { Note(m_title, "OnShutdown"); }
 
 private:
-    static std::vector<void*>& Graves() {
-        static auto* graves = new std::vector<void*>;
-        return *graves;
-    }
     const char* m_title;
     const char* m_name;
     int m_runOrder;
