@@ -176,6 +176,7 @@ public:
     void WriteGone(Config& section, std::unordered_set<std::string>& written);
     void Trim();
     void SetAside(const T& row);
+    void DropMarked(const std::vector<bool>& drop, size_t kept);
     void TakeSnapshot();
     bool ParseRowText(const std::string& text, T& row) const;
     int64_t NewestTimeOf(const T& row) const;
@@ -668,16 +669,7 @@ void Store<T>::Trim() {
                          [this](size_t a, size_t b) { return m_options.lessUsed(m_rows[a], m_rows[b]); });
         std::vector<bool> drop(n, false);
         for (size_t i = 0; i < k; ++i) drop[order[i]] = true;
-        std::vector<T> kept;
-        kept.reserve(capacity);
-        for (size_t i = 0; i < n; ++i) {
-            if (drop[i]) {
-                SetAside(m_rows[i]);
-            } else {
-                kept.push_back(std::move(m_rows[i]));
-            }
-        }
-        m_rows = std::move(kept);
+        DropMarked(drop, capacity);
     } else {
         for (size_t i = capacity; i < n; ++i) SetAside(m_rows[i]);
         m_rows.resize(capacity);
@@ -688,6 +680,21 @@ void Store<T>::Trim() {
     Note("had " + record::Decimal(static_cast<int64_t>(n)) + " rows to keep and has room for " +
          record::Decimal(static_cast<int64_t>(capacity)) + ": " + record::Decimal(static_cast<int64_t>(k)) +
          (m_options.lessUsed ? " of the least use were dropped" : " at the end were dropped"));
+}
+
+// Sets the marked rows aside and keeps the others in order (`kept` of them).
+template <class T>
+void Store<T>::DropMarked(const std::vector<bool>& drop, size_t kept) {
+    std::vector<T> rows;
+    rows.reserve(kept);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (drop[i]) {
+            SetAside(m_rows[i]);
+        } else {
+            rows.push_back(std::move(m_rows[i]));
+        }
+    }
+    m_rows = std::move(rows);
 }
 
 template <class T>
@@ -1002,16 +1009,7 @@ void Store<T>::ForgetOldGone(int64_t now) {
     });
     std::vector<bool> drop(n, false);
     for (size_t i = 0; i < n - capacity; ++i) drop[order[i].first] = true;
-    std::vector<T> kept;
-    kept.reserve(capacity);
-    for (size_t i = 0; i < n; ++i) {
-        if (drop[i]) {
-            SetAside(m_rows[i]);
-        } else {
-            kept.push_back(std::move(m_rows[i]));
-        }
-    }
-    m_rows = std::move(kept);
+    DropMarked(drop, capacity);
     m_dirty = true;
     m_rowStatesStale = true;
     ++m_generation;

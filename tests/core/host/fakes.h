@@ -2,11 +2,11 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/sdk.h"
+#include "tests/support/host_fixture.h"
 
 namespace ashen::test {
 
@@ -61,18 +61,5 @@ public:
     const char* Title() override { return "Bare"; }
     const char* Name() override { return "bare"; }
 };
-
-// Modules that live until the program ends: a module that faulted stays in
-// the faulted set for good, so its address must never be reused.
-template <class M, class... Args>
-M& Lasting(Args&&... args) {
-    static std::vector<std::unique_ptr<Module>> kept;
-    kept.push_back(std::make_unique<M>(std::forward<Args>(args)...));
-    return static_cast<M&>(*kept.back());
-}
-
-// The log's lines written since `mark` (a count of lines), without their time.
-size_t LogMark();
-std::vector<std::string> LinesSince(size_t mark);
 
 }  // namespace ashen::test

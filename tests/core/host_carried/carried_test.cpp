@@ -15,6 +15,7 @@
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/host_session.h"
 
 namespace {
@@ -25,16 +26,8 @@ using Lines = std::vector<std::string>;
 
 // A module whose switch is a declared setting, so that its own settings may
 // switch it on.
-class Switched : public ashen::Module {
+class Switched : public ashen::test::NeverFreedModule {
 public:
-    // Never freed: the fault guard knows faulted modules by address for the
-    // life of the process, and a new module must not take an old one's place.
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void operator delete(void* block) { Graves().push_back(block); }
-    static std::vector<void*>& Graves() {
-        static auto* graves = new std::vector<void*>;
-        return *graves;
-    }
     Switched(const char* title, const char* name) : m_title(title), m_name(name) {}
     const char* Title() override { return m_title; }
     const char* Name() override { return m_name; }

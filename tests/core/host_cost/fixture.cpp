@@ -1,33 +1,15 @@
 #include "tests/core/host_cost/fixture.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "core/host/cost.h"
-#include "core/log/log.h"
-#include "tests/support/test_support.h"
+#include "tests/support/host_fixture.h"
 
 namespace ashen::test {
 
 namespace {
 
 platform::FakeClock* g_clock = nullptr;
-
-// The log file of these tests goes to a folder of their own.
-class LogFolder : public ::testing::Environment {
-public:
-    void SetUp() override {
-        m_folder = std::make_unique<TempFolder>();
-        log::detail::Reset(m_folder->Path());
-    }
-    void TearDown() override {
-        log::detail::Reset("");
-        m_folder.reset();
-    }
-
-private:
-    std::unique_ptr<TempFolder> m_folder;
-};
 
 [[maybe_unused]] ::testing::Environment* const g_logFolder = ::testing::AddGlobalTestEnvironment(new LogFolder);
 
@@ -40,7 +22,7 @@ void CostTest::SetUp() {
     g_clock = &m_clock;
     platform::UseFakeClock(&m_clock);
     internal::detail::ForgetCosts();
-    m_mark = log::AllLineTexts().size();
+    m_mark = LogMark();
 }
 
 void CostTest::TearDown() {
@@ -59,12 +41,6 @@ void SpendMs(double ms) {
     if (g_clock) g_clock->perfCounter += static_cast<int64_t>(ms * 1000.0 + 0.5);
 }
 
-std::vector<std::string> CostTest::NewLines() {
-    const std::vector<std::string> all = log::AllLineTexts();
-    std::vector<std::string> lines;
-    for (size_t i = m_mark; i < all.size(); ++i) lines.push_back(all[i].size() >= 9 ? all[i].substr(9) : all[i]);
-    m_mark = all.size();
-    return lines;
-}
+std::vector<std::string> CostTest::NewLines() { return TakeLinesSince(m_mark); }
 
 }  // namespace ashen::test

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/platform/platform.h"
 #include "core/sdk.h"
+#include "tests/support/host_fixture.h"
 
 namespace ashen::test {
 
@@ -51,15 +50,6 @@ public:
     double tickMs = 0.0;
     double drawMs = 0.0;
 };
-
-// Modules that live until the program ends: a module that faulted stays in
-// the faulted set for good, so its address must never be reused.
-template <class M, class... Args>
-M& Lasting(Args&&... args) {
-    static std::vector<std::unique_ptr<Module>> kept;
-    kept.push_back(std::make_unique<M>(std::forward<Args>(args)...));
-    return static_cast<M&>(*kept.back());
-}
 
 // The line "%s failed (code %08lX at %p)" of a thrown exception.
 std::string ThrewLine(const char* what);

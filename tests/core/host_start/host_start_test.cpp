@@ -27,7 +27,8 @@
 #include "core/net/message.h"
 #include "loader/loader_block.h"
 #include "sim/kit/fake_game.h"
-#include "tests/support/test_support.h"
+#include "tests/support/host_fixture.h"
+#include "tests/support/host_session.h"
 
 namespace {
 
@@ -52,11 +53,8 @@ int Count(const std::string& entry) {
 
 // Modules are never freed by the tests: the fault guard remembers faulted
 // modules by address for the life of the process.
-class TestModule : public ashen::Module {
+class TestModule : public ashen::test::NeverFreedModule {
 public:
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void operator delete(void* block) { Graves().push_back(block); }
-
     explicit TestModule(const char* title, const char* name, int runOrder)
         : m_title(title), m_name(name), m_runOrder(runOrder) {}
     const char* Title() override { return m_title; }
@@ -79,10 +77,6 @@ public:
     void OnShutdown() override { Note(m_title, "OnShutdown"); }
 
 private:
-    static std::vector<void*>& Graves() {
-        static auto* graves = new std::vector<void*>;
-        return *graves;
-    }
     const char* m_title;
     const char* m_name;
     int m_runOrder;
@@ -130,26 +124,15 @@ void SetValue(const char* name, uint32_t low, uint32_t high) {
 
 int Patches() { return static_cast<int>(ashen::patch::g_pending.size() + ashen::patch::g_installed.size()); }
 
-class HostStart : public ::testing::Test {
+class HostStart : public ashen::test::HostSession {
 protected:
     void SetUp() override {
-        m_oldFolder = std::filesystem::current_path();
-        std::filesystem::current_path(m_folder.Path());
-        ashen::log::detail::Reset(m_folder.Path());
-        ashen::internal::detail::ForgetSession();
         g_journal.clear();
         g_throwInTick.clear();
         g_stopFromTick = false;
         g_stopAnswer = -1;
         g_values.clear();
-
-        m_clock.tickMs = 1000000;
-        platform::UseFakeClock(&m_clock);
-        platform::UseFakeInput(true);
-        platform::SetFakeOwnWindow(kGameWindow);
-        platform::SetFakeForegroundWindow(kGameWindow);
-
-        m_game.Play();
+        HostSession::SetUp();
 
         m_block.size = sizeof m_block;
         m_block.version = 1;
@@ -157,27 +140,8 @@ protected:
         m_block.SetValue = &SetValue;
     }
 
-    void TearDown() override {
-        if (m_started) AshenStop();
-        ashen::files::Flush(15000);  // file jobs name their files relative to this folder
-        FakeGame::StopPlaying();
-        platform::UseFakeInput(false);
-        platform::UseFakeClock(nullptr);
-        std::filesystem::current_path(m_oldFolder);
-    }
-
-    int Start(loader::LoaderBlock* block) {
-        const int answer = AshenStart(block);
-        m_started = true;
-        return answer;
-    }
+    using HostSession::Start;
     int Start() { return Start(&m_block); }
-
-    // One frame of the client: the call of its update through the call site.
-    void Frame(uint64_t ms = 16) {
-        m_clock.Advance(ms);
-        m_game.Update();
-    }
 
     void Receive(uint8_t opcode, const std::string& bytes) { m_game.Receive({{opcode, bytes}}); }
 
@@ -190,13 +154,6 @@ protected:
         return all;
     }
 
-    // The log's messages, without their time stamps and error marks.
-    static std::vector<std::string> Messages() {
-        std::vector<std::string> messages;
-        for (const ashen::log::Line& line : ashen::log::AllLines())
-            messages.push_back(line.text.substr(line.isError ? 15 : 9));
-        return messages;
-    }
     // The last line of the host's own thread: the data read-ahead runs on a
     // worker and may log at any moment.
     static std::string LastHostMessage() {
@@ -204,10 +161,6 @@ protected:
         for (auto it = all.rbegin(); it != all.rend(); ++it)
             if (it->rfind("the game's data tables were read ahead", 0) != 0) return *it;
         return std::string();
-    }
-    static bool Logged(const std::string& message) {
-        const auto all = Messages();
-        return std::find(all.begin(), all.end(), message) != all.end();
     }
     // The journal entries of one operation, in order.
     static std::vector<std::string> Calls(const std::string& what) {
@@ -218,19 +171,8 @@ protected:
                 calls.push_back(entry.substr(0, entry.size() - what.size() - 1));
         return calls;
     }
-    std::string ReadFile(const std::string& name) {
-        ashen::files::Flush(5000);
-        std::string text;
-        platform::ReadWhole(m_folder / name, text);
-        return text;
-    }
 
-    ashen::test::TempFolder m_folder;
-    std::filesystem::path m_oldFolder;
-    platform::FakeClock m_clock;
-    FakeGame m_game;
     loader::LoaderBlock m_block;
-    bool m_started = false;
 };
 
 const std::vector<std::string> kHostOrder = {"Nameless Module", "Beta", "Alpha One", "Alpha Two"};
@@ -372,7 +314,7 @@ TEST_F(HostStart, DeclaredValuesLoadFromAFormerNameClampedAndSaveUnderTheName) {
     EXPECT_EQ(alpha->m_note, "from before");
     alpha->m_level = 3;
     ashen::internal::SaveSettings(false);
-    const std::string ini = ReadFile("Tarnwick.ini");
+    const std::string ini = Read("Tarnwick.ini");
     EXPECT_NE(ini.find("[Alpha]\r\nlevel = 3\r\nnote = from before\r\n"), std::string::npos) << ini;
 }
 
@@ -439,7 +381,7 @@ TEST_F(HostStart, PeriodicSaveNeedsMoreThanThirtySeconds) {
     EXPECT_EQ(Count("Beta:OnSave"), 1);
     Frame(1);
     EXPECT_EQ(Count("Beta:OnSave"), 2);
-    EXPECT_EQ(ReadFile("Tarnwick.ini").find("[Alpha]\r\nlevel = 5\r\nnote = first\r\n"), 0u);
+    EXPECT_EQ(Read("Tarnwick.ini").find("[Alpha]\r\nlevel = 5\r\nnote = first\r\n"), 0u);
 }
 
 TEST_F(HostStart, ModalPumpDoesNotTick) {

@@ -17,6 +17,7 @@
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/stand_in/data.h"
+#include "tests/support/host_fixture.h"
 #include "tests/support/host_session.h"
 
 namespace {
@@ -28,16 +29,8 @@ using Lines = std::vector<std::string>;
 bool g_throw = false;
 bool g_switchyOn = true;
 
-class Plain : public ashen::Module {
+class Plain : public ashen::test::NeverFreedModule {
 public:
-    // Never freed: the fault guard knows faulted modules by address for the
-    // life of the process, and a new module must not take an old one's place.
-    static void* operator new(size_t size) { return ::operator new(size); }
-    static void operator delete(void* block) { Graves().push_back(block); }
-    static std::vector<void*>& Graves() {
-        static auto* graves = new std::vector<void*>;
-        return *graves;
-    }
     Plain(const char* title, const char* name, const char* former, bool hasSwitch, bool on, bool throws)
         : m_title(title), m_name(name), m_former(former), m_hasSwitch(hasSwitch), m_on(on), m_throws(throws) {}
     const char* Title() override { return m_title; }

@@ -1,45 +1,19 @@
 #include "tests/core/host_switches/fixture.h"
 
-#include <memory>
-
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/host/shared_state.h"
 #include "core/host/switches.h"
 #include "core/host/tick.h"
-#include "core/log/log.h"
 #include "core/host/start_stop.h"
 #include "core/host/crash.h"
-#include "tests/support/test_support.h"
+#include "tests/support/host_fixture.h"
 
 namespace ashen::test {
 
 namespace {
 
-// The log file of these tests goes to a folder of their own.
-class LogFolder : public ::testing::Environment {
-public:
-    void SetUp() override {
-        m_folder = std::make_unique<TempFolder>();
-        log::detail::Reset(m_folder->Path());
-    }
-    void TearDown() override {
-        log::detail::Reset("");
-        m_folder.reset();
-    }
-
-private:
-    std::unique_ptr<TempFolder> m_folder;
-};
-
 [[maybe_unused]] ::testing::Environment* const g_logFolder = ::testing::AddGlobalTestEnvironment(new LogFolder);
-
-// Modules live until the program ends: a module that faulted stays in the
-// faulted set for good, so its address must never be reused.
-std::vector<std::unique_ptr<SwitchModule>>& Kept() {
-    static std::vector<std::unique_ptr<SwitchModule>> kept;
-    return kept;
-}
 
 void Unhost() {
     internal::Entries().clear();
@@ -58,7 +32,7 @@ void HostTest::SetUp() {
     internal::InstallGuard();
     internal::SetFaultCleanup(&internal::CleanUpAfter);
     Unhost();
-    m_mark = log::AllLineTexts().size();
+    m_mark = LogMark();
 }
 
 void HostTest::TearDown() {
@@ -71,9 +45,9 @@ SwitchModule& HostTest::Add(const std::string& title, int kind) {
     std::string name;
     for (char c : title)
         if (c != ' ') name += c;
-    Kept().push_back(std::make_unique<SwitchModule>(title, name, kind));
-    m_made.push_back(Kept().back().get());
-    return *Kept().back();
+    SwitchModule& module = Lasting<SwitchModule>(title, name, kind);
+    m_made.push_back(&module);
+    return module;
 }
 
 void HostTest::Host() {
@@ -87,13 +61,7 @@ void HostTest::Host() {
     internal::TakeIntoHost(std::move(entries));
 }
 
-std::vector<std::string> HostTest::NewLines() {
-    const std::vector<std::string> all = log::AllLineTexts();
-    std::vector<std::string> lines;
-    for (size_t i = m_mark; i < all.size(); ++i) lines.push_back(all[i].size() >= 9 ? all[i].substr(9) : all[i]);
-    m_mark = all.size();
-    return lines;
-}
+std::vector<std::string> HostTest::NewLines() { return TakeLinesSince(m_mark); }
 
 std::vector<std::string> HostTest::HolderIds(const Module& module) {
     std::vector<std::string> ids;
