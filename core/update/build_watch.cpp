@@ -58,18 +58,15 @@ std::string ReloadStatusText(const loader::LoaderBlock& block) {
 
 bool LoaderCanReload() { return g_block && g_block->version > 0; }
 
-void WatchThread(StopEvent& stop, WatchState state);
-
-// The running library's own file.
+// The running library's own file: the one that holds this function.
 std::string OwnFile() {
     std::string path;
     uintptr_t base = 0;
-    if (!platform::ModuleOfAddress(reinterpret_cast<uintptr_t>(&WatchThread), path, base)) return "";
+    if (!platform::ModuleOfAddress(reinterpret_cast<uintptr_t>(&OwnFile), path, base)) return "";
     return path;
 }
 
 void WatchThread(StopEvent& stop, WatchState state) {
-    if (state.path.empty()) state.path = OwnFile();
     if (state.path.empty()) return;
     for (uint32_t wait = 0; !stop.Wait(wait); wait = kPassMs) {
         WatchPass(state);
