@@ -12,6 +12,8 @@
 //   remove installed   at that tick, delete the installed library
 //   request R    then ask for a reload: "window" (the game's window), "twice"
 //                (two requests in a row) or "null" (a null window)
+//   then null    once the reload status is not empty, ask again with a null
+//                window
 // A build started into the running game ends the game's message loop once
 // the loader is done; so does a build that asked for a reload, once the
 // reload status is not empty (or at the next tick after a null request).
@@ -119,6 +121,13 @@ void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
     const std::string status = Status();
     if (g_askedWithNull || (g_waiting && !status.empty())) {
         Record("status\ttext=" + status + "\treloads=" + std::to_string(g_block->reloads));
+        if (g_waiting && Setting("then", "") == "null") {
+            Record("request\twindow=0");
+            g_block->RequestReload(nullptr);
+            g_waiting = false;
+            g_askedWithNull = true;
+            return;
+        }
         g_askedWithNull = g_waiting = false;
         PostQuitMessage(0);
     }

@@ -131,16 +131,17 @@ TEST(LoaderReload, Scenarios) {
 TEST(LoaderReload, NoCopyOfTheInstalledLibraryLeavesTheRunningBuildRunning) {
     GameFolder folder;
     folder.Put("one", "Tarnwick.dll");
-    folder.Control("one remove installed\none request window\n");
+    // Then a request without a window leaves the status as it is.
+    folder.Control("one remove installed\none request window\none then null\n");
     ASSERT_EQ(folder.RunGame(""), 0) << folder.GameOutput();
     EXPECT_EQ(folder.LoaderLines(),
               std::vector<std::string>{folder.Fill(
                   "{folder}Tarnwick.dll could not be copied to {work}Tarnwick.{pid}.2.dll (error 2)")})
         << folder.Log();
+    const std::string failed = "one|status|text=the installed Tarnwick.dll could not be copied|reloads=0";
     EXPECT_EQ(ashen::test::CompareEvents(folder, folder.Events(),
-                                         {"one|start|answer=1", "one|remove|ok=1", "one|request|window=1",
-                                          "one|status|text=the installed Tarnwick.dll could not be copied|reloads=0",
-                                          "one|detach|how=exit"}),
+                                         {"one|start|answer=1", "one|remove|ok=1", "one|request|window=1", failed,
+                                          "one|request|window=0", failed, "one|detach|how=exit"}),
               "");
     EXPECT_EQ(folder.Files(folder.Work()), std::vector<std::string>{folder.Fill("Tarnwick.{pid}.1.dll")});
 }

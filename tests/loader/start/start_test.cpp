@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,14 @@ std::vector<std::string> g_calls;
 EXCEPTION_POINTERS* g_seen = nullptr;
 
 void Callback(EXCEPTION_POINTERS* pointers) {
+    // A filter chain that leads back to the loader's own filter would call
+    // this without end and overflow the stack, which under wine may end the
+    // program without a failure: end it plainly instead.
+    if (std::count(g_calls.begin(), g_calls.end(), "callback") > 0) {
+        std::fprintf(stderr, "the loader's crash filter called itself\n");
+        std::fflush(stderr);
+        ExitProcess(77);
+    }
     g_calls.push_back("callback");
     g_seen = pointers;
 }
