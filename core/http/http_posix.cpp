@@ -167,8 +167,9 @@ bool SplitAddress(const std::string& address, AddressParts& parts) {
         host = authority.substr(0, portColon);
         const std::string digits = authority.substr(portColon + 1);
         if (!digits.empty()) {
-            if (digits.size() > 5 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                return false;
+            const bool decimal =
+                std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (digits.size() > 5 || !decimal) return false;
             port = std::atoi(digits.c_str());
             if (port > 65535) return false;
         }

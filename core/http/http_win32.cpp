@@ -79,8 +79,8 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
     if (parts.scheme == Scheme::kHttps) flags |= INTERNET_FLAG_SECURE;
     if (credentials) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
     const std::string object = parts.path + parts.query;
-    Handle call(HttpOpenRequestA(connection.handle, request.method.empty() ? nullptr : request.method.c_str(), object.c_str(), nullptr, nullptr, nullptr,
-                                 flags, 0));
+    const char* method = request.method.empty() ? nullptr : request.method.c_str();
+    Handle call(HttpOpenRequestA(connection.handle, method, object.c_str(), nullptr, nullptr, nullptr, flags, 0));
     if (!call.handle) return reply;
 
     const std::string& headers = request.headers;

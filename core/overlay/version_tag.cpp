@@ -40,12 +40,13 @@ void DrawVersionTag() {
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     const bool left = corner == 1 || corner == 3;
     const bool top = corner == 1 || corner == 2;
-    const ImVec2 at(left ? kMargin : display.x - measured.x - kMargin, top ? kMargin : display.y - measured.y - kMargin);
+    const ImVec2 at(left ? kMargin : display.x - measured.x - kMargin,
+                    top ? kMargin : display.y - measured.y - kMargin);
 
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     if (!text.empty()) {
-        list->AddRectFilled(ImVec2(at.x - 5.0f, at.y - 3.0f), ImVec2(at.x + measured.x + 5.0f, at.y + measured.y + 3.0f),
-                            IM_COL32(20, 22, 28, 225), 4.0f);
+        const ImVec2 end(at.x + measured.x + 5.0f, at.y + measured.y + 3.0f);
+        list->AddRectFilled(ImVec2(at.x - 5.0f, at.y - 3.0f), end, IM_COL32(20, 22, 28, 225), 4.0f);
         list->AddText(font, size, at, IM_COL32(255, 168, 92, 255), label);
     } else {
         list->AddText(font, size, ImVec2(at.x + 1.0f, at.y + 1.0f), IM_COL32(0, 0, 0, 110), label);

@@ -170,7 +170,8 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
 bool ReadFileStamp(const std::string& path, FileStamp& stamp) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    stamp.writeTime = static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+    stamp.writeTime =
+        static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
     stamp.size = static_cast<uint64_t>(st.st_size);
     return true;
 }

@@ -210,8 +210,8 @@ std::string InstalledBuildText() {
         else if (g_autoReload || g_reloadAsked.load() || g_lastReloadAsk != 0)
             std::snprintf(line, sizeof line, "%s is installed: loading it", name);
         else
-            std::snprintf(line, sizeof line, "%s is installed: load it from the menu's Window page, or restart the game",
-                          name);
+            std::snprintf(line, sizeof line,
+                          "%s is installed: load it from the menu's Window page, or restart the game", name);
     } else {
         std::snprintf(line, sizeof line, "%s is installed: restart the game to use it", name);
     }

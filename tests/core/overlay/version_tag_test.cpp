@@ -63,7 +63,7 @@ protected:
             ++drawn.vertices;
             drawn.min = ImVec2(std::min(drawn.min.x, vertex.pos.x), std::min(drawn.min.y, vertex.pos.y));
             drawn.max = ImVec2(std::max(drawn.max.x, vertex.pos.x), std::max(drawn.max.y, vertex.pos.y));
-            if (!std::count(drawn.colours.begin(), drawn.colours.end(), vertex.col)) drawn.colours.push_back(vertex.col);
+            if (!drawn.Has(vertex.col)) drawn.colours.push_back(vertex.col);
         }
         return drawn;
     }

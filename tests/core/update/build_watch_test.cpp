@@ -213,7 +213,8 @@ TEST_F(BuildWatch, TheLineFollowsTheLoaderAndTheRequests) {
     const std::string later = "load it from the menu's Window page, or restart the game";
     const Case cases[] = {
         {"nothing different", 0, true, 1, false, "", true, true, 0, ""},
-        {"no loader block", 30, false, 1, false, "", false, false, 0, "build 30 is installed: restart the game to use it"},
+        {"no loader block", 30, false, 1, false, "", false, false, 0,
+         "build 30 is installed: restart the game to use it"},
         {"a loader that cannot reload", 30, true, 0, true, "failed", true, true, 1,
          "build 30 is installed: restart the game to use it"},
         {"did not start", 30, true, 1, true, "failed", true, true, 1,
