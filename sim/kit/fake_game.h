@@ -54,7 +54,7 @@ struct FakeObject {
     uint32_t container = 0;  // the container's id, with the in-container flag bit
     int32_t level = 0;
     bool attackable = false;
-    std::string name;  // empty: no name text
+    std::string name = {};  // empty: no name text
 };
 
 // A client function's call as the fake client received it.

@@ -381,7 +381,7 @@ void FakeGame::LaySmallWorld() {
     AddObject({.id = 2101, .type = 119, .x = 0, .flags = kListedItem, .stack = 1000, .container = kBankContainerId,
                .name = "(1,000) Gold"});
     AddObject({.id = kCreature, .type = 40, .x = 105, .y = 100, .map = 1, .health = 50, .maxHealth = 50,
-               .flags = kFlagListed | kFlagMobile, .standing = 100, .level = 12, .attackable = true, .name = {}});
+               .flags = kFlagListed | kFlagMobile, .standing = 100, .level = 12, .attackable = true});
     AddObject({.id = kOtherPlayer, .type = 1, .x = 102, .y = 101, .map = 1, .health = 60, .maxHealth = 60,
                .flags = kFlagCharacter | kFlagListed, .standing = 20, .name = "Rook"});
 
