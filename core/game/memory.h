@@ -3,9 +3,10 @@
 // names a place that holds one. In the shipped build these are plain loads.
 //
 // The fuzz build confines game memory to one region that the fuzz target lays
-// out: a read outside it stops the program, and a stored pointer that leads
-// outside it reads as null, so that the target can hand the readers arbitrary
-// bytes with every link either null or inside the region.
+// out: a stored pointer that leads outside the region reads as null, and a
+// read outside the region (and the slack after it, which covers the largest
+// record and text read from a pointer into it) stops the program. So the
+// target can hand the readers arbitrary bytes, every link null or inside.
 #pragma once
 
 #include <cstddef>
@@ -22,8 +23,9 @@ inline constexpr bool kConfinedGameMemory = false;
 #endif
 
 namespace detail {
-// Game memory is [begin, end); begin == end lifts the confinement.
-void ConfineGameMemory(uintptr_t begin, uintptr_t end);
+// Pointers lead into [begin, end), reads stay in [begin, end + slack);
+// begin == end lifts the confinement.
+void ConfineGameMemory(uintptr_t begin, uintptr_t end, size_t slack);
 // Stops the program unless [address, address + bytes) is game memory (or
 // nothing is confined).
 void CheckGameRead(uintptr_t address, size_t bytes);
