@@ -324,7 +324,7 @@ void RunContainerReaders(uint32_t someId) {
     Check(ids.size() <= static_cast<size_t>(kMostWindows));
     OpenContainers(true);
     ids.resize(ids.size() < 4 ? ids.size() : 4);
-    for (uint32_t id : {someId, PlayerObjectId(), kBankContainerId}) ids.push_back(id);
+    for (uint32_t id : {someId, PlayerObjectId(), BankContainerId}) ids.push_back(id);
     for (uint32_t id : ids) {
         ContainerWindowOpen(id), ContainerWindowShown(id);
         CheckItems(ContainerItems(id), static_cast<size_t>(kMostChildren));

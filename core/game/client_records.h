@@ -174,8 +174,8 @@ inline constexpr uintptr_t kWindowBytes = 368;
 inline constexpr uintptr_t kItemNodeNext = 4;
 inline constexpr uintptr_t kItemNodeObject = 16;
 // Container ids that belong to no object.
-inline constexpr uint32_t kBankContainerId = 2000000000u;
-inline constexpr uint32_t kSharedBankContainerId = 2000000001u;
+inline constexpr uint32_t BankContainerId = 2000000000u;
+inline constexpr uint32_t SharedBankContainerId = 2000000001u;
 
 // ---- the window manager (pDispatcher/pWindowMgr) and the mouse (pMouse/pCursor)
 inline constexpr uintptr_t kManagerFront = 28;

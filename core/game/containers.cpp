@@ -39,7 +39,7 @@ bool TypeFlag(Object object, uint32_t bit) {
     return def && (Read<uint32_t>(def + kTypeFlags) & bit) != 0;
 }
 
-void Collect(uint32_t containerId, int depth, std::unordered_set<uint32_t>& seen, std::vector<Item>& answer) {
+void CollectContents(uint32_t containerId, int depth, std::unordered_set<uint32_t>& seen, std::vector<Item>& answer) {
     const uintptr_t window = ContainerWindow(containerId);
     if (!window) return;
     std::vector<Item> items;
@@ -48,11 +48,11 @@ void Collect(uint32_t containerId, int depth, std::unordered_set<uint32_t>& seen
         if (!seen.insert(item.objectId).second) continue;
         const uint32_t id = item.objectId;
         answer.push_back(std::move(item));
-        if (depth > 0 && ObjectIsContainer(ObjectById(id))) Collect(id, depth - 1, seen, answer);
+        if (depth > 0 && ObjectIsContainer(ObjectById(id))) CollectContents(id, depth - 1, seen, answer);
     }
 }
 
-void CountIn(uint32_t containerId, int level, int32_t typeId, std::unordered_set<uint32_t>& seen, int64_t& total) {
+void CountItemsIn(uint32_t containerId, int level, int32_t typeId, std::unordered_set<uint32_t>& seen, int64_t& total) {
     if (level == kCountLevels) return;
     const uintptr_t window = ContainerWindow(containerId);
     if (!window) return;
@@ -61,7 +61,7 @@ void CountIn(uint32_t containerId, int level, int32_t typeId, std::unordered_set
     for (const Item& item : items) {
         if (!seen.insert(item.objectId).second) continue;
         if (item.typeId == typeId) total += item.count;
-        CountIn(item.objectId, level + 1, typeId, seen, total);
+        CountItemsIn(item.objectId, level + 1, typeId, seen, total);
     }
 }
 
@@ -206,7 +206,7 @@ std::vector<Item> ContainerContents(uint32_t containerId, int depth) {
     std::vector<Item> answer;
     if (!Readable()) return answer;
     std::unordered_set<uint32_t> seen{containerId};
-    Collect(containerId, std::min(depth, kMostContentLevels), seen, answer);
+    CollectContents(containerId, std::min(depth, kMostContentLevels), seen, answer);
     return answer;
 }
 
@@ -219,9 +219,9 @@ std::vector<Item> UnopenedContainers(uint32_t containerId, int depth) {
     return unopened;
 }
 
-std::vector<Item> BankItems() { return ContainerItems(kBankContainerId); }
+std::vector<Item> BankItems() { return ContainerItems(BankContainerId); }
 
-std::vector<Item> SharedBankItems() { return ContainerItems(kSharedBankContainerId); }
+std::vector<Item> SharedBankItems() { return ContainerItems(SharedBankContainerId); }
 
 std::vector<Item> BackpackItems() {
     const uint32_t player = PlayerObjectId();
@@ -230,7 +230,7 @@ std::vector<Item> BackpackItems() {
 
 int32_t ContainerCapacity(uint32_t containerId) {
     if (!Readable() || static_cast<int32_t>(containerId) <= 0) return 0;
-    if (containerId == kBankContainerId || containerId == kSharedBankContainerId) return 0;
+    if (containerId == BankContainerId || containerId == SharedBankContainerId) return 0;
     const uintptr_t game = GameState();
     uint32_t id = containerId;
     if (id == Read<uint32_t>(game + kGameWorldId)) id = Read<uint32_t>(game + kGameCharacterId);
@@ -290,7 +290,7 @@ int32_t CountItemsOfType(int32_t typeId) {
     if (!Readable()) return 0;
     int64_t total = 0;
     std::unordered_set<uint32_t> seen;
-    CountIn(Read<uint32_t>(GameState() + kGameCharacterId), 0, typeId, seen, total);
+    CountItemsIn(Read<uint32_t>(GameState() + kGameCharacterId), 0, typeId, seen, total);
     for (const Item& item : EquippedItems()) {
         if (!seen.insert(item.objectId).second) continue;
         if (item.typeId == typeId) total += item.count;

@@ -52,8 +52,10 @@ bool Measure(Geometry& g) {
     g.frame.originX = 0.0f;
     g.frame.originY = 0.0f;
     if (Read<uint32_t>(world + kWindowHidden) == 0) {
-        g.frame.originX = static_cast<float>(left + FrameWord(Read<uint32_t>(world + kWindowLeftFrame), kImageLeftWidth));
-        g.frame.originY = static_cast<float>(top + FrameWord(Read<uint32_t>(world + kWindowTopFrame), kImageTopHeight));
+        const int64_t frameLeft = FrameWord(Read<uint32_t>(world + kWindowLeftFrame), kImageLeftWidth);
+        const int64_t frameTop = FrameWord(Read<uint32_t>(world + kWindowTopFrame), kImageTopHeight);
+        g.frame.originX = static_cast<float>(left + frameLeft);
+        g.frame.originY = static_cast<float>(top + frameTop);
     }
     g.innerWidth = static_cast<float>(innerWidth);
     g.innerHeight = static_cast<float>(innerHeight);
@@ -192,8 +194,10 @@ bool ObjectAnchorOnScreen(uint32_t objectId, float& x, float& y) {
     Geometry g;
     const uintptr_t sprite = DrawnSprite(objectId, g);
     if (!sprite) return false;
-    x = static_cast<float>(int64_t{Read<int32_t>(sprite + kSpriteX)} + kAnchorOffset) * g.frame.scaleX + g.frame.originX;
-    y = static_cast<float>(int64_t{Read<int32_t>(sprite + kSpriteY)} + kAnchorOffset) * g.frame.scaleY + g.frame.originY;
+    const int64_t spriteX = Read<int32_t>(sprite + kSpriteX);
+    const int64_t spriteY = Read<int32_t>(sprite + kSpriteY);
+    x = static_cast<float>(spriteX + kAnchorOffset) * g.frame.scaleX + g.frame.originX;
+    y = static_cast<float>(spriteY + kAnchorOffset) * g.frame.scaleY + g.frame.originY;
     return true;
 }
 

@@ -378,7 +378,7 @@ void FakeGame::LaySmallWorld() {
     AddObject({.id = 2004, .type = 21, .x = 0, .flags = kListedItem, .stack = 3, .container = kBag, .name = "Gem"});
     AddObject({.id = 2005, .type = 30, .flags = kListedItem, .name = "@c1Short Sword@c0"});
     Wear(6, 2005);
-    AddObject({.id = 2101, .type = 119, .x = 0, .flags = kListedItem, .stack = 1000, .container = kBankContainerId,
+    AddObject({.id = 2101, .type = 119, .x = 0, .flags = kListedItem, .stack = 1000, .container = BankContainerId,
                .name = "(1,000) Gold"});
     AddObject({.id = kCreature, .type = 40, .x = 105, .y = 100, .map = 1, .health = 50, .maxHealth = 50,
                .flags = kFlagListed | kFlagMobile, .standing = 100, .level = 12, .attackable = true});
@@ -387,7 +387,7 @@ void FakeGame::LaySmallWorld() {
 
     AddContainerWindow(kPlayer, {kBag, 2002, 2003});
     AddContainerWindow(kBag, {2004});
-    AddContainerWindow(kBankContainerId, {2101});
+    AddContainerWindow(BankContainerId, {2101});
     capacities[kPlayer] = 40;
     capacities[kBag] = 10;
 

@@ -110,11 +110,11 @@ TEST_F(Containers, AWindowListsItsFoundItemsWithBitZero) {
 
 TEST_F(Containers, BackpackBankAndSharedBank) {
     Item(10, 22, kPlayer);
-    Item(11, 22, kBankContainerId);
-    Item(12, 22, kSharedBankContainerId);
+    Item(11, 22, BankContainerId);
+    Item(12, 22, SharedBankContainerId);
     m_game.AddContainerWindow(kPlayer, {10});
-    m_game.AddContainerWindow(kBankContainerId, {11});
-    m_game.AddContainerWindow(kSharedBankContainerId, {12});
+    m_game.AddContainerWindow(BankContainerId, {11});
+    m_game.AddContainerWindow(SharedBankContainerId, {12});
     EXPECT_EQ(Ids(BackpackItems()), std::vector<uint32_t>{10});
     EXPECT_EQ(Ids(BankItems()), std::vector<uint32_t>{11});
     EXPECT_EQ(Ids(SharedBankItems()), std::vector<uint32_t>{12});
@@ -218,7 +218,7 @@ TEST_F(Containers, CapacityAndFreeSlots) {
         uint32_t id;
         int32_t capacity;
     };
-    const Case cases[] = {{21, 0}, {0, 0}, {0x80000000u, 0}, {kBankContainerId, 0}, {kSharedBankContainerId, 0},
+    const Case cases[] = {{21, 0}, {0, 0}, {0x80000000u, 0}, {BankContainerId, 0}, {SharedBankContainerId, 0},
                           {77, 0}};
     for (const Case& c : cases) EXPECT_EQ(ContainerCapacity(c.id), c.capacity) << c.id;
 
@@ -226,7 +226,7 @@ TEST_F(Containers, CapacityAndFreeSlots) {
     EXPECT_EQ(FreeSlots(kPlayer), 39);
     m_game.capacities[20] = 2;
     EXPECT_EQ(FreeSlots(20), 0) << "more items than slots";
-    EXPECT_EQ(FreeSlots(kBankContainerId), -1);
+    EXPECT_EQ(FreeSlots(BankContainerId), -1);
     EXPECT_EQ(FreeSlots(21), -1) << "capacity not known";
     m_game.capacities[22] = 5;
     Item(22, 20, kPlayer);

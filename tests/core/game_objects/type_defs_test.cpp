@@ -424,7 +424,9 @@ TEST(DecodeObjectInfo, KindsAndRefusals) {
     const Case cases[] = {
         {"three bytes", message({5, 0, 0}), false, untouched},
         {"another opcode", message({5, 0, 0, 4, 0, 0}, 120), false, untouched},
-        {"stats", message({1, 2, 3, 2, 0x0D, 0x0C, 0x0B, 0x0A, 1, 1, 0, 0xFF, 0xFF, 2, 0, 0xFE, 0xFF, 0x2C, 1, 0xD4, 0xFE}),
+        {"stats",
+         message({1, 2, 3, 2, 0x0D, 0x0C, 0x0B, 0x0A, 1,  // id, kind, value, present
+                  1, 0, 0xFF, 0xFF, 2, 0, 0xFE, 0xFF, 0x2C, 1, 0xD4, 0xFE}),
          true, stats},
         {"kind 10 without stats", message({5, 0, 0, 10, 7, 0, 0, 0, 0}), true, noStats},
         {"kind 9", message({5, 0, 0, 9, 0xFE, 0xFF, 1, 2, 3}), true, kind9},
