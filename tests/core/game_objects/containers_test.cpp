@@ -186,6 +186,13 @@ TEST_F(Containers, CountingLooksIntoWindowsAndTheEquipment) {
     EXPECT_EQ(CountItemsOfType(21), 0);
 }
 
+TEST_F(Containers, ACountTooLargeFor32BitsStopsAtTheLargest) {
+    Item(10, 21, kPlayer, 0, INT32_MAX);
+    Item(11, 21, kPlayer, 1, INT32_MAX);
+    m_game.AddContainerWindow(kPlayer, {10, 11});
+    EXPECT_EQ(CountItemsOfType(21), INT32_MAX);
+}
+
 TEST_F(Containers, CountingStopsNineLevelsDown) {
     uint32_t outer = kPlayer;
     for (uint32_t level = 0; level < 11; ++level) {
