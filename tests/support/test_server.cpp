@@ -38,8 +38,19 @@ bool ReadTestServers(TestServers& servers) {
     servers.closed = Port("TARNWICK_TEST_CLOSED");
     servers.authorityFile = Text("TARNWICK_TEST_CA");
     servers.authorityDer = Text("TARNWICK_TEST_CA_DER");
+    servers.siteFolder = Text("TARNWICK_TEST_SITE");
+    if (!servers.siteFolder.empty()) {
+#if defined(_WIN32)
+        // Under wine the drive Z: is the host's root.
+        for (char& c : servers.siteFolder)
+            if (c == '/') c = '\\';
+        servers.siteFolder = "Z:" + servers.siteFolder + "\\";
+#else
+        servers.siteFolder += "/";
+#endif
+    }
     return servers.http > 0 && servers.https > 0 && servers.untrusted > 0 && servers.closed > 0 &&
-           !servers.authorityFile.empty() && !servers.authorityDer.empty();
+           !servers.authorityFile.empty() && !servers.authorityDer.empty() && !servers.siteFolder.empty();
 }
 
 #if defined(_WIN32)

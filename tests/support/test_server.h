@@ -14,11 +14,16 @@ struct TestServers {
     int closed = 0;     // refuses every connection
     std::string authorityFile;  // the authority's certificate, PEM
     std::string authorityDer;   // the same, DER in base64
+    // The folder whose files the servers serve below "/download/", as this
+    // program names it, with a trailing separator.
+    std::string siteFolder;
 
     // "<scheme>://<host>:<port><path>".
     static std::string Url(const char* scheme, const char* host, int port, const std::string& path);
     std::string Http(const std::string& path) const { return Url("http", "127.0.0.1", http, path); }
     std::string Https(const std::string& path) const { return Url("https", "localhost", https, path); }
+    // The update site on the HTTPS server, whose download folder is siteFolder.
+    std::string Site() const { return Https("/"); }
 };
 
 // The servers of this run, from the environment; false when the program was
