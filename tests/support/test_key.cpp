@@ -1,21 +1,17 @@
 #include "tests/support/test_key.h"
 
 #if defined(_WIN32)
-
 #include <windows.h>
 #include <bcrypt.h>
-
-#include <vector>
+#else
+#include "tools/update_signing.h"
+#endif
 
 #include "core/update/manifest.h"
 
 namespace ashen::test {
 
-namespace {
-
-// The public-key block of a P-256 point: the key's DER in Base64, 64 digits a
-// line.
-std::string PemOf(const unsigned char* point) {
+std::string PublicKeyPem(const unsigned char* point) {
     std::string der(reinterpret_cast<const char*>(update_logic::kKeyHeader), sizeof update_logic::kKeyHeader);
     der.append(reinterpret_cast<const char*>(point), update_logic::kPointSize);
     static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -35,7 +31,11 @@ std::string PemOf(const unsigned char* point) {
     return pem + "-----END PUBLIC KEY-----\n";
 }
 
-}  // namespace
+}  // namespace ashen::test
+
+#if defined(_WIN32)
+
+namespace ashen::test {
 
 TestKey::TestKey() {
     BCRYPT_ALG_HANDLE provider = nullptr;
@@ -53,7 +53,7 @@ TestKey::TestKey() {
     ULONG size = 0;
     if (BCRYPT_SUCCESS(BCryptExportKey(key, nullptr, BCRYPT_ECCPUBLIC_BLOB, blob, sizeof blob, &size, 0)) &&
         size == sizeof blob)
-        m_publicPem = PemOf(blob + sizeof(BCRYPT_ECCKEY_BLOB));
+        m_publicPem = PublicKeyPem(blob + sizeof(BCRYPT_ECCKEY_BLOB));
 }
 
 TestKey::~TestKey() {
@@ -81,8 +81,6 @@ std::string TestKey::Sign(const std::string& text) const {
 }  // namespace ashen::test
 
 #else
-
-#include "tools/update_signing.h"
 
 namespace ashen::test {
 

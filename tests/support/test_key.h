@@ -7,6 +7,9 @@
 
 namespace ashen::test {
 
+// The 178-character PEM public-key block of a P-256 point (X then Y).
+std::string PublicKeyPem(const unsigned char* point);
+
 class TestKey {
 public:
     TestKey();
