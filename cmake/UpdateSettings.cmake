@@ -1,7 +1,7 @@
-# The self-update's two build options, written into a header of the build
-# folder: the public key that update manifests must be signed for (a PEM file;
-# only its public half is ever held here) and the update site's HTTPS address
-# (empty: the update job looks for nothing).
+# The self-update's two build options, written into a source file of the
+# build folder: the public key that update manifests must be signed for (a
+# PEM file; only its public half is ever held here) and the update site's
+# HTTPS address (empty: the update job looks for nothing).
 set(TARNWICK_UPDATE_KEY_FILE "${CMAKE_SOURCE_DIR}/core/update/update_key.pem" CACHE FILEPATH
   "PEM public key (P-256) that update manifests are signed for")
 set(TARNWICK_UPDATE_SITE "" CACHE STRING "HTTPS address of the update site; empty: no updates")
@@ -22,5 +22,5 @@ if(TARNWICK_UPDATE_SITE MATCHES "[\"\\\\]")
 endif()
 
 string(REPLACE "\n" "\\n" TARNWICK_UPDATE_KEY_LITERAL "${TARNWICK_UPDATE_KEY}")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/update_settings_values.h.in
-  ${TARNWICK_GENERATED_DIR}/update_settings_values.h @ONLY)
+set(TARNWICK_UPDATE_SETTINGS_SOURCE ${TARNWICK_GENERATED_DIR}/update_settings.cpp)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/update_settings.cpp.in ${TARNWICK_UPDATE_SETTINGS_SOURCE} @ONLY)

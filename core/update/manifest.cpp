@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "update_settings_values.h"
+#include "core/update/update_settings.h"
 
 namespace ashen::update_logic {
 

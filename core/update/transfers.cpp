@@ -4,7 +4,7 @@
 
 #include "core/http/http.h"
 #include "core/log/log.h"
-#include "update_settings_values.h"
+#include "core/update/update_settings.h"
 
 namespace ashen::update_logic {
 

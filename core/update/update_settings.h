@@ -1,11 +1,11 @@
-// Made by cmake/UpdateSettings.cmake; not edited by hand.
+// The self-update's build options (cmake/UpdateSettings.cmake).
 #pragma once
 
 namespace ashen::update_logic::settings {
 
 // The PEM public key that update manifests are signed for.
-inline constexpr char kPublicKey[] = "@TARNWICK_UPDATE_KEY_LITERAL@";
+extern const char kPublicKey[];
 // The update site's HTTPS address; empty when none is set.
-inline constexpr char kUpdateSite[] = "@TARNWICK_UPDATE_SITE@";
+extern const char kUpdateSite[];
 
 }  // namespace ashen::update_logic::settings
