@@ -114,4 +114,23 @@ TrustedAuthority::~TrustedAuthority() { http::detail::UseAuthorityFile(""); }
 
 #endif
 
+TestServers ServerTest::s_servers;
+bool ServerTest::s_ready = false;
+TrustedAuthority* ServerTest::s_trust = nullptr;
+
+void ServerTest::SetUpTestSuite() {
+    s_ready = ReadTestServers(s_servers);
+    if (s_ready) s_trust = new TrustedAuthority(s_servers);
+}
+
+void ServerTest::TearDownTestSuite() {
+    delete s_trust;
+    s_trust = nullptr;
+}
+
+void ServerTest::SetUp() {
+    ASSERT_TRUE(s_ready) << "run this program under tools/test-server";
+    ASSERT_TRUE(s_trust && s_trust->Trusted()) << "the run's certificate authority is not trusted";
+}
+
 }  // namespace ashen::test

@@ -3,6 +3,8 @@
 // the run's throw-away certificate authority.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace ashen::test {
@@ -45,6 +47,20 @@ public:
 private:
     bool m_trusted = false;
     const void* m_certificate = nullptr;
+};
+
+// A fixture for tests against the servers: it reads them and trusts the
+// run's authority for the whole suite, and every test fails at once when the
+// program was not started by tools/test-server.
+class ServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+    static TestServers s_servers;
+    static bool s_ready;
+    static TrustedAuthority* s_trust;
 };
 
 }  // namespace ashen::test

@@ -64,20 +64,11 @@ struct Release {
     std::string dllDigest;  // empty: the file's own
 };
 
-class UpdateJob : public ::testing::Test {
+class UpdateJob : public test::ServerTest {
 protected:
-    static void SetUpTestSuite() {
-        s_ready = test::ReadTestServers(s_servers);
-        if (s_ready) s_trust = new test::TrustedAuthority(s_servers);
-    }
-    static void TearDownTestSuite() {
-        delete s_trust;
-        s_trust = nullptr;
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(s_ready) << "run this program under tools/test-server";
-        ASSERT_TRUE(s_trust && s_trust->Trusted()) << "the run's certificate authority is not trusted";
+        test::ServerTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(m_key.Made());
         detail::ForgetUpdates();
         internal::detail::ForgetBuildWatch();
@@ -154,10 +145,6 @@ protected:
     // The files of the game folder.
     std::vector<std::string> GameFiles() { return platform::ListFolder(m_game.Path(), "*"); }
 
-    static test::TestServers s_servers;
-    static bool s_ready;
-    static test::TrustedAuthority* s_trust;
-
     test::TempFolder m_game;
     test::TempFolder m_logs;
     test::TestKey m_key;
@@ -167,11 +154,14 @@ protected:
     size_t m_seen = 0;
 };
 
-test::TestServers UpdateJob::s_servers;
-bool UpdateJob::s_ready = false;
-test::TrustedAuthority* UpdateJob::s_trust = nullptr;
-
 using Lines = std::vector<std::string>;
+
+// The lines of a look that installs a build's main library.
+Lines InstallLines(int build, size_t size) {
+    return {"update: build " + std::to_string(build) + " is published, build 25 runs",
+            "update: downloading build " + std::to_string(build) + " (abc1234, " + std::to_string(size) + " bytes)",
+            "update: build " + std::to_string(build) + " is installed"};
+}
 
 // ---- one look ----------------------------------------------------------------
 
@@ -179,10 +169,7 @@ TEST_F(UpdateJob, ANewerBuildIsInstalledAndTheRunningOneKept) {
     Release release;
     Publish(release);
     Look();
-    EXPECT_EQ(NewLines(), (Lines{"update: build 26 is published, build 25 runs",
-                                 "update: downloading build 26 (abc1234, " + std::to_string(release.dll.size()) +
-                                     " bytes)",
-                                 "update: build 26 is installed"}));
+    EXPECT_EQ(NewLines(), InstallLines(26, release.dll.size()));
     EXPECT_EQ(Read(m_places.m_installed), release.dll);
     EXPECT_EQ(Read(m_places.m_previous), m_running);
     EXPECT_EQ(Read(m_places.m_stateFile), "updated=26\r\n");
@@ -262,10 +249,7 @@ TEST_F(UpdateJob, ABuildThatDidNotStartIsRefusedAndALaterOneInstalled) {
     later.dll = LibraryOf(27, "fed9876");
     Publish(later);
     Look();
-    EXPECT_EQ(NewLines(), (Lines{"update: build 27 is published, build 25 runs",
-                                 "update: downloading build 27 (abc1234, " + std::to_string(later.dll.size()) +
-                                     " bytes)",
-                                 "update: build 27 is installed"}));
+    EXPECT_EQ(NewLines(), InstallLines(27, later.dll.size()));
     EXPECT_EQ(Read(m_places.m_installed), later.dll);
     EXPECT_FALSE(platform::FileExists(m_places.m_previous));
     EXPECT_EQ(Read(m_places.m_stateFile), "refused=26\r\nupdated=27\r\n");
