@@ -399,12 +399,7 @@ void StartUpdates() {
         update_logic::g_noSite = update_logic::DownloadBase().empty();
     }
     auto running = std::make_shared<update_logic::RunningJob>();
-    RunOnThread([stop, running, start = std::move(start)] {
-        try {
-            update_logic::UpdateLoop(*stop, start);
-        } catch (...) {
-        }
-    });
+    RunOnThread([stop, running, start = std::move(start)] { update_logic::UpdateLoop(*stop, start); });
 }
 
 void StopUpdates() {
