@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <thread>
 
@@ -146,25 +147,51 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return FromErrno(errno, path);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return kErrorAccessDenied;
     }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
+    // The buffer takes the file's size at once and the file is read straight
+    // into it; a file that grows meanwhile is read on to its end.
+    uint32_t error = kOk;
+    const auto readSome = [&](char* into, size_t most) -> size_t {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, most);
+            if (n >= 0) return static_cast<size_t>(n);
             if (errno == EINTR) continue;
-            const uint32_t error = FromErrno(errno, path);
-            ::close(fd);
-            out.clear();
-            return error == kErrorWriteFault ? kErrorReadFault : error;
+            error = FromErrno(errno, path);
+            if (error == kErrorWriteFault) error = kErrorReadFault;
+            return 0;
         }
-        if (n == 0) break;
-        out.append(buffer, static_cast<size_t>(n));
+    };
+    try {
+        if (known && st.st_size > 0) {
+            if (static_cast<uint64_t>(st.st_size) >= out.max_size()) {
+                ::close(fd);
+                return kErrorNotEnoughMemory;
+            }
+            out.resize(static_cast<size_t>(st.st_size));
+        }
+        size_t got = 0;
+        while (got < out.size()) {
+            const size_t n = readSome(&out[got], out.size() - got);
+            if (n == 0) break;
+            got += n;
+        }
+        out.resize(got);
+        char more[65536];
+        while (error == kOk) {
+            const size_t n = readSome(more, sizeof more);
+            if (n == 0) break;
+            out.append(more, n);
+        }
+    } catch (const std::exception&) {
+        error = kErrorNotEnoughMemory;
     }
     ::close(fd);
-    return kOk;
+    if (error != kOk) out.clear();
+    return error;
 }
 
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {
