@@ -299,7 +299,10 @@ std::string Describe(const Row& row, std::string_view name) {
         for (uint32_t at = 0; at < value.size; at += 4) join(std::to_string(I32At(value.data + at)).c_str());
         return out;
     }
-    return "(" + std::to_string(value.size) + " bytes)";
+    out = "(";
+    out += std::to_string(value.size);
+    out += " bytes)";
+    return out;
 }
 
 }  // namespace ashen::data
