@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <new>
 #include <thread>
 
@@ -152,8 +151,6 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
         ::close(fd);
         return kErrorAccessDenied;
     }
-    // The buffer takes the file's size at once and the file is read straight
-    // into it; a file that grows meanwhile is read on to its end.
     uint32_t error = kOk;
     const auto readSome = [&](char* into, size_t most) -> size_t {
         for (;;) {
@@ -165,30 +162,8 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
             return 0;
         }
     };
-    try {
-        if (known && st.st_size > 0) {
-            if (static_cast<uint64_t>(st.st_size) >= out.max_size()) {
-                ::close(fd);
-                return kErrorNotEnoughMemory;
-            }
-            out.resize(static_cast<size_t>(st.st_size));
-        }
-        size_t got = 0;
-        while (got < out.size()) {
-            const size_t n = readSome(&out[got], out.size() - got);
-            if (n == 0) break;
-            got += n;
-        }
-        out.resize(got);
-        char more[65536];
-        while (error == kOk) {
-            const size_t n = readSome(more, sizeof more);
-            if (n == 0) break;
-            out.append(more, n);
-        }
-    } catch (const std::exception&) {
-        error = kErrorNotEnoughMemory;
-    }
+    const uint32_t memory = detail::ReadToEnd(out, known ? static_cast<int64_t>(st.st_size) : -1, readSome);
+    if (error == kOk) error = memory;
     ::close(fd);
     if (error != kOk) out.clear();
     return error;

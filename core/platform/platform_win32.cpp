@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <exception>
 #include <new>
 
 #include "core/platform/platform.h"
@@ -129,8 +128,6 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
-    // The buffer takes the file's size at once and the file is read straight
-    // into it; a file that grows meanwhile is read on to its end.
     uint32_t error = kOk;
     const auto readSome = [&](char* into, size_t most) -> size_t {
         DWORD n = 0;
@@ -138,31 +135,9 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
         error = LastError();
         return 0;
     };
-    try {
-        LARGE_INTEGER size;
-        if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-            if (static_cast<uint64_t>(size.QuadPart) >= out.max_size()) {
-                CloseHandle(file);
-                return kErrorNotEnoughMemory;
-            }
-            out.resize(static_cast<size_t>(size.QuadPart));
-        }
-        size_t got = 0;
-        while (got < out.size()) {
-            const size_t n = readSome(&out[got], out.size() - got);
-            if (n == 0) break;
-            got += n;
-        }
-        out.resize(got);
-        char more[65536];
-        while (error == kOk) {
-            const size_t n = readSome(more, sizeof more);
-            if (n == 0) break;
-            out.append(more, n);
-        }
-    } catch (const std::exception&) {
-        error = kErrorNotEnoughMemory;
-    }
+    LARGE_INTEGER size;
+    const uint32_t memory = detail::ReadToEnd(out, GetFileSizeEx(file, &size) ? size.QuadPart : -1, readSome);
+    if (error == kOk) error = memory;
     CloseHandle(file);
     if (error != kOk) out.clear();
     return error;
