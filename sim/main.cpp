@@ -15,6 +15,9 @@
 
 #include "core/data/tables.h"
 #include "core/files/writer.h"
+#include "core/game/containers.h"
+#include "core/game/objects.h"
+#include "core/game/projection.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
@@ -112,6 +115,28 @@ void PrintDataTables() {
     std::printf(" records\n");
 }
 
+// What the game's readers find in the fake client's world.
+void PrintWorld() {
+    namespace game = ashen::game;
+    std::printf("sim: %s carries", game::CharacterName().c_str());
+    for (const game::Item& item : game::ContainerContents(game::PlayerObjectId(), 8))
+        std::printf(" [%s x%d]", item.name.c_str(), item.count);
+    std::printf(", wears [%s] in \"%s\", %d gold in all, %d free slots in the backpack\n",
+                game::ObjectName(game::ObjectById(game::EquippedItemId(6))).c_str(), game::EquipSlotName(6),
+                game::CountItemsOfType(119), game::FreeSlots(game::PlayerObjectId()));
+    std::printf("sim: the bank window lists %zu item(s); around the player:", game::BankItems().size());
+    const game::Object player = game::PlayerObject();
+    for (const game::Object& object : game::AllObjects()) {
+        if (game::ObjectMap(object) != game::ObjectMap(player) || object.record == player.record) continue;
+        std::printf(" [%s, %d tiles, %s]", game::ObjectName(object).c_str(), game::TileDistance(player, object),
+                    game::IsAttackable(object) ? "attackable" : game::IsFriendly(object) ? "friendly" : "neutral");
+    }
+    float x = 0, y = 0, width = 0, height = 0;
+    if (game::ObjectOnScreen(3001, x, y, width, height))
+        std::printf("; the creature is drawn at (%.0f, %.0f), %.0f x %.0f pixels", x, y, width, height);
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main() {
@@ -133,7 +158,7 @@ int main() {
 
     FakeGame game;
     game.SetCharacterName("Wren");
-    game.EnterWorld();
+    game.LaySmallWorld();
     game.Play();
 
     loader::LoaderBlock block;
@@ -146,6 +171,7 @@ int main() {
     std::printf("sim: AshenStart answers %d\n", AshenStart(&block));
     ashen::files::Flush(5000);
     PrintNewLogLines();
+    PrintWorld();
 
     bool iniShown = false;
     for (int frame = 0; frame < kFrames; ++frame) {
