@@ -56,6 +56,16 @@ bool IntOf(const FieldValue& value, int32_t& out) {
     }
 }
 
+// A value of whole `Width`-byte items that is not text-shaped, read item by item.
+template <class T, uint32_t Width>
+std::vector<T> ListOf(const FieldValue& value, T (*read)(const unsigned char*)) {
+    std::vector<T> values;
+    if (!value.found || value.size == 0 || value.size % Width != 0 || TextShaped(value)) return values;
+    values.reserve(value.size / Width);
+    for (uint32_t at = 0; at < value.size; at += Width) values.push_back(read(value.data + at));
+    return values;
+}
+
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // The record's descriptors in file order: for each, its name and the place of
@@ -211,23 +221,9 @@ double Row::Real(std::string_view name, double fallback) const {
 
 std::string Row::Text(std::string_view name) const { return TextOf(Field(name)); }
 
-std::vector<uint32_t> Row::Ints(std::string_view name) const {
-    const FieldValue value = Field(name);
-    std::vector<uint32_t> values;
-    if (!value.found || value.size == 0 || value.size % 4 != 0 || TextShaped(value)) return values;
-    values.reserve(value.size / 4);
-    for (uint32_t at = 0; at < value.size; at += 4) values.push_back(U32At(value.data + at));
-    return values;
-}
+std::vector<uint32_t> Row::Ints(std::string_view name) const { return ListOf<uint32_t, 4>(Field(name), &U32At); }
 
-std::vector<double> Row::Reals(std::string_view name) const {
-    const FieldValue value = Field(name);
-    std::vector<double> values;
-    if (!value.found || value.size == 0 || value.size % 8 != 0 || TextShaped(value)) return values;
-    values.reserve(value.size / 8);
-    for (uint32_t at = 0; at < value.size; at += 8) values.push_back(RealAt(value.data + at));
-    return values;
-}
+std::vector<double> Row::Reals(std::string_view name) const { return ListOf<double, 8>(Field(name), &RealAt); }
 
 std::string Row::Bytes(std::string_view name) const {
     const FieldValue value = Field(name);
