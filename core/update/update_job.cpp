@@ -386,9 +386,11 @@ constexpr size_t kLongestPath = 260;
 
 void StartUpdates() {
     if (g_stopEvent || !g_block || !g_block->installedPath) return;
-    update_logic::JobStart start;
+    // A path longer than a Windows path names no game folder to work in.
     const size_t length = strnlen(g_block->installedPath, kLongestPath + 1);
-    if (length <= kLongestPath) start.installed.assign(g_block->installedPath, length);
+    if (length == 0 || length > kLongestPath) return;
+    update_logic::JobStart start;
+    start.installed.assign(g_block->installedPath, length);
     start.reloads = g_block->reloads;
     start.fellBack = loader::GetValue(*g_block, "fell_back", 0);
     auto stop = std::make_shared<StopEvent>();

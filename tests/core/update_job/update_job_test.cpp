@@ -712,6 +712,10 @@ TEST_F(UpdateStart, WithoutAnInstalledPathNoThreadStarts) {
     internal::g_block = &block;
     internal::StartUpdates();  // no installed path
     EXPECT_FALSE(internal::g_stopEvent);
+    const std::string tooLong = m_game.Path() + std::string(261, 'x');
+    block.installedPath = tooLong.c_str();
+    internal::StartUpdates();
+    EXPECT_FALSE(internal::g_stopEvent);
     EXPECT_EQ(StatusText(), "");
     internal::g_block = nullptr;
 }
