@@ -6,12 +6,14 @@ namespace {
 bool IsNil(uintptr_t node) { return Read<uint8_t>(node + kMapNodeIsNil) != 0; }
 }  // namespace
 
-uintptr_t NextMapNode(uintptr_t node) {
+uintptr_t NextMapNode(uintptr_t node, int& budget) {
+    if (--budget < 0) return 0;
     uintptr_t right = ReadPointer(node + kMapNodeRight);
     if (right && !IsNil(right)) {
         for (int step = 0; step < kMostMapNodes; ++step) {
             const uintptr_t left = ReadPointer(right + kMapNodeLeft);
             if (!left || IsNil(left)) break;
+            if (--budget < 0) return 0;
             right = left;
         }
         return right;
@@ -19,6 +21,7 @@ uintptr_t NextMapNode(uintptr_t node) {
     uintptr_t parent = ReadPointer(node + kMapNodeParent);
     if (!parent || IsNil(parent)) return parent;
     for (int step = 0; step < kMostMapNodes && node == ReadPointer(parent + kMapNodeRight); ++step) {
+        if (--budget < 0) return 0;
         node = parent;
         parent = ReadPointer(node + kMapNodeParent);
         if (!parent) return 0;

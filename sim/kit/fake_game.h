@@ -304,9 +304,8 @@ public:
     FakeMap LayClientMap(uintptr_t map, std::vector<uint32_t> keys, size_t nodeBytes);
     // The guild block in the game state; the player is in the guild.
     void SetGuild(const FakeGuild& guild);
-    // A ware list object holding the wares (up to 64) and the count, which is
-    // their number unless given.
-    uintptr_t WareList(const std::vector<FakeWare>& wares, int32_t count = -1);
+    // A ware list object holding the wares (up to 64) and their count.
+    uintptr_t WareList(const std::vector<FakeWare>& wares);
     // An open shop window (pDragBlockerA/pShopBox) of the normal or the PvP class.
     uintptr_t OpenShop(bool pvp, const std::string& title, uint32_t currency, const std::vector<FakeWare>& wares,
                        const std::vector<FakeWare>& secondWares = {});

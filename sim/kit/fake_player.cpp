@@ -235,7 +235,7 @@ void FakeGame::SetGuild(const FakeGuild& guild) {
 
 // ---- the shop window
 
-uintptr_t FakeGame::WareList(const std::vector<FakeWare>& wares, int32_t count) {
+uintptr_t FakeGame::WareList(const std::vector<FakeWare>& wares) {
     const uintptr_t list = Record(game::kWareListBytes);
     for (size_t i = 0; i < wares.size() && i < static_cast<size_t>(game::kMostWares); ++i) {
         const uintptr_t entry = list + game::kWareEntries + game::kWareStride * i;
@@ -246,7 +246,7 @@ uintptr_t FakeGame::WareList(const std::vector<FakeWare>& wares, int32_t count) 
         Put32(entry + game::kWareFlag, wares[i].flag ? 1 : 0);
         Put32(entry + game::kWareOtherFlag, wares[i].otherFlag ? 1 : 0);
     }
-    game::Write<int32_t>(list + game::kWareCount, count < 0 ? static_cast<int32_t>(wares.size()) : count);
+    game::Write<int32_t>(list + game::kWareCount, static_cast<int32_t>(wares.size()));
     return list;
 }
 
