@@ -7,24 +7,19 @@
 #include "core/game/client_records.h"
 #include "core/game/memory.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/fake_memory.h"
 
 namespace ashen::sim {
 
 namespace {
 
-constexpr size_t kPlaceBytes = 0x100;
+using namespace kit;
+
 constexpr size_t kLevelTableEntries = 110;
-constexpr size_t kSkillTableEntries = 104;
 constexpr size_t kTextBytes = 24;
 constexpr size_t kRankNodeBytes = game::kRankNodeName + kTextBytes;
 constexpr size_t kQuestNodeBytes = game::kMapNodeValue + 4;
 constexpr int32_t kMostSightMap = 1;
-// Where the client's method tables of the shop window classes lie in the fake image.
-constexpr uintptr_t kNormalShopClassAt = 0x820;
-constexpr uintptr_t kPvPShopClassAt = 0x830;
-
-void Put32(uintptr_t at, uint32_t value) { game::Write<uint32_t>(at, value); }
-void PutPointer(uintptr_t at, uintptr_t pointer) { game::Write<uint32_t>(at, static_cast<uint32_t>(pointer)); }
 
 void PutTable(uintptr_t table, size_t most, const std::vector<int32_t>& entries) {
     for (size_t i = 0; i < most; ++i) game::Write<int32_t>(table + 4 * i, i < entries.size() ? entries[i] : 0);
@@ -99,7 +94,7 @@ void FakeGame::SetBars(int32_t health, int32_t maxHealth, int32_t stamina, int32
 }
 
 void FakeGame::SetSkillTable(const std::vector<int32_t>& entries) {
-    PutTable(m_played.addresses.kSkillExpTable, kSkillTableEntries, entries);
+    PutTable(m_played.addresses.kSkillExpTable, kSkillExpEntries, entries);
 }
 
 uintptr_t FakeGame::SpellBook() {

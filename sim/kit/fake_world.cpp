@@ -7,25 +7,20 @@
 #include "core/game/client_records.h"
 #include "core/game/memory.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/fake_memory.h"
 
 namespace ashen::sim {
 
 namespace {
 
-constexpr size_t kPlaceBytes = 0x100;
+using namespace kit;
+
 constexpr size_t kItemNodeBytes = 20;
 constexpr size_t kDrawNodeBytes = 16;
 constexpr size_t kImageBytes = 16;
 constexpr size_t kBoxBytes = 0x160;
 constexpr size_t kClassNameCount = 13;
 constexpr size_t kDamageTypeCount = 12;
-constexpr size_t kSkillExpEntries = 104;
-// Where the client's method tables of its window classes lie in the fake image.
-constexpr uintptr_t kContainerClassAt = 0x800;
-constexpr uintptr_t kMenuClassAt = 0x810;
-
-void Put32(uintptr_t at, uint32_t value) { game::Write<uint32_t>(at, value); }
-void PutPointer(uintptr_t at, uintptr_t pointer) { game::Write<uint32_t>(at, static_cast<uint32_t>(pointer)); }
 
 // The last node of a list linked through `next`, starting at `first`'s place.
 uintptr_t LastLink(uintptr_t place, uintptr_t next) {
