@@ -7,7 +7,8 @@
 #include "core/log/log.h"
 #include "core/settings/save.h"
 #include "core/stand_in/data.h"
-#include "core/stand_in/overlay.h"
+#include "core/update/build_identity.h"
+#include "core/update/build_watch.h"
 
 namespace ashen::internal {
 

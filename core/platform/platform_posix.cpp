@@ -167,6 +167,38 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
     return kOk;
 }
 
+bool ReadFileStamp(const std::string& path, FileStamp& stamp) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    stamp.writeTime =
+        static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+InputFile::InputFile(const std::string& path) : m_handle(::open(path.c_str(), O_RDONLY)) {
+    struct stat st {};
+    if (m_handle >= 0 && (::fstat(static_cast<int>(m_handle), &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(static_cast<int>(m_handle));
+        m_handle = -1;
+    }
+}
+
+InputFile::~InputFile() {
+    if (m_handle >= 0) ::close(static_cast<int>(m_handle));
+}
+
+bool InputFile::IsOpen() const { return m_handle >= 0; }
+
+size_t InputFile::Read(char* into, size_t bytes) {
+    if (m_handle < 0 || bytes == 0) return 0;
+    for (;;) {
+        const ssize_t n = ::read(static_cast<int>(m_handle), into, bytes);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) return 0;
+    }
+}
+
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {
     if (const uint32_t fault = detail::InjectedFault("write", path)) return fault;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
