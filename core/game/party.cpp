@@ -1,5 +1,7 @@
 #include "core/game/party.h"
 
+#include <utility>
+
 #include "core/game/addresses.h"
 #include "core/game/client_records.h"
 #include "core/game/memory.h"

@@ -1,5 +1,7 @@
 #include "core/game/spells.h"
 
+#include <utility>
+
 #include "core/game/addresses.h"
 #include "core/game/client_call.h"
 #include "core/game/client_records.h"
