@@ -128,17 +128,16 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
-    char buffer[65536];
     uint32_t error = kOk;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-            error = LastError();
-            break;
-        }
-        if (got == 0) break;
-        out.append(buffer, got);
-    }
+    const auto readSome = [&](char* into, size_t most) -> size_t {
+        DWORD n = 0;
+        if (ReadFile(file, into, static_cast<DWORD>(std::min<size_t>(most, 1u << 30)), &n, nullptr)) return n;
+        error = LastError();
+        return 0;
+    };
+    LARGE_INTEGER size;
+    const uint32_t memory = detail::ReadToEnd(out, GetFileSizeEx(file, &size) ? size.QuadPart : -1, readSome);
+    if (error == kOk) error = memory;
     CloseHandle(file);
     if (error != kOk) out.clear();
     return error;
