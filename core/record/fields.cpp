@@ -11,10 +11,11 @@ bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Below lowest gives lowest; otherwise above highest gives highest.
+// Raised to lowest, then lowered to highest: a highest below the lowest
+// gives the highest for every value.
 int64_t Clamp(int64_t value, int64_t lowest, int64_t highest) {
-    if (value < lowest) return lowest;
-    if (value > highest) return highest;
+    if (value < lowest) value = lowest;
+    if (value > highest) value = highest;
     return value;
 }
 

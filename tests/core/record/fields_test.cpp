@@ -271,12 +271,12 @@ TEST(RecordFields, FixedFormsReadWithTheirBounds) {
 }
 
 TEST(RecordFields, BoundsBelowZeroFollowTheClampOrder) {
-    // A highest below the lowest: below-lowest is tested first.
+    // A highest below the lowest: raised to the lowest, then lowered to the highest.
     Fields f(record::kRead, Cells{"-5", "x"});
     int64_t a = 0, b = 0;
     f.Count("a", a, -3, false);
     f.Count("b", b, -3, false);
-    EXPECT_EQ(a, 0);   // negative gives 0
+    EXPECT_EQ(a, -3);  // negative gives 0, lowered to the highest
     EXPECT_EQ(b, -3);  // fallback 0 lowered to the highest
     int32_t i = 0;
     Fields g(record::kRead, Cells{});
