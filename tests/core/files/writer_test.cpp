@@ -8,10 +8,12 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/log/log.h"
 #include "core/platform/platform.h"
+#include "tests/support/alloc_faults.h"
 #include "tests/support/test_support.h"
 
 namespace ashen::files {
@@ -22,19 +24,32 @@ using detail::Flush;
 using detail::StopWriter;
 using detail::WriterState;
 
-// Writers that ran a thread are kept until the program ends: the thread may
-// still be leaving its loop when a test is over.
 Writer& NewWriter() {
     static std::deque<Writer> writers;
     return writers.emplace_back();
 }
 
-bool StartThread(Writer& writer) {
-    const bool started = platform::StartThread([&writer] { detail::WriterLoop(writer); });
-    // Wait until the loop runs, so that later jobs are queued, not performed here.
-    for (int i = 0; i < 10000 && !WriterState(writer).running; ++i) platform::SleepMs(1);
-    return started && WriterState(writer).running;
-}
+// A writer thread of a test's own: stopped and joined when the test ends.
+class WriterThread {
+public:
+    explicit WriterThread(Writer& writer) : m_writer(writer), m_thread([&writer] { detail::WriterLoop(writer); }) {}
+    ~WriterThread() {
+        StopWriter(m_writer, 15000);
+        m_thread.join();
+    }
+    WriterThread(const WriterThread&) = delete;
+    WriterThread& operator=(const WriterThread&) = delete;
+
+    // Waits until the loop runs, so that later jobs are queued, not performed here.
+    bool Running() {
+        for (int i = 0; i < 10000 && !WriterState(m_writer).running; ++i) platform::SleepMs(1);
+        return WriterState(m_writer).running;
+    }
+
+private:
+    Writer& m_writer;
+    std::thread m_thread;
+};
 
 // A gate that a job waits at until the test opens it.
 class Gate {
@@ -161,7 +176,8 @@ TEST_F(WriterSlowJobs, AJobOnTheCallersThreadRaisesTheSlowestButIsNotWarnedOf) {
 
 TEST_F(WriterSlowJobs, OnTheWriterThreadAWarningIsGivenAtMostEveryTenMinutes) {
     Writer& writer = NewWriter();
-    ASSERT_TRUE(StartThread(writer));
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
     const auto slowJob = [&] { m_clock.Advance(300); };
 
     Enqueue(writer, [&] { m_clock.Advance(249); });
@@ -187,10 +203,38 @@ TEST_F(WriterSlowJobs, OnTheWriterThreadAWarningIsGivenAtMostEveryTenMinutes) {
     StopWriter(writer, 15000);
 }
 
+TEST_F(WriterSlowJobs, AWarningThatCannotBeWrittenLeavesTheWriterThreadPerforming) {
+    Writer& writer = NewWriter();
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
+    // A slow job after which the writer thread cannot allocate: its warning fails.
+    Enqueue(writer, [&] {
+        m_clock.Advance(300);
+        test::FailAllocationsAfter(0);
+    });
+    int failed = 0;
+    Enqueue(writer, [&] {
+        failed = test::FailedAllocations();
+        test::StopFailingAllocations();
+    });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_GT(failed, 0);
+
+    uint32_t performer = 0;
+    Enqueue(writer, [&] { performer = platform::CurrentThreadId(); });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_NE(performer, 0u);
+    EXPECT_NE(performer, platform::CurrentThreadId());
+    const WriterStatus status = WriterState(writer);
+    EXPECT_TRUE(status.running);
+    EXPECT_NEAR(status.slowestMs, 300.0, 0.5);
+}
+
 TEST(WriterThread, JobsRunInOrderOnTheWriterThreadAndCallersDoNotWait) {
     test::TempFolder folder;
     Writer& writer = NewWriter();
-    ASSERT_TRUE(StartThread(writer));
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
     const uint32_t caller = platform::CurrentThreadId();
     std::vector<int> order;
     std::atomic<bool> elsewhere{true};
@@ -218,7 +262,8 @@ TEST(WriterThread, JobsRunInOrderOnTheWriterThreadAndCallersDoNotWait) {
 
 TEST(WriterThread, StateCountsTheJobBeingPerformedAndBusyFlushDoesNotWait) {
     Writer& writer = NewWriter();
-    ASSERT_TRUE(StartThread(writer));
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
     Gate gate;
     Enqueue(writer, [&] { gate.Wait(); });
     gate.WaitEntered();
@@ -241,7 +286,8 @@ TEST(WriterThread, StateCountsTheJobBeingPerformedAndBusyFlushDoesNotWait) {
 
 TEST(WriterThread, StopDrainsTheQueueAndLaterJobsRunOnTheCaller) {
     Writer& writer = NewWriter();
-    ASSERT_TRUE(StartThread(writer));
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
     std::atomic<int> done{0};
     for (int i = 0; i < 100; ++i) Enqueue(writer, [&] { ++done; });
     StopWriter(writer, 15000);
@@ -263,7 +309,8 @@ TEST(WriterThread, StopDrainsTheQueueAndLaterJobsRunOnTheCaller) {
 
 TEST(WriterThread, AStopThatRunsOutOfTimeLeavesTheLongJobToFinishAndDrain) {
     Writer& writer = NewWriter();
-    ASSERT_TRUE(StartThread(writer));
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
     Gate gate;
     std::vector<int> order;
     Enqueue(writer, [&] {
