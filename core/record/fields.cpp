@@ -193,6 +193,7 @@ std::string Join(const std::vector<std::string>& cells) {
             case '|': out += "\\|"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
+            case '\0': out += "\\0"; break;
             case ' ': out += atEdge ? "\\s" : " "; break;
             case '\t': out += atEdge ? "\\t" : "\t"; break;
             default: out += ch; break;
@@ -221,6 +222,7 @@ std::vector<std::string> Split(std::string_view text) {
         case '|': cell += next; break;
         case 'n': cell += '\n'; break;
         case 'r': cell += '\r'; break;
+        case '0': cell += '\0'; break;
         case 's': cell += ' '; break;
         case 't': cell += '\t'; break;
         default:

@@ -5,6 +5,7 @@
 #include "core/files/writer.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/settings/config.h"
 #include "core/settings/ini.h"
 
@@ -68,34 +69,6 @@ std::string ProfileName() {
     return base;
 }
 
-// A row's cells: "|" ends a cell; "\\", "\|", "\n", "\r", "\s" and "\t" stand
-// for one character; any other "\" stands for itself.
-std::vector<std::string> Cells(const std::string& value) {
-    std::vector<std::string> cells(1);
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c == '|') {
-            cells.emplace_back();
-        } else if (c == '\\' && i + 1 < value.size()) {
-            const char next = value[++i];
-            switch (next) {
-                case '\\':
-                case '|': cells.back() += next; break;
-                case 'n': cells.back() += '\n'; break;
-                case 'r': cells.back() += '\r'; break;
-                case 's': cells.back() += ' '; break;
-                case 't': cells.back() += '\t'; break;
-                default:
-                    cells.back() += '\\';
-                    cells.back() += next;
-            }
-        } else {
-            cells.back() += c;
-        }
-    }
-    return cells;
-}
-
 // Removes the main-file keys that the world file's "Legacy sources" names for
 // the active profile; true when one was removed.
 bool ApplyLegacySources() {
@@ -104,7 +77,7 @@ bool ApplyLegacySources() {
     const std::string profile = ProfileName();
     bool removed = false;
     for (const auto& entry : legacy->second.keys) {
-        const std::vector<std::string> cells = Cells(entry.second);
+        const std::vector<std::string> cells = record::Split(entry.second);
         if (cells.size() != 3 || cells[0] != profile) continue;
         const auto section = g_mainSections.find(cells[1]);
         if (section != g_mainSections.end() && section->second.erase(cells[2])) removed = true;

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/game/client_string.h"
+#include "core/json/json.h"
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
 #include "core/settings/ini.h"
 #include "core/settings/save.h"
 #include "learned/nested_lists.h"
 #include "learned/row_text.h"
+#include "sim/kit/fake_game.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -668,6 +672,69 @@ TEST_F(StoreTest, OwnNumbersNameTheKeys) {
     EXPECT_EQ(Value("Maps", "map12"), "Dungeon");
     EXPECT_EQ(Value("Maps", "map2"), "<absent>");
     EXPECT_EQ(store.RowText(store.m_rows[2], record::kWrite), "40|Cave");
+}
+
+// A NUL byte may come with any outside text; neither the rows that hold it
+// nor the files beside them may be lost for it.
+TEST_F(StoreTest, ANulByteFromAnyWayInLeavesTheSettingsFilesReadable) {
+    // A client text copied with its size.
+    std::string fromClient;
+    {
+        ashen::sim::LowBlock block(sizeof(ashen::game::ClientString));
+        ashen::game::ClientString text;
+        ASSERT_TRUE(ashen::game::MakeClientString("Ann\0Lee", 7, text));
+        std::memcpy(reinterpret_cast<void*>(block.At()), &text, sizeof text);
+        ASSERT_TRUE(ashen::game::ReadClientString(block.At(), fromClient));
+    }
+    // An answer of a web service.
+    std::string fromJson;
+    {
+        json::Json value;
+        size_t pos = 0;
+        ASSERT_TRUE(json::Read("\"Bo\\u0000b \"", pos, value, 0));
+        fromJson = value.text;
+    }
+    // A row text from elsewhere with the byte as it is.
+    const std::string fromPeer("|Cy\0d\\|5\\|0", 11);
+    ASSERT_EQ(fromClient, std::string("Ann\0Lee", 7));
+    ASSERT_EQ(fromJson, std::string("Bo\0b ", 5));
+
+    {
+        Store<Row> store(RowOptions("Nul rows"));
+        Store<Row> other(RowOptions("Other rows"));
+        store.Load();
+        other.Load();
+        store.AddOrMerge(MakeRow(fromClient, 1));
+        Row row = MakeRow(fromJson, 2);
+        row.wares = {{fromClient, 3}};
+        store.AddOrMerge(row);
+        ASSERT_EQ(store.Take(fromPeer, 1, std::string("peer\0", 5), 1700000000), 0);
+        other.AddOrMerge(MakeRow("plain", 4));
+        store.SaveIfChanged(1, true);
+        other.SaveIfChanged(1, true);
+        // A setting of a module.
+        Config("Nul setting").SetText("name", fromJson);
+        settings::SaveAll();
+    }
+
+    // The next start reads both files as they were written.
+    settings::ForgetWorldLoad();
+    settings::LoadAll();
+    EXPECT_EQ(settings::ProblemText(), "");
+    EXPECT_FALSE(ashen::platform::FileExists(settings::WorldFile() + ".damaged"));
+    EXPECT_FALSE(ashen::platform::FileExists(m_folder / "Tarnwick.ini.damaged"));
+    Store<Row> store(RowOptions("Nul rows"));
+    Store<Row> other(RowOptions("Other rows"));
+    store.Load();
+    other.Load();
+    ASSERT_EQ(Names(store.m_rows), (std::vector<std::string>{fromClient, fromJson, std::string("Cy\0d", 4)}));
+    ASSERT_EQ(store.m_rows[1].wares.size(), 1u);
+    EXPECT_EQ(store.m_rows[1].wares[0].name, fromClient);
+    ASSERT_NE(store.FromOf(store.RowText(store.m_rows[2], record::kWriteShared)), nullptr);
+    EXPECT_EQ(store.FromOf(store.RowText(store.m_rows[2], record::kWriteShared))->from, std::string("peer\0", 5));
+    EXPECT_EQ(Names(other.m_rows), std::vector<std::string>{"plain"});
+    // A plain setting cannot escape the byte: it is left out.
+    EXPECT_EQ(Config("Nul setting").Text("name", ""), "Bob");
 }
 
 }  // namespace

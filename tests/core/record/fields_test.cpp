@@ -33,6 +33,7 @@ TEST(RecordJoin, EscapesAsStored) {
         {{"l1\nl2\r"}, "l1\\nl2\\r"},
         {{"", "x", ""}, "|x|"},
         {{"caf\xc3\xa9"}, "caf\xc3\xa9"},
+        {{std::string("a\0b", 3), std::string("\0", 1)}, "a\\0b|\\0"},
     };
     for (const Case& c : cases) EXPECT_EQ(record::Join(c.cells), c.text) << c.text;
 }
@@ -54,6 +55,7 @@ TEST(RecordSplit, UndoesEscapes) {
         {"a\\|b|c", {"a|b", "c"}},
         {"\\", {"\\"}},
         {"a||b", {"a", "", "b"}},
+        {"a\\0b|\\0", {std::string("a\0b", 3), std::string("\0", 1)}},
     };
     for (const Case& c : cases) EXPECT_EQ(record::Split(c.text), c.cells) << c.text;
 }
