@@ -82,6 +82,7 @@ protected:
         settings::ForgetWorldLoad();
         settings::LoadAll();
     }
+    void TearDown() override { ashen::platform::UseFileFault(nullptr); }
 
     // Writes a world file and reads the settings again.
     void WriteWorld(const std::string& text) {
@@ -735,6 +736,48 @@ TEST_F(StoreTest, ANulByteFromAnyWayInLeavesTheSettingsFilesReadable) {
     EXPECT_EQ(Names(other.m_rows), std::vector<std::string>{"plain"});
     // A plain setting cannot escape the byte: it is left out.
     EXPECT_EQ(Config("Nul setting").Text("name", ""), "Bob");
+}
+
+// A profile switch after a failed write of the world file: what never reached
+// the disk is written by the next save that can, for every kind of store.
+TEST_F(StoreTest, ARowThatNeverReachedTheDiskIsWrittenAfterAReload) {
+    for (const bool keyed : {true, false}) {
+        SCOPED_TRACE(keyed ? "a store with a key" : "a store of a log kind");
+        const std::string title = keyed ? "Keyed reload" : "Log reload";
+        Options<Row> options = RowOptions(title);
+        if (!keyed) {
+            options.sameKey = nullptr;
+            options.mergeRecorded = nullptr;
+        }
+        {
+            Store<Row> store(options);
+            store.Load();
+            store.AddOrMerge(MakeRow("kept", 1));
+            store.SaveIfChanged(1, true);
+            settings::SaveAll();
+            store.AddOrMerge(MakeRow("learned", 2));
+            store.SaveIfChanged(2, false);
+
+            const std::string temporary = settings::WorldFile() + ".tmp";
+            ashen::platform::UseFileFault([temporary](const std::string& operation, const std::string& path) {
+                return operation == "write" && path == temporary ? ashen::platform::kErrorDiskFull : ashen::platform::kOk;
+            });
+            settings::SaveAll();
+            // The settings are loaded again, as a profile switch does.
+            settings::LoadAll();
+            store.Load();
+            EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"kept", "learned"}));
+            ashen::platform::UseFileFault(nullptr);
+            store.SaveIfChanged(3, false);
+            settings::SaveAll();
+        }
+        // The next start finds the row.
+        settings::ForgetWorldLoad();
+        settings::LoadAll();
+        Store<Row> again(options);
+        again.Load();
+        EXPECT_EQ(Names(again.m_rows), (std::vector<std::string>{"kept", "learned"}));
+    }
 }
 
 }  // namespace
