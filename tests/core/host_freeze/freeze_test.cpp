@@ -217,10 +217,29 @@ TEST(FreezeThread, NoticesAStandstillAndTheUpdateAfterIt) {
     EXPECT_TRUE(waitFor("the game is updating again after standing still for 0 s", true));
     EXPECT_FALSE(platform::FileExists("Tarnwick.crashed"));
     internal::StopFreezeWatch();
+    EXPECT_TRUE(internal::detail::WaitForWorkers(15000));
 
     internal::detail::SetFreezeTimings({});
     internal::detail::ForgetSession();
     std::filesystem::current_path(oldFolder);
+}
+
+// A watch that would rest for ten minutes ends at once when it is stopped, and
+// when the session it watched is forgotten.
+TEST(FreezeThread, StoppingTheWatchEndsItsThreadAtOnce) {
+    internal::detail::SetFreezeTimings({600000, 20000, 1999, 5000});
+    for (const bool forget : {false, true}) {
+        SCOPED_TRACE(forget ? "the session forgotten" : "stopped");
+        internal::detail::ForgetSession();
+        internal::StartFreezeWatch();
+        if (forget)
+            internal::detail::ForgetSession();
+        else
+            internal::StopFreezeWatch();
+        EXPECT_TRUE(internal::detail::WaitForWorkers(15000));
+    }
+    internal::detail::SetFreezeTimings({});
+    internal::detail::ForgetSession();
 }
 
 }  // namespace
