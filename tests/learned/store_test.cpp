@@ -780,4 +780,48 @@ TEST_F(StoreTest, ARowThatNeverReachedTheDiskIsWrittenAfterAReload) {
     }
 }
 
+// A world file may hold a store's rows by the thousand, repeated keys among
+// them (damaged or made by hand): with key texts the load finds the repeats by
+// index, without comparing rows, and keeps what a scan keeps.
+TEST_F(StoreTest, AKeyTextFindsRepeatedKeysOnLoadWithoutComparingRows) {
+    std::string world = "[Many]\r\np.schema = 1\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        // Every tenth row repeats the key of the row nine before it.
+        const int name = i % 10 == 9 ? i - 9 : i;
+        world += "p" + std::to_string(i) + " = row " + std::to_string(name) + "|" + std::to_string(i) + "|0\r\n";
+    }
+    for (int k = 0; k < 50; ++k) {
+        const std::string removed = record::Join({"", record::Join({"gone " + std::to_string(k % 20), "1", "0"})});
+        world += "p.gone" + std::to_string(k) + " = " + record::Join({"1700000000", "0", removed}) + "\r\n";
+    }
+    WriteWorld(world);
+
+    std::vector<std::vector<std::string>> loaded;
+    std::vector<std::vector<std::string>> gone;
+    for (const bool keyed : {true, false}) {
+        SCOPED_TRACE(keyed ? "with key texts" : "by scan");
+        int compared = 0;
+        Options<Row> options = RowOptions("Many", "p", 5000);
+        options.sameKey = [&compared](const Row& a, const Row& b) {
+            ++compared;
+            return a.name == b.name;
+        };
+        if (keyed) options.keyText = [](const Row& row) { return row.name; };
+        Store<Row> store(options);
+        store.Load();
+        if (keyed) {
+            EXPECT_EQ(compared, 0);
+        }
+        EXPECT_EQ(store.m_rows.size(), 2700u);
+        EXPECT_EQ(store.m_gone.size(), 20u);
+        loaded.push_back(Names(store.m_rows));
+        std::vector<std::string> names;
+        for (const auto& record : store.m_gone) names.push_back(record.row.name);
+        gone.push_back(names);
+        EXPECT_EQ(store.m_rows[0].count, 0);  // the first row of a key is the one kept
+    }
+    EXPECT_EQ(loaded[0], loaded[1]);
+    EXPECT_EQ(gone[0], gone[1]);
+}
+
 }  // namespace
