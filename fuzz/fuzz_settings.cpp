@@ -19,12 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "core/files/writer.h"
-#include "core/log/log.h"
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
 #include "core/settings/ini.h"
 #include "core/settings/save.h"
+#include "fuzz/settings_files.h"
 
 namespace {
 
@@ -45,15 +44,9 @@ const char* const kProfiles[] = {"Tarnwick.ini", "Tarnwick.Alt.ini", "Tarnwick.C
 constexpr const char* kWorld = "Tarnwick.world.ini";
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string path = platform::TempFolder() + "tarnwick-fuzz-settings-" + std::to_string(platform::ProcessId());
-        platform::MakeFolder(path);
-        path += path.find('\\') != std::string::npos ? "\\" : "/";
-        ashen::log::detail::Reset(path);
-        settings::RegisterStoreFile(kStore);
-        return path;
-    }();
-    return folder;
+    static const bool registered = settings::RegisterStoreFile(kStore);
+    (void)registered;
+    return fuzz::Folder("tarnwick-fuzz-settings");
 }
 
 std::string PathOf(const std::string& name) { return Folder() + name; }
@@ -212,18 +205,10 @@ Sections& PlaceOf(Model& model, bool exact, const std::string& section, const st
     return model.main[model.active];
 }
 
-// A new load of the library: the store empty, the files read.
+// A new load of the library, its writes sound again.
 void Start(Model& model) {
-    settings::g_mainSections.clear();
-    settings::g_worldSections.clear();
-    settings::g_asLoaded.clear();
-    settings::g_mainChanged = false;
-    settings::g_worldChanged = false;
-    settings::g_worldMustWrite = false;
     g_worldFails = g_mainFails = false;
-    settings::SetMainFile(PathOf(model.active));
-    settings::ForgetWorldLoad();
-    settings::LoadAll();
+    fuzz::StartSettings(PathOf(model.active));
 }
 
 }  // namespace

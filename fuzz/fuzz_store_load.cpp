@@ -22,11 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "core/files/writer.h"
-#include "core/log/log.h"
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
 #include "core/settings/save.h"
+#include "fuzz/settings_files.h"
 #include "learned/nested_lists.h"
 #include "learned/row_text.h"
 #include "learned/store.h"
@@ -161,17 +160,7 @@ std::vector<std::vector<std::string>> Held(Stores& stores) {
 
 // ---- the files --------------------------------------------------------------------
 
-const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string path = platform::TempFolder() + "tarnwick-fuzz-stores-" + std::to_string(platform::ProcessId());
-        platform::MakeFolder(path);
-        path += path.find('\\') != std::string::npos ? "\\" : "/";
-        // The log goes to the same folder; its file is never written.
-        ashen::log::detail::Reset(path);
-        return path;
-    }();
-    return folder;
-}
+const std::string& Folder() { return fuzz::Folder("tarnwick-fuzz-stores"); }
 
 bool g_worldWritesFail = false;
 
@@ -185,18 +174,7 @@ void UseFaults() {
     });
 }
 
-// The settings as a new load of the library finds them.
-void StartSettings() {
-    settings::g_mainSections.clear();
-    settings::g_worldSections.clear();
-    settings::g_asLoaded.clear();
-    settings::g_mainChanged = false;
-    settings::g_worldChanged = false;
-    settings::g_worldMustWrite = false;
-    settings::SetMainFile(Folder() + "Tarnwick.ini");
-    settings::ForgetWorldLoad();
-    settings::LoadAll();
-}
+void StartSettings() { fuzz::StartSettings(Folder() + "Tarnwick.ini"); }
 
 // ---- the steps ----------------------------------------------------------------------
 

@@ -26,4 +26,22 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(std::filesystem::path(m_path), ignored);
 }
 
+void Gate::Open() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_open = true;
+    m_changed.notify_all();
+}
+
+void Gate::Wait() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_entered = true;
+    m_changed.notify_all();
+    m_changed.wait(hold, [this] { return m_open; });
+}
+
+void Gate::WaitEntered() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [this] { return m_entered; });
+}
+
 }  // namespace ashen::test

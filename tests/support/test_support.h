@@ -1,6 +1,8 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 namespace ashen::test {
@@ -19,6 +21,21 @@ public:
 
 private:
     std::string m_path;
+};
+
+// A gate that threads wait at until a test opens it.
+class Gate {
+public:
+    void Open();
+    void Wait();
+    // Waits until a thread has come to Wait.
+    void WaitEntered();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_open = false;
+    bool m_entered = false;
 };
 
 }  // namespace ashen::test

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -51,31 +49,7 @@ private:
     std::thread m_thread;
 };
 
-// A gate that a job waits at until the test opens it.
-class Gate {
-public:
-    void Open() {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(hold, [this] { return m_open; });
-    }
-    void WaitEntered() {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait(hold, [this] { return m_entered; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    bool m_entered = false;
-};
+using test::Gate;
 
 std::string Read(const std::string& path) {
     std::string text;

@@ -1,40 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 
 #include "core/host/guard.h"
+#include "tests/support/test_support.h"
 
 namespace ashen::internal {
 namespace {
 
-// Lets a test wait for a worker's signal without sleeping.
-class Signal {
-public:
-    void Raise() {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_raised = true;
-        m_changed.notify_all();
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait(hold, [&] { return m_raised; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_raised = false;
-};
-
 TEST(RunOnThread, RunsTheJobOnAThreadOfItsOwn) {
-    Signal done;
+    test::Gate done;
     std::atomic<bool> ran{false};
     RunOnThread([&] {
         ran = true;
-        done.Raise();
+        done.Open();
     });
     done.Wait();
     EXPECT_TRUE(ran);
@@ -42,15 +22,15 @@ TEST(RunOnThread, RunsTheJobOnAThreadOfItsOwn) {
 }
 
 TEST(RunOnThread, AJobThatThrowsEndsItsThreadQuietly) {
-    Signal done;
+    test::Gate done;
     RunOnThread([&] {
-        done.Raise();
+        done.Open();
         throw std::runtime_error("from a worker");
     });
     done.Wait();
     // The next job runs as usual.
-    Signal next;
-    RunOnThread([&] { next.Raise(); });
+    test::Gate next;
+    RunOnThread([&] { next.Open(); });
     next.Wait();
     EXPECT_TRUE(detail::WaitForWorkers(15000));
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -452,21 +450,6 @@ TEST_F(SettingsFiles, ARowTakenOverIsOnADiskWheneverTheWorldWriteEnds) {
     for (int i = 0; i < 10000 && !files::WriterState().running; ++i) platform::SleepMs(1);
     ASSERT_TRUE(files::WriterState().running);
 
-    // The world write waits here until the schedule lets it end.
-    struct Gate {
-        std::mutex lock;
-        std::condition_variable opened;
-        bool open = false;
-        void Open() {
-            std::lock_guard<std::mutex> hold(lock);
-            open = true;
-            opened.notify_all();
-        }
-        void Wait() {
-            std::unique_lock<std::mutex> hold(lock);
-            opened.wait(hold, [this] { return open; });
-        }
-    };
     const auto onDisk = [this](const std::string& name) { return Get(name).find("row1 = old") != std::string::npos; };
     const std::string temporary = WorldPath() + ".tmp";
     // Moments 0 to 2 lie inside the save (each time the game's side read or
@@ -481,7 +464,8 @@ TEST_F(SettingsFiles, ARowTakenOverIsOnADiskWheneverTheWorldWriteEnds) {
             ASSERT_EQ(Config::AsLoaded(kStore).Text("row1", ""), "old");
             Config::Exact(kStore).SetText("row1", "old");
 
-            Gate gate;
+            // The world write waits here until the schedule lets it end.
+            test::Gate gate;
             platform::UseFileFault([&gate, temporary, fails](const std::string& op, const std::string& path) -> uint32_t {
                 if (op != "write" || path != temporary) return platform::kOk;
                 gate.Wait();
