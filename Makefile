@@ -8,11 +8,16 @@ HOST_DIRS = -DTARNWICK_WIN64_DIR=$(CURDIR)/build/win64 \
 
 .PHONY: run test bench setup win32 dist
 
-# The main job: build the shipped DLLs into dist/ and run the simulated game session.
+# The main job: build the shipped DLLs into dist/ and run the simulated game
+# session, then the windowed session under wine64, where the stand-in game
+# starts the 64-bit Tarnwick.dll through the 64-bit loader.
 run: dist
 	$(CONFIGURE) host $(HOST_DIRS) >/dev/null
 	$(BUILD) build/host --target tarnwick_sim -j $(JOBS)
 	./build/host/sim/tarnwick_sim
+	$(CONFIGURE) win64 >/dev/null
+	$(BUILD) build/win64 --target steam_api steam_api_orig stand_in_game Tarnwick -j $(JOBS)
+	tools/windowed-session build/win64
 
 # Every test: host under sanitizers, win64 under wine64, the DLLs' PE checks and a
 # short run of each fuzz target. The benchmarks are built (not run), so that they

@@ -13,11 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "core/data/tables.h"
 #include "core/files/writer.h"
+#include "core/game/containers.h"
+#include "core/game/objects.h"
+#include "core/game/projection.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
 #include "loader/loader_block.h"
+#include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
 
 namespace {
@@ -101,12 +106,47 @@ void PrintFile(const std::string& path) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+// The record tables as the modules find them on the game's thread.
+void PrintDataTables() {
+    std::printf("sim: the data tables hold");
+    for (int32_t index = 0; index < ashen::data::kRecordTableCount; ++index)
+        std::printf("%s %s %zu", index ? "," : ":", ashen::data::RecordTableTitle(index).c_str(),
+                    ashen::data::RecordTable(index).RecordCount());
+    std::printf(" records\n");
+}
+
+// What the game's readers find in the fake client's world.
+void PrintWorld() {
+    namespace game = ashen::game;
+    std::printf("sim: %s carries", game::CharacterName().c_str());
+    for (const game::Item& item : game::ContainerContents(game::PlayerObjectId(), 8))
+        std::printf(" [%s x%d]", item.name.c_str(), item.count);
+    std::printf(", wears [%s] in \"%s\", %d gold in all, %d free slots in the backpack\n",
+                game::ObjectName(game::ObjectById(game::EquippedItemId(6))).c_str(), game::EquipSlotName(6),
+                game::CountItemsOfType(119), game::FreeSlots(game::PlayerObjectId()));
+    std::printf("sim: the bank window lists %zu item(s); around the player:", game::BankItems().size());
+    const game::Object player = game::PlayerObject();
+    for (const game::Object& object : game::AllObjects()) {
+        if (game::ObjectMap(object) != game::ObjectMap(player) || object.record == player.record) continue;
+        std::printf(" [%s, %d tiles, %s]", game::ObjectName(object).c_str(), game::TileDistance(player, object),
+                    game::IsAttackable(object) ? "attackable" : game::IsFriendly(object) ? "friendly" : "neutral");
+    }
+    float x = 0, y = 0, width = 0, height = 0;
+    if (game::ObjectOnScreen(3001, x, y, width, height))
+        std::printf("; the creature is drawn at (%.0f, %.0f), %.0f x %.0f pixels", x, y, width, height);
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main() {
     const std::string folder = MakeGameFolder();
     std::filesystem::current_path(folder);
     std::printf("sim: game folder %s\n", folder.c_str());
+    // The game's executable is this program, which lives elsewhere: the data
+    // folder is named outright.
+    ashen::sim::WriteClientData(folder + "Data/");
+    ashen::data::SetFolder(folder + "Data/");
 
     platform::FakeClock clock;
     clock.tickMs = 5000000;
@@ -118,7 +158,7 @@ int main() {
 
     FakeGame game;
     game.SetCharacterName("Wren");
-    game.EnterWorld();
+    game.LaySmallWorld();
     game.Play();
 
     loader::LoaderBlock block;
@@ -131,12 +171,14 @@ int main() {
     std::printf("sim: AshenStart answers %d\n", AshenStart(&block));
     ashen::files::Flush(5000);
     PrintNewLogLines();
+    PrintWorld();
 
     bool iniShown = false;
     for (int frame = 0; frame < kFrames; ++frame) {
         Advance(clock, kFrameMs);
         game.Update();
 
+        if (frame == 50) PrintDataTables();
         if (frame == 100) ReceivePacket(game, {{12, std::string("\x05\x00\x01\x02", 4)}}, false);
         if (frame == 101) game.Flush("hello");
         if (frame == 500) ReceivePacket(game, {{40, "world-state"}, {12, std::string("\x07\x00", 2)}}, true);

@@ -13,7 +13,7 @@ bool ReadClientString(uintptr_t address, std::string& text) {
     if (size < 1 || size > kClientStringLongest || capacity < size) return false;
     const uintptr_t characters = capacity <= kClientStringInline ? address : ReadPointer(address);
     if (!characters) return false;
-    text.assign(reinterpret_cast<const char*>(characters), size);
+    text = ReadBytes(characters, size);
     return true;
 }
 

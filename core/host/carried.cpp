@@ -8,7 +8,6 @@
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
 #include "core/game/objects.h"
-#include "core/stand_in/game.h"
 
 namespace ashen::internal {
 

@@ -15,7 +15,6 @@
 #include "core/settings/config.h"
 #include "core/settings/save.h"
 #include "core/game/objects.h"
-#include "core/stand_in/game.h"
 
 namespace ashen::internal {
 

@@ -30,6 +30,8 @@
 #include "core/stand_in/game.h"
 #include "core/host/carried.h"
 #include "core/stand_in/overlay.h"
+#include "core/update/build_identity.h"
+#include "core/update/build_watch.h"
 
 namespace ashen::internal {
 
@@ -118,6 +120,7 @@ bool Start() {
 }
 
 void detail::ForgetSession() {
+    detail::ForgetBuildWatch();
     g_block = nullptr;
     g_startTime = 0;
     g_sdkDepth.store(0);

@@ -8,19 +8,6 @@ namespace ashen::net {
 
 namespace {
 
-// The byte as the server's 8-bit field holds it: 255 when missing.
-uint8_t ReadField8(Reader& reader) {
-    return static_cast<uint8_t>(reader.ReadByte());
-}
-
-int16_t ReadSigned16(Reader& reader) {
-    return static_cast<int16_t>(static_cast<uint16_t>(reader.ReadU16()));
-}
-
-int32_t ReadSigned32(Reader& reader) {
-    return static_cast<int32_t>(reader.ReadU32());
-}
-
 uint32_t ReadWordAt(uintptr_t address) {
     uint32_t value = 0;
     std::memcpy(&value, reinterpret_cast<const void*>(address), sizeof value);

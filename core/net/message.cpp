@@ -53,6 +53,12 @@ std::string Reader::ReadString() {
     return text;
 }
 
+uint8_t ReadField8(Reader& reader) { return static_cast<uint8_t>(reader.ReadByte()); }
+
+int16_t ReadSigned16(Reader& reader) { return static_cast<int16_t>(static_cast<uint16_t>(reader.ReadU16())); }
+
+int32_t ReadSigned32(Reader& reader) { return static_cast<int32_t>(reader.ReadU32()); }
+
 void Writer::PutLittleEndian(uint64_t value, int width) {
     for (int i = 0; i < width; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }

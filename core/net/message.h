@@ -50,6 +50,12 @@ private:
     uint64_t ReadPadded(int width);
 };
 
+// The byte as the server's 8-bit field holds it: 255 when missing.
+uint8_t ReadField8(Reader& reader);
+// A 16-bit or 32-bit field, sign-extended; missing bytes read as FF.
+int16_t ReadSigned16(Reader& reader);
+int32_t ReadSigned32(Reader& reader);
+
 // A growing byte vector with little-endian appends.
 struct Writer {
     std::vector<unsigned char> bytes;

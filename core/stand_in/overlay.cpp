@@ -1,37 +1,23 @@
 #include "core/stand_in/overlay.h"
 
-#include <cstdio>
-
 namespace ashen::internal {
 
-namespace {
-constexpr int kBuildNumber = 25;
-constexpr const char* kCommitText = "local";
-constexpr const char* kBuildTime = __DATE__ " " __TIME__;
-}  // namespace
-
-int BuildNumber() { return kBuildNumber; }
-
-std::string BuildText() {
-    char text[96];
-    std::snprintf(text, sizeof text, "build %d (%s, %s)", kBuildNumber, kCommitText, kBuildTime);
-    return text;
-}
-
-std::string InstalledBuildText() { return ""; }
 void StartUpdates() {}
 void StopUpdates() {}
-void WatchInstalledBuild() {}
-void StopWatchingInstalledBuild() {}
-void ReloadWhenAsked() {}
 
 }  // namespace ashen::internal
 
 namespace ashen::overlay {
 
+namespace {
+void* g_gameWindow = nullptr;
+}  // namespace
+
 bool AdoptDevice() { return true; }
 bool TakesKeys() { return false; }
 void DeclareHotkey(const char*, int&) {}
 bool Detach() { return true; }
+void* GameWindow() { return g_gameWindow; }
+void detail::SetGameWindow(void* window) { g_gameWindow = window; }
 
 }  // namespace ashen::overlay

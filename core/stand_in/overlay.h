@@ -1,21 +1,12 @@
-// Stand-in for the overlay, menu and updates: the running build's number and
-// text, the update and build-watch threads (none yet), the Direct3D device
-// (nothing to take over), the keyboard and hotkeys.
+// Stand-in for the parts of the overlay, menu and updates that are not built
+// yet: the update thread (none yet), the Direct3D device (nothing to take
+// over), the game's window, the keyboard and hotkeys.
 #pragma once
-
-#include <string>
 
 namespace ashen::internal {
 
-int BuildNumber();
-// "build %d (%s, %s)": number, commit text, build time.
-std::string BuildText();
-std::string InstalledBuildText();
 void StartUpdates();
 void StopUpdates();
-void WatchInstalledBuild();
-void StopWatchingInstalledBuild();
-void ReloadWhenAsked();
 
 }  // namespace ashen::internal
 
@@ -30,5 +21,12 @@ void DeclareHotkey(const char* title, int& key);
 // Lets go of the device and the window; false when the overlay's window
 // procedure could not be taken out.
 bool Detach();
+// The game's window once the overlay is set up (an HWND); null before.
+void* GameWindow();
+
+namespace detail {
+// Notes the game's window as the overlay's set-up will; null forgets it.
+void SetGameWindow(void* window);
+}  // namespace detail
 
 }  // namespace ashen::overlay

@@ -25,12 +25,7 @@ constexpr size_t kGlobalBytes = 0x1000;
 constexpr size_t kClientBytes = 0x41000;
 
 constexpr size_t kAppBytes = 0x2000;
-constexpr uintptr_t kAppCharacterName = 6748;
-constexpr size_t kCharacterNameRoom = 64;
-
-constexpr size_t kGameStateBytes = 0x800;
-constexpr size_t kViewBytes = 0x100;
-constexpr size_t kObjectBytes = 0x140;
+constexpr size_t kManagerBytes = 0x100;
 constexpr size_t kNodeBytes = 16;
 constexpr size_t kArenaBytes = 0x10000;
 
@@ -88,13 +83,13 @@ FakeGame::FakeGame()
     a.pClient = Global(m_client);
     m_app = Record(kAppBytes);
     a.pApp = Global(m_app);
-    m_gameState = Record(kGameStateBytes);
+    m_gameState = Record(game::kGameStateBytes);
     a.pGame = Global(m_gameState);
-    m_view = Record(kViewBytes);
+    m_view = Record(game::kViewBytes);
     a.pView = Global(m_view);
-    m_typeTable = Record(kViewBytes);
+    m_typeTable = Record(kManagerBytes);
     a.pTypeTable = Global(m_typeTable);
-    m_objectManager = Record(kViewBytes);
+    m_objectManager = Record(kManagerBytes);
     a.pObjectMgr = Global(m_objectManager);
     m_sentinel = Record(kNodeBytes);
     game::Write<uint32_t>(m_objectManager + game::kObjectMgrSentinel, static_cast<uint32_t>(m_sentinel));
@@ -102,6 +97,7 @@ FakeGame::FakeGame()
     // A plain function of this program plays the client's index: it answers
     // for the game being played.
     a.fnObjMgrFindById = reinterpret_cast<uintptr_t>(&FakeGame::PlayedFindById);
+    PlayWorldFunctions();
 }
 
 FakeGame::~FakeGame() {
@@ -136,7 +132,7 @@ uintptr_t FakeGame::Record(size_t bytes) {
 }
 
 uintptr_t FakeGame::AddObject(uint32_t id) {
-    const uintptr_t record = Record(kObjectBytes);
+    const uintptr_t record = Record(game::kObjectRecordBytes);
     game::Write<uint32_t>(record + game::kObjectId, id);
     AddListEntry(id, record);
     return record;
@@ -174,11 +170,21 @@ uint32_t FakeGame::FindById(uint32_t id) {
     return 0;
 }
 
-uint32_t FakeGame::PlayedFindById(const uint32_t* id) {
+uint32_t FakeGame::PlayedFindById(uintptr_t self) {
     FakeGame* game = g_playing;
-    if (!game || !id) return 0;
+    if (!game || !self) return 0;
+    uint32_t id;
+    std::memcpy(&id, reinterpret_cast<const void*>(self), sizeof id);
     ++game->indexCalls;
-    return game->index ? game->index(*id) : game->FindById(*id);
+    return game->index ? game->index(id) : game->FindById(id);
+}
+
+FakeGame& FakeGame::Playing(const char* function) {
+    if (!g_playing) {
+        std::fprintf(stderr, "fake game: the client's %s was called while no game plays\n", function);
+        std::abort();
+    }
+    return *g_playing;
 }
 
 uintptr_t FakeGame::Global(uintptr_t record) {
@@ -235,9 +241,9 @@ void FakeGame::RunAt(uintptr_t site, const std::function<void()>& work) {
 }
 
 void FakeGame::SetCharacterName(const std::string& name) {
-    char* field = reinterpret_cast<char*>(m_app + kAppCharacterName);
-    std::memset(field, 0, kCharacterNameRoom);
-    std::memcpy(field, name.data(), name.size() < kCharacterNameRoom ? name.size() : kCharacterNameRoom);
+    char* field = reinterpret_cast<char*>(m_app + game::kAppCharacterName);
+    std::memset(field, 0, game::kCharacterNameMost);
+    std::memcpy(field, name.data(), name.size() < game::kCharacterNameMost ? name.size() : game::kCharacterNameMost);
 }
 
 void FakeGame::SetHeaderFlag(bool on) { game::Write<uint8_t>(m_client + net::kClientHeaderFlag, on ? 1 : 0); }

@@ -39,6 +39,31 @@ private:
     void* m_block;
 };
 
+// An object as a test lays it out; the fields not given stay zero.
+struct FakeObject {
+    uint32_t id = 0;
+    int32_t type = 0;
+    int32_t x = 0;  // for an object in a container: its slot there
+    int32_t y = 0;
+    int32_t map = 0;
+    int32_t health = 0;
+    int32_t maxHealth = 0;
+    uint32_t flags = 0;
+    int32_t standing = 0;
+    int32_t stack = 0;
+    uint32_t container = 0;  // the container's id, with the in-container flag bit
+    int32_t level = 0;
+    bool attackable = false;
+    std::string name = {};  // empty: no name text
+};
+
+// A client function's call as the fake client received it.
+struct ClientCall {
+    std::string function;
+    uintptr_t self = 0;  // ECX; for a function whose object is an id word, that word's address
+    uint32_t argument = 0;  // the stack argument, or the word ECX points at
+};
+
 // One server message as the fake server sends it.
 struct ServerMessage {
     uint8_t opcode = 0;
@@ -114,6 +139,77 @@ public:
     uint32_t FindById(uint32_t id);
     int indexCalls = 0;
 
+    // ---- the client's records that the readers of the world read. Each kind
+    // of record is laid out in one place (fake_world.cpp); tests set further
+    // fields with game::Write at the record's offsets.
+    // Lays out an object record and appends it to the client's list.
+    uintptr_t AddObject(const FakeObject& object);
+    // A client text (ClientString) at `at`: inline up to 15 characters, else
+    // through a pointer to characters of a record of their own.
+    void PutClientText(uintptr_t at, const std::string& text);
+    // A zero-terminated text at `at`.
+    void PutText(uintptr_t at, const std::string& text);
+    // A type definition that fnTypeTableGetDef answers for `typeId`.
+    uintptr_t AddType(int32_t typeId, const std::string& keyName, int32_t typeClass = 0, uint32_t flags = 0);
+    // The client's tables of class and damage-type names.
+    void SetClassNames(const std::vector<std::string>& names);
+    void SetDamageTypeNames(const std::vector<std::string>& names);
+    // The player wears the object `id` in equipment slot `slot`.
+    void Wear(uint32_t slot, uint32_t id);
+
+    // A window with its edges (right and bottom inclusive), linked nowhere.
+    uintptr_t AddWindow(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Appends the window to the game state's window list.
+    void ListWindow(uintptr_t window);
+    // Makes `child` the last child of `parent`.
+    void AddChild(uintptr_t parent, uintptr_t child);
+    // A container window listing these objects, appended to the window list.
+    uintptr_t AddContainerWindow(uint32_t containerId, const std::vector<uint32_t>& items);
+    // Appends an item node of that object id to a container window.
+    void AddItemNode(uintptr_t window, uint32_t objectId);
+    // The window manager's last top-level window; the hit test may run.
+    void SetTopLevel(uintptr_t window);
+    void MoveMouse(int32_t x, int32_t y);
+    uintptr_t WindowManager() const { return m_windowManager; }
+    uintptr_t Mouse() const { return m_mouse; }
+    // The world window with these edges (pWorldWindow).
+    uintptr_t SetWorldWindow(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // An image of the client's image cache.
+    void AddImage(uint32_t imageId, int32_t word4, int32_t word8);
+
+    // The view centred on a world pixel, of a width and height in tiles.
+    void SetView(int32_t centreX, int32_t centreY, int32_t widthTiles, int32_t heightTiles);
+    // A sprite appended to the view's draw list.
+    uintptr_t AddSprite(uint32_t objectId, int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+    // A conversation window (pConversation) with its last line index set to
+    // the last of `lines`; choices are given by number, 0..5.
+    uintptr_t OpenConversation(const std::string& speaker, const std::vector<std::string>& lines,
+                               const std::map<int, std::string>& choices = {});
+    // A follower entry 0..3 of the follower record (pFollowerPanel/pFollowers).
+    void SetFollower(int entry, uint32_t id, uint32_t word72, uint32_t word76 = 0, uint32_t word80 = 0,
+                     bool flag = false);
+    uintptr_t FollowerRecord() const { return m_followers; }
+    // The connection menu listing these names (up to four).
+    uintptr_t ShowConnectionMenu(const std::vector<std::string>& names);
+    uintptr_t OpenMessageBox(uint32_t word340);
+    uintptr_t OpenRangeBox(int32_t first, int32_t second);
+    // A skill of the skill table (pSkillTable).
+    uintptr_t SetSkill(int index, const std::string& name, int32_t level);
+
+    // A small world: the player (1001) with a backpack holding a bag (2001)
+    // with a gem inside, gold and a sword, both windows open; an open bank
+    // window; a creature (3001) and another player (3002); a view and a
+    // world window where the creature is drawn.
+    void LaySmallWorld();
+
+    // What the client's functions answer, and the calls they received.
+    std::map<uint32_t, int32_t> capacities;  // fnContainerCapacity by container id; -1 otherwise
+    std::vector<uint32_t> ownedExpansions;   // fnOwnsExpansion
+    std::vector<uint32_t> followerIds;       // fnIsFollower
+    std::vector<uint32_t> protectedIds;      // fnPassesTargetProtection refuses these
+    std::vector<ClientCall> clientCalls;
+
     // ---- the client's traffic
     // Messages carry a five-byte header (the client's header flag).
     void SetHeaderFlag(bool on);
@@ -158,7 +254,19 @@ private:
     uintptr_t m_typeTable = 0;
     uintptr_t m_arena = 0;
     size_t m_arenaLeft = 0;
-    static uint32_t PlayedFindById(const uint32_t* id);
+    uintptr_t m_windowManager = 0;
+    uintptr_t m_topLevelSentinel = 0;
+    uintptr_t m_mouse = 0;
+    uintptr_t m_imageCache = 0;
+    uintptr_t m_followers = 0;
+    std::map<int32_t, uintptr_t> m_types;
+    std::map<uint32_t, uintptr_t> m_images;
+    // The client functions of the world, played by plain functions.
+    struct Played;
+    void PlayWorldFunctions();
+    // The game being played; a client function called while none is stops the program.
+    static FakeGame& Playing(const char* function);
+    static uint32_t PlayedFindById(uintptr_t self);
     std::function<void()> m_packetBody;
     game::PlayedGame m_played;
 };

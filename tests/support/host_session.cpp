@@ -7,6 +7,7 @@
 #include "core/host/freeze.h"
 #include "core/host/guard.h"
 #include "core/host/start_stop.h"
+#include "core/update/build_watch.h"
 #include "core/log/log.h"
 #include "core/game/memory.h"
 #include "core/game/objects.h"
@@ -39,6 +40,7 @@ void HostSession::SetUp() {
 
 void HostSession::TearDown() {
     Stop();
+    internal::detail::WaitForWatchEnd(60000);
     files::Flush(15000);
     // No thread of the system outlives the test: the watch and a writer that
     // a stop that answered 0 left running end here.

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace ashen::test {
 
@@ -23,10 +24,11 @@ private:
     std::string m_path;
 };
 
-// A gate that threads wait at until a test opens it.
-class Gate {
+// Lets a test wait for another thread's signal without sleeping; a thread
+// may wait at it as at a gate that the test opens.
+class Signal {
 public:
-    void Open();
+    void Raise();
     void Wait();
     // Waits until a thread has come to Wait.
     void WaitEntered();
@@ -34,8 +36,36 @@ public:
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
-    bool m_open = false;
+    bool m_raised = false;
     bool m_entered = false;
+};
+
+// Watches the platform's whole-file reads while it lives: counts them by path
+// and can hold the read of one path until the test releases it.
+class FileReads {
+public:
+    FileReads();
+    ~FileReads();
+    FileReads(const FileReads&) = delete;
+    FileReads& operator=(const FileReads&) = delete;
+
+    // The paths read so far, in order, and how often one was read.
+    std::vector<std::string> Paths();
+    int Count(const std::string& path);
+
+    // The next read of `path` waits, once it has begun, until Release.
+    void Hold(const std::string& path);
+    // Waits until the held read has begun.
+    void WaitUntilHeld();
+    void Release();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_paths;
+    std::string m_held;
+    bool m_holding = false;
+    bool m_released = false;
 };
 
 }  // namespace ashen::test

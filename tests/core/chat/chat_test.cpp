@@ -28,18 +28,7 @@ public:
     void PutPointer(size_t offset, uintptr_t target) { Put<uint32_t>(offset, static_cast<uint32_t>(target)); }
     // A client text: inline up to 15 characters, else through a pointer to
     // characters of a record of their own.
-    void PutText(size_t offset, const std::string& text) {
-        if (text.size() <= 15) {
-            std::memcpy(reinterpret_cast<void*>(At(offset)), text.c_str(), text.size() + 1);
-            Put<uint32_t>(offset + 20, 15);
-        } else {
-            const uintptr_t characters = m_game.Record(text.size() + 1);
-            std::memcpy(reinterpret_cast<void*>(characters), text.c_str(), text.size() + 1);
-            PutPointer(offset, characters);
-            Put<uint32_t>(offset + 20, static_cast<uint32_t>(text.size()));
-        }
-        Put<uint32_t>(offset + 16, static_cast<uint32_t>(text.size()));
-    }
+    void PutText(size_t offset, const std::string& text) { m_game.PutClientText(At(offset), text); }
 
 private:
     sim::FakeGame& m_game;

@@ -49,7 +49,7 @@ private:
     std::thread m_thread;
 };
 
-using test::Gate;
+using test::Signal;
 
 std::string Read(const std::string& path) {
     std::string text;
@@ -238,7 +238,7 @@ TEST(WriterThread, StateCountsTheJobBeingPerformedAndBusyFlushDoesNotWait) {
     Writer& writer = NewWriter();
     WriterThread thread(writer);
     ASSERT_TRUE(thread.Running());
-    Gate gate;
+    Signal gate;
     Enqueue(writer, [&] { gate.Wait(); });
     gate.WaitEntered();
     Enqueue(writer, [] {});
@@ -252,7 +252,7 @@ TEST(WriterThread, StateCountsTheJobBeingPerformedAndBusyFlushDoesNotWait) {
     detail::WriterLoop(writer);
     EXPECT_EQ(WriterState(writer).waiting, 3);
 
-    gate.Open();
+    gate.Raise();
     EXPECT_TRUE(Flush(writer, 15000));
     EXPECT_EQ(WriterState(writer).waiting, 0);
     StopWriter(writer, 15000);
@@ -285,7 +285,7 @@ TEST(WriterThread, AStopThatRunsOutOfTimeLeavesTheLongJobToFinishAndDrain) {
     Writer& writer = NewWriter();
     WriterThread thread(writer);
     ASSERT_TRUE(thread.Running());
-    Gate gate;
+    Signal gate;
     std::vector<int> order;
     Enqueue(writer, [&] {
         gate.Wait();
@@ -299,7 +299,7 @@ TEST(WriterThread, AStopThatRunsOutOfTimeLeavesTheLongJobToFinishAndDrain) {
     // Handed in while the old performer is busy: it takes the job.
     Enqueue(writer, [&] { order.push_back(3); });
     EXPECT_EQ(WriterState(writer).waiting, 3);
-    gate.Open();
+    gate.Raise();
     EXPECT_TRUE(Flush(writer, 15000));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }

@@ -12,10 +12,21 @@
 #include "core/game/objects.h"
 #include "core/log/log.h"
 #include "sim/kit/fake_game.h"
+#include "tests/core/game_objects/world_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace ashen::game {
 namespace {
+
+// An attack-test subject's fields.
+struct FakeObjectFields {
+    uint32_t flags;
+    int attackableByte;
+    int32_t health;
+    int32_t maxHealth;
+    int32_t type;
+    int32_t standing;
+};
 
 // ---- client texts ------------------------------------------------------------
 
@@ -105,27 +116,7 @@ TEST_F(ClientTexts, BuildingCopiesShortTextsAndPointsAtLongOnes) {
 
 // ---- objects and the in-world test ----------------------------------------------
 
-class Objects : public ::testing::Test {
-protected:
-    void SetUp() override {
-        log::detail::Reset(m_logFolder.Path());
-        detail::ForgetObjects();
-        m_game.Play();
-        Addresses = m_game.Addresses();
-    }
-    void TearDown() override {
-        sim::FakeGame::StopPlaying();
-        detail::ForgetObjects();
-        log::detail::Reset("");
-    }
-    static std::vector<std::string> Lines() {
-        std::vector<std::string> lines;
-        for (const std::string& text : log::AllLineTexts()) lines.push_back(text.substr(9));
-        return lines;
-    }
-    ashen::test::TempFolder m_logFolder;
-    sim::FakeGame m_game;
-};
+using Objects = test::World;
 
 TEST_F(Objects, InWorldFailsAtEachMissingPiece) {
     m_game.EnterWorld(1001, 1001);
@@ -259,6 +250,303 @@ TEST_F(Objects, ALoopingListIsWalkedABoundedWay) {
 }
 
 TEST_F(Objects, TheTickCountStartsAtOne) { EXPECT_EQ(TickCount(), 1u); }
+
+// ---- the rest of the object readers --------------------------------------------
+
+TEST_F(Objects, NamesReadAsAPersonReadsThem) {
+    m_game.EnterWorld();
+    const uintptr_t named = m_game.AddType(50, "iron_ore");
+    m_game.PutText(named + kTypeDisplayName, "Iron Ore Lump");
+    m_game.AddType(51, "plain_key");
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        int32_t type;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"@c1(3) Iron Ore@c0", 0, 50, "Iron Ore"},
+        {"(3)x", 0, 50, "(3)x"},
+        {"(1,250) Gold", 0, 50, "Gold"},
+        {"(1.5) Gold", 0, 50, "Gold"},
+        {"(a) Gold", 0, 50, "(a) Gold"},
+        {"(3)", 0, 50, "(3)"},
+        {"(3) ", 0, 50, "Iron Ore Lump"},
+        {"Sword (Made by Tom)", 0, 50, "Sword"},
+        {"Sword (Made by Al) (Made by Tom)", 0, 50, "Sword (Made by Al)"},
+        {" (Made by Tom)", 0, 50, " (Made by Tom)"},
+        {"Sword (Made by Tom) old", 0, 50, "Sword (Made by Tom) old"},
+        {"(12) Bob", kFlagCharacter, 50, "(12) Bob"},
+        {"@c2Bob (Made by Tom)", kFlagCharacter, 50, "Bob (Made by Tom)"},
+        {"@c1@c2", 0, 50, "Iron Ore Lump"},
+        {"", 0, 50, "Iron Ore Lump"},
+        {"", 0, 51, "plain_key"},
+        {"", 0, 52, ""},
+        {"", 0, 0, ""},
+    };
+    uint32_t id = 5000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_game.AddObject({.id = ++id, .type = c.type, .flags = c.flags, .name = c.name});
+        EXPECT_EQ(ObjectName(Find(id)), c.want);
+    }
+    EXPECT_EQ(ObjectName(Object{}), "");
+
+    // A text with an impossible size counts as absent.
+    for (uint32_t size : {0u, 5000u}) {
+        const uintptr_t record = m_game.AddObject({.id = ++id, .type = 50, .name = "Gold"});
+        Write<uint32_t>(record + kObjectName + 16, size);
+        Write<uint32_t>(record + kObjectName + 20, 6000);
+        EXPECT_EQ(ObjectName(Find(id)), "Iron Ore Lump") << size;
+    }
+}
+
+TEST_F(Objects, TheTypeIsAskedOfTheTypeTableOnlyForIdsAboveZero) {
+    m_game.EnterWorld();
+    m_game.AddType(40, "wolf", kClassNpc);
+    m_game.AddType(41, "rock", 0);
+    m_game.AddObject({.id = 10, .type = 40});
+    m_game.AddObject({.id = 11, .type = 41});
+    m_game.AddObject({.id = 12, .type = -40});
+    m_game.AddObject({.id = 13, .type = 99});
+    m_game.clientCalls.clear();
+    EXPECT_TRUE(ObjectIsCreature(Find(10)));
+    EXPECT_EQ(ObjectTypeName(Find(10)), "wolf");
+    EXPECT_FALSE(ObjectIsCreature(Find(11)));
+    EXPECT_EQ(ObjectTypeName(Find(11)), "rock");
+    EXPECT_EQ(ObjectType(Find(12)), 0u);
+    EXPECT_EQ(ObjectType(Find(13)), 0u);
+    EXPECT_EQ(ObjectTypeName(Find(13)), "");
+    EXPECT_FALSE(ObjectIsCreature(Object{}));
+    const auto calls = CallsOf("fnTypeTableGetDef");
+    ASSERT_FALSE(calls.empty());
+    for (const sim::ClientCall& call : calls) {
+        EXPECT_EQ(call.self, m_game.TypeTable()) << "the type table is the object";
+        EXPECT_GT(static_cast<int32_t>(call.argument), 0);
+    }
+    Write<uint32_t>(Addresses.pTypeTable, 0);
+    EXPECT_EQ(ObjectType(Find(10)), 0u);
+}
+
+TEST_F(Objects, AllObjectsListsEveryRecordOnceATick) {
+    m_game.EnterWorld(1001, 1001);
+    m_game.AddObject(7);
+    m_game.AddListEntry(8, 0);
+    m_game.AddObject(9);
+    std::vector<uint32_t> ids;
+    for (Object object : AllObjects()) ids.push_back(ObjectId(object));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{1001, 7, 9})) << "list order, null records left out";
+    EXPECT_GE(AllObjects().capacity(), 4u) << "room for the client's count";
+
+    m_game.AddObject(10);
+    EXPECT_EQ(AllObjects().size(), 3u) << "the copy holds for the tick";
+    NewTick();
+    EXPECT_EQ(AllObjects().size(), 4u);
+
+    Write<uint32_t>(Addresses.pObjectMgr, 0);
+    NewTick();
+    EXPECT_TRUE(AllObjects().empty());
+}
+
+TEST_F(Objects, TheGameStateReadersAnswerNeutrallyWithoutIt) {
+    m_game.EnterWorld(1001, 1002);
+    m_game.AddObject(1002);
+    const uintptr_t game = m_game.GameState();
+    Write<uint32_t>(game + kGameFighting, 1);
+    Write<uint32_t>(game + kGameTargeting, 1);
+    Write<uint32_t>(game + kGameFlag1660, 1);
+    Write<uint32_t>(m_game.View() + kViewCombatTarget, 3001);
+    EXPECT_EQ(ObjectId(PlayerObject()), 1001u);
+    EXPECT_EQ(PlayerId(), 1002u);
+    EXPECT_EQ(PlayerObjectId(), 1001u);
+    EXPECT_EQ(CombatTargetId(), 3001u);
+    EXPECT_TRUE(IsFighting());
+    EXPECT_TRUE(IsTargeting());
+    EXPECT_TRUE(GameStateFlag1660());
+
+    // Out of the world the player's id stays; the character's id needs the world.
+    Write<uint32_t>(m_game.Client() + kClientConnection, 1);
+    EXPECT_EQ(PlayerId(), 1002u);
+    EXPECT_EQ(PlayerObjectId(), 0u);
+    EXPECT_TRUE(PlayerObject());
+
+    Write<uint32_t>(Addresses.pGame, 0);
+    Write<uint32_t>(Addresses.pView, 0);
+    EXPECT_FALSE(PlayerObject());
+    EXPECT_EQ(PlayerId(), 0u);
+    EXPECT_EQ(PlayerObjectId(), 0u);
+    EXPECT_EQ(CombatTargetId(), 0u);
+    EXPECT_FALSE(IsFighting());
+    EXPECT_FALSE(IsTargeting());
+    EXPECT_FALSE(GameStateFlag1660());
+}
+
+TEST_F(Objects, Distances) {
+    m_game.EnterWorld();
+    m_game.AddType(40, "wolf", kClassNpc);
+    const uintptr_t big = m_game.AddType(41, "dragon", kClassNpc);
+    Write<int32_t>(big + kTypeDistance, 9);
+    m_game.AddObject({.id = 10, .x = 100, .y = 100});
+    m_game.AddObject({.id = 11, .type = 40, .x = 97, .y = 104});
+    m_game.AddObject({.id = 12, .type = 41, .x = 102, .y = 101});
+    m_game.AddObject({.id = 13, .x = INT32_MIN, .y = 0});
+    EXPECT_EQ(TileDistance(Find(10), Find(11)), 4);
+    EXPECT_EQ(EdgeDistance(Find(10), Find(11)), 4) << "a type distance of 0";
+    EXPECT_EQ(EdgeDistance(Find(10), Find(12)), -7) << "negative when the type's distance is larger";
+    EXPECT_EQ(EdgeDistance(Find(11), Find(10)), 4) << "no type definition: the plain distance";
+    EXPECT_EQ(TileDistance(Find(10), Find(13)), static_cast<int32_t>(int64_t{100} - INT32_MIN));
+}
+
+TEST_F(Objects, FriendsByStanding) {
+    m_game.EnterWorld();
+    struct Case {
+        uint32_t flags;
+        int32_t standing;
+        bool friendly;
+    };
+    const Case cases[] = {
+        {kFlagMobile, 255, true},     {kFlagMobile, 10, true},      {kFlagMobile, -4, true},
+        {kFlagMobile, 11, false},     {kFlagMobile, 254, false},    {kFlagCharacter, 49, true},
+        {kFlagCharacter, 50, false},  {kFlagCharacter | kFlagMobile, 200, false},
+        {kFlagCharacter | kFlagMobile, 20, true},
+        {0, 0, false},                {0, 255, false},
+    };
+    uint32_t id = 10;
+    for (const Case& c : cases) {
+        m_game.AddObject({.id = ++id, .flags = c.flags, .standing = c.standing});
+        EXPECT_EQ(IsFriendly(Find(id)), c.friendly) << std::hex << c.flags << std::dec << " standing " << c.standing;
+    }
+    EXPECT_FALSE(IsFriendly(Object{}));
+}
+
+TEST_F(Objects, AttackTests) {
+    m_game.EnterWorld(1001, 1002);
+    m_game.AddType(40, "wolf", kClassNpc);
+    m_game.AddType(41, "chest", 0);
+    m_game.SetFollower(0, 9999, 1);  // a follower record exists
+    const uint32_t kCreature = kFlagListed | kFlagMobile;
+    struct Case {
+        const char* what;
+        FakeObjectFields fields;
+        bool follower;
+        bool protectedId;
+        bool attackable;
+        bool mayAttack;
+        bool enemy;
+    };
+    const Case cases[] = {
+        {"a creature", {kCreature, 1, 50, 50, 40, 100}, false, false, true, true, true},
+        {"a friendly creature", {kCreature, 1, 50, 50, 40, 5}, false, false, true, true, false},
+        {"at 0 health with a known maximum", {kCreature, 1, 0, 100, 40, 100}, false, false, false, false, false},
+        {"at 0 health, maximum unknown", {kCreature, 1, 0, 0, 40, 100}, false, false, true, true, true},
+        {"no bit 0", {kFlagMobile, 1, 50, 50, 40, 100}, false, false, false, false, false},
+        {"not a mobile", {kFlagListed, 1, 50, 50, 40, 100}, false, false, false, false, false},
+        {"a character", {kCreature | kFlagCharacter, 1, 50, 50, 40, 100}, false, false, false, false, false},
+        {"bit 12", {kCreature | kFlagNotAttackable, 1, 50, 50, 40, 100}, false, false, false, false, false},
+        {"attackable byte 0", {kCreature, 0, 50, 50, 40, 100}, false, false, false, false, false},
+        {"not of class Npc", {kCreature, 1, 50, 50, 41, 100}, false, false, false, false, false},
+        {"no type", {kCreature, 1, 50, 50, 0, 100}, false, false, false, false, false},
+        {"a follower", {kCreature, 1, 50, 50, 40, 100}, true, false, false, false, false},
+        {"under target protection", {kCreature, 1, 50, 50, 40, 100}, false, true, true, false, true},
+    };
+    uint32_t id = 5000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++id;
+        m_game.AddObject({.id = id, .type = c.fields.type, .health = c.fields.health, .maxHealth = c.fields.maxHealth,
+                          .flags = c.fields.flags, .standing = c.fields.standing,
+                          .attackable = c.fields.attackableByte != 0});
+        m_game.followerIds = c.follower ? std::vector<uint32_t>{id} : std::vector<uint32_t>{};
+        m_game.protectedIds = c.protectedId ? std::vector<uint32_t>{id} : std::vector<uint32_t>{};
+        EXPECT_EQ(IsAttackable(Find(id)), c.attackable);
+        EXPECT_EQ(MayAttack(Find(id)), c.mayAttack);
+        EXPECT_EQ(IsEnemy(Find(id)), c.enemy);
+    }
+    // The object that stands for the player in the world is never attacked.
+    m_game.AddObject({.id = 1002, .type = 40, .health = 5, .maxHealth = 5, .flags = kCreature, .standing = 100,
+                      .attackable = true});
+    EXPECT_FALSE(IsAttackable(Find(1002)));
+    // The client's functions were asked with their own objects.
+    for (const sim::ClientCall& call : CallsOf("fnIsFollower")) EXPECT_EQ(call.self, m_game.FollowerRecord());
+    for (const sim::ClientCall& call : CallsOf("fnPassesTargetProtection")) EXPECT_EQ(call.self, m_game.GameState());
+    EXPECT_FALSE(CallsOf("fnPassesTargetProtection").empty());
+}
+
+TEST_F(Objects, WithoutAFollowerRecordNoObjectIsAFollower) {
+    m_game.EnterWorld();
+    m_game.AddType(40, "wolf", kClassNpc);
+    m_game.AddObject({.id = 10, .type = 40, .flags = kFlagListed | kFlagMobile, .standing = 100, .attackable = true});
+    m_game.followerIds = {10};
+    EXPECT_TRUE(IsAttackable(Find(10)));
+    EXPECT_TRUE(CallsOf("fnIsFollower").empty());
+}
+
+TEST_F(Objects, CharacterServerAndApplicationTexts) {
+    EXPECT_EQ(CharacterName(), "");
+    const std::string longName(70, 'n');
+    m_game.SetCharacterName(longName);
+    EXPECT_EQ(CharacterName(), std::string(64, 'n')) << "cut at 64 characters";
+    m_game.SetCharacterName("Wren");
+    EXPECT_EQ(CharacterName(), "Wren");
+    m_game.PutText(m_game.App() + kAppServerName, std::string(40, 's'));
+    EXPECT_EQ(ServerName(), std::string(32, 's')) << "cut at 32 characters";
+    m_game.PutText(m_game.App() + kAppServerName, "Ardent");
+    EXPECT_EQ(ServerName(), "Ardent");
+    EXPECT_STREQ(AppTextAt6920(), "");
+    const uintptr_t text = m_game.Record(16);
+    m_game.PutText(text, "motd");
+    Write<uint32_t>(m_game.App() + kAppText6920, static_cast<uint32_t>(text));
+    EXPECT_STREQ(AppTextAt6920(), "motd");
+
+    Write<uint32_t>(Addresses.pApp, 0);
+    EXPECT_EQ(CharacterName(), "");
+    EXPECT_EQ(ServerName(), "");
+    EXPECT_STREQ(AppTextAt6920(), "");
+}
+
+TEST_F(Objects, SmallTestsOnThePlayersEquipmentAndType) {
+    m_game.EnterWorld(1001, 1002);
+    const uintptr_t human = m_game.AddType(1, "human");
+    m_game.AddObject({.id = 1002, .type = 1});
+    const uintptr_t blade = m_game.AddType(30, "blade", kClassWeapon);
+    m_game.AddObject({.id = 2005, .type = 30});
+    m_game.AddObject({.id = 2006, .type = 0});
+
+    struct Case {
+        uint32_t rightHand;
+        uint32_t kind;
+        int answer;
+        bool flag;
+    };
+    const Case cases[] = {{2005, 4, 2, false}, {2005, 5, 1, true}, {2005, 6, 1, true}, {2005, 7, 1, false},
+                          {2006, 4, 1, false}, {0, 4, 1, false}};
+    for (const Case& c : cases) {
+        Write<uint32_t>(m_game.GameState() + kGameRightHand, c.rightHand);
+        Write<uint32_t>(blade + kTypeWeaponKind, c.kind);
+        bool flag = true;
+        EXPECT_EQ(RightHandWeaponKind(flag), c.answer) << c.rightHand << " kind " << c.kind;
+        EXPECT_EQ(flag, c.flag) << c.rightHand << " kind " << c.kind;
+    }
+
+    EXPECT_TRUE(PlayerTypeWord708NotOne());
+    Write<uint32_t>(human + kTypeWord708, 1);
+    EXPECT_FALSE(PlayerTypeWord708NotOne());
+
+    const uintptr_t character = m_game.FindById(1001);
+    Write<int32_t>(character + kObjectWord52, 3);
+    EXPECT_FALSE(PlayerCharacterWord52()) << "not a player character";
+    Write<uint32_t>(character + kObjectFlags, kFlagCharacter);
+    EXPECT_TRUE(PlayerCharacterWord52());
+    Write<int32_t>(character + kObjectWord52, 0);
+    EXPECT_FALSE(PlayerCharacterWord52());
+
+    Write<uint32_t>(Addresses.pGame, 0);
+    bool flag = true;
+    EXPECT_EQ(RightHandWeaponKind(flag), 1);
+    EXPECT_FALSE(flag);
+    EXPECT_FALSE(PlayerTypeWord708NotOne());
+    EXPECT_FALSE(PlayerCharacterWord52());
+}
 
 }  // namespace
 }  // namespace ashen::game

@@ -9,12 +9,14 @@
 namespace ashen::internal {
 namespace {
 
+using test::Signal;
+
 TEST(RunOnThread, RunsTheJobOnAThreadOfItsOwn) {
-    test::Gate done;
+    Signal done;
     std::atomic<bool> ran{false};
     RunOnThread([&] {
         ran = true;
-        done.Open();
+        done.Raise();
     });
     done.Wait();
     EXPECT_TRUE(ran);
@@ -22,15 +24,15 @@ TEST(RunOnThread, RunsTheJobOnAThreadOfItsOwn) {
 }
 
 TEST(RunOnThread, AJobThatThrowsEndsItsThreadQuietly) {
-    test::Gate done;
+    Signal done;
     RunOnThread([&] {
-        done.Open();
+        done.Raise();
         throw std::runtime_error("from a worker");
     });
     done.Wait();
     // The next job runs as usual.
-    test::Gate next;
-    RunOnThread([&] { next.Open(); });
+    Signal next;
+    RunOnThread([&] { next.Raise(); });
     next.Wait();
     EXPECT_TRUE(detail::WaitForWorkers(15000));
 }

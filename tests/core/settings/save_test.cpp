@@ -465,7 +465,7 @@ TEST_F(SettingsFiles, ARowTakenOverIsOnADiskWheneverTheWorldWriteEnds) {
             Config::Exact(kStore).SetText("row1", "old");
 
             // The world write waits here until the schedule lets it end.
-            test::Gate gate;
+            test::Signal gate;
             platform::UseFileFault([&gate, temporary, fails](const std::string& op, const std::string& path) -> uint32_t {
                 if (op != "write" || path != temporary) return platform::kOk;
                 gate.Wait();
@@ -474,12 +474,12 @@ TEST_F(SettingsFiles, ARowTakenOverIsOnADiskWheneverTheWorldWriteEnds) {
             int seen = 0;
             detail::SetSharedStateHook([&] {
                 if (seen++ != moment) return;
-                gate.Open();
+                gate.Raise();
                 files::Flush(15000);
             });
             SaveAll();
             detail::SetSharedStateHook(nullptr);
-            gate.Open();
+            gate.Raise();
             ASSERT_TRUE(files::Flush(15000));
             EXPECT_TRUE(onDisk("Tarnwick.ini") || onDisk("Tarnwick.world.ini"));
             EXPECT_EQ(onDisk("Tarnwick.world.ini"), !fails);
