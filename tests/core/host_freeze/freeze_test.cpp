@@ -210,11 +210,13 @@ TEST(FreezeThread, NoticesAStandstillAndTheUpdateAfterIt) {
         return seen(start);
     };
     const int heard = g_freezesHeard.load();
-    EXPECT_TRUE(waitFor("the game has not updated for 0 seconds; its thread is in none of the modules", false));
+    // The whole seconds in the lines depend on how busy the machine is; the
+    // passes' own tests above check them with a clock of their own.
+    EXPECT_TRUE(waitFor("seconds; its thread is in none of the modules", false));
     for (int i = 0; i < 10000 && g_freezesHeard.load() == heard; ++i) platform::SleepMs(1);
     EXPECT_EQ(g_freezesHeard.load(), heard + 1);
     EXPECT_TRUE(platform::FileExists("Tarnwick.crashed"));
-    EXPECT_TRUE(waitFor("the game is updating again after standing still for 0 s", true));
+    EXPECT_TRUE(waitFor("the game is updating again after standing still for ", true));
     EXPECT_FALSE(platform::FileExists("Tarnwick.crashed"));
     internal::StopFreezeWatch();
     EXPECT_TRUE(internal::detail::WaitForWorkers(15000));
