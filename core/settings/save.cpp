@@ -160,6 +160,8 @@ void LeaveAlone(bool& flag, std::string& problem, const std::string& path, const
     log::Error("settings: %s", problem.c_str());
 }
 
+namespace {
+
 // Reads the world file into the store (with its backup when the file makes
 // no sense or cannot be read).
 void LoadWorld() {
@@ -210,6 +212,8 @@ void LoadWorld() {
         g_worldMustWrite = false;
     }
 }
+
+}  // namespace
 
 void LoadAll() {
     files::Flush(kLoadWaitMs);
