@@ -24,16 +24,20 @@ private:
     std::string m_path;
 };
 
-// Lets a test wait for another thread's signal without sleeping.
+// Lets a test wait for another thread's signal without sleeping; a thread
+// may wait at it as at a gate that the test opens.
 class Signal {
 public:
     void Raise();
     void Wait();
+    // Waits until a thread has come to Wait.
+    void WaitEntered();
 
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_raised = false;
+    bool m_entered = false;
 };
 
 // Watches the platform's whole-file reads while it lives: counts them by path
