@@ -55,7 +55,12 @@ struct EntryTable {
         stamp = generation;
         Release(rows);
         std::string bytes;
-        if (Archive(archive).Read(entry, bytes)) rows = build(bytes);
+        const auto fill = [&] {
+            rows = build(bytes);
+            return true;
+        };
+        // A build that runs out of memory leaves the list empty.
+        if (Archive(archive).Read(entry, bytes)) NoThrow(fill);
         return rows;
     }
 };

@@ -53,11 +53,9 @@ void DataArchive::Clear() {
 
 bool DataArchive::Open(const std::string& indexPath) {
     std::string index;
-    if (!ReadWhole(indexPath, index)) {
-        Clear();
-        return false;
-    }
-    return ParseIndex(index, indexPath);
+    if (ReadWhole(indexPath, index) && NoThrow([&] { return ParseIndex(index, indexPath); })) return true;
+    Clear();
+    return false;
 }
 
 bool DataArchive::ParseIndex(std::string_view index, const std::string& indexPath) {
@@ -90,11 +88,9 @@ bool DataArchive::ParseIndex(std::string_view index, const std::string& indexPat
 
 bool DataArchive::OpenPacked(const std::string& path) {
     std::string file;
-    if (!ReadWhole(path, file)) {
-        Clear();
-        return false;
-    }
-    return ParsePacked(std::move(file));
+    if (ReadWhole(path, file) && NoThrow([&] { return ParsePacked(std::move(file)); })) return true;
+    Clear();
+    return false;
 }
 
 bool DataArchive::ParsePacked(std::string file) {
@@ -127,8 +123,10 @@ bool DataArchive::Read(int32_t entry, std::string& out) const {
     if (inMemory) {
         // A parsed packed archive holds every entry within its bytes.
         if (static_cast<uint64_t>(found->offset) + found->size > bytes.size()) return false;
-        out.assign(bytes, found->offset, found->size);
-        return true;
+        return NoThrow([&] {
+            out.assign(bytes, found->offset, found->size);
+            return true;
+        });
     }
     if (basePath.empty() || entriesPerPart == 0) return false;
     char part[32];

@@ -11,17 +11,18 @@ constexpr size_t kMapBytes = 8;
 constexpr size_t kCellBytes = 8;
 constexpr uint32_t kMostSide = 4096;
 constexpr uint64_t kMostCells = 1000000;
+using Ids = std::vector<int32_t>;
+using Cells = std::map<int32_t, Ids>;
+
 // Lists up to this long drop repeats by a plain search.
 constexpr size_t kShortList = 32;
 
 // Drops every repeat of an id, keeping the first of each in place.
 void KeepFirstOfEach(std::vector<int32_t>& ids) {
-    if (ids.size() < 2) return;
-    std::vector<int32_t> kept;
-    kept.reserve(ids.size());
+    size_t kept = 0;
     if (ids.size() <= kShortList) {
         for (int32_t id : ids)
-            if (std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
+            if (std::find(ids.begin(), ids.begin() + kept, id) == ids.begin() + kept) ids[kept++] = id;
     } else {
         // Positions ordered by id, the first of equal ids first.
         std::vector<uint32_t> order(ids.size());
@@ -31,9 +32,16 @@ void KeepFirstOfEach(std::vector<int32_t>& ids) {
         for (size_t k = 1; k < order.size(); ++k)
             if (ids[order[k]] == ids[order[k - 1]]) repeat[order[k]] = true;
         for (size_t k = 0; k < ids.size(); ++k)
-            if (!repeat[k]) kept.push_back(ids[k]);
+            if (!repeat[k]) ids[kept++] = ids[k];
     }
-    ids = std::move(kept);
+    ids.resize(kept);
+}
+
+// The cell of that index, added empty when new. Cells mostly come in
+// ascending order: those go straight to the end.
+std::pair<Cells::iterator, bool> AddCell(Cells& cells, int32_t index) {
+    if (cells.empty() || cells.rbegin()->first < index) return {cells.emplace_hint(cells.end(), index, Ids()), true};
+    return cells.try_emplace(index);
 }
 
 }  // namespace
@@ -75,7 +83,7 @@ bool EncounterTable::Decode(std::string_view bytes, uint32_t maskStart) {
             if (!in.Ok() || index < 0 || static_cast<uint64_t>(index) >= grid) return false;
             uint32_t creatures = 0;
             if (!in.ReadCount(4, creatures)) return false;
-            auto [cell, added] = map.cells.try_emplace(index);
+            auto [cell, added] = AddCell(map.cells, index);
             merged |= !added || creatures > 1;
             std::vector<int32_t>& list = cell->second;
             if (added) list.reserve(creatures);

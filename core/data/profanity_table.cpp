@@ -33,7 +33,9 @@ const ProfanityTable& Profanity() {
 bool ReadWordList(const std::string& path, std::vector<std::string>& words) {
     Release(words);
     std::string bytes;
-    return ReadWhole(path, bytes) && DecodeWordList(bytes, words);
+    if (ReadWhole(path, bytes) && NoThrow([&] { return DecodeWordList(bytes, words); })) return true;
+    Release(words);
+    return false;
 }
 
 bool DecodeWordList(std::string_view bytes, std::vector<std::string>& words) {

@@ -20,7 +20,9 @@ constexpr SlotKind kKinds[] = {{6, 8}, {33, 4}};
 bool ReadSlotFile(const std::string& path, std::vector<SlotRecord>& records) {
     Release(records);
     std::string bytes;
-    return ReadWhole(path, bytes) && DecodeSlotFile(bytes, records);
+    if (ReadWhole(path, bytes) && NoThrow([&] { return DecodeSlotFile(bytes, records); })) return true;
+    Release(records);
+    return false;
 }
 
 bool DecodeSlotFile(std::string_view bytes, std::vector<SlotRecord>& records, uint32_t maskStart) {

@@ -14,7 +14,9 @@ constexpr size_t kTripleBytes = 12;
 bool ReadTripleList(const std::string& path, std::vector<TripleListEntry>& entries) {
     Release(entries);
     std::string bytes;
-    return ReadWhole(path, bytes) && DecodeTripleList(bytes, entries);
+    if (ReadWhole(path, bytes) && NoThrow([&] { return DecodeTripleList(bytes, entries); })) return true;
+    Release(entries);
+    return false;
 }
 
 bool DecodeTripleList(std::string_view bytes, std::vector<TripleListEntry>& entries, uint32_t maskStart) {

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,16 +132,24 @@ void Release(List& list) {
 // Whether no value repeats among `values` (which it sorts).
 bool AllDistinct(std::vector<int32_t>& values);
 
+// Runs a decode; memory that cannot be had fails it like a broken rule.
+template <class Decode>
+bool NoThrow(Decode decode) noexcept {
+    try {
+        return decode();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // The shared Load of every table type: the file read whole, then the table's
-// Decode; a failed read empties the table.
+// Decode; any failure leaves the table empty.
 template <class Table>
 bool LoadTable(Table& table, const std::string& path) {
     std::string bytes;
-    if (!ReadWhole(path, bytes)) {
-        table.Clear();
-        return false;
-    }
-    return table.Decode(bytes);
+    if (ReadWhole(path, bytes) && NoThrow([&] { return table.Decode(bytes); })) return true;
+    table.Clear();
+    return false;
 }
 
 // The shared step of every accessor: when the data generation differs from
