@@ -31,17 +31,7 @@ constexpr size_t kKeyedSlotBytes = 272;
 constexpr size_t kKeyedNameBytes = 260;
 constexpr uint32_t kMostKeyed = 127;
 
-uint32_t U32At(std::string_view bytes, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
-}
-
-std::string NameAt(std::string_view bytes, size_t at, size_t length) {
-    const std::string_view field = bytes.substr(at, length);
-    return std::string(field.substr(0, field.find('\0')));
-}
+std::string NameAt(std::string_view bytes, size_t at, size_t length) { return FieldText(bytes.substr(at, length)); }
 
 // A table built from one archive entry, once per data generation.
 template <class Row>
@@ -80,8 +70,8 @@ bool SplitCellBlock(std::string_view entry, CellBlock& block) {
     block = CellBlock();
     if (entry.size() != kCellBlockBytes) return false;
     for (size_t i = 0; i < 256; ++i) {
-        block.first[i] = U32At(entry, 4 * i);
-        block.second[i] = U32At(entry, 1024 + 8 * i);
+        block.first[i] = WordAt(entry, 4 * i);
+        block.second[i] = WordAt(entry, 1024 + 8 * i);
         block.third[i] = static_cast<uint8_t>(entry[1028 + 8 * i]);
     }
     return true;
@@ -94,7 +84,7 @@ std::vector<NamedNumber> NameRows(std::string_view entry) {
     for (size_t k = 0; k < kNameRecords; ++k) {
         const size_t at = k * kNameRecordBytes;
         rows[k] = {static_cast<int32_t>(k), NameAt(entry, at, kNameBytes),
-                   static_cast<int32_t>(U32At(entry, at + kNameBytes))};
+                   static_cast<int32_t>(WordAt(entry, at + kNameBytes))};
     }
     return rows;
 }
@@ -105,12 +95,12 @@ std::vector<NamedGroup> GroupRows(std::string_view entry) {
     rows.resize(kGroupRecords);
     for (size_t k = 0; k < kGroupRecords; ++k) {
         const size_t at = k * kGroupRecordBytes;
-        const uint32_t count = U32At(entry, at + kGroupNameBytes);
+        const uint32_t count = WordAt(entry, at + kGroupNameBytes);
         if (count > kGroupSlots) return {};
         NamedGroup& group = rows[k];
         group.key = static_cast<int32_t>(k);
         group.name = NameAt(entry, at, kGroupNameBytes);
-        for (uint32_t n = 0; n < count; ++n) group.numbers.push_back(U32At(entry, at + kGroupNameBytes + 4 + 4 * n));
+        for (uint32_t n = 0; n < count; ++n) group.numbers.push_back(WordAt(entry, at + kGroupNameBytes + 4 + 4 * n));
     }
     return rows;
 }
@@ -118,12 +108,12 @@ std::vector<NamedGroup> GroupRows(std::string_view entry) {
 std::vector<NamedNumber> KeyedNameRows(std::string_view entry) {
     std::vector<NamedNumber> rows;
     if (entry.size() != kKeyedEntryBytes) return rows;
-    const uint32_t count = U32At(entry, 0);
+    const uint32_t count = WordAt(entry, 0);
     if (count == 0 || count > kMostKeyed) return rows;
     for (size_t k = 1; k <= count; ++k) {
         const size_t at = 4 + kKeyedSlotBytes * k;
-        rows.push_back({static_cast<int32_t>(U32At(entry, at)), NameAt(entry, at + 4, kKeyedNameBytes),
-                        static_cast<int32_t>(U32At(entry, at + 4 + kKeyedNameBytes))});
+        rows.push_back({static_cast<int32_t>(WordAt(entry, at)), NameAt(entry, at + 4, kKeyedNameBytes),
+                        static_cast<int32_t>(WordAt(entry, at + 4 + kKeyedNameBytes))});
     }
     return rows;
 }

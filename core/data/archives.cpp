@@ -23,13 +23,6 @@ constexpr uint32_t kPackedArchive = 6;
 constexpr std::array<const char*, kArchiveCount> kNames = {"Data05", "Data10", "Data11", "File01",
                                                            "Data17", "Data06", "Data04"};
 
-uint32_t U32At(std::string_view bytes, size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])) |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1])) << 8 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 2])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24;
-}
-
 struct ArchiveSlot {
     uint64_t stamp = kNeverRead;
     DataArchive archive;
@@ -61,8 +54,8 @@ bool DataArchive::Open(const std::string& indexPath) {
 bool DataArchive::ParseIndex(std::string_view index, const std::string& indexPath) {
     Clear();
     if (index.size() < kIndexHeaderBytes) return false;
-    const uint32_t count = U32At(index, 0);
-    const uint32_t perPart = U32At(index, 4);
+    const uint32_t count = WordAt(index, 0);
+    const uint32_t perPart = WordAt(index, 4);
     if (perPart == 0 || count > kMostEntries) return false;
     if (index.size() != kIndexHeaderBytes + kIndexEntryBytes * static_cast<uint64_t>(count)) return false;
     std::vector<ArchiveEntry> read(count);
@@ -70,11 +63,10 @@ bool DataArchive::ParseIndex(std::string_view index, const std::string& indexPat
         const std::string_view field = index.substr(kIndexHeaderBytes + kIndexEntryBytes * i, kIndexEntryBytes);
         ArchiveEntry& entry = read[i];
         entry.index = static_cast<int32_t>(i);
-        const std::string_view name = field.substr(0, kEntryNameBytes);
-        entry.name = std::string(name.substr(0, name.find('\0')));
-        entry.size = U32At(field, kEntryNameBytes);
-        entry.further = U32At(field, kEntryNameBytes + 4);
-        entry.offset = U32At(field, kEntryNameBytes + 8);
+        entry.name = FieldText(field.substr(0, kEntryNameBytes));
+        entry.size = WordAt(field, kEntryNameBytes);
+        entry.further = WordAt(field, kEntryNameBytes + 4);
+        entry.offset = WordAt(field, kEntryNameBytes + 8);
         if (static_cast<uint64_t>(entry.offset) + entry.size > UINT32_MAX) return false;
     }
     entries = std::move(read);
@@ -96,16 +88,16 @@ bool DataArchive::OpenPacked(const std::string& path) {
 bool DataArchive::ParsePacked(std::string file) {
     Clear();
     if (file.size() < kIndexHeaderBytes) return false;
-    const uint32_t count = U32At(file, 0);
-    const uint64_t dataStart = U32At(file, 4);
+    const uint32_t count = WordAt(file, 0);
+    const uint64_t dataStart = WordAt(file, 4);
     if (count > kMostEntries) return false;
     if (dataStart != kPackedEntryBytes * (static_cast<uint64_t>(count) + 1) || dataStart > file.size()) return false;
     std::vector<ArchiveEntry> read(count);
     for (uint32_t i = 0; i < count; ++i) {
         ArchiveEntry& entry = read[i];
         entry.index = static_cast<int32_t>(i);
-        entry.offset = U32At(file, 8 + kPackedEntryBytes * i);
-        entry.size = U32At(file, 12 + kPackedEntryBytes * i);
+        entry.offset = WordAt(file, 8 + kPackedEntryBytes * i);
+        entry.size = WordAt(file, 12 + kPackedEntryBytes * i);
         if (entry.size == 0) continue;
         if (entry.offset < dataStart || static_cast<uint64_t>(entry.offset) + entry.size > file.size()) return false;
     }

@@ -7,18 +7,19 @@ namespace ashen::data {
 
 namespace {
 
+using Ids = std::vector<int32_t>;
+using Cells = std::map<int32_t, Ids>;
+
 constexpr size_t kMapBytes = 8;
 constexpr size_t kCellBytes = 8;
 constexpr uint32_t kMostSide = 4096;
 constexpr uint64_t kMostCells = 1000000;
-using Ids = std::vector<int32_t>;
-using Cells = std::map<int32_t, Ids>;
 
 // Lists up to this long drop repeats by a plain search.
 constexpr size_t kShortList = 32;
 
 // Drops every repeat of an id, keeping the first of each in place.
-void KeepFirstOfEach(std::vector<int32_t>& ids) {
+void KeepFirstOfEach(Ids& ids) {
     size_t kept = 0;
     if (ids.size() <= kShortList) {
         for (int32_t id : ids)

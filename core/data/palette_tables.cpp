@@ -27,8 +27,7 @@ bool PaletteTable::Decode(std::string_view bytes) {
     for (size_t k = 0; k < kPaletteCount; ++k) {
         Palette& palette = read[k];
         palette.index = static_cast<int32_t>(k);
-        const std::string_view name = bytes.substr(k * kNameBytes, kNameBytes);
-        palette.name.assign(name.begin(), std::find(name.begin(), name.end(), '\0'));
+        palette.name = FieldText(bytes.substr(k * kNameBytes, kNameBytes));
         const char* block = bytes.data() + kColoursAt + k * kBlockBytes;
         for (size_t i = 0; i < kPaletteColours; ++i) {
             const auto low = static_cast<uint8_t>(block[4 * i]);

@@ -78,8 +78,13 @@ bool ReadWhole(const std::string& path, std::string& out) {
     out.clear();
     // A file too large is refused on its size, without opening it; the read
     // itself stops at the limit should the file grow meanwhile.
-    if (platform::FileSize(path) > static_cast<int64_t>(kMostTableFileBytes)) return false;
-    return platform::ReadWhole(path, out, kMostTableFileBytes) == platform::kOk;
+    const int64_t size = platform::FileSize(path);
+    if (size > static_cast<int64_t>(kMostTableFileBytes)) return false;
+    if (platform::ReadWhole(path, out, kMostTableFileBytes) == platform::kOk &&
+        static_cast<int64_t>(out.size()) >= size)
+        return true;
+    out.clear();
+    return false;
 }
 
 TableReader::TableReader(std::string_view bytes, bool scrambled, uint32_t maskStart)
@@ -122,10 +127,7 @@ std::string TableReader::ReadText(size_t length) {
     const char* field = m_bytes.data() + m_position;
     m_position += length;
     std::string text;
-    if (!m_scrambled) {
-        text.assign(field, std::find(field, field + length, '\0'));
-        return text;
-    }
+    if (!m_scrambled) return FieldText(std::string_view(field, length));
     for (size_t j = 0; j < length; ++j) {
         const char c = static_cast<char>(static_cast<uint8_t>(field[j]) ^ m_mask[j]);
         if (c == '\0') break;
@@ -141,6 +143,14 @@ bool TableReader::ReadCount(size_t smallest, uint32_t& count) {
     count = 0;
     return false;
 }
+
+uint32_t WordAt(std::string_view bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+std::string FieldText(std::string_view field) { return std::string(field.substr(0, field.find('\0'))); }
 
 bool AllDistinct(std::vector<int32_t>& values) {
     std::sort(values.begin(), values.end());

@@ -129,6 +129,11 @@ void Release(List& list) {
     List().swap(list);
 }
 
+// The little-endian word at `at`; the caller sees that four bytes are there.
+uint32_t WordAt(std::string_view bytes, size_t at);
+// The bytes of a fixed-size field before its first zero (all when none).
+std::string FieldText(std::string_view field);
+
 // Whether no value repeats among `values` (which it sorts).
 bool AllDistinct(std::vector<int32_t>& values);
 

@@ -29,6 +29,12 @@ uint32_t WriteAll(HANDLE file, const std::string& data) {
     return kOk;
 }
 
+// Opened for reading, shared with readers, writers and deleters.
+HANDLE OpenToRead(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 DWORD WINAPI ThreadBody(LPVOID arg) {
     auto* fn = static_cast<std::function<void()>*>(arg);
     (*fn)();
@@ -126,8 +132,7 @@ bool FolderExists(const std::string& path) {
 uint32_t ReadWhole(const std::string& path, std::string& out, uint64_t most) {
     out.clear();
     if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenToRead(path);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     uint32_t error = kOk;
     const auto readSome = [&](char* into, size_t most) -> size_t {
@@ -147,8 +152,7 @@ uint32_t ReadWhole(const std::string& path, std::string& out, uint64_t most) {
 uint32_t ReadRange(const std::string& path, uint64_t offset, size_t bytes, std::string& out) {
     out.clear();
     if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenToRead(path);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     uint32_t error = kOk;
     LARGE_INTEGER size;
@@ -189,10 +193,7 @@ bool ReadFileStamp(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
-InputFile::InputFile(const std::string& path)
-    : m_handle(reinterpret_cast<intptr_t>(CreateFileA(path.c_str(), GENERIC_READ,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+InputFile::InputFile(const std::string& path) : m_handle(reinterpret_cast<intptr_t>(OpenToRead(path))) {}
 
 InputFile::~InputFile() {
     if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(m_handle));
