@@ -125,6 +125,37 @@ private:
     intptr_t m_handle;
 };
 
+// The last-write time of a file in seconds since 1970-01-01 UTC; false when
+// the file cannot be examined.
+bool FileWrittenAt(const std::string& path, int64_t& unixSeconds);
+
+// A file made anew (replacing one of that name) for reading and writing and
+// held open until Close or the object goes. With `shareDelete` others may
+// delete or move it meanwhile, and nothing else; without, nothing at all.
+class NewFile {
+public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&& other) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    uint32_t Create(const std::string& path, bool shareDelete);
+    bool IsOpen() const;
+    // Writes all of `data` in one write at the current position.
+    uint32_t Write(const std::string& data);
+    // Returns once what was written is on the disk.
+    uint32_t Flush();
+    // Reads the file's whole length from its start into `out`.
+    uint32_t ReadBack(std::string& out);
+    void Close();
+
+private:
+    intptr_t m_handle = -1;
+    std::string m_path;
+};
+
 // Names (not paths) of the files in `folder` whose names match `pattern`
 // ("*" any run, "?" any one character, letters compared without case), sorted.
 std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern);
@@ -140,7 +171,8 @@ uint32_t ProcessId();
 // Tests make file operations fail: while a fault function is set, ReadWhole,
 // ReadRange, WriteWhole, AppendTo, CopyTo, MoveReplace, Move and Delete first ask it with
 // their operation ("read", "write", "append", "copy", "move", "delete") and
-// the path they work on (the target of a copy or move). A non-zero answer is
+// the path they work on (the target of a copy or move); NewFile asks "create"
+// when it is made, "write", "flush" and "read" for its operations. A non-zero answer is
 // returned as the operation's error and the disk is not touched. Null ends it.
 using FileFault = std::function<uint32_t(const std::string& operation, const std::string& path)>;
 void UseFileFault(FileFault fault);

@@ -32,6 +32,20 @@ FileFault& Fault() {
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
+NewFile::NewFile(NewFile&& other) noexcept : m_handle(other.m_handle), m_path(std::move(other.m_path)) {
+    other.m_handle = -1;
+}
+
+NewFile& NewFile::operator=(NewFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_handle = other.m_handle;
+        m_path = std::move(other.m_path);
+        other.m_handle = -1;
+    }
+    return *this;
+}
+
 void UseFakeClock(FakeClock* clock) { g_fakeClock.store(clock); }
 
 uint32_t detail::ReadToEnd(std::string& out, int64_t size, uint64_t limit,

@@ -237,6 +237,69 @@ size_t InputFile::Read(char* into, size_t bytes) {
     }
 }
 
+bool FileWrittenAt(const std::string& path, int64_t& unixSeconds) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    unixSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    return true;
+}
+
+NewFile::~NewFile() { Close(); }
+
+uint32_t NewFile::Create(const std::string& path, bool) {
+    Close();
+    if (const uint32_t fault = detail::InjectedFault("create", path)) return fault;
+    if (FolderExists(path)) return kErrorAccessDenied;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return FromErrno(errno, path);
+    m_handle = fd;
+    m_path = path;
+    return kOk;
+}
+
+bool NewFile::IsOpen() const { return m_handle >= 0; }
+
+uint32_t NewFile::Write(const std::string& data) {
+    if (m_handle < 0) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("write", m_path)) return fault;
+    return WriteAll(static_cast<int>(m_handle), data);
+}
+
+uint32_t NewFile::Flush() {
+    if (m_handle < 0) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("flush", m_path)) return fault;
+    return ::fsync(static_cast<int>(m_handle)) == 0 ? kOk : FromErrno(errno, m_path);
+}
+
+uint32_t NewFile::ReadBack(std::string& out) {
+    out.clear();
+    if (m_handle < 0) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("read", m_path)) return fault;
+    const int fd = static_cast<int>(m_handle);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return FromErrno(errno, m_path);
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            out.clear();
+            return kErrorReadFault;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    return kOk;
+}
+
+void NewFile::Close() {
+    if (m_handle >= 0) ::close(static_cast<int>(m_handle));
+    m_handle = -1;
+    m_path.clear();
+}
+
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {
     if (const uint32_t fault = detail::InjectedFault("write", path)) return fault;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -209,6 +209,74 @@ size_t InputFile::Read(char* into, size_t bytes) {
     return got;
 }
 
+bool FileWrittenAt(const std::string& path, int64_t& unixSeconds) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    const FILETIME& written = data.ftLastWriteTime;
+    const uint64_t ticks = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    unixSeconds = static_cast<int64_t>(ticks / 10000000ull) - 11644473600ll;
+    return true;
+}
+
+NewFile::~NewFile() { Close(); }
+
+uint32_t NewFile::Create(const std::string& path, bool shareDelete) {
+    Close();
+    if (const uint32_t fault = detail::InjectedFault("create", path)) return fault;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, shareDelete ? FILE_SHARE_DELETE : 0,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    m_handle = reinterpret_cast<intptr_t>(file);
+    m_path = path;
+    return kOk;
+}
+
+bool NewFile::IsOpen() const { return reinterpret_cast<HANDLE>(m_handle) != INVALID_HANDLE_VALUE; }
+
+uint32_t NewFile::Write(const std::string& data) {
+    if (!IsOpen() || data.size() > 0xFFFFFFFFu) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("write", m_path)) return fault;
+    DWORD written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(m_handle), data.data(), static_cast<DWORD>(data.size()), &written,
+                   nullptr))
+        return LastError();
+    return written == data.size() ? kOk : kErrorWriteFault;
+}
+
+uint32_t NewFile::Flush() {
+    if (!IsOpen()) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("flush", m_path)) return fault;
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(m_handle)) ? kOk : LastError();
+}
+
+uint32_t NewFile::ReadBack(std::string& out) {
+    out.clear();
+    if (!IsOpen()) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("read", m_path)) return fault;
+    HANDLE file = reinterpret_cast<HANDLE>(m_handle);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return LastError();
+    if (static_cast<uint64_t>(size.QuadPart) > 0xFFFFFFFFu) return kErrorNotEnoughMemory;
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return LastError();
+    out.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!out.empty() && !ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &got, nullptr)) {
+        const uint32_t error = LastError();
+        out.clear();
+        return error;
+    }
+    out.resize(got);
+    return kOk;
+}
+
+void NewFile::Close() {
+    if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+    m_handle = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
+    m_path.clear();
+}
+
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {
     if (const uint32_t fault = detail::InjectedFault("write", path)) return fault;
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

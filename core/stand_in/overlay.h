@@ -1,14 +1,7 @@
-// Stand-in for the parts of the overlay, menu and updates that are not built
-// yet: the update thread (none yet), the Direct3D device (nothing to take
-// over), the game's window, the keyboard and hotkeys.
+// Stand-in for the parts of the overlay and menu that are not built yet: the
+// Direct3D device (nothing to take over), the game's window, the keyboard and
+// hotkeys.
 #pragma once
-
-namespace ashen::internal {
-
-void StartUpdates();
-void StopUpdates();
-
-}  // namespace ashen::internal
 
 namespace ashen::overlay {
 
