@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ public:
 private:
     std::string m_path;
 };
+
+// Makes (or replaces) a file of `bytes` zero bytes without writing them:
+// a sparse file that takes no room on the disk. False when it failed.
+bool MakeSparseFile(const std::string& path, uint64_t bytes);
 
 // Lets a test wait for another thread's signal without sleeping; a thread
 // may wait at it as at a gate that the test opens.
