@@ -122,6 +122,21 @@ LocalTime SystemLocalTime() {
 
 int64_t SystemUnixSeconds() { return static_cast<int64_t>(::time(nullptr)); }
 
+bool SystemLocalTimeAt(int64_t unixSeconds, LocalTime& out) {
+    const time_t time = static_cast<time_t>(unixSeconds);
+    tm parts{};
+    if (static_cast<int64_t>(time) != unixSeconds || !localtime_r(&time, &parts)) return false;
+    out.year = parts.tm_year + 1900;
+    out.month = parts.tm_mon + 1;
+    out.day = parts.tm_mday;
+    out.hour = parts.tm_hour;
+    out.minute = parts.tm_min;
+    out.second = parts.tm_sec;
+    out.millisecond = 0;
+    out.weekday = parts.tm_wday;
+    return true;
+}
+
 // No keyboard and no windows on the host: nothing is down, nothing in front.
 bool SystemKeyDown(int) { return false; }
 uintptr_t SystemForegroundWindow() { return 0; }

@@ -23,6 +23,18 @@ TEST(Text, LowerAndTrim) {
     EXPECT_EQ(text::Trim(""), "");
 }
 
+TEST(Text, SameLowerAndTrimLineEnd) {
+    EXPECT_TRUE(text::SameLower("Rat King", "rAT kING"));
+    EXPECT_TRUE(text::SameLower("", ""));
+    EXPECT_FALSE(text::SameLower("Rat", "Rats"));
+    EXPECT_FALSE(text::SameLower("\xC3\x89", "\xC3\xA9"));  // only ASCII letters fold
+    EXPECT_FALSE(text::SameLower("a[", "A{"));
+
+    EXPECT_EQ(text::TrimLineEnd("Bless. \r\n \n"), "Bless.");
+    EXPECT_EQ(text::TrimLineEnd(" \ta\t"), " \ta\t");  // tabs and leading blanks stay
+    EXPECT_EQ(text::TrimLineEnd(" \r\n"), "");
+}
+
 TEST(Text, SplitCommasAndListHas) {
     EXPECT_EQ(text::SplitCommas(" a , ,b,"), (Strings{"a", "b"}));
     EXPECT_EQ(text::SplitCommas(""), Strings{});
