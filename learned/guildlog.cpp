@@ -143,10 +143,17 @@ ashen::learned::Options<Event> EventStoreOptions() {
     options.lessUsed = EventLessUsed;
     options.keep = KeepEvent;
     options.mergeTaken = MergeEvent;
-    options.keyGroup = [](const Event& row) {
-        return record::Join({record::Decimal(row.kind), record::Decimal(row.from), record::Decimal(row.to),
-                             ashen::text::Lower(row.name), ashen::text::Lower(row.guild),
-                             ashen::text::Lower(row.server), row.was, row.now});
+    // Events of one key lie within 30 seconds: in one window of 30 seconds
+    // or in the windows beside it.
+    options.keyGroups = [](const Event& row) {
+        const std::string base = record::Join({record::Decimal(row.kind), record::Decimal(row.from),
+                                               record::Decimal(row.to), ashen::text::Lower(row.name),
+                                               ashen::text::Lower(row.guild), ashen::text::Lower(row.server), row.was,
+                                               row.now});
+        const int64_t window = row.at / kSameEventSeconds - (row.at % kSameEventSeconds < 0 ? 1 : 0);
+        std::vector<std::string> groups;
+        for (const int64_t w : {window, window - 1, window + 1}) groups.push_back(record::Join({base, record::Decimal(w)}));
+        return groups;
     };
     return options;
 }

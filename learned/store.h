@@ -75,11 +75,11 @@ struct Options {
     // then finds a repeated key by index, not by comparing each row with every
     // row before it, and stays linear at any capacity.
     std::function<std::string(const T& row)> keyText;
-    // Where the key holds within a distance and so has no text (an event
-    // seconds apart from another): a text that every two rows of the same
-    // key share. Loading then compares a row only with the held rows of its
-    // group.
-    std::function<std::string(const T& row)> keyGroup;
+    // Where the key holds within a distance and so has no text (events
+    // seconds apart): the groups that rows of the row's key can be in, its
+    // own group first. Loading then compares a row only with the held rows of
+    // those groups.
+    std::function<std::vector<std::string>(const T& row)> keyGroups;
 };
 
 // What the host sees of a store. The order of the operations is fixed.
@@ -269,8 +269,8 @@ private:
         if (m_options.keyText) {
             index.keys.reserve(held.size() * 2);
             for (const Held& h : held) index.keys.insert(m_options.keyText(rowOf(h)));
-        } else if (m_options.keyGroup) {
-            for (size_t i = 0; i < held.size(); ++i) index.groups[m_options.keyGroup(rowOf(held[i]))].push_back(i);
+        } else if (m_options.keyGroups) {
+            for (size_t i = 0; i < held.size(); ++i) index.groups[m_options.keyGroups(rowOf(held[i])).at(0)].push_back(i);
         }
         return index;
     }
@@ -280,11 +280,15 @@ private:
     template <class Held, class RowOf>
     bool Hold(KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const {
         if (m_options.keyText) return index.keys.insert(m_options.keyText(row)).second;
-        if (m_options.keyGroup) {
-            std::vector<size_t>& members = index.groups[m_options.keyGroup(row)];
-            for (const size_t i : members)
-                if (i < held.size() && SameKey(rowOf(held[i]), row)) return false;
-            members.push_back(held.size());
+        if (m_options.keyGroups) {
+            const std::vector<std::string> groups = m_options.keyGroups(row);
+            for (const std::string& group : groups) {
+                const auto members = index.groups.find(group);
+                if (members == index.groups.end()) continue;
+                for (const size_t i : members->second)
+                    if (i < held.size() && SameKey(rowOf(held[i]), row)) return false;
+            }
+            index.groups[groups.at(0)].push_back(held.size());
             return true;
         }
         for (const Held& h : held)

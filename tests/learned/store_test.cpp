@@ -844,7 +844,7 @@ TEST_F(StoreTest, AKeyGroupComparesARowWithItsGroupAlone) {
             ++compared;
             return a.name == b.name && (a.count > b.count ? a.count - b.count : b.count - a.count) <= 5;
         };
-        if (grouped) options.keyGroup = [](const Row& row) { return row.name; };
+        if (grouped) options.keyGroups = [](const Row& row) { return std::vector<std::string>{row.name}; };
         Store<Row> store(options);
         store.Load();
         if (grouped) {
