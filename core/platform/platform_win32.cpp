@@ -60,9 +60,9 @@ int64_t SystemPerfFrequency() {
     return value.QuadPart;
 }
 
-LocalTime SystemLocalTime() {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
+namespace {
+
+LocalTime FromSystemTime(const SYSTEMTIME& st) {
     LocalTime t;
     t.year = st.wYear;
     t.month = st.wMonth;
@@ -73,6 +73,14 @@ LocalTime SystemLocalTime() {
     t.millisecond = st.wMilliseconds;
     t.weekday = st.wDayOfWeek;
     return t;
+}
+
+}  // namespace
+
+LocalTime SystemLocalTime() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return FromSystemTime(st);
 }
 
 int64_t SystemUnixSeconds() {
@@ -94,14 +102,7 @@ bool SystemLocalTimeAt(int64_t unixSeconds, LocalTime& out) {
     SYSTEMTIME utc;
     SYSTEMTIME local;
     if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return false;
-    out.year = local.wYear;
-    out.month = local.wMonth;
-    out.day = local.wDay;
-    out.hour = local.wHour;
-    out.minute = local.wMinute;
-    out.second = local.wSecond;
-    out.millisecond = 0;
-    out.weekday = local.wDayOfWeek;
+    out = FromSystemTime(local);
     return true;
 }
 

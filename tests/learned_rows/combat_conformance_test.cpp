@@ -2,6 +2,7 @@
 // row type through a real world file and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,28 +10,6 @@
 
 namespace ashen::test {
 namespace {
-
-using Names = std::vector<std::string>;
-
-StoreFacts Facts(const std::string& title, const std::string& list, int32_t capacity, int32_t minCells, Names columns,
-                 Names nested, const std::string& hooks) {
-    StoreFacts f;
-    f.title = title;
-    f.list = list;
-    f.capacity = capacity;
-    f.minCells = minCells;
-    f.columns = std::move(columns);
-    f.nestedLists = std::move(nested);
-    const auto has = [&](const char* hook) { return (" " + hooks + " ").find(std::string(" ") + hook + " ") != std::string::npos; };
-    f.same = has("same");
-    f.merge = has("merge");
-    f.lessUsed = has("lessUsed");
-    f.keep = has("keep");
-    f.mergeTaken = has("mergeTaken");
-    f.takesShared = true;
-    f.givesShared = true;
-    return f;
-}
 
 // The most rows the store's side list held while rows were set aside one by
 // one, until it gave the list up.
@@ -55,47 +34,47 @@ TEST_F(CombatConformance, EveryStoreIsBuiltFromItsOptions) {
         size_t expectedSideList;
     } table[] = {
         {FactsOf(fightrecord::g_store),
-         Facts("Fight Record", "f", 2400, 16,
+         ExpectedFacts("Fight Record", "f", 2400, 16,
                {"by", "type", "fights", "kills", "deaths", "kill_ms", "hits", "misses", "damage", "swings", "swing_ms",
                 "hits_taken", "misses_taken", "taken", "seen", "monster", "name"},
                {}, "same lessUsed keep"),
          SideListCap(fightrecord::g_store), 2656},
         {FactsOf(deathlog::g_store),
-         Facts("Death Log", "d", 400, 11,
+         ExpectedFacts("Death Log", "d", 400, 11,
                {"when", "level", "map", "x", "y", "killer_level", "enemies", "conditions", "count", "server",
                 "character", "place", "killer", "damage", "doing", "shot", "note", "noted"},
                {}, "same lessUsed keep mergeTaken"),
          SideListCap(deathlog::g_store), 656},
         {FactsOf(effects::g_store),
-         Facts("Effect Lengths", "e", 400, 6, {"times", "shortest", "longest", "average", "seen", "name"}, {},
+         ExpectedFacts("Effect Lengths", "e", 400, 6, {"times", "shortest", "longest", "average", "seen", "name"}, {},
                "same lessUsed keep mergeTaken"),
          SideListCap(effects::g_store), 656},
         {FactsOf(casttimes::g_store),
-         Facts("Cast Times", "t", 600, 5, {"what", "times", "shortest", "seen", "name", "spell", "recent"}, {},
+         ExpectedFacts("Cast Times", "t", 600, 5, {"what", "times", "shortest", "seen", "name", "spell", "recent"}, {},
                "same lessUsed keep mergeTaken"),
          SideListCap(casttimes::g_store), 856},
         {FactsOf(guildlog::g_eventStore),
-         Facts("Guild Events", "e", 800, 4,
+         ExpectedFacts("Guild Events", "e", 800, 4,
                {"server", "guild", "at", "kind", "name", "from", "to", "was", "now", "missed"}, {},
                "same lessUsed keep mergeTaken"),
          SideListCap(guildlog::g_eventStore), 1056},
         {FactsOf(guildlog::g_memberStore),
-         Facts("Guild Members", "m", 600, 3,
+         ExpectedFacts("Guild Members", "m", 600, 3,
                {"server", "guild", "name", "rank", "first", "seen", "online", "offline", "left", "mine", "note",
                 "noted"},
                {}, "same merge lessUsed keep mergeTaken"),
          SideListCap(guildlog::g_memberStore), 856},
         {FactsOf(holdings::g_dayStore),
-         Facts("Wealth by day", "d", 3000, 5,
+         ExpectedFacts("Wealth by day", "d", 3000, 5,
                {"server", "who", "shared", "day", "gold", "things", "worn", "things_paid", "worn_paid", "at"}, {},
                "same merge lessUsed keep mergeTaken"),
          SideListCap(holdings::g_dayStore), 3256},
         {FactsOf(holdings::g_rowStore),
-         Facts("Holdings", "h", 400, 4, {"server", "owner", "place", "seen", "things"}, {},
+         ExpectedFacts("Holdings", "h", 400, 4, {"server", "owner", "place", "seen", "things"}, {},
                "same merge lessUsed keep mergeTaken"),
          SideListCap(holdings::g_rowStore), 656},
         {FactsOf(droprates::g_store),
-         Facts("Drop Rates", "m", 600, 4, {"kills", "corpses", "seen", "name"}, {"d"},
+         ExpectedFacts("Drop Rates", "m", 600, 4, {"kills", "corpses", "seen", "name"}, {"d"},
                "same merge lessUsed keep mergeTaken"),
          SideListCap(droprates::g_store), 856},
     };

@@ -77,6 +77,11 @@ struct StoreFacts {
     bool operator==(const StoreFacts&) const = default;
 };
 void PrintTo(const StoreFacts& facts, std::ostream* out);
+// The facts a store is to have: the hooks set are named in one text ("same
+// merge lessUsed keep mergeTaken"); a store takes and gives rows unless private.
+StoreFacts ExpectedFacts(const std::string& title, const std::string& list, int32_t capacity, int32_t minCells,
+                         std::vector<std::string> columns, std::vector<std::string> nested, const std::string& hooks,
+                         bool ownIds = false, bool isPrivate = false);
 
 template <class T>
 StoreFacts FactsOf(const learned::Store<T>& store) {
