@@ -29,9 +29,6 @@ void ReloadWhenAsked() {}
 
 namespace ashen::overlay {
 
-bool AdoptDevice() { return true; }
-bool TakesKeys() { return false; }
 void DeclareHotkey(const char*, int&) {}
-bool Detach() { return true; }
 
 }  // namespace ashen::overlay

@@ -1,6 +1,6 @@
-// Stand-in for the overlay, menu and updates: the running build's number and
-// text, the update and build-watch threads (none yet), the Direct3D device
-// (nothing to take over), the keyboard and hotkeys.
+// Stand-in for the parts of the overlay, menu and updates that are not built
+// yet: the running build's number and text, the update and build-watch
+// threads (none yet) and the hotkeys.
 #pragma once
 
 #include <string>
@@ -21,14 +21,7 @@ void ReloadWhenAsked();
 
 namespace ashen::overlay {
 
-// Takes over the game's Direct3D device; true when the hooks went in.
-bool AdoptDevice();
-// The overlay takes the keyboard now.
-bool TakesKeys();
 // Registers a module's hotkey binding.
 void DeclareHotkey(const char* title, int& key);
-// Lets go of the device and the window; false when the overlay's window
-// procedure could not be taken out.
-bool Detach();
 
 }  // namespace ashen::overlay

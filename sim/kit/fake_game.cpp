@@ -98,6 +98,7 @@ FakeGame::FakeGame()
     // for the game being played.
     a.fnObjMgrFindById = reinterpret_cast<uintptr_t>(&FakeGame::PlayedFindById);
     PlayWorldFunctions();
+    LayImports();
 }
 
 FakeGame::~FakeGame() {
@@ -108,6 +109,8 @@ void FakeGame::Play() {
     g_playing = this;
     game::detail::PlayGame(&m_played);
 }
+
+FakeGame* FakeGame::Current() { return g_playing; }
 
 void FakeGame::StopPlaying() {
     g_playing = nullptr;
