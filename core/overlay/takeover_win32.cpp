@@ -138,6 +138,17 @@ HRESULT STDMETHODCALLTYPE ResetHook(IDirect3DDevice9* device, D3DPRESENT_PARAMET
     return result;
 }
 
+// Something to draw, or a texture of Dear ImGui's to make or change: a
+// frame without either needs no scene.
+bool HasWork(const ImDrawData* data) {
+    if (!data) return false;
+    if (data->CmdListsCount > 0) return true;
+    if (data->Textures)
+        for (const ImTextureData* texture : *data->Textures)
+            if (texture->Status != ImTextureStatus_OK) return true;
+    return false;
+}
+
 void SetUpOn(IDirect3DDevice9* device) {
     D3DDEVICE_CREATION_PARAMETERS creation = {};
     if (FAILED(device->GetCreationParameters(&creation)) || !creation.hFocusWindow) return;
@@ -155,7 +166,7 @@ HRESULT STDMETHODCALLTYPE DrawFrame(IDirect3DDevice9* device, const RECT* source
             MenuKeyStep();
             ImGui_ImplDX9_NewFrame();
             ImGui_ImplWin32_NewFrame();
-            if (BuildFrame() && SUCCEEDED(device->BeginScene())) {
+            if (BuildFrame() && HasWork(ImGui::GetDrawData()) && SUCCEEDED(device->BeginScene())) {
                 ImGui_ImplDX9_RenderDrawData(ImGui::GetDrawData());
                 device->EndScene();
             }

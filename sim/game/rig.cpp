@@ -67,8 +67,7 @@ GameRig::GameRig(WNDPROC procedure) {
 }
 
 GameRig::~GameRig() {
-    if (m_device) m_device->Release();
-    if (m_direct3d) m_direct3d->Release();
+    Release();
     // The window goes with the process: without a window manager (Xvfb),
     // wine waits two seconds for a destroyed window to be withdrawn.
 }
@@ -100,6 +99,13 @@ HRESULT GameRig::MakeDevice(int width, int height) {
                                     &parameters, &m_device);
 }
 
+void GameRig::Release() {
+    if (m_device) m_device->Release();
+    if (m_direct3d) m_direct3d->Release();
+    m_device = nullptr;
+    m_direct3d = nullptr;
+}
+
 HRESULT GameRig::Reset(int width, int height) {
     if (!m_device) return E_FAIL;
     D3DPRESENT_PARAMETERS parameters = Parameters(width, height);
@@ -115,6 +121,11 @@ HRESULT GameRig::Frame() {
 void GameRig::Pump() {
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        // The quit is the game's loop's to see.
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }

@@ -49,9 +49,13 @@ public:
     // is released first. The call's result.
     HRESULT MakeDevice(int width = 0, int height = 0);
     HRESULT Reset(int width, int height);
+    // Lets go of the device and the Direct3D object: the next device starts
+    // again from Direct3DCreate9.
+    void Release();
     // One frame of the game: clear to its colour, Present.
     HRESULT Frame();
-    // Dispatches the window messages that wait.
+    // Dispatches the window messages that wait; a quit is left for the
+    // program's own loop.
     void Pump();
     // The back buffer as the last Present showed it.
     Picture ReadBack() const;
