@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/tables.h"
 #include "core/files/writer.h"
 #include "core/game/containers.h"
 #include "core/game/objects.h"
@@ -21,6 +22,7 @@
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
 #include "loader/loader_block.h"
+#include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
 
 namespace {
@@ -104,6 +106,15 @@ void PrintFile(const std::string& path) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+// The record tables as the modules find them on the game's thread.
+void PrintDataTables() {
+    std::printf("sim: the data tables hold");
+    for (int32_t index = 0; index < ashen::data::kRecordTableCount; ++index)
+        std::printf("%s %s %zu", index ? "," : ":", ashen::data::RecordTableTitle(index).c_str(),
+                    ashen::data::RecordTable(index).RecordCount());
+    std::printf(" records\n");
+}
+
 // What the game's readers find in the fake client's world.
 void PrintWorld() {
     namespace game = ashen::game;
@@ -132,6 +143,10 @@ int main() {
     const std::string folder = MakeGameFolder();
     std::filesystem::current_path(folder);
     std::printf("sim: game folder %s\n", folder.c_str());
+    // The game's executable is this program, which lives elsewhere: the data
+    // folder is named outright.
+    ashen::sim::WriteClientData(folder + "Data/");
+    ashen::data::SetFolder(folder + "Data/");
 
     platform::FakeClock clock;
     clock.tickMs = 5000000;
@@ -163,6 +178,7 @@ int main() {
         Advance(clock, kFrameMs);
         game.Update();
 
+        if (frame == 50) PrintDataTables();
         if (frame == 100) ReceivePacket(game, {{12, std::string("\x05\x00\x01\x02", 4)}}, false);
         if (frame == 101) game.Flush("hello");
         if (frame == 500) ReceivePacket(game, {{40, "world-state"}, {12, std::string("\x07\x00", 2)}}, true);

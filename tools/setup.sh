@@ -14,6 +14,7 @@ packages=(
   libstb-dev fonts-roboto-unhinted
   libcurl4-openssl-dev libssl-dev libunicorn-dev
   libinih-dev
+  python3 openssl
 )
 
 missing=()

@@ -14,7 +14,7 @@
 #include "core/log/log.h"
 #include "core/platform/platform.h"
 #include "core/game/address_cache.h"
-#include "core/stand_in/overlay.h"
+#include "core/update/build_identity.h"
 
 namespace ashen::internal {
 

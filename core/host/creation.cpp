@@ -25,7 +25,7 @@
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
 #include "core/settings/save.h"
-#include "core/stand_in/data.h"
+#include "core/data/tables.h"
 #include "core/host/carried.h"
 #include "learned/store.h"
 #include "core/stand_in/overlay.h"

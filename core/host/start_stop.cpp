@@ -31,6 +31,8 @@
 #include "core/sdk.h"
 #include "core/host/carried.h"
 #include "core/stand_in/overlay.h"
+#include "core/update/build_identity.h"
+#include "core/update/build_watch.h"
 
 namespace ashen::internal {
 
@@ -119,6 +121,7 @@ bool Start() {
 }
 
 void detail::ForgetSession() {
+    detail::ForgetBuildWatch();
     g_block = nullptr;
     g_startTime = 0;
     g_sdkDepth.store(0);

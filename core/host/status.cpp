@@ -6,8 +6,9 @@
 #include "core/host/registry.h"
 #include "core/log/log.h"
 #include "core/settings/save.h"
-#include "core/stand_in/data.h"
-#include "core/stand_in/overlay.h"
+#include "core/data/tables.h"
+#include "core/update/build_identity.h"
+#include "core/update/build_watch.h"
 
 namespace ashen::internal {
 
@@ -32,7 +33,7 @@ StatusFacts GatherStatus() {
     for (const Entry& entry : Entries())
         if (entry.module && HasFaulted(entry.module)) facts.faulted.push_back(entry.title);
     facts.failedServices = FailedServices();
-    facts.dataRead = data::RecordTable(0).RowCount() != 0;
+    facts.dataRead = data::RecordTable(data::kObjectTypes).RecordCount() != 0;
     facts.dataFolder = data::Folder();
     facts.logCannotWrite = log::CannotWrite();
     facts.writer = files::WriterState();

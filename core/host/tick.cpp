@@ -22,6 +22,7 @@
 #include "core/sdk.h"
 #include "core/host/carried.h"
 #include "core/stand_in/overlay.h"
+#include "core/update/build_watch.h"
 #include "core/stand_in/places.h"
 
 namespace ashen::internal {

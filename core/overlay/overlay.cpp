@@ -18,6 +18,7 @@
 #include "core/overlay/backend.h"
 #include "core/overlay/font.h"
 #include "core/overlay/textures.h"
+#include "core/overlay/version_tag.h"
 #include "core/platform/platform.h"
 #include "loader/loader_block.h"
 
@@ -179,6 +180,7 @@ bool BuildFrame() {
         const auto hold = internal::LockHost();
         const bool wasOpen = g_menuOpen;
         if (!g_hidden) {
+            internal::DrawVersionTag();
             if (g_menuOpen) DrawMenu();
             if (wasOpen && !g_menuOpen) internal::SaveSettings(false);
         }

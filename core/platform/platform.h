@@ -94,6 +94,32 @@ uint32_t Delete(const std::string& path);
 uint32_t MakeFolder(const std::string& path);
 // Size in bytes, or -1 when the file cannot be examined.
 int64_t FileSize(const std::string& path);
+// The last-write time (in the system's own units) and the size of a file.
+struct FileStamp {
+    uint64_t writeTime = 0;
+    uint64_t size = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// False when the file cannot be examined.
+bool ReadFileStamp(const std::string& path, FileStamp& stamp);
+
+// A file opened for reading piece by piece, shared with others for reading,
+// writing and deleting; closed when the object goes.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    bool IsOpen() const;
+    // Reads up to `bytes` into `into`; the count read, 0 at the end of the
+    // file or when the read failed.
+    size_t Read(char* into, size_t bytes);
+
+private:
+    intptr_t m_handle;
+};
+
 // Names (not paths) of the files in `folder` whose names match `pattern`
 // ("*" any run, "?" any one character, letters compared without case), sorted.
 std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern);

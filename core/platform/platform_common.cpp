@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <map>
 #include <mutex>
 
@@ -34,6 +35,32 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 }  // namespace
 
 void UseFakeClock(FakeClock* clock) { g_fakeClock.store(clock); }
+
+uint32_t detail::ReadToEnd(std::string& out, int64_t size,
+                           const std::function<size_t(char* into, size_t most)>& readSome) {
+    try {
+        if (size > 0) {
+            if (static_cast<uint64_t>(size) >= out.max_size()) return kErrorNotEnoughMemory;
+            out.resize(static_cast<size_t>(size));
+        }
+        size_t got = 0;
+        while (got < out.size()) {
+            const size_t n = readSome(&out[got], out.size() - got);
+            if (n == 0) break;
+            got += n;
+        }
+        out.resize(got);
+        char more[65536];
+        for (;;) {
+            const size_t n = readSome(more, sizeof more);
+            if (n == 0) break;
+            out.append(more, n);
+        }
+    } catch (const std::exception&) {
+        return kErrorNotEnoughMemory;
+    }
+    return kOk;
+}
 
 void UseFileFault(FileFault fault) {
     std::lock_guard<std::mutex> hold(FaultLock());

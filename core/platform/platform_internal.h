@@ -1,7 +1,9 @@
 // What each system's side of the platform layer supplies to the shared part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/platform/platform.h"
@@ -29,5 +31,10 @@ bool SystemAskYesNo(uintptr_t window, const char* text, const char* caption);
 void SystemShowArrowCursor();
 // The injected error of a file operation, 0 when none (see UseFileFault).
 uint32_t InjectedFault(const char* operation, const std::string& path);
+// Reads an open file to its end into `out`: the buffer takes `size` bytes at
+// once (when above 0) and is read straight into; a file that grew meanwhile
+// is read on. `readSome` answers the bytes it read, 0 at the end or on an
+// error. Answers kErrorNotEnoughMemory when the buffer cannot be had.
+uint32_t ReadToEnd(std::string& out, int64_t size, const std::function<size_t(char* into, size_t most)>& readSome);
 
 }  // namespace ashen::platform::detail

@@ -167,25 +167,59 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return FromErrno(errno, path);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         ::close(fd);
         return kErrorAccessDenied;
     }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
+    uint32_t error = kOk;
+    const auto readSome = [&](char* into, size_t most) -> size_t {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, most);
+            if (n >= 0) return static_cast<size_t>(n);
             if (errno == EINTR) continue;
-            const uint32_t error = FromErrno(errno, path);
-            ::close(fd);
-            out.clear();
-            return error == kErrorWriteFault ? kErrorReadFault : error;
+            error = FromErrno(errno, path);
+            if (error == kErrorWriteFault) error = kErrorReadFault;
+            return 0;
         }
-        if (n == 0) break;
-        out.append(buffer, static_cast<size_t>(n));
-    }
+    };
+    const uint32_t memory = detail::ReadToEnd(out, known ? static_cast<int64_t>(st.st_size) : -1, readSome);
+    if (error == kOk) error = memory;
     ::close(fd);
-    return kOk;
+    if (error != kOk) out.clear();
+    return error;
+}
+
+bool ReadFileStamp(const std::string& path, FileStamp& stamp) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    stamp.writeTime =
+        static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+InputFile::InputFile(const std::string& path) : m_handle(::open(path.c_str(), O_RDONLY)) {
+    struct stat st {};
+    if (m_handle >= 0 && (::fstat(static_cast<int>(m_handle), &st) != 0 || S_ISDIR(st.st_mode))) {
+        ::close(static_cast<int>(m_handle));
+        m_handle = -1;
+    }
+}
+
+InputFile::~InputFile() {
+    if (m_handle >= 0) ::close(static_cast<int>(m_handle));
+}
+
+bool InputFile::IsOpen() const { return m_handle >= 0; }
+
+size_t InputFile::Read(char* into, size_t bytes) {
+    if (m_handle < 0 || bytes == 0) return 0;
+    for (;;) {
+        const ssize_t n = ::read(static_cast<int>(m_handle), into, bytes);
+        if (n >= 0) return static_cast<size_t>(n);
+        if (errno != EINTR) return 0;
+    }
 }
 
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {

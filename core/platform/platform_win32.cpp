@@ -183,20 +183,48 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LastError();
-    char buffer[65536];
     uint32_t error = kOk;
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-            error = LastError();
-            break;
-        }
-        if (got == 0) break;
-        out.append(buffer, got);
-    }
+    const auto readSome = [&](char* into, size_t most) -> size_t {
+        DWORD n = 0;
+        if (ReadFile(file, into, static_cast<DWORD>(std::min<size_t>(most, 1u << 30)), &n, nullptr)) return n;
+        error = LastError();
+        return 0;
+    };
+    LARGE_INTEGER size;
+    const uint32_t memory = detail::ReadToEnd(out, GetFileSizeEx(file, &size) ? size.QuadPart : -1, readSome);
+    if (error == kOk) error = memory;
     CloseHandle(file);
     if (error != kOk) out.clear();
     return error;
+}
+
+bool ReadFileStamp(const std::string& path, FileStamp& stamp) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    const FILETIME& written = data.ftLastWriteTime;
+    stamp.writeTime = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    stamp.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+InputFile::InputFile(const std::string& path)
+    : m_handle(reinterpret_cast<intptr_t>(CreateFileA(path.c_str(), GENERIC_READ,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+
+InputFile::~InputFile() {
+    if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+}
+
+bool InputFile::IsOpen() const { return reinterpret_cast<HANDLE>(m_handle) != INVALID_HANDLE_VALUE; }
+
+size_t InputFile::Read(char* into, size_t bytes) {
+    if (!IsOpen()) return 0;
+    const DWORD ask = static_cast<DWORD>(std::min<size_t>(bytes, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(m_handle), into, ask, &got, nullptr)) return 0;
+    return got;
 }
 
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {

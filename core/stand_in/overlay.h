@@ -1,21 +1,11 @@
 // Stand-in for the parts of the overlay, menu and updates that are not built
-// yet: the running build's number and text, the update and build-watch
-// threads (none yet) and the hotkeys.
+// yet: the update thread (none yet) and the hotkeys.
 #pragma once
-
-#include <string>
 
 namespace ashen::internal {
 
-int BuildNumber();
-// "build %d (%s, %s)": number, commit text, build time.
-std::string BuildText();
-std::string InstalledBuildText();
 void StartUpdates();
 void StopUpdates();
-void WatchInstalledBuild();
-void StopWatchingInstalledBuild();
-void ReloadWhenAsked();
 
 }  // namespace ashen::internal
 

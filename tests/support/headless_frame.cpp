@@ -3,8 +3,23 @@
 #include <imgui.h>
 
 #include "core/overlay/overlay.h"
+#include "core/platform/platform.h"
 
 namespace ashen::test {
+
+void SetUpPlayedOverlay(uintptr_t window) {
+    overlay::detail::ForgetOverlay();
+    platform::UseFakeWindows(true);
+    platform::FakeWindow played;
+    played.facts = {true, true, false, false, true, 1280, 1024};
+    platform::SetFakeWindow(window, played);
+    overlay::SetUp(window);
+}
+
+void EndPlayedOverlay() {
+    overlay::detail::ForgetOverlay();
+    platform::UseFakeWindows(false);
+}
 
 bool HeadlessFrame(float width, float height) {
     ImGuiIO& io = ImGui::GetIO();

@@ -5,6 +5,7 @@
 
 #include "core/files/writer.h"
 #include "core/host/start_stop.h"
+#include "core/update/build_watch.h"
 #include "core/log/log.h"
 #include "core/game/memory.h"
 #include "core/game/objects.h"
@@ -37,6 +38,9 @@ void HostSession::SetUp() {
 
 void HostSession::TearDown() {
     Stop();
+    // The block is the test's: nothing may read it once the test ends.
+    internal::g_block = nullptr;
+    internal::detail::WaitForWatchEnd(60000);
     files::Flush(15000);
     sim::FakeGame::StopPlaying();
     platform::UseFakeInput(false);

@@ -26,4 +26,62 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(std::filesystem::path(m_path), ignored);
 }
 
+void Signal::Raise() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_raised = true;
+    m_changed.notify_all();
+}
+
+void Signal::Wait() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [&] { return m_raised; });
+}
+
+FileReads::FileReads() {
+    platform::UseFileFault([this](const std::string& operation, const std::string& path) -> uint32_t {
+        if (operation != "read") return platform::kOk;
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_paths.push_back(path);
+        if (!m_held.empty() && path == m_held && !m_holding) {
+            m_holding = true;
+            m_changed.notify_all();
+            m_changed.wait(hold, [&] { return m_released; });
+        }
+        return platform::kOk;
+    });
+}
+
+FileReads::~FileReads() {
+    Release();
+    platform::UseFileFault(nullptr);
+}
+
+std::vector<std::string> FileReads::Paths() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_paths;
+}
+
+int FileReads::Count(const std::string& path) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    int count = 0;
+    for (const std::string& read : m_paths) count += read == path ? 1 : 0;
+    return count;
+}
+
+void FileReads::Hold(const std::string& path) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_held = path;
+}
+
+void FileReads::WaitUntilHeld() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [&] { return m_holding; });
+}
+
+void FileReads::Release() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_released = true;
+    m_changed.notify_all();
+}
+
 }  // namespace ashen::test

@@ -1,7 +1,10 @@
 // Helpers shared by the test programs.
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace ashen::test {
 
@@ -19,6 +22,46 @@ public:
 
 private:
     std::string m_path;
+};
+
+// Lets a test wait for another thread's signal without sleeping.
+class Signal {
+public:
+    void Raise();
+    void Wait();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_raised = false;
+};
+
+// Watches the platform's whole-file reads while it lives: counts them by path
+// and can hold the read of one path until the test releases it.
+class FileReads {
+public:
+    FileReads();
+    ~FileReads();
+    FileReads(const FileReads&) = delete;
+    FileReads& operator=(const FileReads&) = delete;
+
+    // The paths read so far, in order, and how often one was read.
+    std::vector<std::string> Paths();
+    int Count(const std::string& path);
+
+    // The next read of `path` waits, once it has begun, until Release.
+    void Hold(const std::string& path);
+    // Waits until the held read has begun.
+    void WaitUntilHeld();
+    void Release();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_paths;
+    std::string m_held;
+    bool m_holding = false;
+    bool m_released = false;
 };
 
 }  // namespace ashen::test

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/game/played_game.h"
+#include "core/update/build_identity.h"
 #include "loader/loader_block.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/test_support.h"
@@ -143,6 +144,14 @@ TEST(MainLibrary, LoadStartTickStopUnloadTwentyTimes) {
     EXPECT_EQ(heard, 20);
     EXPECT_NE(log.find("starting in the running game, in place of build 25"), std::string::npos);
     SetCurrentDirectoryA(oldFolder);
+}
+
+TEST(MainLibrary, CarriesItsBuildMarker) {
+    int number = 0;
+    std::string commit;
+    ASSERT_TRUE(ashen::internal::ReadBuildMarker(LibraryPath(), number, commit));
+    EXPECT_EQ(number, ashen::internal::BuildNumber());
+    EXPECT_EQ(commit, ashen::internal::BuildCommit());
 }
 
 }  // namespace

@@ -1,33 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 
 #include "core/host/guard.h"
+#include "tests/support/test_support.h"
 
 namespace ashen::internal {
 namespace {
 
-// Lets a test wait for a worker's signal without sleeping.
-class Signal {
-public:
-    void Raise() {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_raised = true;
-        m_changed.notify_all();
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait(hold, [&] { return m_raised; });
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_raised = false;
-};
+using test::Signal;
 
 TEST(RunOnThread, RunsTheJobOnAThreadOfItsOwn) {
     Signal done;

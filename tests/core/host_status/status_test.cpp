@@ -16,9 +16,10 @@
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
-#include "core/stand_in/data.h"
+#include "core/data/tables.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/host_session.h"
+#include "tools/record_writer.h"
 
 namespace {
 
@@ -70,11 +71,17 @@ protected:
         HostSession::SetUp();
         g_throw = false;
         g_switchyOn = true;
-        ashen::stand_in::SetRecordTableRows(0, 10);
+        UseDataFolder(true);
     }
-    void TearDown() override {
-        ashen::stand_in::SetRecordTableRows(0, 0);
-        HostSession::TearDown();
+    // A data folder with or without an object types table, read before the
+    // session starts, so that the read-ahead has no file of it to open.
+    void UseDataFolder(bool withTable) {
+        const std::string folder = m_folder / (withTable ? "Data/" : "Empty/");
+        platform::MakeFolder(folder);
+        if (withTable)
+            ashen::tools::WriteRecordFile(folder + "Data07", {ashen::tools::Record().Text("name", "Sword")}, 4);
+        ashen::data::SetFolder(folder);
+        ashen::data::RecordTable(ashen::data::kObjectTypes);
     }
     void Begin() {
         Start();
@@ -149,11 +156,11 @@ TEST_F(Status, OneFaultedModule) {
 }
 
 TEST_F(Status, DataFolderNotRead) {
-    ashen::stand_in::SetRecordTableRows(0, 0);
+    UseDataFolder(false);
     Begin();
     EXPECT_EQ(internal::StatusReport(),
-              Lines{"The game's data files were not read from " + platform::CurrentFolder() +
-                    "Data\\: names, items and spells are unknown to the modules"});
+              Lines{"The game's data files were not read from " + m_folder.Path() +
+                    "Empty/: names, items and spells are unknown to the modules"});
 }
 
 TEST(StatusLines, EachLineInItsOrder) {

@@ -19,6 +19,7 @@
 #include "core/overlay/overlay.h"
 #include "core/overlay/textures.h"
 #include "core/platform/platform.h"
+#include "core/update/build_watch.h"
 #include "loader/loader_block.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/host_fixture.h"
@@ -207,6 +208,18 @@ TEST_F(Overlay, ModulesDrawUnderTheHostLockEveryFrameAlsoWhileHidden) {
     overlay::SetHidden(false);
     ashen::test::HeadlessFrame();
     EXPECT_GT(ImGui::GetDrawData()->CmdListsCount, 0);
+}
+
+TEST_F(Overlay, TheVersionTagIsDrawnInItsCornerUnlessEverythingIsHidden) {
+    StartWithOverlay();
+    ashen::internal::SetVersionTagCorner(4);
+    ashen::test::HeadlessFrame();
+    ASSERT_EQ(ImGui::GetDrawData()->CmdListsCount, 1) << "the background list, with the menu closed";
+    EXPECT_GT(ImGui::GetDrawData()->CmdLists[0]->VtxBuffer.Size, 0);
+    overlay::SetHidden(true);
+    ashen::test::HeadlessFrame();
+    EXPECT_EQ(ImGui::GetDrawData()->CmdListsCount, 0);
+    ashen::internal::SetVersionTagCorner(0);
 }
 
 TEST_F(Overlay, ClosingTheMenuByItsWindowSavesTheSettingsInThatFrame) {

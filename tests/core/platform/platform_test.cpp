@@ -39,6 +39,18 @@ TEST(PlatformFiles, WriteReadAppendAndSize) {
     EXPECT_TRUE(platform::FolderExists(dir.Path()));
 }
 
+TEST(PlatformFiles, ReadsFilesOfEverySizeWhole) {
+    TempFolder dir;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{300001}}) {
+        std::string bytes(size, '\0');
+        for (size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>(k * 7 + k / 251);
+        ASSERT_EQ(platform::WriteWhole(dir / "bytes", bytes, false), platform::kOk);
+        std::string text = "stale";
+        EXPECT_EQ(platform::ReadWhole(dir / "bytes", text), platform::kOk) << size;
+        EXPECT_TRUE(text == bytes) << size;
+    }
+}
+
 TEST(PlatformFiles, ErrorsInWin32Numbering) {
     TempFolder dir;
     std::string text = "stale";

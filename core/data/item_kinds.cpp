@@ -1,0 +1,151 @@
+#include "core/data/item_kinds.h"
+
+#include <vector>
+
+#include "core/text/text.h"
+
+namespace ashen::data {
+
+namespace {
+
+constexpr const char* kJewelleryWords = "Ring, Necklace, Amulet, Pendant, Bracelet, Choker, Torc, Earring";
+constexpr const char* kDeedWords = "Deed, Blueprint, Voucher";
+
+bool Has(const std::string& text, const char* piece) { return text.find(piece) != std::string::npos; }
+
+int32_t ByPurpose(const ItemFacts& facts) {
+    switch (facts.purpose) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3: return 6;
+    case 4: return facts.family == 5 || NameMatches(facts, kJewelleryWords) ? 3 : 10;
+    case 5: return 5;
+    case 6: return MaterialOf(facts);
+    case 7: return 7;
+    case 8: return 17;
+    case 9: return 9;
+    case 10: return 0;
+    case 11: return NameMatches(facts, kDeedWords) ? 19 : 8;
+    case 12: return 4;
+    case 13:
+    case 14:
+    case 15: return 20;
+    case 16: return 21;
+    case 17: return 19;
+    case 18:
+    case 19:
+    case 20: return 22;
+    default: return -1;
+    }
+}
+
+int32_t ByFamily(int32_t family) {
+    switch (family) {
+    case 3: return 4;
+    case 4: return 0;
+    case 5: return 1;
+    case 9: return 23;
+    case 10:
+    case 11: return 22;
+    default: return -1;
+    }
+}
+
+struct WordRule {
+    const char* terms;
+    int32_t kind;
+};
+
+constexpr WordRule kNameRules[] = {
+    {kDeedWords, 19},
+    {"Potion, Tonic, Elixir, Totem", 5},
+    {"Seed", 17},
+    {"Scroll, Book, Guidebook, Map, Journal, Almanac, Letter, Note, Hearthstone, Soulstone, Guildstone", 8},
+};
+
+constexpr WordRule kLaterNameRules[] = {
+    {"Tool, Tools", 9},
+    {"Rune", 7},
+    {"Key", 21},
+    {"Mask", 2},
+    {"Cooked, Uncooked, Stew, Pie, Bread, Roast", 6},
+};
+
+constexpr WordRule kMaterialWords[] = {
+    {"Ore, Ingot, Nugget, Carbonite, Talenite, Brimidian, Thrallenite", 11},
+    {"Log, Plank, Board, Lumber, Heartwood, Wood", 12},
+    {"Hide, Leather, Skin, Pelt, Fur, Sinew", 13},
+    {"Cloth, Fabric, Silk, Cotton, Wool, Thread, Flax, Malacinth, Yarn, Twine", 14},
+    {"Crystal, Crystals", 10},
+    {"Dough, Unbaked, Uncooked, Meat, Mutton, Venison, Chicken, Fertilizer", 16},
+};
+
+constexpr const char* kCreaturePartWords =
+    "Claw, Tooth, Teeth, Tail, Wing, Leg, Heart, Eye, Scale, Flesh, Tentacle, Blood, Bone, Fang, Horn, Skull, "
+    "Brains, Jaw, Mane, Beard, Shell, Foot, Gall, Sap, Bark";
+
+int32_t ByCrafts(const std::string& crafts) {
+    const std::string lower = text::Lower(crafts);
+    if (Has(lower, "forging") || Has(lower, "smelting") || Has(lower, "jewelry")) return 11;
+    if (Has(lower, "carpentry")) return 12;
+    if (Has(lower, "leather")) return 13;
+    if (Has(lower, "sewing")) return 14;
+    if (Has(lower, "runecrafting")) return 10;
+    if (Has(lower, "alchemy")) return 15;
+    if (Has(lower, "mixing") || Has(lower, "brewing")) return 16;
+    for (const char* craft : {"cooking", "baking", "milling", "planting", "harvesting"})
+        if (Has(lower, craft)) return 16;
+    return -1;
+}
+
+}  // namespace
+
+bool NameMatches(const ItemFacts& facts, const std::string& terms) {
+    return text::MatchesWords(facts.name, terms, text::WholeWord);
+}
+
+int32_t MaterialOf(const ItemFacts& facts) {
+    for (const WordRule& rule : kMaterialWords)
+        if (NameMatches(facts, rule.terms)) return rule.kind;
+    if (const int32_t kind = ByCrafts(facts.crafts); kind >= 0) return kind;
+    if (NameMatches(facts, kCreaturePartWords)) return 15;
+    return kNoMaterial;
+}
+
+int32_t ItemKindOf(const ItemFacts& facts) {
+    if (facts.containerFlag) return kKindContainer;
+    if (const int32_t kind = ByPurpose(facts); kind >= 0) return kind;
+    if (const int32_t kind = ByFamily(facts.family); kind >= 0) return kind;
+    for (const WordRule& rule : kNameRules)
+        if (NameMatches(facts, rule.terms)) return rule.kind;
+    if (text::Lower(facts.name).rfind("stone of ", 0) == 0) return 8;
+    for (const WordRule& rule : kLaterNameRules)
+        if (NameMatches(facts, rule.terms)) return rule.kind;
+    const int32_t material = MaterialOf(facts);
+    return material == kNoMaterial ? kKindOther : material;
+}
+
+std::string CraftsUsing(std::span<const BuiltinRecipe> recipes, std::span<const BuiltinIngredient> ingredients,
+                        const std::string& name) {
+    const std::string wanted = text::Lower(name);
+    std::vector<std::string> kept;
+    for (const BuiltinRecipe& recipe : recipes) {
+        bool uses = false;
+        for (uint64_t k = recipe.firstIngredient;
+             !uses && k < static_cast<uint64_t>(recipe.firstIngredient) + recipe.ingredients && k < ingredients.size();
+             ++k)
+            uses = text::Lower(ingredients[static_cast<size_t>(k)].name) == wanted;
+        if (!uses) continue;
+        const std::string craft = text::Lower(recipe.craft);
+        bool known = false;
+        for (const std::string& earlier : kept) known = known || text::Lower(earlier) == craft;
+        if (!known) kept.push_back(recipe.craft);
+    }
+    std::string joined;
+    for (const std::string& craft : kept) joined += (joined.empty() ? "" : ", ") + craft;
+    return joined;
+}
+
+std::string CraftsUsing(const std::string& name) { return CraftsUsing(g_builtinRecipes, g_builtinIngredients, name); }
+
+}  // namespace ashen::data

@@ -1,0 +1,68 @@
+// Item kinds: what sort of thing an item is (a weapon, a potion, ore, a key,
+// a container ...), from its object type's family and purpose, the words of
+// its name and the crafts whose built-in recipes use it.
+//
+// Kind codes:
+//   0 weapon        purpose 10; family 4
+//   1 armour        purpose 1; family 5
+//   2 mask          purpose 2; the word Mask
+//   3 jewellery     purpose 4 with family 5 or a jewellery word
+//   4 ammunition    purpose 12; family 3
+//   5 potion        purpose 5; Potion, Tonic, Elixir, Totem
+//   6 food          purpose 3; Cooked, Uncooked, Stew, Pie, Bread, Roast
+//   7 rune          purpose 7; Rune
+//   8 written       purpose 11 without a deed word; written-matter words; "stone of ..."
+//   9 tool          purpose 9; Tool, Tools
+//  10 crystal       purpose 4 otherwise; material: crystals, runecrafting
+//  11 metal         material: ore and metal words; forging, smelting, jewelry
+//  12 wood          material: wood words; carpentry
+//  13 leather       material: hide and leather words; leather
+//  14 cloth         material: cloth words; sewing
+//  15 alchemy       material: alchemy; creature-part words
+//  16 food stuff    material: food-ingredient words; mixing ... harvesting
+//  17 seed          purpose 8; Seed
+//  18 other stuff   purpose 6 when the item is no material
+//  19 deed          purposes 11 (with a deed word) and 17; Deed, Blueprint, Voucher
+//  20               purposes 13, 14, 15
+//  21 key           purpose 16; Key
+//  22               purposes 18, 19, 20; families 10 and 11
+//  23               family 9
+//  24 container     the container flag
+//  25 other         none of the above
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/data/recipes.h"
+
+namespace ashen::data {
+
+inline constexpr int32_t kKindContainer = 24;
+inline constexpr int32_t kKindOther = 25;
+inline constexpr int32_t kNoMaterial = 18;
+
+// What the classification reads of one item.
+struct ItemFacts {
+    std::string name;             // the type's display name, else the item's own
+    int32_t family = 0;           // "fam"
+    int32_t purpose = 0;          // "o_purp"
+    bool containerFlag = false;   // flags bit 0 with slots above 0
+    std::string crafts;           // CraftsUsing of the name
+};
+
+// The kind code of the first rule that applies.
+int32_t ItemKindOf(const ItemFacts& facts);
+// 10 to 16 for a crafting material, 18 for none.
+int32_t MaterialOf(const ItemFacts& facts);
+// The name matches a term of the comma list: =exact, *anywhere*, or a whole
+// word (quoted or plain) that may take "s" or "es".
+bool NameMatches(const ItemFacts& facts, const std::string& terms);
+// The crafts of the built-in recipes that have an ingredient of that name
+// (ignoring case), each once, in table order, joined by ", ".
+std::string CraftsUsing(const std::string& name);
+std::string CraftsUsing(std::span<const BuiltinRecipe> recipes, std::span<const BuiltinIngredient> ingredients,
+                        const std::string& name);
+
+}  // namespace ashen::data

@@ -1,0 +1,161 @@
+#include "core/data/records.h"
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "core/data/tables.h"
+
+namespace ashen::data {
+
+namespace {
+
+// The table's row when it has a name, else the empty handle.
+Row NamedRow(int32_t table, int32_t index) {
+    const Row row = RecordTable(table).Row(index);
+    return row.Text("name").empty() ? Row() : row;
+}
+
+bool IsEquipmentFamily(int32_t family) {
+    return family == 3 || family == 4 || family == 5 || family == 8 || family == 9 || family == 11;
+}
+
+std::vector<int32_t> SearchFamilies(const std::string& text, size_t most, bool (*wanted)(int32_t family)) {
+    const RecordFile& table = RecordTable(kObjectTypes);
+    std::vector<int32_t> kept;
+    for (int32_t index : Names(table, text, table.RecordCount())) {
+        if (kept.size() >= most) break;
+        if (wanted(table.Row(index).Int("fam", -1))) kept.push_back(index);
+    }
+    return kept;
+}
+
+}  // namespace
+
+ItemRecord::ItemRecord(int32_t record) {
+    const Row row = NamedRow(kObjectTypes, record);
+    if (!row.Present()) return;
+    present = true;
+    index = record;
+    displayName = ObjectText(record);
+    name = row.Text("name");
+    tooltip = row.Text("ttdesc");
+    family = row.Int("fam", 0);
+    purpose = row.Int("o_purp", 0);
+    material = row.Int("mtrl", 0);
+    profession = row.Int("o_prof", 0);
+    expansion = row.Int("expan_id", 0);
+    flags = row.Int("flags", 0);
+    weight = row.Int("wght", 0);
+    cost = row.Int("cost", 0);
+    mass = row.Int("mass", 0);
+    slots = row.Int("slots", 0);
+    icon = row.Int("icon", 0);
+    palette = row.Int("pal", 0);
+    animated = row.Flag("anim");
+}
+
+CreatureRecord::CreatureRecord(int32_t record) {
+    const Row row = NamedRow(kObjectTypes, record);
+    // A family of another size, or missing, reads as -1: not a creature.
+    if (!row.Present() || row.Int("fam", -1) != 2) return;
+    present = true;
+    index = record;
+    name = ObjectText(record);
+    level = row.Int("n_level", 0);
+    leastHealth = row.Int("n_min_h", 0);
+    mostHealth = row.Int("n_max_h", 0);
+    damageKind = row.Int("n_dtype", 0);
+    damageOverTimeKind = row.Int("n_dtype_dot", 0);
+    damageOverTimeLength = row.Int("n_duration_dot", 0);
+    alng = row.Int("n_alng", 0);
+    msped = row.Int("n_msped", 0);
+    toHitRadius = row.Int("n_tohit_radius", 1);
+    creatureType = row.Int("n_ctype", 0);
+    mtype = row.Int("n_mtype", 0);
+    rwtid = row.Int("n_rwtid", 0);
+    flags = row.Int("n_flags", 0);
+    berserker = row.Flag("n_bezerker");
+    resistancesKnown = ReadResistances(row, "n_resistances", resistances);
+}
+
+SkillRecord::SkillRecord(int32_t record) {
+    const Row row = NamedRow(kSkills, record);
+    if (!row.Present()) return;
+    present = true;
+    index = record;
+    name = row.Text("name");
+    parent = row.Int("parent", 0);
+    attribute = row.Int("attrib", 0);
+    subSkills = row.Ints("kids");
+    type = row.Int("type", 0);
+    difficulty = row.Int("diff", 0);
+    sortOrder = row.Int("sort", 0);
+    maximum = row.Int("max", 0);
+    classSkill = row.Flag("cls");
+    learnable = row.Flag("learn");
+    boolFlag = row.Flag("bool");
+    hidden = row.Flag("hid");
+    const int32_t count = row.Int("numc", 0);
+    if (count >= 0 && static_cast<size_t>(count) < subSkills.size()) subSkills.resize(static_cast<size_t>(count));
+}
+
+std::string ObjectText(int32_t index) {
+    const Row row = RecordTable(kObjectTypes).Row(index);
+    std::string desc = row.Text("desc");
+    return desc.empty() ? row.Text("name") : desc;
+}
+
+std::string ObjectName(int32_t index) { return RecordTable(kObjectTypes).Row(index).Text("name"); }
+
+int32_t ObjectIndexByName(const std::string& text) { return RecordTable(kObjectTypes).IndexByName(text); }
+
+bool ReadResistances(const Row& row, const char* name, Resistances& out) {
+    const std::vector<double> values = row.Reals(name);
+    if (values.size() != kResistanceCount) return false;
+    for (double value : values)
+        if (!std::isfinite(value)) return false;
+    for (size_t k = 0; k < kResistanceCount; ++k) out[k] = values[k];
+    return true;
+}
+
+Stats ReadStats(const Row& row, const std::string& prefix) {
+    Stats stats;
+    stats.strength = row.Int(prefix + "str", 0);
+    stats.intelligence = row.Int(prefix + "int", 0);
+    stats.dexterity = row.Int(prefix + "dex", 0);
+    stats.constitution = row.Int(prefix + "con", 0);
+    return stats;
+}
+
+int32_t Percent(double x) {
+    if (!std::isfinite(x)) return 0;
+    constexpr int32_t kLeast = std::numeric_limits<int32_t>::min();
+    // Beyond single precision the product is an infinity either way, and
+    // 100 - p of a positive one is the least value.
+    if (std::fabs(x) > FLT_MAX) return kLeast;
+    const float single = static_cast<float>(x);
+    const float scaled = single * 100.0f;
+    double p = std::floor(static_cast<double>(scaled));
+    if (p > 100) p = 100 - p;
+    if (!(p >= static_cast<double>(kLeast))) return kLeast;
+    return static_cast<int32_t>(p);
+}
+
+std::string CreatureTypeName(int32_t number) {
+    static const char* const kNames[] = {"Animal", "Demon",   "Dragon",    "Elemental",    "Fungoid", "Giant",
+                                         "Goblin", "Humanoid", "Insect",   "Kobold",       "Minotaur",
+                                         "Sea Creature", "Undead", "Vermin", "Werewolf", "Wyvern"};
+    if (number < 1 || number > 16) return {};
+    return kNames[number - 1];
+}
+
+std::vector<int32_t> SearchEquipment(const std::string& text, size_t most) {
+    return SearchFamilies(text, most, &IsEquipmentFamily);
+}
+
+std::vector<int32_t> SearchCreatures(const std::string& text, size_t most) {
+    return SearchFamilies(text, most, [](int32_t family) { return family == 2; });
+}
+
+}  // namespace ashen::data

@@ -1,0 +1,122 @@
+// Record readers: plain records of the system filled from one record of a
+// record table by the game's field names, with lookups over the object types
+// table. A record whose index lies outside its table, or that has no name, is
+// absent: present false, index -1 and every member at its default.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/data/record_file.h"
+
+namespace ashen::data {
+
+// Object types table, index = the item's type id.
+struct ItemRecord {
+    bool present = false;
+    int32_t index = -1;
+    std::string displayName;  // ObjectText of the index
+    std::string name;         // "name"
+    std::string tooltip;      // "ttdesc"
+    int32_t family = 0;       // "fam"
+    int32_t purpose = 0;      // "o_purp"
+    int32_t material = 0;     // "mtrl"
+    int32_t profession = 0;   // "o_prof"
+    int32_t expansion = 0;    // "expan_id"
+    int32_t flags = 0;        // "flags"
+    int32_t weight = 0;       // "wght"
+    int32_t cost = 0;         // "cost"
+    int32_t mass = 0;         // "mass"
+    int32_t slots = 0;        // "slots"
+    int32_t icon = 0;         // "icon"
+    int32_t palette = 0;      // "pal"
+    bool animated = false;    // "anim"
+
+    ItemRecord() = default;
+    explicit ItemRecord(int32_t index);
+};
+
+inline constexpr size_t kResistanceCount = 15;
+using Resistances = std::array<double, kResistanceCount>;
+
+// Object types table; present only for family ("fam") 2.
+struct CreatureRecord {
+    bool present = false;
+    int32_t index = -1;
+    std::string name;                 // ObjectText of the index
+    int32_t level = 0;                // "n_level"
+    int32_t leastHealth = 0;          // "n_min_h"
+    int32_t mostHealth = 0;           // "n_max_h"
+    int32_t damageKind = 0;           // "n_dtype"
+    int32_t damageOverTimeKind = 0;   // "n_dtype_dot"
+    int32_t damageOverTimeLength = 0; // "n_duration_dot"
+    int32_t alng = 0;                 // "n_alng"
+    int32_t msped = 0;                // "n_msped"
+    int32_t toHitRadius = 1;          // "n_tohit_radius"
+    int32_t creatureType = 0;         // "n_ctype"
+    int32_t mtype = 0;                // "n_mtype"
+    int32_t rwtid = 0;                // "n_rwtid"
+    int32_t flags = 0;                // "n_flags"
+    bool berserker = false;           // "n_bezerker"
+    bool resistancesKnown = false;
+    Resistances resistances{};        // "n_resistances"
+
+    CreatureRecord() = default;
+    explicit CreatureRecord(int32_t index);
+};
+
+// Skills table.
+struct SkillRecord {
+    bool present = false;
+    int32_t index = -1;
+    std::string name;                 // "name"
+    int32_t parent = 0;               // "parent"
+    int32_t attribute = 0;            // "attrib"
+    std::vector<uint32_t> subSkills;  // "kids", cut to "numc" entries
+    int32_t type = 0;                 // "type"
+    int32_t difficulty = 0;           // "diff"
+    int32_t sortOrder = 0;            // "sort"
+    int32_t maximum = 0;              // "max"
+    bool classSkill = false;          // "cls"
+    bool learnable = false;           // "learn"
+    bool boolFlag = false;            // "bool"
+    bool hidden = false;              // "hid"
+
+    SkillRecord() = default;
+    explicit SkillRecord(int32_t index);
+};
+
+// The four attributes read by ReadStats, each 0 when missing.
+struct Stats {
+    int32_t strength = 0;      // prefix + "str"
+    int32_t intelligence = 0;  // prefix + "int"
+    int32_t dexterity = 0;     // prefix + "dex"
+    int32_t constitution = 0;  // prefix + "con"
+};
+
+// The object type's "desc" when not empty, else its "name"; empty outside
+// the table.
+std::string ObjectText(int32_t index);
+// The object type's "name"; empty outside the table.
+std::string ObjectName(int32_t index);
+// The object type whose name, or else whose desc, is the text; -1 when none.
+int32_t ObjectIndexByName(const std::string& text);
+
+// Copies exactly 15 finite doubles of the field into `out`; false, and `out`
+// untouched, for any other field.
+bool ReadResistances(const Row& row, const char* name, Resistances& out);
+Stats ReadStats(const Row& row, const std::string& prefix);
+// A resistance as a whole percentage, in single precision (0.29 gives 29);
+// above 100 it becomes 100 - p; 0 for a value that is not finite.
+int32_t Percent(double x);
+// "Animal" ... "Wyvern" for 1..16; empty otherwise.
+std::string CreatureTypeName(int32_t number);
+
+// Object types whose name or desc contains the text, in table order, at most
+// `most` of them: equipment (families 3, 4, 5, 8, 9, 11) or creatures (2).
+std::vector<int32_t> SearchEquipment(const std::string& text, size_t most);
+std::vector<int32_t> SearchCreatures(const std::string& text, size_t most);
+
+}  // namespace ashen::data

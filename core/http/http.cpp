@@ -1,0 +1,130 @@
+#include "core/http/http.h"
+
+#include <cctype>
+#include <utility>
+#include <vector>
+
+#include "core/host/guard.h"
+
+namespace ashen::http {
+
+namespace {
+
+// Finishes the job when the request's callable goes without having run: the
+// thread starter drops it when it cannot make a thread.
+struct Pending {
+    std::shared_ptr<Job> job;
+    bool ran = false;
+    ~Pending() {
+        if (!ran && job) Finish(*job, 0, kNoThread);
+    }
+};
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+void Finish(Job& job, int status, std::string body) {
+    std::lock_guard<std::mutex> hold(job.mutex);
+    if (job.done) return;
+    job.status = status;
+    job.body = std::move(body);
+    job.done = true;
+}
+
+std::shared_ptr<Job> SendWith(const ThreadStarter& start, Request request) {
+    auto job = std::make_shared<Job>();
+    auto pending = std::make_shared<Pending>();
+    pending->job = job;
+    start([pending, request = std::move(request)] {
+        pending->ran = true;
+        try {
+            Perform(request, *pending->job);
+        } catch (...) {
+            Finish(*pending->job, 0, kNoConnection);
+        }
+    });
+    return job;
+}
+
+std::shared_ptr<Job> Send(const std::string& method, const std::string& address, const std::string& headers,
+                          const std::string& body, unsigned int timeoutMs) {
+    return SendWith([](std::function<void()> job) { internal::RunOnThread(std::move(job)); },
+                    Request{method, address, headers, body, timeoutMs});
+}
+
+bool Poll(const std::shared_ptr<Job>& job, Result& result) {
+    if (!job) return false;
+    std::lock_guard<std::mutex> hold(job->mutex);
+    if (!job->done) return false;
+    result.status = job->status;
+    result.body = job->body;
+    return true;
+}
+
+void Perform(const Request& request, Job& job) {
+    detail::AddressParts parts;
+    if (!detail::SplitAddress(request.address, parts)) {
+        Finish(job, 0, kNoUrl);
+        return;
+    }
+    const bool credentials = CarriesCredentials(request.headers);
+    if (credentials && parts.scheme != detail::Scheme::kHttps) {
+        Finish(job, 0, kCredentialsNeedHttps);
+        return;
+    }
+    detail::Reply reply = detail::Exchange(parts, request, credentials);
+    switch (reply.outcome) {
+        case detail::Reply::Outcome::kAnswered: Finish(job, reply.status, std::move(reply.body)); return;
+        case detail::Reply::Outcome::kNotSent:
+            Finish(job, 0, kNotSent + std::to_string(reply.error) + ")");
+            return;
+        case detail::Reply::Outcome::kNoConnection: break;
+    }
+    Finish(job, 0, kNoConnection);
+}
+
+bool IsBrowserAddress(const std::string& address) {
+    return StartsWith(address, "https://") || StartsWith(address, "http://");
+}
+
+bool OpenInBrowser(const std::string& address) { return IsBrowserAddress(address) && detail::ShellOpen(address); }
+
+std::string RandomHex(int count) {
+    if (count <= 0) return "";
+    std::vector<unsigned char> bytes(static_cast<size_t>(count));
+    if (!detail::RandomBytes(bytes.data(), bytes.size())) return "";
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (unsigned char byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
+bool CarriesCredentials(const std::string& headers) {
+    static constexpr char kName[] = "authorization";
+    constexpr size_t kLength = sizeof kName - 1;
+    size_t line = 0;
+    while (line < headers.size()) {
+        size_t end = headers.find('\n', line);
+        if (end == std::string::npos) end = headers.size();
+        size_t at = line;
+        while (at < end && (headers[at] == ' ' || headers[at] == '\t' || headers[at] == '\r')) ++at;
+        size_t i = 0;
+        while (i < kLength && at + i < end &&
+               std::tolower(static_cast<unsigned char>(headers[at + i])) == kName[i])
+            ++i;
+        if (i == kLength) {
+            size_t colon = at + i;
+            while (colon < end && (headers[colon] == ' ' || headers[colon] == '\t')) ++colon;
+            if (colon < end && headers[colon] == ':') return true;
+        }
+        line = end + 1;
+    }
+    return false;
+}
+
+}  // namespace ashen::http

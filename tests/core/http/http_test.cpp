@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/http/http.h"
+#include "tests/support/test_server.h"
+
+namespace ashen::http {
+namespace {
+
+using test::TestServers;
+
+constexpr unsigned int kTimeoutMs = 20000;
+
+// Waits for a job to finish and for its thread to let go of it. The time
+// limit only keeps a broken request from hanging the run.
+Result Await(const std::shared_ptr<Job>& job) {
+    Result result;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!Poll(job, result)) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            ADD_FAILURE() << "the request did not finish";
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    while (job.use_count() > 1 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(job.use_count(), 1) << "the request's thread still holds its job";
+    return result;
+}
+
+Result Fetch(const std::string& method, const std::string& address, const std::string& headers = "",
+             const std::string& body = "", unsigned int timeoutMs = kTimeoutMs) {
+    return Await(Send(method, address, headers, body, timeoutMs));
+}
+
+std::string NotSent(unsigned error) { return kNotSent + std::to_string(error) + ")"; }
+
+// ---- requests against the local servers ------------------------------------
+
+class Requests : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_ready = test::ReadTestServers(s_servers);
+        if (s_ready) s_trust = new test::TrustedAuthority(s_servers);
+    }
+    static void TearDownTestSuite() {
+        delete s_trust;
+        s_trust = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_ready) << "run this program under tools/test-server";
+        ASSERT_TRUE(s_trust && s_trust->Trusted()) << "the run's certificate authority is not trusted";
+    }
+
+    static TestServers s_servers;
+    static bool s_ready;
+    static test::TrustedAuthority* s_trust;
+};
+
+TestServers Requests::s_servers;
+bool Requests::s_ready = false;
+test::TrustedAuthority* Requests::s_trust = nullptr;
+
+TEST_F(Requests, RepliesComeBackWithTheirStatusAndBody) {
+    for (const std::string& base : {s_servers.Http(""), s_servers.Https("")}) {
+        SCOPED_TRACE(base);
+        const Result hello = Fetch("GET", base + "/hello");
+        EXPECT_EQ(hello.status, 200);
+        EXPECT_EQ(hello.body, "hello from the test server");
+        const Result missing = Fetch("GET", base + "/missing");
+        EXPECT_EQ(missing.status, 404);
+        EXPECT_EQ(missing.body, "nothing here");
+    }
+}
+
+TEST_F(Requests, APostCarriesItsHeadersAndBody) {
+    for (const std::string& base : {s_servers.Http(""), s_servers.Https("")}) {
+        SCOPED_TRACE(base);
+        const Result echo = Fetch("POST", base + "/echo?page=2", "X-Test: yes\r\nX-Other: two words",
+                                  "name=value&other=1");
+        EXPECT_EQ(echo.status, 200);
+        EXPECT_EQ(echo.body.rfind("POST /echo?page=2\n", 0), 0u) << echo.body;
+        EXPECT_NE(echo.body.find("\nX-Test: yes\n"), std::string::npos) << echo.body;
+        EXPECT_NE(echo.body.find("\nX-Other: two words\n"), std::string::npos) << echo.body;
+        EXPECT_NE(echo.body.find("\nUser-Agent: Tarnwick\n"), std::string::npos) << echo.body;
+        const std::string tail = "\n\nname=value&other=1";
+        ASSERT_GE(echo.body.size(), tail.size());
+        EXPECT_EQ(echo.body.substr(echo.body.size() - tail.size()), tail);
+    }
+}
+
+TEST_F(Requests, ABodyEndsNearSixteenMillionBytes) {
+    const Result big = Fetch("GET", s_servers.Http("/bytes/20000000"));
+    EXPECT_EQ(big.status, 200);
+    EXPECT_GE(big.body.size(), 16000000u);
+    EXPECT_LE(big.body.size(), 16004095u);
+    EXPECT_EQ(big.body.find_first_not_of('x'), std::string::npos);
+}
+
+TEST_F(Requests, FailuresFinishWithStatusZeroAndWhatHappened) {
+    struct Case {
+        const char* what;
+        std::string address;
+        unsigned int timeoutMs;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"closed port", TestServers::Url("http", "127.0.0.1", s_servers.closed, "/hello"), kTimeoutMs, NotSent(12029)},
+
+        {"untrusted certificate", TestServers::Url("https", "localhost", s_servers.untrusted, "/hello"), kTimeoutMs,
+         NotSent(12045)},
+        {"certificate for another name", TestServers::Url("https", "127.0.0.1", s_servers.https, "/hello"),
+         kTimeoutMs, NotSent(12038)},
+        {"no scheme", "127.0.0.1/hello", kTimeoutMs, kNoUrl},
+        {"nothing at all", "", kTimeoutMs, kNoUrl},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result result = Fetch("GET", c.address, "", "", c.timeoutMs);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.body, c.body);
+    }
+    // A server that never answers: the request ends after the time-out.
+    // (WinINet names it 12002, or under wine as an aborted connection.)
+    const Result slow = Fetch("GET", s_servers.Http("/slow"), "", "", 1000);
+    EXPECT_EQ(slow.status, 0);
+    EXPECT_EQ(slow.body.rfind(kNotSent, 0), 0u) << slow.body;
+}
+
+TEST_F(Requests, CredentialsGoOnlyOverHttpsAndAreNotRedirected) {
+    const std::string credentials = "Authorization: Bearer secret";
+    // Not over plain HTTP, whatever the header's letter case.
+    for (const std::string& headers : {credentials, std::string("X-A: 1\r\nauthorization : Basic eDp5")}) {
+        const Result refused = Fetch("GET", s_servers.Http("/echo"), headers);
+        EXPECT_EQ(refused.status, 0);
+        EXPECT_EQ(refused.body, kCredentialsNeedHttps);
+    }
+    const Result echo = Fetch("GET", s_servers.Https("/echo"), credentials);
+    EXPECT_EQ(echo.status, 200);
+    EXPECT_NE(echo.body.find("\nAuthorization: Bearer secret\n"), std::string::npos) << echo.body;
+
+    // A redirect is followed without credentials and handed back with them.
+    const Result followed = Fetch("GET", s_servers.Https("/redirect"));
+    EXPECT_EQ(followed.status, 200);
+    EXPECT_EQ(followed.body, "hello from the test server");
+    const Result handedBack = Fetch("GET", s_servers.Https("/redirect"), credentials);
+    EXPECT_EQ(handedBack.status, 302);
+    EXPECT_EQ(handedBack.body, "moved");
+}
+
+// ---- jobs --------------------------------------------------------------------
+
+TEST(Jobs, AJobIsDoneOnlyOnceItsRequestFinished) {
+    std::function<void()> held;
+    const auto job = SendWith([&](std::function<void()> run) { held = std::move(run); },
+                              Request{"GET", "no address", "", "", 1000});
+    Result result;
+    result.status = 7;
+    EXPECT_FALSE(Poll(job, result));
+    EXPECT_EQ(result.status, 7);
+    held();
+    ASSERT_TRUE(Poll(job, result));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.body, kNoUrl);
+    // Polling again gives the same result.
+    Result again;
+    ASSERT_TRUE(Poll(job, again));
+    EXPECT_EQ(again.body, kNoUrl);
+    held = nullptr;
+}
+
+TEST(Jobs, ARequestWithoutAThreadFinishesAtOnce) {
+    const auto job = SendWith([](std::function<void()>) {}, Request{"GET", "http://127.0.0.1:9/", "", "", 1000});
+    Result result;
+    ASSERT_TRUE(Poll(job, result));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.body, kNoThread);
+}
+
+TEST(Jobs, ANullJobIsNeverDone) {
+    Result result;
+    EXPECT_FALSE(Poll(nullptr, result));
+}
+
+// ---- addresses, header lines, the browser and random text ----------------------
+
+TEST(Addresses, SplitWithTheirLimits) {
+    struct Case {
+        std::string address;
+        bool splits;
+        detail::Scheme scheme;
+        std::string host;
+        int port;
+        std::string path;
+        std::string query;
+    };
+    using detail::Scheme;
+    const std::string host256(256, 'h'), path2047(2047, 'p'), query2047(2047, 'q');
+    const Case cases[] = {
+        {"http://localhost:8080/a/b?x=1&y=2", true, Scheme::kHttp, "localhost", 8080, "/a/b", "?x=1&y=2"},
+        {"https://example.com", true, Scheme::kHttps, "example.com", 443, "", ""},
+        {"HTTPS://Example.com/x", true, Scheme::kHttps, "Example.com", 443, "/x", ""},
+        {"http://example.com/", true, Scheme::kHttp, "example.com", 80, "/", ""},
+        {"http://user:password@example.com/p", true, Scheme::kHttp, "example.com", 80, "/p", ""},
+        {"ftp://example.com/file", true, Scheme::kOther, "example.com", 21, "/file", ""},
+        {"http://" + host256 + "/", true, Scheme::kHttp, host256, 80, "/", ""},
+        {"http://" + host256 + "h/", false, {}, "", 0, "", ""},
+        {"http://a/" + path2047, true, Scheme::kHttp, "a", 80, "/" + path2047, ""},
+        {"http://a/" + path2047 + "p", false, {}, "", 0, "", ""},
+        {"http://a/?" + query2047, true, Scheme::kHttp, "a", 80, "/", "?" + query2047},
+        {"http://a/?" + query2047 + "q", false, {}, "", 0, "", ""},
+        {"example.com/path", false, {}, "", 0, "", ""},
+        {"", false, {}, "", 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.substr(0, 60));
+        detail::AddressParts parts;
+        ASSERT_EQ(detail::SplitAddress(c.address, parts), c.splits);
+        if (!c.splits) continue;
+        EXPECT_EQ(parts.scheme, c.scheme);
+        EXPECT_EQ(parts.host, c.host);
+        EXPECT_EQ(parts.port, c.port);
+        EXPECT_EQ(parts.path, c.path);
+        EXPECT_EQ(parts.query, c.query);
+    }
+}
+
+TEST(Headers, CredentialsAreAnAuthorizationHeader) {
+    struct Case {
+        const char* headers;
+        bool credentials;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"Authorization: Bearer x", true},
+        {"X-One: 1\r\nAUTHORIZATION:Basic eDp5\r\n", true},
+        {"X-One: 1\nauthorization  : x", true},
+        {"X-Authorization: x", false},
+        {"Proxy-Authorization: x", false},
+        {"X-Note: Authorization: x", false},
+        {"Authorizations: x", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CarriesCredentials(c.headers), c.credentials) << c.headers;
+}
+
+TEST(Browser, OnlyWebAddressesInLowerCaseOpen) {
+    struct Case {
+        const char* address;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://example.com/page", true}, {"http://example.com", true},   {"HTTPS://example.com", false},
+        {"Http://example.com", false},      {"ftp://example.com", false},   {"file:///c:/windows/notepad.exe", false},
+        {"javascript:alert(1)", false},     {"example.com", false},         {"", false},
+        {" https://example.com", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsBrowserAddress(c.address), c.opens) << c.address;
+        if (!c.opens) {
+            EXPECT_FALSE(OpenInBrowser(c.address)) << c.address;
+        }
+    }
+}
+
+TEST(RandomText, HexDigitsFromTheSystemsGenerator) {
+    const std::string first = RandomHex(16);
+    const std::string second = RandomHex(16);
+    ASSERT_EQ(first.size(), 32u);
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(RandomHex(0), "");
+    EXPECT_EQ(RandomHex(-4), "");
+    EXPECT_EQ(RandomHex(1000).size(), 2000u);
+}
+
+}  // namespace
+}  // namespace ashen::http

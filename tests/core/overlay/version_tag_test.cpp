@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+#include <vector>
+
+#include "core/overlay/version_tag.h"
+#include "core/update/build_watch.h"
+
+namespace ashen::internal {
+namespace {
+
+constexpr float kWidth = 1280.0f;
+constexpr float kHeight = 720.0f;
+
+// A Dear ImGui frame without a renderer: the font atlas is built, nothing is
+// drawn to a device.
+class VersionTag : public ::testing::Test {
+protected:
+    void SetUp() override {
+        detail::ForgetBuildWatch();
+        ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.DisplaySize = ImVec2(kWidth, kHeight);
+        io.IniFilename = nullptr;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasTextures;
+        io.Fonts->AddFontDefault();
+        ImGui::NewFrame();
+    }
+
+    void TearDown() override {
+        ImGui::EndFrame();
+        ImGui::DestroyContext();
+        detail::ForgetBuildWatch();
+    }
+
+    static void NextFrame() {
+        ImGui::EndFrame();
+        ImGui::NewFrame();
+    }
+
+    static void Installed(int build, const std::string& commit) {
+        std::lock_guard<std::mutex> hold(g_installedLock);
+        g_installedBuild = build;
+        g_installedCommit = commit;
+    }
+
+    // What the tag put on the background draw list, by colour.
+    struct Drawn {
+        size_t vertices = 0;
+        ImVec2 min{FLT_MAX, FLT_MAX};
+        ImVec2 max{-FLT_MAX, -FLT_MAX};
+        std::vector<ImU32> colours;
+        bool Has(ImU32 colour) const { return std::find(colours.begin(), colours.end(), colour) != colours.end(); }
+    };
+    static Drawn Look() {
+        Drawn drawn;
+        const ImDrawList* list = ImGui::GetBackgroundDrawList();
+        for (const ImDrawVert& vertex : list->VtxBuffer) {
+            ++drawn.vertices;
+            drawn.min = ImVec2(std::min(drawn.min.x, vertex.pos.x), std::min(drawn.min.y, vertex.pos.y));
+            drawn.max = ImVec2(std::max(drawn.max.x, vertex.pos.x), std::max(drawn.max.y, vertex.pos.y));
+            if (!drawn.Has(vertex.col)) drawn.colours.push_back(vertex.col);
+        }
+        return drawn;
+    }
+};
+
+const ImU32 kBox = IM_COL32(20, 22, 28, 225);
+const ImU32 kAmber = IM_COL32(255, 168, 92, 255);
+const ImU32 kShadow = IM_COL32(0, 0, 0, 110);
+const ImU32 kWhite = IM_COL32(255, 255, 255, 105);
+
+TEST_F(VersionTag, OffWithNothingToSayDrawsNothing) {
+    SetVersionTagCorner(0);
+    DrawVersionTag();
+    EXPECT_EQ(Look().vertices, 0u);
+}
+
+TEST_F(VersionTag, ThePlainTagSitsInItsCorner) {
+    const float plainHeight = ImGui::GetFontSize() * 0.85f;
+    struct Case {
+        int corner;
+        bool left;
+        bool top;
+    };
+    for (const Case& c : {Case{1, true, true}, Case{2, false, true}, Case{3, true, false}, Case{4, false, false}}) {
+        SCOPED_TRACE(c.corner);
+        NextFrame();
+        SetVersionTagCorner(c.corner);
+        DrawVersionTag();
+        const Drawn drawn = Look();
+        ASSERT_GT(drawn.vertices, 0u);
+        EXPECT_TRUE(drawn.Has(kShadow));
+        EXPECT_TRUE(drawn.Has(kWhite));
+        EXPECT_FALSE(drawn.Has(kBox));
+        // The label keeps 6 pixels from its edges (its shadow lies 1 pixel
+        // right and down); glyphs sit inside the label's measured box.
+        if (c.left) {
+            EXPECT_GE(drawn.min.x, 6.0f);
+            EXPECT_LT(drawn.min.x, 12.0f);
+        } else {
+            EXPECT_LE(drawn.max.x, kWidth - 6.0f + 1.0f);
+            EXPECT_GT(drawn.max.x, kWidth - 12.0f);
+        }
+        if (c.top) {
+            EXPECT_GE(drawn.min.y, 6.0f);
+            EXPECT_LE(drawn.max.y, 6.0f + plainHeight + 1.0f);
+        } else {
+            EXPECT_LE(drawn.max.y, kHeight - 6.0f + 1.0f);
+            EXPECT_GE(drawn.min.y, kHeight - 6.0f - plainHeight);
+        }
+        EXPECT_LT(drawn.max.x - drawn.min.x, 200.0f);
+    }
+}
+
+TEST_F(VersionTag, ADifferentInstalledBuildIsShownEvenWithTheTagOff) {
+    Installed(30, "abc1234");
+    for (int corner : {0, 4}) {
+        SCOPED_TRACE(corner);
+        NextFrame();
+        SetVersionTagCorner(corner);
+        DrawVersionTag();
+        const Drawn drawn = Look();
+        ASSERT_GT(drawn.vertices, 0u);
+        EXPECT_TRUE(drawn.Has(kBox));
+        EXPECT_TRUE(drawn.Has(kAmber));
+        EXPECT_FALSE(drawn.Has(kWhite));
+        // The box reaches 5 pixels beyond the label, which ends 6 from the
+        // bottom-right corner.
+        EXPECT_NEAR(drawn.max.x, kWidth - 1.0f, 0.5f);
+        EXPECT_NEAR(drawn.max.y, kHeight - 3.0f, 0.5f);
+        EXPECT_NEAR(drawn.max.y - drawn.min.y, ImGui::GetFontSize() + 6.0f, 1.0f);
+        // The line is long: "Tarnwick 25  -  build 30 is installed: ...".
+        EXPECT_GT(drawn.max.x - drawn.min.x, 400.0f);
+    }
+}
+
+TEST_F(VersionTag, TheLineGoesToTheChosenCorner) {
+    Installed(30, "abc1234");
+    SetVersionTagCorner(1);
+    DrawVersionTag();
+    const Drawn drawn = Look();
+    EXPECT_TRUE(drawn.Has(kAmber));
+    EXPECT_NEAR(drawn.min.x, 1.0f, 0.5f);
+    EXPECT_NEAR(drawn.min.y, 3.0f, 0.5f);
+}
+
+}  // namespace
+}  // namespace ashen::internal
