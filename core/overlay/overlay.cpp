@@ -248,9 +248,11 @@ int Detach() {
     if (!g_ready) return 1;
     g_ready = false;
     int answer = 1;
-    if (platform::ProcedureOf(g_gameWindow) == backend::OwnProcedure()) {
+    // A window that is gone has no procedure left to put back.
+    const bool gone = !platform::ReadWindow(g_gameWindow).exists;
+    if (!gone && platform::ProcedureOf(g_gameWindow) == backend::OwnProcedure()) {
         platform::SetProcedure(g_gameWindow, g_gameWindowProc);
-    } else {
+    } else if (!gone) {
         g_procedureBehind = true;
         log::Error("the game's window has a procedure in front of the overlay's: the overlay's stays behind it");
         answer = 0;
