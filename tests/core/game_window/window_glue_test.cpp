@@ -16,6 +16,7 @@
 #include "loader/loader_block.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/named_values.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ namespace platform = ashen::platform;
 
 constexpr uintptr_t kWindow = 0x7100;
 constexpr uintptr_t kOtherWindow = 0x7200;
-
-std::map<std::string, int64_t> g_values;
-
-int64_t GetValue(const char* name, uint32_t low, uint32_t high) {
-    const auto it = g_values.find(name);
-    return it != g_values.end() ? it->second : static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
-}
-
-void SetValue(const char* name, uint32_t low, uint32_t high) {
-    g_values[name] = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
-}
 
 // The game's own window procedure: what it was sent.
 struct Sent {
@@ -64,10 +54,8 @@ protected:
         platform::UseFakeClock(&m_clock);
         platform::UseFakeWindows(true);
         platform::UseFakeInput(true);
-        g_values.clear();
         g_sent.clear();
-        m_block.GetValue = &GetValue;
-        m_block.SetValue = &SetValue;
+        ashen::test::UseNamedValues(m_block);
         ashen::internal::g_block = &m_block;
         SetWindow(1600, 1200);
         m_mark = ashen::test::LogMark();
@@ -424,13 +412,13 @@ TEST_F(WindowGlue, TheBackgroundCapSleepsOnlyBehindAnotherWindow) {
 TEST_F(WindowGlue, TheScaleInForceOutlivesAReloadThroughTheLoader) {
     game::NoteGameWindow(kWindow, reinterpret_cast<uintptr_t>(&GameProcedure));
     for (const auto& [stored, loaded] : std::vector<std::pair<int64_t, int>>{{3, 3}, {0, 1}, {9, 4}}) {
-        g_values["window.scale"] = stored;
+        ashen::test::NamedValues()["window.scale"] = stored;
         game::LoadWindowScale(true, 800, 600);
         EXPECT_EQ(game::WindowScale(), loaded);
     }
     EXPECT_FALSE(TimerRuns()) << "adoption requests no resize";
     game::ReleaseGameWindow();
-    EXPECT_EQ(g_values["window.scale"], 4);
+    EXPECT_EQ(ashen::test::NamedValues()["window.scale"], 4);
     ashen::internal::g_block = nullptr;
     game::LoadWindowScale(true, 800, 600);
     EXPECT_EQ(game::WindowScale(), 1);

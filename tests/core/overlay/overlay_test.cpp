@@ -24,6 +24,7 @@
 #include "tests/support/headless_frame.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/host_session.h"
+#include "tests/support/named_values.h"
 
 namespace {
 
@@ -69,17 +70,6 @@ const bool g_registered = [] {
     return true;
 }();
 
-std::map<std::string, int64_t> g_values;
-
-int64_t GetValue(const char* name, uint32_t low, uint32_t high) {
-    const auto it = g_values.find(name ? name : "");
-    return it != g_values.end() ? it->second : static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
-}
-
-void SetValue(const char* name, uint32_t low, uint32_t high) {
-    g_values[name] = static_cast<int64_t>((static_cast<uint64_t>(high) << 32) | low);
-}
-
 // The game window's own procedure: what reached it.
 std::vector<uint32_t> g_reached;
 
@@ -98,11 +88,9 @@ protected:
         HostSession::SetUp();
         g_journal.clear();
         g_reached.clear();
-        g_values.clear();
         m_block.size = sizeof m_block;
         m_block.version = 1;
-        m_block.GetValue = &GetValue;
-        m_block.SetValue = &SetValue;
+        ashen::test::UseNamedValues(m_block);
         platform::UseFakeWindows(true);
         platform::FakeWindow window;
         window.facts = {true, true, false, false, true, 1280, 1024};
@@ -330,9 +318,9 @@ TEST_F(Overlay, TheStopPutsTheGamesProcedureBackAndHandsOnTheMenu) {
     overlay::g_direct3d = reinterpret_cast<void*>(0x5678);
     EXPECT_EQ(Stop(), 1);
     EXPECT_EQ(platform::ProcedureOf(kWindow), reinterpret_cast<uintptr_t>(&GameProcedure));
-    EXPECT_EQ(g_values["menu.open"], 1);
-    EXPECT_EQ(g_values["d3d.device"], 0x1234);
-    EXPECT_EQ(g_values["d3d.direct3d"], 0x5678);
+    EXPECT_EQ(ashen::test::NamedValues()["menu.open"], 1);
+    EXPECT_EQ(ashen::test::NamedValues()["d3d.device"], 0x1234);
+    EXPECT_EQ(ashen::test::NamedValues()["d3d.direct3d"], 0x5678);
     EXPECT_EQ(ImGui::GetCurrentContext(), nullptr);
     EXPECT_EQ(overlay::GameWindow(), nullptr);
 }
@@ -349,7 +337,7 @@ TEST_F(Overlay, AProcedureInFrontOfTheOverlaysKeepsItBehindAndTheLibraryInMemory
     };
     platform::SetProcedure(kWindow, reinterpret_cast<uintptr_t>(+other));
     EXPECT_EQ(Stop(), 2);
-    EXPECT_EQ(g_values["menu.open"], 0) << "hidden: the next build starts with the menu closed";
+    EXPECT_EQ(ashen::test::NamedValues()["menu.open"], 0) << "hidden: the next build starts with the menu closed";
     EXPECT_TRUE(Logged("the game's window has a procedure in front of the overlay's: the overlay's stays behind it"));
     EXPECT_TRUE(overlay::g_procedureBehind);
     g_reached.clear();
@@ -360,7 +348,7 @@ TEST_F(Overlay, AProcedureInFrontOfTheOverlaysKeepsItBehindAndTheLibraryInMemory
 }
 
 TEST_F(Overlay, AReloadOpensTheMenuThatWasOpen) {
-    g_values["menu.open"] = 1;
+    ashen::test::NamedValues()["menu.open"] = 1;
     m_block.reloads = 1;
     ASSERT_EQ(Start(&m_block), 1);
     overlay::SetUp(kWindow);
