@@ -132,9 +132,15 @@ HRESULT STDMETHODCALLTYPE CreateDeviceHook(IDirect3D9* direct3d, UINT adapter, D
 HRESULT STDMETHODCALLTYPE ResetHook(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS* parameters) {
     internal::SdkCodeScope inside;
     const bool ours = g_ready && device == g_device;
-    if (ours) ImGui_ImplDX9_InvalidateDeviceObjects();
+    try {
+        if (ours) ImGui_ImplDX9_InvalidateDeviceObjects();
+    } catch (...) {
+    }
     const HRESULT result = g_gameReset ? g_gameReset(device, parameters) : D3DERR_INVALIDCALL;
-    if (ours && SUCCEEDED(result)) ImGui_ImplDX9_CreateDeviceObjects();
+    try {
+        if (ours && SUCCEEDED(result)) ImGui_ImplDX9_CreateDeviceObjects();
+    } catch (...) {
+    }
     return result;
 }
 
