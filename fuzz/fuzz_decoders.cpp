@@ -54,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     net::SpellCommand spell;
     net::StatusChange status;
     net::Say2Line line;
+    net::PartyCommand party;
+    net::GuildMemberUpdate member;
+    std::string motd;
 
     if (net::ReadStartShop(message, shop)) Check(shop.title.size() <= count);
     if (net::ReadSetItem(message, item)) Check(item.key <= 0x7FFF && (!item.listed || item.byType));
@@ -66,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (net::ReadStatusChange(message, status)) Check(status.status >= 0 && status.status <= 4);
     const uint32_t code = net::ReadServerStringCode(message);
     Check(code == 0 || (code >= 94 && code <= 104) || code == 112);
+    if (net::ReadPartyCommand(message, party)) Check(party.kind <= 10 && party.packedHigh <= 1023);
+    if (net::ReadGuildMember(message, member)) {
+        Check(member.kind <= 2 && member.memberId <= 0xFFFFFF && member.rank <= 255);
+        Check(member.name.size() <= count && (member.kind != 1 || !member.hasName));
+    }
+    if (net::ReadGuildMotd(message, motd)) Check(motd.size() <= count);
     if (net::ReadSay2(message, line)) {
         Check(line.channel <= 0x7F);
         Check(line.text.size() <= count && line.speaker.size() <= count && line.sender.size() <= count);

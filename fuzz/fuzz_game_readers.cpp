@@ -1,15 +1,20 @@
 // Fuzzes the readers of the game's world over client records made of
-// arbitrary bytes: objects, list nodes, the game state, windows and container
-// windows, item nodes, type definitions, the view and its sprites, the window
-// manager, the conversation, name tables and plain records. Every pointer
-// field is null or leads inside the laid-out region (so links loop, cross and
-// lead into the middle of records); counts, sizes and flags are whatever the
-// bytes say. Game memory is confined to the region: a read outside it stops
-// the program, and a word read as a pointer that leads outside it reads as null.
+// arbitrary bytes: objects, list nodes, the game state with its guild block,
+// windows and container windows, item nodes, type definitions, the view and
+// its sprites, the window manager, the conversation, name tables, the spell
+// book, the party panel and its list, the nodes of the client's ordered maps,
+// the shop window and its ware lists, the quest log with its quests, stages
+// and texts, and plain records. Every pointer field is null or leads inside
+// the laid-out region (so links loop, cross and lead into the middle of
+// records); counts, sizes and flags are whatever the bytes say. Game memory is
+// confined to the region: a read outside it stops the program, and a word
+// read as a pointer that leads outside it reads as null.
 //
-// Input: a header of 24 words (16 global pointers, two name tables, two class
-// table values, flags, a screen point, the skill experience table), then
-// records: a kind byte, a 3-byte place in the region and the record's bytes.
+// Input: a header of 38 words (16 global pointers, two name tables, two class
+// table values, flags, a screen point, the skill experience table, then ten
+// further global pointers, the level table, the two shop classes and the tick
+// count), then records: a kind byte, a 3-byte place in the region and the
+// record's bytes (for the spell book: its first records, then its tail).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -20,12 +25,19 @@
 #include "core/game/addresses.h"
 #include "core/game/client_records.h"
 #include "core/game/client_string.h"
+#include "core/game/client_map.h"
 #include "core/game/client_windows.h"
 #include "core/game/containers.h"
+#include "core/game/guild.h"
 #include "core/game/memory.h"
 #include "core/game/objects.h"
+#include "core/game/party.h"
 #include "core/game/player.h"
 #include "core/game/projection.h"
+#include "core/game/quest_log.h"
+#include "core/game/shop.h"
+#include "core/game/skills.h"
+#include "core/game/spells.h"
 #include "core/game/type_defs.h"
 #include "core/platform/platform.h"
 
@@ -34,18 +46,20 @@ namespace {
 using namespace ashen;
 using namespace ashen::game;
 
-constexpr size_t kRegion = 0x40000;  // where pointers lead
-constexpr size_t kSlack = 0x22000;   // beyond: the largest record read from a pointer
-constexpr size_t kGlobalCount = 16;
-constexpr size_t kHeaderWords = 24;
+constexpr size_t kRegion = 0x80000;  // where pointers lead
+constexpr size_t kSlack = 0x52000;   // beyond: the largest record read from a pointer (the spell book)
+constexpr size_t kHeaderWords = 38;
 constexpr int kMostFoundSteps = 64;
+constexpr size_t kSpellBookHead = kSpellRecords + kSpellStride * 3;  // records 0..2
+constexpr size_t kSpellBookTail = kSpellBookBytes - kSpellCasting;
 
 // The kinds of records, each with its pointer fields and the kind each
 // field leads to.
 enum KindIndex : size_t {
     kObjectKind, kObjectNodeKind, kManagerKind, kGameKind, kWindowKind, kItemNodeKind, kTypeDefKind, kViewKind,
     kDrawNodeKind, kSpriteKind, kWindowManagerKind, kTopLevelKind, kAppKind, kNameTableKind, kConversationKind,
-    kPlainKind, kPointersKind, kKindCount
+    kPlainKind, kPointersKind, kSpellBookKind, kPartyPanelKind, kPartyNodeKind, kPartyEntryKind, kMapNodeKind,
+    kShopKind, kWareListKind, kQuestLogKind, kQuestKind, kStageArrayKind, kStageKind, kTextListKind, kKindCount
 };
 constexpr size_t kAnyKind = kKindCount;
 
@@ -54,19 +68,29 @@ struct Field {
     size_t leadsTo;
 };
 
+// A stretch of a record that the input fills.
+struct Segment {
+    uintptr_t offset;
+    size_t bytes;
+};
+
 struct Kind {
     size_t bytes;
     std::vector<Field> pointers;
+    std::vector<Segment> segments = {};  // none: the whole record
 };
 
 const std::vector<Kind>& Kinds() {
     static const std::vector<Kind> kinds = [] {
         std::vector<Kind> k(kKindCount);
         k[kObjectKind] = {kObjectRecordBytes,
-                          {{kObjectEquipment, kPlainKind}, {kObjectSecondText, kPlainKind}, {kObjectName, kPlainKind}}};
+                          {{kObjectEquipment, kPlainKind}, {kObjectSecondText, kPlainKind}, {kObjectName, kPlainKind},
+                           {kObjectStatusText, kPlainKind}}};
         k[kObjectNodeKind] = {16, {{kNodeNext, kObjectNodeKind}, {kNodeRecord, kObjectKind}}};
         k[kManagerKind] = {24, {{kObjectMgrSentinel, kObjectNodeKind}}};
-        k[kGameKind] = {kGameStateBytes, {{kGameWindowList, kWindowKind}}};
+        k[kGameKind] = {kGameStateBytes,
+                        {{kGameWindowList, kWindowKind}, {kGuildName, kPlainKind}, {kGuildTag, kPlainKind},
+                         {kGuildMotd, kPlainKind}, {kGuildRanks, kMapNodeKind}, {kGuildMembers, kMapNodeKind}}};
         k[kWindowKind] = {kWindowBytes,
                           {{kWindowNext, kWindowKind}, {kWindowSibling, kWindowKind}, {kWindowFirstChild, kWindowKind},
                            {kWindowParent, kWindowKind}, {kContainerItems, kItemNodeKind}}};
@@ -86,21 +110,74 @@ const std::vector<Kind>& Kinds() {
         k[kPlainKind] = {256, {}};
         k[kPointersKind] = {64, {}};
         for (uintptr_t at = 0; at < 64; at += 4) k[kPointersKind].pointers.push_back({at, kAnyKind});
+        k[kSpellBookKind] = {kSpellBookBytes, {}, {{0, kSpellBookHead}, {kSpellCasting, kSpellBookTail}}};
+        k[kPartyPanelKind] = {kPartyPanelBytes, {{kPartyHead, kPartyNodeKind}}};
+        k[kPartyNodeKind] = {kPartyNodeBytes, {{kPartyNodeNext, kPartyNodeKind}, {kPartyNodeEntry, kPartyEntryKind}}};
+        k[kPartyEntryKind] = {kPartyEntryBytes, {}};
+        k[kMapNodeKind] = {kMemberNodeBytes,
+                           {{kMapNodeLeft, kMapNodeKind}, {kMapNodeParent, kMapNodeKind}, {kMapNodeRight, kMapNodeKind},
+                            {kMapNodeValue, kAnyKind}, {kMemberNodeName, kPlainKind}}};
+        k[kShopKind] = {kShopWindowBytes,
+                        {{kShopControls, kWindowKind}, {kShopOtherList, kWareListKind}, {kShopPvPWares, kWareListKind},
+                         {kShopWares, kWareListKind}, {kShopSecondWares, kWareListKind}}};
+        k[kWareListKind] = {kWareListBytes, {}};
+        k[kQuestLogKind] = {kQuestLogBytes, {{kQuestLogMap, kMapNodeKind}, {kQuestLogCurrent, kQuestKind}}};
+        k[kQuestKind] = {kQuestBytes, {{kQuestStagesFirst, kStageArrayKind}, {kQuestStagesEnd, kStageArrayKind}}};
+        k[kStageArrayKind] = {64, {}};
+        for (uintptr_t at = 0; at < 64; at += 4) k[kStageArrayKind].pointers.push_back({at, kStageKind});
+        k[kStageKind] = {kStageBytes,
+                         {{kStageText, kPlainKind}, {kStageTextsFirst, kTextListKind}, {kStageTextsEnd, kTextListKind}}};
+        k[kTextListKind] = {120, {}};
+        for (uintptr_t at = 0; at < 120; at += 24) k[kTextListKind].pointers.push_back({at, kPlainKind});
+        for (Kind& kind : k)
+            if (kind.segments.empty()) kind.segments.push_back({0, kind.bytes});
         return k;
     }();
     return kinds;
 }
 
-// What each global of the address table points to.
-constexpr size_t kGlobalKinds[kGlobalCount] = {
-    kPlainKind, kAppKind,   kGameKind,  kManagerKind,       kPlainKind, kViewKind,         kPlainKind, kWindowKind,
-    kPlainKind, kWindowManagerKind, kPlainKind, kPlainKind, kPlainKind, kConversationKind, kPlainKind, kPlainKind};
+// A global of the address table: the header word that holds its pointer (and
+// whose place in the region is the global), and the kind it points to.
+struct Global {
+    size_t word;
+    uintptr_t AddressSlots::*slot;
+    size_t kind;
+};
+constexpr Global kGlobals[] = {
+    {0, &AddressSlots::pClient, kPlainKind},
+    {1, &AddressSlots::pApp, kAppKind},
+    {2, &AddressSlots::pGame, kGameKind},
+    {3, &AddressSlots::pObjectMgr, kManagerKind},
+    {4, &AddressSlots::pTypeTable, kPlainKind},
+    {5, &AddressSlots::pView, kViewKind},
+    {6, &AddressSlots::pFollowerPanel, kPlainKind},
+    {7, &AddressSlots::pWorldWindow, kWindowKind},
+    {8, &AddressSlots::pImageCache, kPlainKind},
+    {9, &AddressSlots::pDispatcher, kWindowManagerKind},
+    {10, &AddressSlots::pMouse, kPlainKind},
+    {11, &AddressSlots::pRangeBox, kPlainKind},
+    {12, &AddressSlots::pConnectionMenu, kPlainKind},
+    {13, &AddressSlots::pConversation, kConversationKind},
+    {14, &AddressSlots::pMessageBox, kPlainKind},
+    {15, &AddressSlots::pSkillTable, kPlainKind},
+    {24, &AddressSlots::pSpells, kSpellBookKind},
+    {25, &AddressSlots::pParticles, kPlainKind},
+    {26, &AddressSlots::pSound, kPlainKind},
+    {27, &AddressSlots::pUnknown7A88C8, kPlainKind},
+    {28, &AddressSlots::pMapMgr, kPlainKind},
+    {29, &AddressSlots::pChunkCache, kPlainKind},
+    {30, &AddressSlots::pTileTable, kPlainKind},
+    {31, &AddressSlots::pPartyGump, kPartyPanelKind},
+    {32, &AddressSlots::pShopBox, kShopKind},
+    {33, &AddressSlots::pQuestLog, kQuestLogKind},
+};
 
 struct Placed {
     size_t kind;
     size_t at;
 };
 
+platform::FakeClock g_clock;
 uintptr_t g_base = 0;
 size_t g_dirty = 0;  // bytes of the region written by the last input
 std::vector<Placed> g_placed;
@@ -164,6 +241,11 @@ uint32_t TypeDef(uintptr_t, uint32_t typeId) {
 uint32_t Capacity(uintptr_t self) { return static_cast<uint32_t>(static_cast<int32_t>(Mix(Word(self)) % 64) - 8); }
 uint32_t Answer(uintptr_t, uint32_t argument) { return Mix(argument ^ 0x5A5A5A5Au); }
 uint32_t ImageGet(uintptr_t, uint32_t imageId) { return Pointer(Mix(imageId), kPlainKind); }
+uint32_t Answer2(uintptr_t, uint32_t first, uint32_t second) { return Mix(first ^ second); }
+uint32_t Answer0(uintptr_t self) { return Mix(static_cast<uint32_t>(self)); }
+uint32_t LineOfSight(uint32_t map, uint32_t fromX, uint32_t fromY, uint32_t toX, uint32_t toY) {
+    return Mix(map ^ fromX ^ (fromY << 8) ^ (toX << 16) ^ (toY << 24)) & 1;
+}
 
 void Setup() {
     if (g_base) return;
@@ -171,6 +253,7 @@ void Setup() {
     if (!block) __builtin_trap();
     g_base = reinterpret_cast<uintptr_t>(block);
     detail::ConfineGameMemory(g_base, g_base + kRegion, kSlack);
+    platform::UseFakeClock(&g_clock);
 }
 
 // Lays the input out; false when it is too short for the header.
@@ -187,9 +270,13 @@ bool LayOut(const uint8_t* data, size_t size) {
         const size_t kind = data[at] % kKindCount;
         const size_t place = (data[at + 1] | (data[at + 2] << 8) | (size_t{data[at + 3]} << 16)) % kRegion;
         at += 4;
-        const size_t bytes = std::min({Kinds()[kind].bytes, size - at, kRegion + kSlack - place});
-        std::memcpy(reinterpret_cast<void*>(g_base + place), data + at, bytes);
-        at += bytes;
+        for (const Segment& segment : Kinds()[kind].segments) {
+            const size_t start = place + segment.offset;
+            if (start >= kRegion + kSlack) break;
+            const size_t bytes = std::min({segment.bytes, size - at, kRegion + kSlack - start});
+            std::memcpy(reinterpret_cast<void*>(g_base + start), data + at, bytes);
+            at += bytes;
+        }
         g_dirty = std::max(g_dirty, std::min(place + Kinds()[kind].bytes, kRegion + kSlack));
         g_byKind[kind].push_back(g_placed.size());
         g_placed.push_back({kind, place});
@@ -203,19 +290,24 @@ bool LayOut(const uint8_t* data, size_t size) {
     }
     uint32_t words[kHeaderWords];
     std::memcpy(words, data, sizeof words);
-    for (size_t i = 0; i < kGlobalCount; ++i) SetWord(g_base + 4 * i, Pointer(words[i], kGlobalKinds[i]));
 
     AddressSlots& a = Addresses;
     a = AddressSlots{};
     for (uintptr_t* slot : SlotsOf(a)) *slot = 0;
-    uintptr_t* globals[kGlobalCount] = {&a.pClient,       &a.pApp,       &a.pGame,        &a.pObjectMgr,
-                                        &a.pTypeTable,    &a.pView,      &a.pFollowerPanel, &a.pWorldWindow,
-                                        &a.pImageCache,   &a.pDispatcher, &a.pMouse,      &a.pRangeBox,
-                                        &a.pConnectionMenu, &a.pConversation, &a.pMessageBox, &a.pSkillTable};
-    for (size_t i = 0; i < kGlobalCount; ++i) *globals[i] = g_base + 4 * i;
+    for (const Global& global : kGlobals) {
+        const uintptr_t place = g_base + 4 * global.word;
+        SetWord(place, Pointer(words[global.word], global.kind));
+        a.*global.slot = place;
+    }
     a.pFollowers = a.pFollowerPanel;
     a.pWindowMgr = a.pDispatcher;
     a.pCursor = a.pMouse;
+    a.pPathFinder = a.pUnknown7A88C8;
+    a.pDragBlockerA = a.pShopBox;
+    a.kLevelExpTable = Pointer(words[34], kPlainKind);
+    a.vtNormalShop = words[35];
+    a.vtPvPShop = words[36];
+    g_clock.tickMs = words[37];
     a.kClassNames = Pointer(words[16], kNameTableKind);
     a.kDamageTypeNames = Pointer(words[17], kNameTableKind);
     a.vtContainerGUI = words[18];
@@ -227,6 +319,9 @@ bool LayOut(const uint8_t* data, size_t size) {
     a.fnContainerCapacity = reinterpret_cast<uintptr_t>(&Capacity);
     a.fnOwnsExpansion = a.fnIsFollower = a.fnPassesTargetProtection = reinterpret_cast<uintptr_t>(&Answer);
     a.fnImageGet = reinterpret_cast<uintptr_t>(&ImageGet);
+    a.fnSpellCanCast = reinterpret_cast<uintptr_t>(&Answer2);
+    a.fnSpellWindupShown = reinterpret_cast<uintptr_t>(&Answer0);
+    a.fnWorldLineOfSight = reinterpret_cast<uintptr_t>(&LineOfSight);
     return true;
 }
 
@@ -285,9 +380,100 @@ void RunObjectReaders(uint32_t someId) {
     bool flag = false;
     RightHandWeaponKind(flag);
     PlayerTypeWord708NotOne(), PlayerCharacterWord52();
-    PlayerLevel();
+}
+
+void RunPlayerReaders(uint32_t someId) {
+    PlayerLevel(), PlayerExperience(), ExperienceToNextLevel();
+    Bars bars;
+    PlayerBars(bars);
     Attributes attributes;
     PlayerAttributes(attributes);
+    CarryNumbers numbers;
+    PlayerNumbers(numbers);
+    PlayerOverburdened();
+    Check(PlayerAilments() <= 3 && PlayerStatus() >= 0 && PlayerStatus() <= 4);
+    PlayerIsDead(), GoldCarried(), PlayerWord716(), PlayerWord1236();
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    PlayerPairs(pairs);
+    Check(pairs.empty() || pairs.size() == static_cast<size_t>(kPairCount));
+    GameStateWord1960(), GameStateWord1976(), GameStateFlag1964();
+    const std::vector<Object>& all = AllObjects();
+    for (size_t i = 0; i < all.size() && i < 16; ++i) {
+        const Object o = all[i];
+        IsDead(o), IsPlayerObject(o), ObjectAilments(o), ObjectFlagBit5(o), ObjectWord84(o);
+        Check(ObjectStatus(o) >= 0 && ObjectStatus(o) <= 4);
+        Check(ObjectStatusText(o).size() <= kClientStringLongest);
+        Check(LineOfSightTo(ObjectId(o)) <= 2);
+    }
+    Check(LineOfSightTo(someId) <= 2);
+    unsigned char record[64] = {};
+    std::memcpy(record, &someId, sizeof someId);
+    record[56] = 1;
+    IsDeadOrGone(record);
+}
+
+void RunSkillAndSpellReaders(uint32_t someNumber) {
+    for (const Skill& skill : Skills(true)) Check(skill.index >= 0 && skill.index < kSkillCount);
+    Skills(false);
+    for (int32_t n : {0, 1, 2, 511, 512, static_cast<int32_t>(someNumber)}) {
+        Spell spell;
+        if (SpellInfo(n, spell)) Check(n >= 1 && n <= kMostSpellNumber && !spell.name.empty());
+        SpellCanCast(n);
+        Check(TypeDefName(n).size() <= 64);
+    }
+    Check(KnownSpells().size() <= static_cast<size_t>(kMostSpellNumber));
+    Check(RuneBar().size() <= static_cast<size_t>(kRuneSlotCount));
+    RuneBarSlots(), SpellInProgress(), SpellWindupShown();
+    const int32_t casting = CastingSpell();
+    Check(casting == -1 || (casting >= 1 && casting <= kMostSpellNumber));
+}
+
+void RunPartyReaders(uint32_t someId) {
+    InParty();
+    Check(PartyPanelList(ReadPointer(Addresses.pPartyGump)).size() <= static_cast<size_t>(kMostPartyEntries));
+    for (const PartyMember& member : PartyMembers()) Check(member.id != 0 && member.barPercent <= 6406);
+    for (const PartyInvite& invite : PartyInvites()) Check(invite.age <= kMostInviteAgeMs);
+    IsPartyMember(someId), PartyFirstId(), PlayerIsFirstInParty(), PartyOptions();
+}
+
+void RunGuildReaders(uint32_t someId) {
+    InGuild(), GuildName(), GuildTag(), GuildMotd(), GuildLevel(), GuildExperience();
+    Check(GuildRankNumber() >= 0 && GuildNextLevelExperience() >= -1 && GuildExperienceToNext() >= 0);
+    GuildLevelStartExperience();
+    const float progress = GuildLevelProgress();
+    Check(progress >= 0.0f && progress <= 1.0f);
+    const std::vector<GuildRank> ranks = GuildRanks();
+    Check(ranks.size() <= static_cast<size_t>(kMostMapNodes) && GuildRankNames().size() == ranks.size());
+    GuildRankName(static_cast<int32_t>(someId)), GuildRankName(1);
+    const std::vector<GuildMember> members = GuildMembers();
+    Check(members.size() <= static_cast<size_t>(kMostMapNodes));
+    GuildMember member;
+    GuildMemberById(someId, member);
+    GuildMemberByName(members.empty() ? std::string("x") : members.front().name, member);
+    GuildRankInTopThree(), GuildTopRankCounted();
+    GuildOutranks(member), GuildOutranksByTwo(member), GuildOutranksBelow99(member), GuildTopRankOver(member);
+    const uintptr_t game = ReadPointer(Addresses.pGame);
+    if (game) Check(ClientMapNodes(game + kGuildMembers).size() == members.size() || !InGuild());
+}
+
+void RunShopReaders(uint32_t someType) {
+    ShopOpen(), ShopName(), ShopCurrencyType(), ShopWindowNumber(), ShopWindowAmount(), ShopWindowFlag();
+    NormalShopFlag(), ShopOtherListNumber(), ShopControlHidden();
+    Check(OpenShopKind() >= 0 && OpenShopKind() <= 2);
+    const std::vector<ShopWare> wares = ShopWares();
+    Check(wares.size() <= static_cast<size_t>(kMostWares) && ShopSecondWares().size() <= 64u);
+    Check(ShopOtherList().size() <= static_cast<size_t>(kMostWares));
+    for (const ShopWare& ware : wares) ShopWareValue(ware, static_cast<int32_t>(someType));
+    const ShopWare found = ShopWareByType(static_cast<int32_t>(someType));
+    Check(found.index == -1 || found.typeId == static_cast<int32_t>(someType));
+}
+
+void RunQuestReaders(uint32_t someId) {
+    const std::vector<Quest> quests = Quests();
+    Check(quests.size() <= static_cast<size_t>(kMostMapNodes));
+    for (const Quest& quest : quests) Check(quest.stage >= 0 && quest.numberA >= 0 && quest.name.size() <= 64);
+    QuestById(someId);
+    QuestLogCurrent(), QuestLogOpen();
 }
 
 void RunTypeReaders(uint32_t someId, const uint8_t* data, size_t size) {
@@ -385,6 +571,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RunContainerReaders(words[22]);
         RunWindowReaders();
         RunProjectionReaders(FloatOf(words[21]), FloatOf(words[22]));
+        RunPlayerReaders(words[21]);
+        RunSkillAndSpellReaders(words[20]);
+        RunPartyReaders(words[22]);
+        RunGuildReaders(words[21]);
+        RunShopReaders(words[20]);
+        RunQuestReaders(words[22]);
         NewTick();
     }
     return 0;

@@ -16,8 +16,11 @@
 #include "core/data/tables.h"
 #include "core/files/writer.h"
 #include "core/game/containers.h"
+#include "core/game/guild.h"
 #include "core/game/objects.h"
+#include "core/game/player.h"
 #include "core/game/projection.h"
+#include "core/game/shop.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
@@ -134,6 +137,21 @@ void PrintWorld() {
     float x = 0, y = 0, width = 0, height = 0;
     if (game::ObjectOnScreen(3001, x, y, width, height))
         std::printf("; the creature is drawn at (%.0f, %.0f), %.0f x %.0f pixels", x, y, width, height);
+    std::printf("\n");
+
+    game::Bars bars;
+    game::PlayerBars(bars);
+    std::printf("sim: level %d, %lld experience to the next level; health %d / %d, stamina %d / %d\n",
+                game::PlayerLevel(), static_cast<long long>(game::ExperienceToNextLevel()), bars.health,
+                bars.maxHealth, bars.stamina, bars.maxStamina);
+    std::printf("sim: guild (%s) %s, level %d, %.1f%% through it, your rank: %s; members:", game::GuildTag().c_str(),
+                game::GuildName().c_str(), game::GuildLevel(), 100.0 * game::GuildLevelProgress(),
+                game::GuildRankName(game::GuildRankNumber()).c_str());
+    for (const game::GuildMember& member : game::GuildMembers())
+        std::printf(" [%s, %s%s]", member.name.c_str(), game::GuildRankName(member.rank).c_str(),
+                    member.online ? ", online" : "");
+    std::printf("\nsim: the shop \"%s\" is open, selling:", game::ShopName().c_str());
+    for (const game::ShopWare& ware : game::ShopWares()) std::printf(" [%s, %.2f]", ware.name.c_str(), ware.price);
     std::printf("\n");
 }
 

@@ -12,6 +12,8 @@
 //     --name <text>                    the export directory's library name
 //     --marker <text>                  the text is in the file; "#" stands
 //                                      for one lowercase hexadecimal digit
+//     --key <public key file>          the file's PEM public-key block is in
+//                                      the DLL, and no other such block is
 //     --version <key>=<value>          a text of the version resource; the
 //                                      keys FileVersion and ProductVersion
 //                                      are also checked against the fixed
@@ -208,6 +210,7 @@ struct Options {
     std::string name;
     std::vector<std::string> markers;
     std::vector<std::string> versions;
+    std::string key;
 };
 
 bool ReadOptions(int argc, char** argv, Options& options) {
@@ -227,6 +230,8 @@ bool ReadOptions(int argc, char** argv, Options& options) {
             options.name = argv[++i];
         } else if (option == "--marker" && left >= 1) {
             options.markers.push_back(argv[++i]);
+        } else if (option == "--key" && left >= 1) {
+            options.key = argv[++i];
         } else if (option == "--version" && left >= 1) {
             options.versions.push_back(argv[++i]);
         } else {
@@ -358,6 +363,20 @@ int main(int argc, char** argv) {
         faults.push_back("names itself \"" + directoryName + "\" in its exports, not \"" + options.name + "\"");
     for (const std::string& marker : options.markers)
         if (!HasMarker(image.bytes, marker)) faults.push_back("lacks the marker \"" + marker + "\"");
+    if (!options.key.empty()) {
+        std::ifstream keyFile(options.key, std::ios::binary);
+        const std::string key{std::istreambuf_iterator<char>(keyFile), std::istreambuf_iterator<char>()};
+        const std::string begin = "-----BEGIN PUBLIC KEY-----";
+        const std::string bytes(image.bytes.begin(), image.bytes.end());
+        size_t blocks = 0;
+        for (size_t at = bytes.find(begin); at != std::string::npos; at = bytes.find(begin, at + 1)) ++blocks;
+        if (key.rfind(begin, 0) != 0)
+            faults.push_back("is checked against " + options.key + ", which holds no public key");
+        else if (bytes.find(key) == std::string::npos)
+            faults.push_back("lacks the public key of " + options.key);
+        else if (blocks != 1)
+            faults.push_back("carries " + std::to_string(blocks) + " public keys, not only the one of " + options.key);
+    }
     if (!options.versions.empty()) {
         size_t offset = 0, size = 0;
         std::map<std::string, std::string> texts;

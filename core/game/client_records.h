@@ -32,17 +32,21 @@ inline constexpr uintptr_t kObjectStanding = 48;
 inline constexpr uintptr_t kObjectWord52 = 52;
 inline constexpr uintptr_t kObjectStack = 64;
 inline constexpr uintptr_t kObjectContainer = 80;
+inline constexpr uintptr_t kObjectWord84 = 84;
 inline constexpr uintptr_t kObjectLevel = 88;
 inline constexpr uintptr_t kObjectAttackable = 172;  // byte
+inline constexpr uintptr_t kObjectStatus = 216;  // the status marker, as the game state's
 inline constexpr uintptr_t kObjectWord220 = 220;
 inline constexpr uintptr_t kObjectEquipment = 224;  // pointer to 14 words
 inline constexpr uintptr_t kObjectSecondText = 240;  // ClientString
 inline constexpr uintptr_t kObjectName = 264;  // ClientString
+inline constexpr uintptr_t kObjectStatusText = 288;  // ClientString
 inline constexpr uintptr_t kObjectRecordBytes = 320;
 
 // Bits of the object's flag word.
 inline constexpr uint32_t kFlagListed = 1u << 0;
 inline constexpr uint32_t kFlagInContainer = 1u << 2;
+inline constexpr uint32_t kFlagBit5 = 1u << 5;
 inline constexpr uint32_t kFlagNotUsable = 1u << 8;
 inline constexpr uint32_t kFlagNotAttackable = 1u << 12;
 inline constexpr uint32_t kFlagBit23 = 1u << 23;
@@ -62,17 +66,70 @@ inline constexpr uintptr_t kGameWindowList = 36;
 inline constexpr uintptr_t kGameCharacterId = 672;
 inline constexpr uintptr_t kGameWorldId = 676;
 inline constexpr uintptr_t kGameFighting = 680;
+inline constexpr uintptr_t kGameHealth = 704;
+inline constexpr uintptr_t kGameMaxHealth = 708;
+inline constexpr uintptr_t kGameWeight = 712;
+inline constexpr uintptr_t kGameWord716 = 716;
+inline constexpr uintptr_t kGameWords740 = 740;  // four words
+inline constexpr uintptr_t kGameWord760 = 760;
+inline constexpr uintptr_t kGameStatus = 908;  // 1 "AFK", 2 "LFP", 3 "LFG", 4 own text
 inline constexpr uintptr_t kGameLevel = 1216;
+inline constexpr uintptr_t kGameExperience = 1220;
+inline constexpr uintptr_t kGameWord1236 = 1236;
 inline constexpr uintptr_t kGameAttributes = 1240;  // four blocks of 16 bytes
+inline constexpr uintptr_t kGameAttributeBytes = 16;
+inline constexpr uintptr_t kGameCarryNumber = 1248;  // the first block's third number
 inline constexpr uintptr_t kGameAttributeExtra = 1304;
+inline constexpr uintptr_t kGameStamina = 1308;
+inline constexpr uintptr_t kGameFifthBar = 1312;
+inline constexpr uintptr_t kGameMaxStamina = 1316;
+inline constexpr uintptr_t kGamePairFirsts = 1396;  // eleven words
+inline constexpr uintptr_t kGamePairSeconds = 1456;  // eleven words
+inline constexpr uintptr_t kGameWords1512 = 1512;  // five words
+inline constexpr uintptr_t kGamePoisoned = 1536;  // byte
+inline constexpr uintptr_t kGameDiseased = 1537;  // byte
 inline constexpr uintptr_t kGameEquipment = 1336;  // 14 object ids
 inline constexpr uintptr_t kGameRightHand = 1360;
 inline constexpr uintptr_t kGameTargetingKind = 1644;
 inline constexpr uintptr_t kGameTargeting = 1648;
 inline constexpr uintptr_t kGameFlag1660 = 1660;
 inline constexpr uintptr_t kGameChosenSpell = 1676;
+inline constexpr uintptr_t kGameDead = 1700;
 inline constexpr uintptr_t kGameCursorBusy = 1848;
+inline constexpr uintptr_t kGameWord1960 = 1960;
+inline constexpr uintptr_t kGameFlag1964 = 1964;  // byte
+inline constexpr uintptr_t kGameWord1976 = 1976;
 inline constexpr uintptr_t kGameStateBytes = 2048;
+inline constexpr int kPairCount = 11;
+
+// The guild block inside the game state.
+inline constexpr uintptr_t kGuildName = 768;  // ClientString
+inline constexpr uintptr_t kGuildTag = 792;  // ClientString
+inline constexpr uintptr_t kGuildMotd = 816;  // ClientString
+inline constexpr uintptr_t kGuildNumber = 848;
+inline constexpr uintptr_t kGuildLevel = 852;
+inline constexpr uintptr_t kGuildExperience = 856;  // 64-bit
+inline constexpr uintptr_t kGuildNextLevel = 864;  // 64-bit
+inline constexpr uintptr_t kGuildLevelStart = 872;  // 64-bit
+inline constexpr uintptr_t kGuildRanks = 880;  // ordered map: rank number -> name
+inline constexpr uintptr_t kGuildMembers = 888;  // ordered map: member id -> member
+inline constexpr uintptr_t kGuildIn = 896;  // byte
+inline constexpr uintptr_t kGuildOwnRank = 904;
+
+// ---- the client's ordered map: the map's first word points at its head node
+inline constexpr uintptr_t kMapNodeLeft = 0;  // for the head: the first node in key order
+inline constexpr uintptr_t kMapNodeParent = 4;
+inline constexpr uintptr_t kMapNodeRight = 8;
+inline constexpr uintptr_t kMapNodeIsNil = 13;  // byte: non-zero for the head
+inline constexpr uintptr_t kMapNodeKey = 16;
+inline constexpr uintptr_t kMapNodeValue = 20;
+// Values of the guild's maps, as offsets from the node.
+inline constexpr uintptr_t kRankNodeName = 20;  // ClientString
+inline constexpr uintptr_t kMemberNodeId = 20;
+inline constexpr uintptr_t kMemberNodeName = 24;  // ClientString
+inline constexpr uintptr_t kMemberNodeRank = 48;
+inline constexpr uintptr_t kMemberNodeOnline = 52;  // byte
+inline constexpr uintptr_t kMemberNodeBytes = 56;
 
 // ---- ClientView: the view (pView)
 inline constexpr uintptr_t kViewDrawSentinel = 16;
@@ -229,10 +286,112 @@ inline constexpr uintptr_t kSkillBonus = 384;
 inline constexpr uintptr_t kSkillExperience = 388;
 inline constexpr unsigned kSkillNameMost = 64;
 
+// ---- the spell book block (pSpells): spell records by number, the cast and the rune bar
+inline constexpr uintptr_t kSpellRecords = 8;
+inline constexpr uintptr_t kSpellStride = 648;
+inline constexpr int32_t kMostSpellNumber = 511;
+inline constexpr uintptr_t kSpellCasting = 331784;
+inline constexpr uintptr_t kRuneBarSlots = 331792;
+inline constexpr uintptr_t kRuneTypes = 331800;  // slot s at + 4 (s - 1)
+inline constexpr uintptr_t kRuneCounts = 331840;
+inline constexpr uintptr_t kSpellInProgress = 331916;
+inline constexpr uintptr_t kSpellBookBytes = 331920;
+inline constexpr int kRuneSlotCount = 9;
+// A spell record.
+inline constexpr uintptr_t kSpellNumber = 0;
+inline constexpr uintptr_t kSpellName = 4;  // up to 32 characters
+inline constexpr uintptr_t kSpellDescription = 36;  // up to 512 characters
+inline constexpr uintptr_t kSpellFlag = 628;
+inline constexpr unsigned kSpellNameMost = 32;
+inline constexpr unsigned kSpellDescriptionMost = 512;
+
+// ---- the party panel (pPartyGump) and its circular list of entries
+inline constexpr uintptr_t kPartyHead = 340;
+inline constexpr uintptr_t kPartyCount = 344;
+inline constexpr uintptr_t kPartyIn = 373;  // byte
+inline constexpr uintptr_t kPartyOptions = 374;  // four bytes
+inline constexpr uintptr_t kPartyPanelBytes = 380;
+inline constexpr uintptr_t kPartyNodeNext = 0;
+inline constexpr uintptr_t kPartyNodeEntry = 8;
+inline constexpr uintptr_t kPartyNodeBytes = 12;
+// A party entry.
+inline constexpr uintptr_t kPartyEntryId = 0;
+inline constexpr uintptr_t kPartyEntryName = 4;  // up to 48 characters
+inline constexpr uintptr_t kPartyEntryBar = 52;  // 16-bit
+inline constexpr uintptr_t kPartyEntrySecondBar = 54;  // 16-bit
+inline constexpr uintptr_t kPartyEntryX = 60;
+inline constexpr uintptr_t kPartyEntryY = 64;
+inline constexpr uintptr_t kPartyEntryMap = 68;
+inline constexpr uintptr_t kPartyEntryWords = 72;  // three words
+inline constexpr uintptr_t kPartyEntryArrived = 84;  // the tick count when it arrived
+inline constexpr uintptr_t kPartyEntryBytes = 88;
+inline constexpr unsigned kPartyNameMost = 48;
+inline constexpr int kMostPartyEntries = 64;
+
+// ---- the shop window (pDragBlockerA/pShopBox): a ClientWindow with these fields
+inline constexpr uintptr_t kShopControls = 36;  // a chain of windows linked by kWindowNext
+inline constexpr uintptr_t kShopTitle = 324;  // up to 64 characters
+inline constexpr uintptr_t kShopNumber = 388;
+inline constexpr uintptr_t kShopAmount = 392;
+inline constexpr uintptr_t kShopCurrency = 396;
+inline constexpr uintptr_t kShopNormalFlag = 400;  // byte
+inline constexpr uintptr_t kShopFlag = 401;  // byte
+inline constexpr uintptr_t kShopOtherList = 404;
+inline constexpr uintptr_t kShopPvPWares = 432;
+inline constexpr uintptr_t kShopWares = 440;
+inline constexpr uintptr_t kShopSecondWares = 444;
+inline constexpr uintptr_t kShopWindowBytes = 448;
+inline constexpr unsigned kShopTitleMost = 64;
+inline constexpr uint32_t kShopHiddenControlId = 0x7A00;
+// A ware list and its 28-byte entries.
+inline constexpr uintptr_t kWareEntries = 156;
+inline constexpr uintptr_t kWareStride = 28;
+inline constexpr uintptr_t kWareCount = 1944;
+inline constexpr uintptr_t kWareListNumber = 1968;
+inline constexpr uintptr_t kWareListBytes = 1972;
+inline constexpr uintptr_t kWarePrice = 0;  // 32-bit float
+inline constexpr uintptr_t kWareNumber = 4;
+inline constexpr uintptr_t kWareId = 8;
+inline constexpr uintptr_t kWareType = 12;
+inline constexpr uintptr_t kWareFlag = 16;
+inline constexpr uintptr_t kWareOtherFlag = 20;
+inline constexpr int kMostWares = 64;
+
+// ---- the quest log (pQuestLog), its quest records and their stages
+inline constexpr uintptr_t kQuestLogFlag = 0;  // byte
+inline constexpr uintptr_t kQuestLogMap = 20;  // an ordered map: key, then a quest record pointer
+inline constexpr uintptr_t kQuestLogCount = 24;
+inline constexpr uintptr_t kQuestLogCurrent = 28;
+inline constexpr uintptr_t kQuestLogBytes = 32;
+inline constexpr uintptr_t kQuestName = 0;  // up to 64 characters
+inline constexpr uintptr_t kQuestId = 64;
+inline constexpr uintptr_t kQuestStagesFirst = 92;  // an array of stage record pointers
+inline constexpr uintptr_t kQuestStagesEnd = 96;
+inline constexpr uintptr_t kQuestStage = 104;
+inline constexpr uintptr_t kQuestActive = 109;  // byte
+inline constexpr uintptr_t kQuestBytes = 112;
+inline constexpr unsigned kQuestNameMost = 64;
+inline constexpr int32_t kQuestFinishedStage = 255;
+inline constexpr uintptr_t kStageNumber = 0;
+inline constexpr uintptr_t kStageMark = 4;
+inline constexpr uintptr_t kStageWord8 = 8;
+inline constexpr uintptr_t kStageWord12 = 12;
+inline constexpr uintptr_t kStageWord20 = 20;
+inline constexpr uintptr_t kStageWord24 = 24;
+inline constexpr uintptr_t kStageWord28 = 28;
+inline constexpr uintptr_t kStageType = 36;
+inline constexpr uintptr_t kStageText = 44;  // ClientString
+inline constexpr uintptr_t kStageTextsFirst = 68;  // an array of ClientStrings
+inline constexpr uintptr_t kStageTextsEnd = 72;
+inline constexpr uintptr_t kStageBytes = 76;
+inline constexpr uintptr_t kMostStageListBytes = 4099;
+inline constexpr uintptr_t kMostTextListBytes = 1559;
+
 // Bounds of the walks over the client's lists and trees.
 inline constexpr int kMostListEntries = 65536;  // object list, draw list
 inline constexpr int kMostWindows = 4096;  // the game state's window list
 inline constexpr int kMostChildren = 1024;  // children or items of one window
 inline constexpr int kMostWindowDepth = 16;
+inline constexpr int kMostMapNodes = 4096;  // nodes of an ordered map, and steps of one descent or climb
 
 }  // namespace ashen::game

@@ -142,6 +142,8 @@ std::string TypeDisplayName(uintptr_t typeDef) {
     return name.empty() ? ReadText(typeDef + kTypeKeyName, kTypeKeyNameMost) : name;
 }
 
+std::string TypeDefName(int32_t typeId) { return TypeDisplayName(TypeDefById(typeId)); }
+
 uintptr_t ObjectType(Object object) { return object ? TypeDefById(ObjectTypeId(object)) : 0; }
 
 bool ObjectIsCreature(Object object) {

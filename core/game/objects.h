@@ -49,6 +49,8 @@ std::string ObjectTypeName(Object object);
 uintptr_t TypeDefById(int32_t typeId);
 // A type definition's display name, or its key name when that is empty.
 std::string TypeDisplayName(uintptr_t typeDef);
+// The display name (or key name) of a type id; "" when the client knows no such type.
+std::string TypeDefName(int32_t typeId);
 
 // ---- lookups and the player's ids
 // The client is in the world and every record the readers need exists.

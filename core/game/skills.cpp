@@ -1,9 +1,9 @@
 #include "core/game/skills.h"
 
-#include "core/game/addresses.h"
-#include "core/game/client_records.h"
 #include <utility>
 
+#include "core/game/addresses.h"
+#include "core/game/client_records.h"
 #include "core/game/memory.h"
 
 namespace ashen::game {
@@ -31,6 +31,18 @@ bool SkillByIndex(uint32_t index, Skill& skill) {
     const uint32_t icon = Read<uint32_t>(record + kSkillIcon);
     skill.icon = icon < kIconLimit ? static_cast<int32_t>(icon) : -1;
     return true;
+}
+
+std::vector<Skill> Skills(bool includeUntrained) {
+    std::vector<Skill> skills;
+    if (!ReadPointer(Addresses.pSkillTable)) return skills;
+    for (uint32_t i = 0; i < static_cast<uint32_t>(kSkillCount); ++i) {
+        Skill skill;
+        if (!SkillByIndex(i, skill)) continue;
+        if (!includeUntrained && skill.level == 0 && skill.experience == 0) continue;
+        skills.push_back(std::move(skill));
+    }
+    return skills;
 }
 
 }  // namespace ashen::game

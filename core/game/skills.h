@@ -1,8 +1,11 @@
-// The player's skills in the client's skill table.
+// The player's skills in the client's skill table, with the experience each
+// needs for its next level. Read also outside the world (the character
+// selection screen): none of these asks InWorld.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ashen::game {
 
@@ -19,5 +22,8 @@ struct Skill {
 // Fills the skill at that index; false without a skill table, for an index
 // above 255 or a record without a name.
 bool SkillByIndex(uint32_t index, Skill& skill);
+// Every named skill in table order; without `includeUntrained`, a skill at
+// level 0 with no experience is left out.
+std::vector<Skill> Skills(bool includeUntrained);
 
 }  // namespace ashen::game

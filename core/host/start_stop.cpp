@@ -31,6 +31,7 @@
 #include "core/sdk.h"
 #include "core/host/carried.h"
 #include "core/stand_in/overlay.h"
+#include "core/update/update_job.h"
 #include "core/update/build_identity.h"
 #include "core/update/build_watch.h"
 
@@ -122,6 +123,7 @@ bool Start() {
 
 void detail::ForgetSession() {
     detail::ForgetBuildWatch();
+    update_logic::detail::ForgetUpdates();
     g_block = nullptr;
     g_startTime = 0;
     g_sdkDepth.store(0);

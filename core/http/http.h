@@ -97,9 +97,27 @@ struct Reply {
     int status = 0;
     std::string body;
 };
+// Takes a reply's body piece by piece in place of the reply, for transfers
+// that watch each read.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    // Once the reply's status is known: false reads no body.
+    virtual bool Begin(int status) = 0;
+    // Before each read: false ends the transfer.
+    virtual bool GoOn() = 0;
+    // A piece that was read: false ends the transfer.
+    virtual bool Take(const char* data, size_t size) = 0;
+    // A read failed with the system's error number; the transfer ends.
+    virtual void BrokeOff(uint32_t error) = 0;
+    // The most each read asks for.
+    virtual size_t PieceSize() const = 0;
+};
+
 // Opens the session, connects, sends the request and reads the reply.
-// Redirects are followed unless `credentials`.
-Reply Exchange(const AddressParts& parts, const Request& request, bool credentials);
+// Redirects are followed unless `credentials`. With a sink the body goes to
+// it and the reply's body stays empty.
+Reply Exchange(const AddressParts& parts, const Request& request, bool credentials, BodySink* sink = nullptr);
 
 bool RandomBytes(unsigned char* into, size_t count);
 bool ShellOpen(const std::string& address);

@@ -64,15 +64,39 @@ int DefaultPort(const std::string& scheme) {
 
 // What a transfer read, and when it last moved.
 struct Transfer {
+    CURL* curl = nullptr;
     std::string body;
     uint32_t timeoutMs = 0;
     curl_off_t moved = -1;
     std::chrono::steady_clock::time_point movedAt = std::chrono::steady_clock::now();
     bool timedOut = false;
+    BodySink* sink = nullptr;
+    bool began = false;      // the sink heard the status
+    bool sinkEnded = false;  // the sink ended the transfer
 };
+
+// Hands the status to the sink once; false when it wants no body.
+bool BeginSink(Transfer& transfer) {
+    if (transfer.began) return true;
+    transfer.began = true;
+    long status = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (transfer.sink->Begin(static_cast<int>(status))) return true;
+    transfer.sinkEnded = true;
+    return false;
+}
 
 size_t TakeBody(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);
+    if (transfer->sink) {
+        // A read of curl's stands for one of WinINet's: the stop is asked
+        // before the piece is taken.
+        if (!BeginSink(*transfer) || !transfer->sink->GoOn() || !transfer->sink->Take(data, size * count)) {
+            transfer->sinkEnded = true;
+            return 0;
+        }
+        return size * count;
+    }
     if (transfer->body.size() >= kBodyCap) return 0;
     transfer->body.append(data, size * count);
     return size * count;
@@ -82,6 +106,11 @@ size_t TakeBody(char* data, size_t size, size_t count, void* context) {
 // nothing moved for that long.
 int CheckProgress(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
     auto* transfer = static_cast<Transfer*>(context);
+    // A body that stalls still notices the sink's stop.
+    if (transfer->sink && transfer->began && !transfer->sinkEnded && !transfer->sink->GoOn()) {
+        transfer->sinkEnded = true;
+        return 1;
+    }
     const auto now = std::chrono::steady_clock::now();
     if (received + sent != transfer->moved) {
         transfer->moved = received + sent;
@@ -188,7 +217,7 @@ bool SplitAddress(const std::string& address, AddressParts& parts) {
     return true;
 }
 
-Reply Exchange(const AddressParts& parts, const Request& request, bool credentials) {
+Reply Exchange(const AddressParts& parts, const Request& request, bool credentials, BodySink* sink) {
     Reply reply;
     if (parts.host.empty()) return reply;
     InitialiseOnce();
@@ -201,7 +230,8 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
     const bool literalV6 = parts.host.find(':') != std::string::npos && parts.host.front() != '[';
     std::string url = secure ? "https://" : "http://";
     url += literalV6 ? "[" + parts.host + "]" : parts.host;
-    url += ":" + std::to_string(port);
+    url += ':';
+    url += std::to_string(port);
     url += parts.path.empty() ? "/" : parts.path;
     url += parts.query;
 
@@ -220,7 +250,9 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
     if (!headers.Add("Expect:")) return reply;
 
     Transfer transfer;
+    transfer.curl = curl;
     transfer.timeoutMs = request.timeoutMs;
+    transfer.sink = sink;
     const std::string method = request.method.empty() ? "GET" : request.method;
     std::string authority;
     {
@@ -246,7 +278,7 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!authority.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, authority.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.timeoutMs));
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(kPieceSize));
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(sink ? sink->PieceSize() : kPieceSize));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TakeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -261,6 +293,9 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
         reply.outcome = Reply::Outcome::kAnswered;
         reply.status = static_cast<int>(status);
         reply.body = std::move(transfer.body);
+        // An empty body reaches the sink here; a broken one ends it.
+        if (sink && BeginSink(transfer) && !transfer.sinkEnded && code != CURLE_OK)
+            sink->BrokeOff(WinInetError(curl, code, transfer));
         return reply;
     }
     reply.outcome = Reply::Outcome::kNotSent;

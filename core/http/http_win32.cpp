@@ -8,6 +8,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "core/http/http.h"
 
@@ -63,7 +64,7 @@ bool SplitAddress(const std::string& address, AddressParts& parts) {
     return true;
 }
 
-Reply Exchange(const AddressParts& parts, const Request& request, bool credentials) {
+Reply Exchange(const AddressParts& parts, const Request& request, bool credentials, BodySink* sink) {
     Reply reply;
     Handle session(InternetOpenA("Tarnwick", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session.handle) return reply;
@@ -100,6 +101,19 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
     DWORD size = sizeof status;
     if (HttpQueryInfoA(call.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
         reply.status = static_cast<int>(status);
+    if (sink) {
+        if (!sink->Begin(reply.status)) return reply;
+        std::vector<char> piece(sink->PieceSize());
+        while (sink->GoOn()) {
+            DWORD got = 0;
+            if (!InternetReadFile(call.handle, piece.data(), static_cast<DWORD>(piece.size()), &got)) {
+                sink->BrokeOff(GetLastError());
+                break;
+            }
+            if (got == 0 || !sink->Take(piece.data(), got)) break;
+        }
+        return reply;
+    }
     char piece[kPieceSize];
     while (reply.body.size() < kBodyCap) {
         DWORD got = 0;

@@ -236,4 +236,99 @@ uint32_t ReadServerStringCode(const Message& message) {
     return (first >= 94 && first <= 104) || first == 112 ? first : 0;
 }
 
+bool ReadPartyCommand(const Message& message, PartyCommand& command) {
+    if (message.opcode != opcode::PartyCommand) return false;
+    command = PartyCommand{};
+    Reader reader(message);
+    command.subCommand = ReadField8(reader);
+    switch (command.subCommand) {
+        case 0:
+        case 1:
+            command.kind = command.subCommand + 1;
+            command.id = reader.ReadU24();
+            command.text = reader.ReadString();
+            break;
+        case 2: {
+            command.kind = 3;
+            const uint8_t bits = ReadField8(reader);
+            command.flagB = (bits & 0x04) != 0;
+            command.flagA = (bits & 0x08) != 0;
+            break;
+        }
+        case 3: {
+            command.kind = 4;
+            command.id = reader.ReadU24();
+            const uint16_t value = static_cast<uint16_t>(ReadSigned16(reader));
+            command.packedHigh = value >> 6;
+            command.packedMiddle = (value >> 2) & 15;
+            command.packedLow = value & 3;
+            break;
+        }
+        case 4:
+            command.kind = 5;
+            command.id = reader.ReadU24();
+            break;
+        case 5:
+            command.kind = 6;
+            command.id = reader.ReadU24();
+            command.number = ReadField8(reader);
+            break;
+        case 6:
+            command.id = reader.ReadU24();
+            command.kind = command.id == 0 ? 7 : 0;
+            break;
+        case 7:
+            command.kind = 8;
+            command.id = reader.ReadU24();
+            break;
+        case 9:
+        case 12: {
+            command.kind = command.subCommand == 9 ? 9 : 10;
+            command.id = reader.ReadU24();
+            const uint32_t value = reader.ReadU32();
+            command.lowHalf = value & 0xFFFF;
+            command.highHalf = value >> 16;
+            command.lastByte = ReadField8(reader);
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+bool ReadGuildMember(const Message& message, GuildMemberUpdate& update) {
+    if (message.opcode != opcode::GuildMember) return false;
+    update = GuildMemberUpdate{};
+    Reader reader(message);
+    const uint8_t flags = ReadField8(reader);
+    update.memberId = reader.ReadU24();
+    if (flags & 0x01) {
+        update.kind = GuildMemberUpdate::FullEntry;
+        update.hasName = update.hasRank = update.hasOnline = true;
+        update.name = reader.ReadString();
+        update.rank = ReadField8(reader);
+        update.online = ReadField8(reader) != 0;
+        update.secondFlag = ReadField8(reader) != 0;
+    } else if (flags & 0x02) {
+        update.kind = GuildMemberUpdate::Removed;
+    } else {
+        update.kind = GuildMemberUpdate::ChangedFields;
+        update.hasName = (flags & 0x04) != 0;
+        update.hasRank = (flags & 0x08) != 0;
+        update.hasOnline = (flags & 0x10) != 0;
+        if (update.hasName) update.name = reader.ReadString();
+        if (update.hasRank) update.rank = ReadField8(reader);
+        if (update.hasOnline) update.online = ReadField8(reader) != 0;
+    }
+    return true;
+}
+
+bool ReadGuildMotd(const Message& message, std::string& motd) {
+    if (message.opcode != opcode::GuildMotd) return false;
+    Reader reader(message);
+    motd = reader.ReadString();
+    return true;
+}
+
 }  // namespace ashen::net

@@ -25,7 +25,10 @@ inline constexpr uint8_t CombatText = 104;
 inline constexpr uint8_t Say2 = 147;
 inline constexpr uint8_t SpellCommand = 153;
 inline constexpr uint8_t GotHit = 154;
+inline constexpr uint8_t PartyCommand = 166;
 inline constexpr uint8_t ChangeStatus = 174;
+inline constexpr uint8_t GuildMember = 179;
+inline constexpr uint8_t GuildMotd = 180;
 inline constexpr uint8_t ServerString = 182;
 inline constexpr uint8_t Missed = 185;
 }  // namespace opcode
@@ -105,6 +108,38 @@ struct StatusChange {
     std::string text;       // status 4 only
 };
 
+// A party command; which members are set depends on the sub-command.
+struct PartyCommand {
+    uint32_t kind = 0;
+    uint32_t subCommand = 255;
+    uint32_t id = 0;
+    std::string text;
+    uint32_t number = 0;
+    uint32_t packedHigh = 0;    // the 16-bit value's top ten bits
+    uint32_t packedMiddle = 0;  // its bits 2..5
+    uint32_t packedLow = 0;     // its bits 0..1
+    uint32_t highHalf = 0;
+    uint32_t lowHalf = 0;
+    uint32_t lastByte = 0;
+    bool flagA = false;
+    bool flagB = false;
+};
+
+// A change to the guild's roster.
+struct GuildMemberUpdate {
+    enum Kind : uint32_t { FullEntry = 0, Removed = 1, ChangedFields = 2 };
+
+    uint32_t kind = ChangedFields;
+    uint32_t memberId = 0;
+    bool hasName = false;
+    bool hasRank = false;
+    bool hasOnline = false;
+    std::string name;
+    uint32_t rank = 0;
+    bool online = false;
+    bool secondFlag = false;
+};
+
 bool ReadStartShop(const Message& message, StartShop& shop);
 bool ReadSetItem(const Message& message, SetItem& item);
 // The result byte, values above 3 given as 3.
@@ -121,5 +156,10 @@ bool ReadStatusChange(const Message& message, StatusChange& change);
 // The first byte when it lies in 94..104 or is 112; 0 otherwise, also for
 // another opcode or an empty message.
 uint32_t ReadServerStringCode(const Message& message);
+// These three read no least count: fields past the end take the reader's end values.
+bool ReadPartyCommand(const Message& message, PartyCommand& command);
+bool ReadGuildMember(const Message& message, GuildMemberUpdate& update);
+// Replaces `motd` with the message's text.
+bool ReadGuildMotd(const Message& message, std::string& motd);
 
 }  // namespace ashen::net

@@ -24,11 +24,13 @@ inline constexpr uint32_t kErrorWriteFault = 29;
 inline constexpr uint32_t kErrorReadFault = 30;
 inline constexpr uint32_t kErrorSharingViolation = 32;
 inline constexpr uint32_t kErrorLockViolation = 33;
+inline constexpr uint32_t kErrorHandleEof = 38;
 inline constexpr uint32_t kErrorFileExists = 80;
 inline constexpr uint32_t kErrorInvalidParameter = 87;
 inline constexpr uint32_t kErrorDiskFull = 112;
 inline constexpr uint32_t kErrorDirNotEmpty = 145;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
+inline constexpr uint32_t kErrorFileTooLarge = 223;
 
 // ---- Time ------------------------------------------------------------------
 // Local calendar time, as the log and file stamps print it.
@@ -77,8 +79,12 @@ void UseFakeClock(FakeClock* clock);
 // ---- Files -----------------------------------------------------------------
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
-// Reads the whole file into `out` (cleared first). Answers an error number.
-uint32_t ReadWhole(const std::string& path, std::string& out);
+// Reads the whole file into `out` (cleared first). Answers an error number;
+// kErrorFileTooLarge, with nothing read, for a file of more than `most` bytes.
+uint32_t ReadWhole(const std::string& path, std::string& out, uint64_t most = UINT64_MAX);
+// Reads `bytes` bytes from `offset` of the file into `out` (cleared first).
+// kErrorHandleEof, with nothing read, when the file ends before them.
+uint32_t ReadRange(const std::string& path, uint64_t offset, size_t bytes, std::string& out);
 // Creates or truncates the file and writes `data`. With `flush` the data has
 // reached the disk when this answers success.
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush);
@@ -120,6 +126,37 @@ private:
     intptr_t m_handle;
 };
 
+// The last-write time of a file in seconds since 1970-01-01 UTC; false when
+// the file cannot be examined.
+bool FileWrittenAt(const std::string& path, int64_t& unixSeconds);
+
+// A file made anew (replacing one of that name) for reading and writing and
+// held open until Close or the object goes. With `shareDelete` others may
+// delete or move it meanwhile, and nothing else; without, nothing at all.
+class NewFile {
+public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(NewFile&& other) noexcept;
+    NewFile& operator=(NewFile&& other) noexcept;
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    uint32_t Create(const std::string& path, bool shareDelete);
+    bool IsOpen() const;
+    // Writes all of `data` in one write at the current position.
+    uint32_t Write(const std::string& data);
+    // Returns once what was written is on the disk.
+    uint32_t Flush();
+    // Reads the file's whole length from its start into `out`.
+    uint32_t ReadBack(std::string& out);
+    void Close();
+
+private:
+    intptr_t m_handle = -1;
+    std::string m_path;
+};
+
 // Names (not paths) of the files in `folder` whose names match `pattern`
 // ("*" any run, "?" any one character, letters compared without case), sorted.
 std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern);
@@ -133,9 +170,10 @@ std::string CurrentFolder();
 uint32_t ProcessId();
 
 // Tests make file operations fail: while a fault function is set, ReadWhole,
-// WriteWhole, AppendTo, CopyTo, MoveReplace, Move and Delete first ask it with
+// ReadRange, WriteWhole, AppendTo, CopyTo, MoveReplace, Move and Delete first ask it with
 // their operation ("read", "write", "append", "copy", "move", "delete") and
-// the path they work on (the target of a copy or move). A non-zero answer is
+// the path they work on (the target of a copy or move); NewFile asks "create"
+// when it is made, "write", "flush" and "read" for its operations. A non-zero answer is
 // returned as the operation's error and the disk is not touched. Null ends it.
 using FileFault = std::function<uint32_t(const std::string& operation, const std::string& path)>;
 void UseFileFault(FileFault fault);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <thread>
 
@@ -161,7 +162,7 @@ bool FolderExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-uint32_t ReadWhole(const std::string& path, std::string& out) {
+uint32_t ReadWhole(const std::string& path, std::string& out, uint64_t most) {
     out.clear();
     if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -183,8 +184,43 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
             return 0;
         }
     };
-    const uint32_t memory = detail::ReadToEnd(out, known ? static_cast<int64_t>(st.st_size) : -1, readSome);
+    const uint32_t memory = detail::ReadToEnd(out, known ? static_cast<int64_t>(st.st_size) : -1, most, readSome);
     if (error == kOk) error = memory;
+    ::close(fd);
+    if (error != kOk) out.clear();
+    return error;
+}
+
+uint32_t ReadRange(const std::string& path, uint64_t offset, size_t bytes, std::string& out) {
+    out.clear();
+    if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return FromErrno(errno, path);
+    struct stat st {};
+    uint32_t error = kOk;
+    if (::fstat(fd, &st) != 0) {
+        error = FromErrno(errno, path);
+    } else if (S_ISDIR(st.st_mode)) {
+        error = kErrorAccessDenied;
+    } else if (offset > static_cast<uint64_t>(st.st_size) || bytes > static_cast<uint64_t>(st.st_size) - offset) {
+        error = kErrorHandleEof;
+    } else if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        error = FromErrno(errno, path);
+    } else {
+        try {
+            out.resize(bytes);
+            const auto readSome = [&](char* into, size_t most) -> size_t {
+                for (;;) {
+                    const ssize_t n = ::read(fd, into, most);
+                    if (n >= 0) return static_cast<size_t>(n);
+                    if (errno != EINTR) return 0;
+                }
+            };
+            if (!detail::ReadExactly(out, readSome)) error = kErrorHandleEof;
+        } catch (const std::exception&) {
+            error = kErrorNotEnoughMemory;
+        }
+    }
     ::close(fd);
     if (error != kOk) out.clear();
     return error;
@@ -220,6 +256,69 @@ size_t InputFile::Read(char* into, size_t bytes) {
         if (n >= 0) return static_cast<size_t>(n);
         if (errno != EINTR) return 0;
     }
+}
+
+bool FileWrittenAt(const std::string& path, int64_t& unixSeconds) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    unixSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    return true;
+}
+
+NewFile::~NewFile() { Close(); }
+
+uint32_t NewFile::Create(const std::string& path, bool) {
+    Close();
+    if (const uint32_t fault = detail::InjectedFault("create", path)) return fault;
+    if (FolderExists(path)) return kErrorAccessDenied;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return FromErrno(errno, path);
+    m_handle = fd;
+    m_path = path;
+    return kOk;
+}
+
+bool NewFile::IsOpen() const { return m_handle >= 0; }
+
+uint32_t NewFile::Write(const std::string& data) {
+    if (m_handle < 0) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("write", m_path)) return fault;
+    return WriteAll(static_cast<int>(m_handle), data);
+}
+
+uint32_t NewFile::Flush() {
+    if (m_handle < 0) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("flush", m_path)) return fault;
+    return ::fsync(static_cast<int>(m_handle)) == 0 ? kOk : FromErrno(errno, m_path);
+}
+
+uint32_t NewFile::ReadBack(std::string& out) {
+    out.clear();
+    if (m_handle < 0) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("read", m_path)) return fault;
+    const int fd = static_cast<int>(m_handle);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return FromErrno(errno, m_path);
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            out.clear();
+            return kErrorReadFault;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    return kOk;
+}
+
+void NewFile::Close() {
+    if (m_handle >= 0) ::close(static_cast<int>(m_handle));
+    m_handle = -1;
+    m_path.clear();
 }
 
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {

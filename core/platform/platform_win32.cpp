@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 #include "core/platform/platform.h"
@@ -26,6 +27,12 @@ uint32_t WriteAll(HANDLE file, const std::string& data) {
         done += written;
     }
     return kOk;
+}
+
+// Opened for reading, shared with readers, writers and deleters.
+HANDLE OpenToRead(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 DWORD WINAPI ThreadBody(LPVOID arg) {
@@ -177,11 +184,10 @@ bool FolderExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-uint32_t ReadWhole(const std::string& path, std::string& out) {
+uint32_t ReadWhole(const std::string& path, std::string& out, uint64_t most) {
     out.clear();
     if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenToRead(path);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     uint32_t error = kOk;
     const auto readSome = [&](char* into, size_t most) -> size_t {
@@ -191,8 +197,42 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
         return 0;
     };
     LARGE_INTEGER size;
-    const uint32_t memory = detail::ReadToEnd(out, GetFileSizeEx(file, &size) ? size.QuadPart : -1, readSome);
+    const uint32_t memory = detail::ReadToEnd(out, GetFileSizeEx(file, &size) ? size.QuadPart : -1, most, readSome);
     if (error == kOk) error = memory;
+    CloseHandle(file);
+    if (error != kOk) out.clear();
+    return error;
+}
+
+uint32_t ReadRange(const std::string& path, uint64_t offset, size_t bytes, std::string& out) {
+    out.clear();
+    if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
+    HANDLE file = OpenToRead(path);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    uint32_t error = kOk;
+    LARGE_INTEGER size;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!GetFileSizeEx(file, &size)) {
+        error = LastError();
+    } else if (offset > static_cast<uint64_t>(size.QuadPart) ||
+               bytes > static_cast<uint64_t>(size.QuadPart) - offset) {
+        error = kErrorHandleEof;
+    } else if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
+        error = LastError();
+    } else {
+        try {
+            out.resize(bytes);
+            const auto readSome = [&](char* into, size_t most) -> size_t {
+                DWORD n = 0;
+                if (ReadFile(file, into, static_cast<DWORD>(std::min<size_t>(most, 1u << 30)), &n, nullptr)) return n;
+                return 0;
+            };
+            if (!detail::ReadExactly(out, readSome)) error = kErrorHandleEof;
+        } catch (const std::exception&) {
+            error = kErrorNotEnoughMemory;
+        }
+    }
     CloseHandle(file);
     if (error != kOk) out.clear();
     return error;
@@ -208,10 +248,7 @@ bool ReadFileStamp(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
-InputFile::InputFile(const std::string& path)
-    : m_handle(reinterpret_cast<intptr_t>(CreateFileA(path.c_str(), GENERIC_READ,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+InputFile::InputFile(const std::string& path) : m_handle(reinterpret_cast<intptr_t>(OpenToRead(path))) {}
 
 InputFile::~InputFile() {
     if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(m_handle));
@@ -225,6 +262,74 @@ size_t InputFile::Read(char* into, size_t bytes) {
     DWORD got = 0;
     if (!ReadFile(reinterpret_cast<HANDLE>(m_handle), into, ask, &got, nullptr)) return 0;
     return got;
+}
+
+bool FileWrittenAt(const std::string& path, int64_t& unixSeconds) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    const FILETIME& written = data.ftLastWriteTime;
+    const uint64_t ticks = (static_cast<uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    unixSeconds = static_cast<int64_t>(ticks / 10000000ull) - 11644473600ll;
+    return true;
+}
+
+NewFile::~NewFile() { Close(); }
+
+uint32_t NewFile::Create(const std::string& path, bool shareDelete) {
+    Close();
+    if (const uint32_t fault = detail::InjectedFault("create", path)) return fault;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, shareDelete ? FILE_SHARE_DELETE : 0,
+                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    m_handle = reinterpret_cast<intptr_t>(file);
+    m_path = path;
+    return kOk;
+}
+
+bool NewFile::IsOpen() const { return reinterpret_cast<HANDLE>(m_handle) != INVALID_HANDLE_VALUE; }
+
+uint32_t NewFile::Write(const std::string& data) {
+    if (!IsOpen() || data.size() > 0xFFFFFFFFu) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("write", m_path)) return fault;
+    DWORD written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(m_handle), data.data(), static_cast<DWORD>(data.size()), &written,
+                   nullptr))
+        return LastError();
+    return written == data.size() ? kOk : kErrorWriteFault;
+}
+
+uint32_t NewFile::Flush() {
+    if (!IsOpen()) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("flush", m_path)) return fault;
+    return FlushFileBuffers(reinterpret_cast<HANDLE>(m_handle)) ? kOk : LastError();
+}
+
+uint32_t NewFile::ReadBack(std::string& out) {
+    out.clear();
+    if (!IsOpen()) return kErrorInvalidParameter;
+    if (const uint32_t fault = detail::InjectedFault("read", m_path)) return fault;
+    HANDLE file = reinterpret_cast<HANDLE>(m_handle);
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return LastError();
+    if (static_cast<uint64_t>(size.QuadPart) > 0xFFFFFFFFu) return kErrorNotEnoughMemory;
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return LastError();
+    out.resize(static_cast<size_t>(size.QuadPart));
+    DWORD got = 0;
+    if (!out.empty() && !ReadFile(file, out.data(), static_cast<DWORD>(out.size()), &got, nullptr)) {
+        const uint32_t error = LastError();
+        out.clear();
+        return error;
+    }
+    out.resize(got);
+    return kOk;
+}
+
+void NewFile::Close() {
+    if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(m_handle));
+    m_handle = reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
+    m_path.clear();
 }
 
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush) {

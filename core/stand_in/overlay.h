@@ -1,13 +1,6 @@
-// Stand-in for the parts of the overlay, menu and updates that are not built
-// yet: the update thread (none yet) and the hotkeys.
+// Stand-in for the part of the overlay and menu that is not built yet: the
+// hotkeys.
 #pragma once
-
-namespace ashen::internal {
-
-void StartUpdates();
-void StopUpdates();
-
-}  // namespace ashen::internal
 
 namespace ashen::overlay {
 

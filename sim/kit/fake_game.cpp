@@ -98,6 +98,7 @@ FakeGame::FakeGame()
     // for the game being played.
     a.fnObjMgrFindById = reinterpret_cast<uintptr_t>(&FakeGame::PlayedFindById);
     PlayWorldFunctions();
+    PlayPlayerFunctions();
     LayImports();
 }
 
@@ -188,6 +189,13 @@ FakeGame& FakeGame::Playing(const char* function) {
         std::abort();
     }
     return *g_playing;
+}
+
+FakeGame& FakeGame::Called(const char* function, uintptr_t self, std::vector<uint32_t> arguments) {
+    FakeGame& game = Playing(function);
+    const uint32_t first = arguments.empty() ? 0 : arguments.front();
+    game.clientCalls.push_back({function, self, first, std::move(arguments)});
+    return game;
 }
 
 uintptr_t FakeGame::Global(uintptr_t record) {

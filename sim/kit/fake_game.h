@@ -11,6 +11,7 @@
 // table points at all of it, and FindAddresses takes it as the known build.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -61,7 +62,82 @@ struct FakeObject {
 struct ClientCall {
     std::string function;
     uintptr_t self = 0;  // ECX; for a function whose object is an id word, that word's address
-    uint32_t argument = 0;  // the stack argument, or the word ECX points at
+    // The stack arguments in order, or for a function whose object is an id
+    // word the word ECX points at; `argument` is the first of them.
+    uint32_t argument = 0;
+    std::vector<uint32_t> arguments = {};
+};
+
+// A party panel entry as a test lays it out.
+struct FakePartyEntry {
+    uint32_t id = 0;
+    std::string name = {};
+    uint16_t bar = 0;
+    uint16_t secondBar = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t map = 0;
+    std::array<uint32_t, 3> words = {};
+    uint32_t arrived = 0;  // the 32-bit tick count when it arrived
+};
+
+// The client's ordered map as the kit lays it out: a head node and the nodes
+// in key order, linked as a balanced tree whose leaves lead to the head.
+struct FakeMap {
+    uintptr_t head = 0;
+    std::vector<uintptr_t> nodes;
+};
+
+struct FakeGuildMember {
+    uint32_t id = 0;
+    std::string name = {};
+    int32_t rank = 0;
+    bool online = false;
+};
+
+struct FakeGuild {
+    std::string name = {};
+    std::string tag = {};
+    std::string motd = {};
+    int32_t number = 0;
+    int32_t level = 0;
+    int64_t experience = 0;
+    int64_t nextLevel = -1;
+    int64_t levelStart = 0;
+    std::map<int32_t, std::string> ranks = {};
+    std::vector<FakeGuildMember> members = {};
+    int32_t ownRank = 0;
+};
+
+// One ware of a shop window's list.
+struct FakeWare {
+    int32_t typeId = 0;
+    float price = 0.0f;
+    uint32_t entryId = 0;
+    int32_t number = 0;
+    bool flag = false;
+    bool otherFlag = false;
+};
+
+struct FakeStage {
+    int32_t number = 0;
+    int32_t type = 0;
+    int32_t mark = 0;
+    int32_t word8 = 0;
+    int32_t word12 = 0;
+    int32_t word20 = 0;
+    int32_t word24 = 0;
+    int32_t word28 = 0;
+    std::string text = {};  // empty: no text
+    std::vector<std::string> texts = {};  // the further texts; none: no list
+};
+
+struct FakeQuest {
+    uint32_t id = 0;
+    std::string name = {};
+    int32_t stage = 0;
+    bool active = true;
+    std::vector<FakeStage> stages = {};
 };
 
 // One server message as the fake server sends it.
@@ -199,10 +275,54 @@ public:
     // A skill of the skill table (pSkillTable).
     uintptr_t SetSkill(int index, const std::string& name, int32_t level);
 
+    // ---- the player's state, spells, party, guild, shop and quest log
+    // (fake_player.cpp)
+    // The level table (kLevelExpTable): entry L for L = 0..109.
+    void SetLevelTable(const std::vector<int32_t>& entries);
+    void SetLevel(int32_t level, uint32_t experience);
+    void SetBars(int32_t health, int32_t maxHealth, int32_t stamina, int32_t maxStamina, int32_t fifth = 0);
+    // The skill experience table (kSkillExpTable): entry L for L = 0..103.
+    void SetSkillTable(const std::vector<int32_t>& entries);
+    // The spell book block (pSpells), laid out at its first use.
+    uintptr_t SpellBook();
+    uintptr_t SetSpell(int32_t number, const std::string& name, const std::string& description = "");
+    void SetRune(int slot, int32_t typeId, int32_t count);
+    // The records the client's casting test needs besides the spell book and
+    // the skill table: particles, sound and the path finder.
+    void ReadyCasting();
+    // The map manager, chunk cache and tile table that line-of-sight needs.
+    void LoadMaps();
+    std::vector<int32_t> castableSpells;  // fnSpellCanCast answers non-zero for these
+    bool windupShown = false;             // fnSpellWindupShown
+    // fnWorldLineOfSight answers 0 (blocked) for lines to these tiles (x, y).
+    std::vector<std::pair<int32_t, int32_t>> blockedTiles;
+
+    // A party panel (pPartyGump) with its entries in a circular list.
+    uintptr_t OpenPartyPanel(bool inParty, const std::vector<FakePartyEntry>& entries,
+                             const std::array<bool, 4>& options = {});
+    // Lays out a client map at `map` (its head pointer and size) with these
+    // keys, given in ascending order; nodes of `nodeBytes` bytes, zeroed but
+    // for their links and key.
+    FakeMap LayClientMap(uintptr_t map, std::vector<uint32_t> keys, size_t nodeBytes);
+    // The guild block in the game state; the player is in the guild.
+    void SetGuild(const FakeGuild& guild);
+    // A ware list object holding the wares (up to 64) and their count.
+    uintptr_t WareList(const std::vector<FakeWare>& wares);
+    // An open shop window (pDragBlockerA/pShopBox) of the normal or the PvP class.
+    uintptr_t OpenShop(bool pvp, const std::string& title, uint32_t currency, const std::vector<FakeWare>& wares,
+                       const std::vector<FakeWare>& secondWares = {});
+    uintptr_t NormalShopClass() const { return m_played.addresses.vtNormalShop; }
+    uintptr_t PvPShopClass() const { return m_played.addresses.vtPvPShop; }
+    // A quest record with its stages.
+    uintptr_t AddQuest(const FakeQuest& quest);
+    // The quest log (pQuestLog): the quests keyed 1, 2, ... in the order given.
+    uintptr_t OpenQuestLog(const std::vector<FakeQuest>& quests, bool open = true);
+
     // A small world: the player (1001) with a backpack holding a bag (2001)
     // with a gem inside, gold and a sword, both windows open; an open bank
     // window; a creature (3001) and another player (3002); a view and a
-    // world window where the creature is drawn.
+    // world window where the creature is drawn; the player's level and bars,
+    // a guild with members and an open shop.
     void LaySmallWorld();
 
     // What the client's functions answer, and the calls they received.
@@ -286,9 +406,13 @@ private:
     uintptr_t m_followers = 0;
     std::map<int32_t, uintptr_t> m_types;
     std::map<uint32_t, uintptr_t> m_images;
-    // The client functions of the world, played by plain functions.
+    // The client functions of the world and of the player, played by plain functions.
     struct Played;
+    struct PlayedPlayer;
     void PlayWorldFunctions();
+    void PlayPlayerFunctions();
+    // Records a call of a client function of the game being played.
+    static FakeGame& Called(const char* function, uintptr_t self, std::vector<uint32_t> arguments);
     // The game being played; a client function called while none is stops the program.
     static FakeGame& Playing(const char* function);
     static uint32_t PlayedFindById(uintptr_t self);

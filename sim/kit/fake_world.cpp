@@ -7,25 +7,20 @@
 #include "core/game/client_records.h"
 #include "core/game/memory.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/fake_memory.h"
 
 namespace ashen::sim {
 
 namespace {
 
-constexpr size_t kPlaceBytes = 0x100;
+using namespace kit;
+
 constexpr size_t kItemNodeBytes = 20;
 constexpr size_t kDrawNodeBytes = 16;
 constexpr size_t kImageBytes = 16;
 constexpr size_t kBoxBytes = 0x160;
 constexpr size_t kClassNameCount = 13;
 constexpr size_t kDamageTypeCount = 12;
-constexpr size_t kSkillExpEntries = 104;
-// Where the client's method tables of its window classes lie in the fake image.
-constexpr uintptr_t kContainerClassAt = 0x800;
-constexpr uintptr_t kMenuClassAt = 0x810;
-
-void Put32(uintptr_t at, uint32_t value) { game::Write<uint32_t>(at, value); }
-void PutPointer(uintptr_t at, uintptr_t pointer) { game::Write<uint32_t>(at, static_cast<uint32_t>(pointer)); }
 
 // The last node of a list linked through `next`, starting at `first`'s place.
 uintptr_t LastLink(uintptr_t place, uintptr_t next) {
@@ -40,43 +35,38 @@ uintptr_t LastLink(uintptr_t place, uintptr_t next) {
 // is not the record the client would pass answers 0.
 struct FakeGame::Played {
     static uint32_t TypeDef(uintptr_t self, uint32_t typeId) {
-        FakeGame& g = Called("fnTypeTableGetDef", self, typeId);
+        FakeGame& g = FakeGame::Called("fnTypeTableGetDef", self, {typeId});
         const auto it = g.m_types.find(static_cast<int32_t>(typeId));
         return self == g.m_typeTable && it != g.m_types.end() ? static_cast<uint32_t>(it->second) : 0;
     }
     static uint32_t Capacity(uintptr_t self) {
         uint32_t id = 0;
         if (self) std::memcpy(&id, reinterpret_cast<const void*>(self), sizeof id);
-        FakeGame& g = Called("fnContainerCapacity", self, id);
+        FakeGame& g = FakeGame::Called("fnContainerCapacity", self, {id});
         const auto it = g.capacities.find(id);
         return static_cast<uint32_t>(it == g.capacities.end() ? -1 : it->second);
     }
     static uint32_t OwnsExpansion(uintptr_t self, uint32_t expansion) {
-        FakeGame& g = Called("fnOwnsExpansion", self, expansion);
+        FakeGame& g = FakeGame::Called("fnOwnsExpansion", self, {expansion});
         const bool owned = std::count(g.ownedExpansions.begin(), g.ownedExpansions.end(), expansion) > 0;
         // Only the low byte carries the answer.
         return self == g.m_client && owned ? 0xABCD0001u : 0xABCD0000u;
     }
     static uint32_t IsFollower(uintptr_t self, uint32_t id) {
-        FakeGame& g = Called("fnIsFollower", self, id);
+        FakeGame& g = FakeGame::Called("fnIsFollower", self, {id});
         return self == g.m_followers && std::count(g.followerIds.begin(), g.followerIds.end(), id) > 0;
     }
     static uint32_t PassesTargetProtection(uintptr_t self, uint32_t id) {
-        FakeGame& g = Called("fnPassesTargetProtection", self, id);
+        FakeGame& g = FakeGame::Called("fnPassesTargetProtection", self, {id});
         const bool refused = std::count(g.protectedIds.begin(), g.protectedIds.end(), id) > 0;
         return self == g.m_gameState && !refused ? 0xFF01u : 0xFF00u;
     }
     static uint32_t ImageGet(uintptr_t self, uint32_t imageId) {
-        FakeGame& g = Called("fnImageGet", self, imageId);
+        FakeGame& g = FakeGame::Called("fnImageGet", self, {imageId});
         const auto it = g.m_images.find(imageId);
         return self == g.m_imageCache + game::kImageCacheLookup && it != g.m_images.end()
                    ? static_cast<uint32_t>(it->second)
                    : 0;
-    }
-    static FakeGame& Called(const char* function, uintptr_t self, uint32_t argument) {
-        FakeGame& g = Playing(function);
-        g.clientCalls.push_back({function, self, argument});
-        return g;
     }
 };
 
@@ -394,6 +384,20 @@ void FakeGame::LaySmallWorld() {
     SetView(3900, 2600, 21, 23);
     SetWorldWindow(0, 0, 803, 619);
     AddSprite(kCreature, 1, 380, 280, 420, 330);
+    LoadMaps();
+
+    // Level L is left at 500 L (L + 1) experience.
+    std::vector<int32_t> levels;
+    for (int32_t level = 0; level < 110; ++level) levels.push_back(500 * level * (level + 1));
+    SetLevelTable(levels);
+    SetLevel(12, 74000);
+    SetBars(80, 80, 95, 120);
+    SetGuild({.name = "Lantern Wardens", .tag = "LW", .motd = "Meet at the well", .number = 3, .level = 4,
+              .experience = 5500, .nextLevel = 8000, .levelStart = 3000,
+              .ranks = {{1, "Warden"}, {2, "Keeper"}, {3, "Lamplighter"}},
+              .members = {{kPlayer, "Wren", 2, true}, {kOtherPlayer, "Rook", 3, true}, {4101, "Moss", 1, false}},
+              .ownRank = 2});
+    OpenShop(false, "Smithy", 119, {{.typeId = 30, .price = 42.5f, .entryId = 1}, {.typeId = 21, .price = 8.0f, .entryId = 2}});
 }
 
 }  // namespace ashen::sim

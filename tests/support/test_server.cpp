@@ -38,8 +38,19 @@ bool ReadTestServers(TestServers& servers) {
     servers.closed = Port("TARNWICK_TEST_CLOSED");
     servers.authorityFile = Text("TARNWICK_TEST_CA");
     servers.authorityDer = Text("TARNWICK_TEST_CA_DER");
+    servers.siteFolder = Text("TARNWICK_TEST_SITE");
+    if (!servers.siteFolder.empty()) {
+#if defined(_WIN32)
+        // Under wine the drive Z: is the host's root.
+        for (char& c : servers.siteFolder)
+            if (c == '/') c = '\\';
+        servers.siteFolder = "Z:" + servers.siteFolder + "\\";
+#else
+        servers.siteFolder += "/";
+#endif
+    }
     return servers.http > 0 && servers.https > 0 && servers.untrusted > 0 && servers.closed > 0 &&
-           !servers.authorityFile.empty() && !servers.authorityDer.empty();
+           !servers.authorityFile.empty() && !servers.authorityDer.empty() && !servers.siteFolder.empty();
 }
 
 #if defined(_WIN32)
@@ -102,5 +113,24 @@ TrustedAuthority::TrustedAuthority(const TestServers& servers) {
 TrustedAuthority::~TrustedAuthority() { http::detail::UseAuthorityFile(""); }
 
 #endif
+
+TestServers ServerTest::s_servers;
+bool ServerTest::s_ready = false;
+TrustedAuthority* ServerTest::s_trust = nullptr;
+
+void ServerTest::SetUpTestSuite() {
+    s_ready = ReadTestServers(s_servers);
+    if (s_ready) s_trust = new TrustedAuthority(s_servers);
+}
+
+void ServerTest::TearDownTestSuite() {
+    delete s_trust;
+    s_trust = nullptr;
+}
+
+void ServerTest::SetUp() {
+    ASSERT_TRUE(s_ready) << "run this program under tools/test-server";
+    ASSERT_TRUE(s_trust && s_trust->Trusted()) << "the run's certificate authority is not trusted";
+}
 
 }  // namespace ashen::test

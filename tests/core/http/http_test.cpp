@@ -45,29 +45,7 @@ std::string NotSent(unsigned error) { return kNotSent + std::to_string(error) + 
 
 // ---- requests against the local servers ------------------------------------
 
-class Requests : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_ready = test::ReadTestServers(s_servers);
-        if (s_ready) s_trust = new test::TrustedAuthority(s_servers);
-    }
-    static void TearDownTestSuite() {
-        delete s_trust;
-        s_trust = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_ready) << "run this program under tools/test-server";
-        ASSERT_TRUE(s_trust && s_trust->Trusted()) << "the run's certificate authority is not trusted";
-    }
-
-    static TestServers s_servers;
-    static bool s_ready;
-    static test::TrustedAuthority* s_trust;
-};
-
-TestServers Requests::s_servers;
-bool Requests::s_ready = false;
-test::TrustedAuthority* Requests::s_trust = nullptr;
+using Requests = test::ServerTest;
 
 TEST_F(Requests, RepliesComeBackWithTheirStatusAndBody) {
     for (const std::string& base : {s_servers.Http(""), s_servers.Https("")}) {

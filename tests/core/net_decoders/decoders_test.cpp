@@ -583,4 +583,113 @@ TEST_F(Combat, OtherOpcodesResetAndRefuse) {
     }
 }
 
+// ---- party and guild messages -------------------------------------------------
+
+// A party command's members, as one comparable row.
+std::vector<uint32_t> Row(const net::PartyCommand& c) {
+    return {c.kind,       c.subCommand, c.id,       c.number,   c.packedHigh, c.packedMiddle,
+            c.packedLow,  c.highHalf,   c.lowHalf,  c.lastByte, c.flagA,      c.flagB};
+}
+
+TEST(PartyCommand, SubCommands) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::vector<uint32_t> row;  // kind, sub-command, id, number, packed high/middle/low, halves, last byte, flags
+        std::string text;
+    };
+    const Case cases[] = {
+        {"0: id and text", {0, 5, 0, 0, 'A', 'n', 'n', 0}, {1, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Ann"},
+        {"1: id and text", {1, 6, 0, 0, 0}, {2, 1, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+        {"2: flag bits", {2, 0x0C}, {3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}, ""},
+        {"2: bit 2 only", {2, 0x04}, {3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, ""},
+        {"3: all bits packed", {3, 5, 0, 0, 0xFF, 0xFF}, {4, 3, 5, 0, 1023, 15, 3, 0, 0, 0, 0, 0}, ""},
+        {"3: some bits packed", {3, 5, 0, 0, 0x46, 0x00}, {4, 3, 5, 0, 1, 1, 2, 0, 0, 0, 0, 0}, ""},
+        {"4: id", {4, 7, 0, 0}, {5, 4, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+        {"5: id and number", {5, 7, 0, 0, 9}, {6, 5, 7, 9, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+        {"6: id 0", {6, 0, 0, 0}, {7, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+        {"6: another id", {6, 5, 0, 0}, {0, 6, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+        {"7: id", {7, 8, 0, 0}, {8, 7, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+        {"9: halves", {9, 1, 0, 0, 52, 0, 18, 0, 3}, {9, 9, 1, 0, 0, 0, 0, 18, 52, 3, 0, 0}, ""},
+        {"12: halves", {12, 1, 0, 0, 0xFF, 0xFF, 0x01, 0x00, 4}, {10, 12, 1, 0, 0, 0, 0, 1, 0xFFFF, 4, 0, 0}, ""},
+        {"8: nothing", {8, 1, 2, 3}, {0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+        {"13: nothing", {13}, {0, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+        {"cut short: end values", {5, 7}, {6, 5, 0xFFFF07, 255, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+        {"empty: sub-command 255", {}, {0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        net::PartyCommand command;
+        command.text = "stale";
+        command.number = 77;
+        ASSERT_TRUE(net::ReadPartyCommand(Of(166, c.bytes), command)) << c.what;
+        EXPECT_EQ(Row(command), c.row) << c.what;
+        EXPECT_EQ(command.text, c.text) << c.what;
+    }
+}
+
+TEST(GuildMember, FlagCases) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        uint32_t kind;
+        bool hasName, hasRank, hasOnline;
+        std::string name;
+        uint32_t rank;
+        bool online, second;
+    };
+    const Case cases[] = {
+        {"a full entry", {0x01, 5, 0, 0, 'B', 'o', 'b', 0, 3, 1, 1}, 0, true, true, true, "Bob", 3, true, true},
+        {"bit 0 wins over bit 1", {0x03, 5, 0, 0, 'B', 0, 2, 0, 0}, 0, true, true, true, "B", 2, false, false},
+        {"removed", {0x02, 5, 0, 0, 'B', 0}, 1, false, false, false, "", 0, false, false},
+        {"name and online", {0x14, 5, 0, 0, 'B', 'o', 'b', 0, 1}, 2, true, false, true, "Bob", 0, true, false},
+        {"rank only", {0x08, 5, 0, 0, 4}, 2, false, true, false, "", 4, false, false},
+        {"no fields", {0x00, 5, 0, 0}, 2, false, false, false, "", 0, false, false},
+        {"a full entry cut short", {0x01, 5, 0, 0}, 0, true, true, true, "", 255, true, true},
+    };
+    for (const Case& c : cases) {
+        net::GuildMemberUpdate update;
+        update.name = "stale";
+        ASSERT_TRUE(net::ReadGuildMember(Of(179, c.bytes), update)) << c.what;
+        EXPECT_EQ(update.kind, c.kind) << c.what;
+        EXPECT_EQ(update.memberId, 5u) << c.what;
+        EXPECT_EQ(update.hasName, c.hasName) << c.what;
+        EXPECT_EQ(update.hasRank, c.hasRank) << c.what;
+        EXPECT_EQ(update.hasOnline, c.hasOnline) << c.what;
+        EXPECT_EQ(update.name, c.name) << c.what;
+        EXPECT_EQ(update.rank, c.rank) << c.what;
+        EXPECT_EQ(update.online, c.online) << c.what;
+        EXPECT_EQ(update.secondFlag, c.second) << c.what;
+    }
+    net::GuildMemberUpdate update;
+    ASSERT_TRUE(net::ReadGuildMember(Of(179, {}), update));
+    EXPECT_EQ(update.memberId, 0xFFFFFFu) << "an empty message reads end values";
+    EXPECT_EQ(update.kind, 0u) << "a flags byte of 255 has bit 0";
+}
+
+TEST(GuildMotd, ReplacesTheText) {
+    std::string motd = "old";
+    ASSERT_TRUE(net::ReadGuildMotd(Of(180, {'M', 'e', 'e', 't', 0, 'x'}), motd));
+    EXPECT_EQ(motd, "Meet");
+    ASSERT_TRUE(net::ReadGuildMotd(Of(180, {}), motd));
+    EXPECT_EQ(motd, "");
+}
+
+TEST(PartyAndGuild, OtherOpcodesLeaveTheRecords) {
+    const Bytes bytes = {1, 5, 0, 0, 'B', 0, 1, 1, 1};
+    for (int op = 0; op < 256; ++op) {
+        const uint8_t opcode = static_cast<uint8_t>(op);
+        net::PartyCommand command;
+        command.text = "kept";
+        net::GuildMemberUpdate update;
+        update.name = "kept";
+        std::string motd = "kept";
+        EXPECT_EQ(net::ReadPartyCommand(Of(opcode, bytes), command), opcode == 166) << op;
+        EXPECT_EQ(net::ReadGuildMember(Of(opcode, bytes), update), opcode == 179) << op;
+        EXPECT_EQ(net::ReadGuildMotd(Of(opcode, bytes), motd), opcode == 180) << op;
+        EXPECT_EQ(command.text, opcode == 166 ? "B" : "kept") << op;
+        EXPECT_EQ(update.name, opcode == 179 ? "B" : "kept") << op;
+        EXPECT_EQ(motd, opcode == 180 ? std::string("\x01\x05") : "kept") << op;
+    }
+}
+
 }  // namespace
