@@ -8,7 +8,7 @@ root=$(pwd)
 packages=(
   g++ make cmake ninja-build pkg-config dpkg-dev file
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
-  wine64 xvfb xauth
+  wine64 xvfb xauth libgl1-mesa-dri
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev rapidjson-dev
   clang libclang-rt-14-dev
   libstb-dev fonts-roboto-unhinted
