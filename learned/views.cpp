@@ -46,6 +46,27 @@ bool KeyBefore(const OrderKey& a, const OrderKey& b, int32_t order, const Here& 
     return NameBefore(a.m_name, b.m_name);
 }
 
+Rank RankOf(const OrderKey& key, int32_t order, const Here& here) {
+    Rank rank;
+    rank.name = &key.m_name;
+    // Bytes past the end count as 0: a name that differs within its first
+    // 16 bytes is ordered by them; one that does not, by the whole text.
+    for (size_t i = 0; i < 16; ++i) {
+        const uint64_t byte = i < key.m_name.size() ? static_cast<unsigned char>(key.m_name[i]) : 0;
+        uint64_t& word = i < 8 ? rank.head : rank.next;
+        word = word << 8 | byte;
+    }
+    if (order != kOrderNearest) return rank;
+    if (key.m_map == here.map) {
+        // Distances of 32-bit tiles stay below 2^32.
+        rank.place = static_cast<uint64_t>(nav::Distance({key.m_x, key.m_y}, here.tile));
+    } else {
+        // Other maps after every distance, lower numbers first.
+        rank.place = (uint64_t{static_cast<uint32_t>(key.m_map) ^ 0x80000000u} + 1) << 32;
+    }
+    return rank;
+}
+
 Here CurrentPlace() {
     Here here;
     int32_t tile[2] = {0, 0};
