@@ -12,15 +12,6 @@ namespace ashen::learned::views {
 
 namespace {
 
-OrderKey At(int32_t map, int32_t x, int32_t y, const std::string& name) {
-    OrderKey key;
-    key.m_map = map;
-    key.m_x = x;
-    key.m_y = y;
-    key.m_name = name;
-    return key;
-}
-
 // Byte by byte as unsigned bytes; a beginning comes before the longer text.
 bool NameBefore(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
@@ -79,19 +70,19 @@ Here CurrentPlace() {
 
 uint64_t Now() { return sdk::MsSinceStart(); }
 
-OrderKey KeyOf(const sightings::Place& row, const Here&) { return At(row.map, row.x, row.y, row.kind); }
-OrderKey KeyOf(const sightings::Check& row, const Here&) { return At(row.map, row.x, row.y, row.kind); }
-OrderKey KeyOf(const stations::Station& row, const Here&) { return At(row.map, row.x, row.y, row.name); }
-OrderKey KeyOf(const players::Player& row, const Here&) { return At(row.map, row.x, row.y, row.name); }
+OrderKey KeyOf(const sightings::Place& row, const Here&) { return OrderKey{row.map, row.x, row.y, row.kind}; }
+OrderKey KeyOf(const sightings::Check& row, const Here&) { return OrderKey{row.map, row.x, row.y, row.kind}; }
+OrderKey KeyOf(const stations::Station& row, const Here&) { return OrderKey{row.map, row.x, row.y, row.name}; }
+OrderKey KeyOf(const players::Player& row, const Here&) { return OrderKey{row.map, row.x, row.y, row.name}; }
 
 OrderKey KeyOf(const townsfolk::Person& row, const Here&) {
     const bool atStand = row.standKnown && nav::Distance({row.standX, row.standY}, {row.x, row.y}) <= 6;
-    return atStand ? At(row.map, row.standX, row.standY, row.name) : At(row.map, row.x, row.y, row.name);
+    return atStand ? OrderKey{row.map, row.standX, row.standY, row.name} : OrderKey{row.map, row.x, row.y, row.name};
 }
 
 OrderKey KeyOf(const pricebook::Entry& row, const Here&) {
     const places::LinkTarget place = places::MerchantPlace(row);
-    return At(place.map, place.x, place.y, place.text);
+    return OrderKey{place.map, place.x, place.y, place.text};
 }
 
 OrderKey MonsterKey(const std::string& name, const Here& here) {

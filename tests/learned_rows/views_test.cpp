@@ -25,15 +25,6 @@ using learned::views::OrderRows;
 using learned::views::RowBeforeStations;
 using stations::Station;
 
-OrderKey Key(int32_t map, int32_t x, int32_t y, const std::string& name) {
-    OrderKey key;
-    key.m_map = map;
-    key.m_x = x;
-    key.m_y = y;
-    key.m_name = name;
-    return key;
-}
-
 Here At(int32_t map, int32_t x, int32_t y) {
     Here here;
     here.map = map;
@@ -52,31 +43,31 @@ TEST_F(Views, RowBeforeOrdersByTheKeys) {
         OrderKey b;
         bool before;
     } cases[] = {
-        {"distances 3 and 4", At(5, 10, 10), 0, Key(5, 13, 13, "b"), Key(5, 14, 10, "a"), true},
-        {"distances 4 and 3", At(5, 10, 10), 0, Key(5, 14, 10, "a"), Key(5, 13, 13, "b"), false},
-        {"equal distances go by name", At(5, 10, 10), 0, Key(5, 12, 7, "a"), Key(5, 7, 12, "b"), true},
-        {"equal distances go by name, reversed", At(5, 10, 10), 0, Key(5, 7, 12, "b"), Key(5, 12, 7, "a"), false},
-        {"the current map first", At(5, 10, 10), 0, Key(5, 900, 900, "z"), Key(1, 10, 10, "a"), true},
-        {"then the lower map", At(7, 10, 10), 0, Key(3, 0, 0, "z"), Key(9, 0, 0, "a"), true},
-        {"on another map by name alone", At(7, 10, 10), 0, Key(3, 0, 0, "b"), Key(3, 90, 90, "a"), false},
-        {"unknown place after the current map", At(5, 10, 10), 0, Key(5, 500, 500, "z"), Key(-1, 0, 0, "a"), true},
-        {"unknown place before other maps", At(5, 10, 10), 0, Key(-1, 0, 0, "z"), Key(0, 10, 10, "a"), true},
-        {"out of the world, map -1 first", At(-1, 0, 0), 0, Key(-1, 40, 40, "z"), Key(0, 0, 0, "a"), true},
-        {"out of the world, nearest (0, 0)", At(-1, 0, 0), 0, Key(-1, 2, 1, "z"), Key(-1, 3, 0, "a"), true},
-        {"Z before b", At(5, 10, 10), 0, Key(5, 10, 10, "Zed"), Key(5, 10, 10, "bob"), true},
-        {"b after Z", At(5, 10, 10), 0, Key(5, 10, 10, "bob"), Key(5, 10, 10, "Zed"), false},
-        {"a beginning first", At(5, 10, 10), 0, Key(3, 0, 0, "Ab"), Key(3, 0, 0, "Abc"), true},
-        {"bytes compare unsigned", At(5, 10, 10), 0, Key(3, 0, 0, "\xE9"), Key(3, 0, 0, "z"), false},
-        {"equal keys", At(5, 10, 10), 0, Key(5, 1, 1, "a"), Key(5, 1, 1, "a"), false},
-        {"a long shared beginning", At(5, 10, 10), 0, Key(3, 0, 0, "Timber wolf of the north"),
-         Key(3, 0, 0, "Timber wolf of the moor"), false},
-        {"a NUL byte after the beginning", At(5, 10, 10), 0, Key(3, 0, 0, "Ab"), Key(3, 0, 0, std::string("Ab\0", 3)),
+        {"distances 3 and 4", At(5, 10, 10), 0, OrderKey{5, 13, 13, "b"}, OrderKey{5, 14, 10, "a"}, true},
+        {"distances 4 and 3", At(5, 10, 10), 0, OrderKey{5, 14, 10, "a"}, OrderKey{5, 13, 13, "b"}, false},
+        {"equal distances go by name", At(5, 10, 10), 0, OrderKey{5, 12, 7, "a"}, OrderKey{5, 7, 12, "b"}, true},
+        {"equal distances go by name, reversed", At(5, 10, 10), 0, OrderKey{5, 7, 12, "b"}, OrderKey{5, 12, 7, "a"}, false},
+        {"the current map first", At(5, 10, 10), 0, OrderKey{5, 900, 900, "z"}, OrderKey{1, 10, 10, "a"}, true},
+        {"then the lower map", At(7, 10, 10), 0, OrderKey{3, 0, 0, "z"}, OrderKey{9, 0, 0, "a"}, true},
+        {"on another map by name alone", At(7, 10, 10), 0, OrderKey{3, 0, 0, "b"}, OrderKey{3, 90, 90, "a"}, false},
+        {"unknown place after the current map", At(5, 10, 10), 0, OrderKey{5, 500, 500, "z"}, OrderKey{-1, 0, 0, "a"}, true},
+        {"unknown place before other maps", At(5, 10, 10), 0, OrderKey{-1, 0, 0, "z"}, OrderKey{0, 10, 10, "a"}, true},
+        {"out of the world, map -1 first", At(-1, 0, 0), 0, OrderKey{-1, 40, 40, "z"}, OrderKey{0, 0, 0, "a"}, true},
+        {"out of the world, nearest (0, 0)", At(-1, 0, 0), 0, OrderKey{-1, 2, 1, "z"}, OrderKey{-1, 3, 0, "a"}, true},
+        {"Z before b", At(5, 10, 10), 0, OrderKey{5, 10, 10, "Zed"}, OrderKey{5, 10, 10, "bob"}, true},
+        {"b after Z", At(5, 10, 10), 0, OrderKey{5, 10, 10, "bob"}, OrderKey{5, 10, 10, "Zed"}, false},
+        {"a beginning first", At(5, 10, 10), 0, OrderKey{3, 0, 0, "Ab"}, OrderKey{3, 0, 0, "Abc"}, true},
+        {"bytes compare unsigned", At(5, 10, 10), 0, OrderKey{3, 0, 0, "\xE9"}, OrderKey{3, 0, 0, "z"}, false},
+        {"equal keys", At(5, 10, 10), 0, OrderKey{5, 1, 1, "a"}, OrderKey{5, 1, 1, "a"}, false},
+        {"a long shared beginning", At(5, 10, 10), 0, OrderKey{3, 0, 0, "Timber wolf of the north"},
+         OrderKey{3, 0, 0, "Timber wolf of the moor"}, false},
+        {"a NUL byte after the beginning", At(5, 10, 10), 0, OrderKey{3, 0, 0, "Ab"}, OrderKey{3, 0, 0, std::string("Ab\0", 3)},
          true},
-        {"the lowest map number", At(5, 10, 10), 0, Key(INT32_MIN, 0, 0, "z"), Key(-1, 0, 0, "a"), true},
-        {"the farthest tile of the current map", At(5, INT32_MIN, INT32_MIN), 0, Key(5, INT32_MAX, INT32_MAX, "z"),
-         Key(INT32_MIN, 0, 0, "a"), true},
-        {"by name ignores the place", At(5, 10, 10), 1, Key(5, 10, 10, "b"), Key(9, 0, 0, "a"), false},
-        {"any other choice is by name", At(5, 10, 10), 7, Key(9, 0, 0, "a"), Key(5, 10, 10, "b"), true},
+        {"the lowest map number", At(5, 10, 10), 0, OrderKey{INT32_MIN, 0, 0, "z"}, OrderKey{-1, 0, 0, "a"}, true},
+        {"the farthest tile of the current map", At(5, INT32_MIN, INT32_MIN), 0, OrderKey{5, INT32_MAX, INT32_MAX, "z"},
+         OrderKey{INT32_MIN, 0, 0, "a"}, true},
+        {"by name ignores the place", At(5, 10, 10), 1, OrderKey{5, 10, 10, "b"}, OrderKey{9, 0, 0, "a"}, false},
+        {"any other choice is by name", At(5, 10, 10), 7, OrderKey{9, 0, 0, "a"}, OrderKey{5, 10, 10, "b"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,7 +87,7 @@ TEST_F(Views, RowBeforeOrdersByTheKeys) {
 TEST_F(Views, ARowWithoutAKeyGetsANewOne) {
     Station rows[2];
     ListState<Station> state;
-    state.m_keys[&rows[0]] = Key(3, 0, 0, "a");
+    state.m_keys[&rows[0]] = OrderKey{3, 0, 0, "a"};
     EXPECT_FALSE((RowBeforeStations{state, At(5, 0, 0)}(&rows[0], &rows[1]))) << "map -1 comes before map 3";
     ASSERT_EQ(state.m_keys.count(&rows[1]), 1u);
     EXPECT_EQ(state.m_keys[&rows[1]].m_map, -1);
