@@ -1,8 +1,8 @@
 // Fuzzes the row text: Split gives back every non-empty vector of cells that
-// Join wrote, and the field steps read any cells within their bounds; and the
-// field functions of the learned row types: a row read from any cells writes
-// a text that reads back to the same text, fully and in its shared form, and
-// its store's keep hook judges it without harm.
+// Join wrote, the field steps read any cells within their bounds, and every
+// learned row type reads any cells into a row that writes and reads back
+// unchanged; the rows of a store also travel as its row text and back, fully
+// and in their shared form, and its keep hook judges them without harm.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -18,47 +18,91 @@
 #include "learned/fightrecord.h"
 #include "learned/guildlog.h"
 #include "learned/holdings.h"
+#include "learned/players.h"
+#include "learned/pricebook.h"
+#include "learned/sessionhistory.h"
+#include "learned/sightings.h"
+#include "learned/stations.h"
+#include "learned/townsfolk.h"
+#include "learned/vaults.h"
+#include "learned/worldgraph.h"
 
 namespace record = ashen::record;
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();
+// The extra cells of a row as its reader asks for them.
+struct Extras {
+    const std::vector<std::pair<std::string, std::string>>* cells;
+    static std::string Lookup(void* user, const char* name) {
+        for (const auto& [key, text] : *static_cast<Extras*>(user)->cells)
+            if (key == name) return text;
+        return std::string();
+    }
+};
+
+// A row written in full: its number, cells and extra cells.
+struct Written {
+    int id = 0;
+    std::vector<std::string> cells;
+    std::vector<std::pair<std::string, std::string>> extras;
+    bool operator==(const Written&) const = default;
+};
+
+template <class T>
+Written Write(void (*fields)(record::Fields&, T&), T row) {
+    record::Fields f(record::kWrite);
+    fields(f, row);
+    return {f.m_id, f.m_cells, f.m_extras};
 }
 
-// Reads a row of the store's type from the cells (its nested lists from
-// `nested`), then writes it and reads it back in both writing modes.
+// Reads the cells and extras into a fresh row with that number.
 template <class T>
-void RoundTrip(ashen::learned::Store<T>& store, const std::vector<std::string>& cells, const std::string& nested) {
+T Read(void (*fields)(record::Fields&, T&), const Written& text) {
+    Extras served{&text.extras};
+    record::Fields f(record::kRead, text.cells);
+    f.m_extraLookup = Extras::Lookup;
+    f.m_extraUser = &served;
+    f.m_id = text.id;
     T row{};
-    record::Fields read(record::kRead, cells);
-    read.m_extraUser = const_cast<std::string*>(&nested);
-    read.m_extraLookup = [](void* user, const char*) { return *static_cast<const std::string*>(user); };
-    store.m_options.fields(read, row);
+    fields(f, row);
+    return row;
+}
+
+// The cells, and the text as every extra cell the row type names.
+template <class T>
+Written Stored(void (*fields)(record::Fields&, T&), const std::vector<std::string>& cells, const std::string& extraText,
+               int id) {
+    record::Fields names(record::kListNames);
+    T unused{};
+    fields(names, unused);
+    Written stored{id, cells, {}};
+    for (const auto& extra : names.m_extras) stored.extras.emplace_back(extra.first, extraText);
+    return stored;
+}
+
+// Whatever the cells, the row read from them writes a text that reads back
+// into a row writing the same text.
+template <class T>
+void ReadsBackUnchanged(void (*fields)(record::Fields&, T&), const std::vector<std::string>& cells,
+                        const std::string& extraText, int id) {
+    const Written once = Write(fields, Read(fields, Stored(fields, cells, extraText, id)));
+    if (Write(fields, Read(fields, once)) != once) __builtin_trap();
+}
+
+// The row read from the cells travels as its store's row text, fully and in
+// its shared form, and reads back writing the same text; the store's keep
+// hook judges it without harm.
+template <class T>
+void TravelsAsRowText(ashen::learned::Store<T>& store, void (*fields)(record::Fields&, T&),
+                      const std::vector<std::string>& cells, const std::string& extraText) {
+    T row = Read(fields, Stored(fields, cells, extraText, 0));
     for (const int32_t mode : {record::kWrite, record::kWriteShared}) {
         const std::string text = store.RowText(row, mode);
         T back{};
-        Check(store.ParseRowText(text, back));
-        Check(store.RowText(back, mode) == text);
+        if (!store.ParseRowText(text, back) || store.RowText(back, mode) != text) __builtin_trap();
     }
     if (store.m_options.keep) store.m_options.keep(row);
-}
-
-// A settings-list row read from the cells writes cells that read back the same.
-template <class T, class FieldFunction>
-void SettingsRoundTrip(FieldFunction fields, const std::vector<std::string>& cells) {
-    T row{};
-    record::Fields read(record::kRead, cells);
-    fields(read, row);
-    record::Fields write(record::kWrite);
-    fields(write, row);
-    T back{};
-    record::Fields again(record::kRead, record::Split(record::Join(write.m_cells)));
-    fields(again, back);
-    record::Fields rewrite(record::kWrite);
-    fields(rewrite, back);
-    Check(rewrite.m_cells == write.m_cells);
 }
 
 }  // namespace
@@ -99,19 +143,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     if (f.m_used + f.m_bad < 8 || f.m_used > static_cast<int32_t>(split.size())) __builtin_trap();
 
-    // Every learned row type of these cells, and of a nested list text.
-    const std::string nested = input.ConsumeBool() ? "record:1|" + input.ConsumeRandomLengthString(128)
-                                                   : input.ConsumeRandomLengthString(128);
-    RoundTrip(fightrecord::g_store, split, nested);
-    RoundTrip(deathlog::g_store, split, nested);
-    RoundTrip(effects::g_store, split, nested);
-    RoundTrip(casttimes::g_store, split, nested);
-    RoundTrip(guildlog::g_eventStore, split, nested);
-    RoundTrip(guildlog::g_memberStore, split, nested);
-    RoundTrip(holdings::g_dayStore, split, nested);
-    RoundTrip(holdings::g_rowStore, split, nested);
-    RoundTrip(droprates::g_store, split, nested);
-    SettingsRoundTrip<effects::Active>(effects::ActiveFields, split);
-    SettingsRoundTrip<casttimes::Cooldown>(casttimes::CooldownFields, split);
+    // The learned rows, from the same cells, with the rest of the input as
+    // the text of every extra cell.
+    const int id = input.ConsumeIntegral<int>();
+    const std::string extraText = input.ConsumeRemainingBytesAsString();
+    ReadsBackUnchanged(worldgraph::MapNameFields, split, extraText, id);
+    ReadsBackUnchanged(townsfolk::PersonFields, split, extraText, id);
+    ReadsBackUnchanged(townsfolk::WareFields, split, extraText, id);
+    ReadsBackUnchanged(sightings::RareFields, split, extraText, id);
+    ReadsBackUnchanged(sightings::CheckFields, split, extraText, id);
+    ReadsBackUnchanged(sightings::PlaceFields, split, extraText, id);
+    ReadsBackUnchanged(sessionhistory::SessionFields, split, extraText, id);
+    ReadsBackUnchanged(vaults::VaultFields, split, extraText, id);
+    ReadsBackUnchanged(players::PlayerFields, split, extraText, id);
+    ReadsBackUnchanged(stations::StationFields, split, extraText, id);
+    ReadsBackUnchanged(pricebook::EntryFields, split, extraText, id);
+    ReadsBackUnchanged(effects::ActiveFields, split, extraText, id);
+    ReadsBackUnchanged(casttimes::CooldownFields, split, extraText, id);
+    TravelsAsRowText(fightrecord::g_store, fightrecord::RowFields, split, extraText);
+    TravelsAsRowText(deathlog::g_store, deathlog::DeathFields, split, extraText);
+    TravelsAsRowText(effects::g_store, effects::LengthFields, split, extraText);
+    TravelsAsRowText(casttimes::g_store, casttimes::TimingFields, split, extraText);
+    TravelsAsRowText(guildlog::g_eventStore, guildlog::EventFields, split, extraText);
+    TravelsAsRowText(guildlog::g_memberStore, guildlog::MemberFields, split, extraText);
+    TravelsAsRowText(holdings::g_dayStore, holdings::DayFields, split, extraText);
+    TravelsAsRowText(holdings::g_rowStore, holdings::RowFields, split, extraText);
+    TravelsAsRowText(droprates::g_store, droprates::MonsterFields, split, extraText);
+    ReadsBackUnchanged(droprates::DropFields, split, extraText, id);
     return 0;
 }
