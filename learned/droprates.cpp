@@ -198,7 +198,9 @@ void RecordCorpse(const std::string& name, const std::vector<Looted>& things, in
         group.count += thing.count > 0 ? thing.count : 1;
     }
     int64_t allDrops = AllDrops();
-    for (const auto& [key, group] : groups) {
+    for (const auto& entry : groups) {
+        const std::string& key = entry.first;
+        const Group& group = entry.second;
         std::vector<Drop>& drops = row->drops;
         auto drop = std::find_if(drops.begin(), drops.end(), [&](const Drop& d) { return ashen::text::Lower(d.name) == key; });
         if (drop == drops.end()) {

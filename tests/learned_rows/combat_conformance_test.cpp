@@ -84,19 +84,10 @@ TEST_F(CombatConformance, EveryStoreIsBuiltFromItsOptions) {
     }
 }
 
-// Text that the row text must carry unchanged: bars, backslashes, blanks at
-// the ends, line breaks and tabs.
-const std::string kAwkward = " a|b\\c\nd\te ";
-
 TEST_F(CombatConformance, EveryRowTypeComesBackFromTheWorldFile) {
     LoadCombat();
-    std::vector<std::string> written;
-    std::vector<std::string> read;
-    const auto through = [&](auto& store, const auto& rows) {
-        for (const auto& row : rows) written.push_back(store.Title() + "/" + CellsOf(store, row));
-        for (const auto& row : ThroughWorldFile(store, m_files, rows)) read.push_back(store.Title() + "/" + CellsOf(store, row));
-        EXPECT_TRUE(store.m_problems.empty()) << store.Title() << ": " << store.m_problems;
-    };
+    RoundTrips trips(m_files);
+    const std::string& kAwkward = kAwkwardText;
 
     fightrecord::Row kind;
     kind.monster = "Orc" + kAwkward;
@@ -117,7 +108,7 @@ TEST_F(CombatConformance, EveryRowTypeComesBackFromTheWorldFile) {
     named.by = 3;
     named.type = 11;
     named.name = "Ann" + kAwkward;
-    through(fightrecord::g_store, std::vector<fightrecord::Row>{kind, named});
+    trips.Through(fightrecord::g_store, std::vector<fightrecord::Row>{kind, named});
 
     deathlog::Death death;
     death.when = 1700000000;
@@ -141,10 +132,10 @@ TEST_F(CombatConformance, EveryRowTypeComesBackFromTheWorldFile) {
     deathlog::Death unplaced;
     unplaced.when = 1700000500;
     unplaced.character = "Hero";
-    through(deathlog::g_store, std::vector<deathlog::Death>{death, unplaced});
+    trips.Through(deathlog::g_store, std::vector<deathlog::Death>{death, unplaced});
 
     effects::Length length{"Bless" + kAwkward, 4, 60000, 21600000, 90000, 1700000000};
-    through(effects::g_store, std::vector<effects::Length>{length});
+    trips.Through(effects::g_store, std::vector<effects::Length>{length});
 
     casttimes::Timing timing;
     timing.what = casttimes::kCreatureSpell;
@@ -154,7 +145,7 @@ TEST_F(CombatConformance, EveryRowTypeComesBackFromTheWorldFile) {
     timing.shortest = 150;
     timing.recent = {150, 300, 30000};
     timing.seen = 1700000000;
-    through(casttimes::g_store, std::vector<casttimes::Timing>{timing});
+    trips.Through(casttimes::g_store, std::vector<casttimes::Timing>{timing});
 
     guildlog::Event event = guildlog::MakeEvent("Main", "Knights" + kAwkward, guildlog::kPromoted, 1700000000, "Ann");
     event.from = 255;
@@ -162,17 +153,17 @@ TEST_F(CombatConformance, EveryRowTypeComesBackFromTheWorldFile) {
     event.was = "Squire" + kAwkward;
     event.now = "Knight";
     event.missed = true;
-    through(guildlog::g_eventStore, std::vector<guildlog::Event>{event});
+    trips.Through(guildlog::g_eventStore, std::vector<guildlog::Event>{event});
 
     guildlog::Member member{"Main", "Knights", "Ann" + kAwkward, 3, 1600000000, 1700000000, 1700000001, 1690000000,
                             0, true, "alt of Bob" + kAwkward, 1650000000};
-    through(guildlog::g_memberStore, std::vector<guildlog::Member>{member});
+    trips.Through(guildlog::g_memberStore, std::vector<guildlog::Member>{member});
 
     holdings::Day day{"Main", "Ann" + kAwkward, true, 19700, 1000000000000, 5, 6, 7, 8, 1700000000};
-    through(holdings::g_dayStore, std::vector<holdings::Day>{day});
+    trips.Through(holdings::g_dayStore, std::vector<holdings::Day>{day});
 
     holdings::Row holding{"Main" + kAwkward, "Ann", holdings::kSharedBank, "Gold=1520;Arrow=200;a=b=3", 1700000000};
-    through(holdings::g_rowStore, std::vector<holdings::Row>{holding});
+    trips.Through(holdings::g_rowStore, std::vector<holdings::Row>{holding});
 
     droprates::Monster monster;
     monster.name = "Goblin" + kAwkward;
@@ -180,10 +171,10 @@ TEST_F(CombatConformance, EveryRowTypeComesBackFromTheWorldFile) {
     monster.corpses = 20;
     monster.seen = 1700000000;
     monster.drops = {{"Gold|Coins" + kAwkward, 20, 1000000000000}, {"Rope", 1, 1}};
-    through(droprates::g_store, std::vector<droprates::Monster>{monster});
+    trips.Through(droprates::g_store, std::vector<droprates::Monster>{monster});
 
-    EXPECT_EQ(written.size(), 11u);
-    EXPECT_EQ(read, written);
+    EXPECT_EQ(trips.written.size(), 11u);
+    EXPECT_EQ(trips.read, trips.written);
 }
 
 TEST_F(CombatConformance, ALocalCellIsLeftOutOfTheSharedText) {

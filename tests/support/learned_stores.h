@@ -131,4 +131,24 @@ std::vector<T> ThroughWorldFile(learned::Store<T>& store, WorldFiles& files, con
     return store.m_rows;
 }
 
+// Text that a row text must carry unchanged: bars, backslashes, blanks at
+// the ends, line breaks and tabs.
+inline const std::string kAwkwardText = " a|b\\c\nd\te ";
+
+// Rows of several stores sent through the world file: what was written and
+// what was read back, each as the store's title and the row's full text.
+struct RoundTrips {
+    explicit RoundTrips(WorldFiles& worldFiles) : files(worldFiles) {}
+    template <class T>
+    void Through(learned::Store<T>& store, const std::vector<T>& rows) {
+        for (const T& row : rows) written.push_back(store.Title() + "/" + CellsOf(store, row));
+        for (const T& row : ThroughWorldFile(store, files, rows)) read.push_back(store.Title() + "/" + CellsOf(store, row));
+        EXPECT_TRUE(store.m_problems.empty()) << store.Title() << ": " << store.m_problems;
+    }
+
+    WorldFiles& files;
+    std::vector<std::string> written;
+    std::vector<std::string> read;
+};
+
 }  // namespace ashen::test
