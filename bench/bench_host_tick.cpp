@@ -1,16 +1,19 @@
 // What the host adds to every game frame before any module works: one tick
-// with idle modules, and the close-out of the frame's cost account.
+// with idle modules, and the close-out of the frame's cost account, on the
+// fake game client of the simulated session.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "core/game/find_addresses.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
+#include "sim/kit/fake_game.h"
 
 namespace {
 
@@ -51,6 +54,13 @@ void HostIdleModules(int count, bool withSwitch) {
 }
 
 void BM_HostTick(benchmark::State& state) {
+    // The tick reads the game's memory: the fake client's, through its addresses.
+    ashen::sim::FakeGame game;
+    game.Play();
+    if (!ashen::game::FindAddresses()) {
+        state.SkipWithError("the fake game's addresses were not taken");
+        return;
+    }
     internal::InstallGuard();
     ashen::platform::UseFakeInput(true);
     HostIdleModules(static_cast<int>(state.range(0)), state.range(1) != 0);
@@ -61,6 +71,8 @@ void BM_HostTick(benchmark::State& state) {
         internal::AfterClientUpdate();
     }
     state.SetItemsProcessed(state.iterations());
+    HostIdleModules(0, false);
+    ashen::sim::FakeGame::StopPlaying();
 }
 BENCHMARK(BM_HostTick)->ArgNames({"modules", "switched_on"})->Args({0, 0})->Args({30, 0})->Args({30, 1});
 

@@ -1,6 +1,6 @@
 // Reading a 1 MB JSON document (5,000 objects with strings, numbers and
 // nested arrays) with json::Read, beside nlohmann-json and RapidJSON reading
-// the same text.
+// the same text. Each figure covers reading and dropping the value.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -8,9 +8,29 @@
 
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "core/json/json.h"
 
 namespace {
+
+// glibc hands the top of its heap back to the system whenever a free leaves
+// it above a threshold that it moves as it goes. In a loop that builds and
+// drops a 1 MB document, whether every repetition then faults its pages in
+// again depends on the layout that a reader's allocations happen to leave,
+// and on the benchmarks run before it: a figure swings up to tenfold for
+// reasons that are not the reader's. The thresholds are fixed here, for every
+// reader alike, so each is measured reading into a warm heap, as in a game
+// that runs for hours.
+[[maybe_unused]] const bool g_warmHeap = [] {
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
+    return true;
+}();
 
 const std::string& Document() {
     static const std::string text = [] {

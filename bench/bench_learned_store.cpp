@@ -1,5 +1,6 @@
-// Load, full save and a partial save of one changed row, for stores of
+// Loading a store, a full save and a partial save of one changed row, at 1,000,
 // 10,000 and 100,000 rows, through the settings layer's sections in memory.
+// Every run starts from a section of exactly that many rows.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,8 @@
 namespace {
 
 namespace record = ashen::record;
+using ashen::learned::Options;
+using ashen::learned::Store;
 
 struct Row {
     std::string name;
@@ -27,14 +30,21 @@ void RowFields(record::Fields& fields, Row& row) {
     fields.Text("where", row.where);
 }
 
-// A store of a log kind: no key hook, so that loading is not a scan per row.
-ashen::learned::Options<Row> MakeOptions(const std::string& title) {
-    ashen::learned::Options<Row> options;
+enum class Kind {
+    kLog,     // no key hook: every row is kept
+    kKeyed,   // a key hook and the key's text: repeated keys found by index
+    kScanned  // a key hook alone: each row compared with the rows before it
+};
+
+Options<Row> MakeOptions(const std::string& title, Kind kind) {
+    Options<Row> options;
     options.title = title;
     options.list = "r";
     options.capacity = 1000000;
     options.fields = RowFields;
     options.minCells = 4;
+    if (kind != Kind::kLog) options.sameKey = [](const Row& a, const Row& b) { return a.name == b.name; };
+    if (kind == Kind::kKeyed) options.keyText = [](const Row& row) { return row.name; };
     return options;
 }
 
@@ -42,29 +52,47 @@ Row MakeRow(int64_t i) {
     return Row{"Goblin warrior " + std::to_string(i), i % 977, 1700000000 + i, "Dungeon level 3, north hall"};
 }
 
-// A loaded store of n rows whose section holds them.
-std::unique_ptr<ashen::learned::Store<Row>> Filled(const std::string& title, int64_t n) {
-    auto store = std::make_unique<ashen::learned::Store<Row>>(MakeOptions(title));
+std::string Title(const char* what, int64_t rows) { return std::string("Bench ") + what + " " + std::to_string(rows); }
+
+// A loaded store of the kind whose section holds exactly n rows, each of its
+// own key (written by a store of the log kind, which appends without a scan).
+std::unique_ptr<Store<Row>> Filled(const std::string& title, Kind kind, int64_t n) {
+    ashen::settings::g_worldSections.erase(title);
+    {
+        Store<Row> writer(MakeOptions(title, Kind::kLog));
+        writer.Load();
+        for (int64_t i = 0; i < n; ++i) writer.AddOrMerge(MakeRow(i));
+        writer.SaveIfChanged(1, true);
+    }
+    auto store = std::make_unique<Store<Row>>(MakeOptions(title, kind));
     store->Load();
-    for (int64_t i = 0; i < n; ++i) store->AddOrMerge(MakeRow(i));
-    store->SaveIfChanged(1, true);
     return store;
 }
 
-void BM_Load(benchmark::State& state) {
-    const std::string title = "Bench load " + std::to_string(state.range(0));
-    auto writer = Filled(title, state.range(0));
-    writer.reset();
-    ashen::learned::Store<Row> store(MakeOptions(title));
+// One load of a store made afresh, as at the game's start.
+void Load(benchmark::State& state, Kind kind, const char* what) {
+    const int64_t n = state.range(0);
+    const std::string title = Title(what, n);
+    Filled(title, Kind::kLog, n).reset();
     for (auto _ : state) {
-        store.Load();
-        benchmark::DoNotOptimize(store.m_rows.data());
+        state.PauseTiming();
+        auto store = std::make_unique<Store<Row>>(MakeOptions(title, kind));
+        state.ResumeTiming();
+        store->Load();
+        state.PauseTiming();
+        if (static_cast<int64_t>(store->Size()) != n) state.SkipWithError("the load did not give every row");
+        store.reset();
+        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * n);
 }
 
+void BM_LoadLog(benchmark::State& state) { Load(state, Kind::kLog, "log"); }
+void BM_LoadKeyed(benchmark::State& state) { Load(state, Kind::kKeyed, "keyed"); }
+void BM_LoadKeyedByScan(benchmark::State& state) { Load(state, Kind::kScanned, "scanned"); }
+
 void BM_FullSave(benchmark::State& state) {
-    auto store = Filled("Bench full " + std::to_string(state.range(0)), state.range(0));
+    auto store = Filled(Title("full", state.range(0)), Kind::kKeyed, state.range(0));
     uint64_t now = 2;
     for (auto _ : state) {
         store->m_rows[0].count += 1;
@@ -76,7 +104,7 @@ void BM_FullSave(benchmark::State& state) {
 }
 
 void BM_PartialSaveOfOneRow(benchmark::State& state) {
-    auto store = Filled("Bench partial " + std::to_string(state.range(0)), state.range(0));
+    auto store = Filled(Title("partial", state.range(0)), Kind::kKeyed, state.range(0));
     uint64_t now = 2;
     size_t i = 0;
     for (auto _ : state) {
@@ -90,6 +118,9 @@ void BM_PartialSaveOfOneRow(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullSave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PartialSaveOfOneRow)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadLog)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadKeyed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The scan grows with the square of the rows: measured where it still ends soon.
+BENCHMARK(BM_LoadKeyedByScan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartialSaveOfOneRow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

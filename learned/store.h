@@ -69,6 +69,11 @@ struct Options {
     std::function<void(T& kept, const T& incoming)> mergeTaken;
     bool isPrivate = false;
     bool receiveOnly = false;
+    // The key that sameKey compares, as one text, where the row type has one:
+    // two rows have the same key exactly when their texts are equal. Loading
+    // then finds a repeated key by index, not by comparing each row with every
+    // row before it, and stays linear at any capacity.
+    std::function<std::string(const T& row)> keyText;
 };
 
 // What the host sees of a store. The order of the operations is fixed.
@@ -239,6 +244,25 @@ private:
     bool SameKey(const T& held, const T& other) const { return m_options.sameKey(held, other); }
     std::string Key(const std::string& prefix, int64_t number) const { return prefix + record::Decimal(number); }
     void WriteRow(Config& section, size_t i, std::unordered_set<std::string>& written);
+    // The key texts of held rows, when the row type gives them; empty otherwise.
+    using KeyIndex = std::unordered_set<std::string>;
+    template <class Held, class RowOf>
+    KeyIndex IndexOf(const std::vector<Held>& held, RowOf rowOf) const {
+        KeyIndex index;
+        if (!m_options.sameKey || !m_options.keyText) return index;
+        index.reserve(held.size() * 2);
+        for (const Held& h : held) index.insert(m_options.keyText(rowOf(h)));
+        return index;
+    }
+    // True, noting the row's key as held, when no held row has the key of
+    // `row`: by the index where the row type gives key texts, else by a scan.
+    template <class Held, class RowOf>
+    bool Hold(KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const {
+        if (m_options.keyText) return index.insert(m_options.keyText(row)).second;
+        for (const Held& h : held)
+            if (SameKey(rowOf(h), row)) return false;
+        return true;
+    }
     bool Removable(const std::string& key) const;
     void ClearStatesFrom(size_t position);
 };
@@ -419,6 +443,7 @@ void Store<T>::ReadGone(const Config& section) {
     const std::string gonePrefix = m_options.list + ".gone";
     const std::string fromPrefix = m_options.list + ".from";
     int number = 0;
+    KeyIndex held = IndexOf(m_gone, [](const Gone& gone) -> const T& { return gone.row; });
     for (const std::string& key : section.Keys()) {
         if (record::NumberAfter(key, gonePrefix, number)) {
             const std::vector<std::string> cells = record::Split(section.Text(key.c_str(), std::string()));
@@ -427,15 +452,8 @@ void Store<T>::ReadGone(const Config& section) {
             if (!ParseRowText(cells[2], row)) continue;
             const int64_t removedAt = detail::ReadDecimal(cells[0]);
             const int64_t restoredAt = detail::ReadDecimal(cells[1]);
-            if (removedAt <= 0) continue;
-            bool held = false;
-            for (const Gone& gone : m_gone) {
-                if (SameKey(gone.row, row)) {
-                    held = true;
-                    break;
-                }
-            }
-            if (held || m_gone.size() >= kMostGone) continue;
+            if (removedAt <= 0 || m_gone.size() >= kMostGone) continue;
+            if (!Hold(held, m_gone, [](const Gone& gone) -> const T& { return gone.row; }, row)) continue;
             m_gone.push_back(Gone{std::move(row), removedAt, restoredAt});
         } else if (record::NumberAfter(key, fromPrefix, number)) {
             const std::vector<std::string> cells = record::Split(section.Text(key.c_str(), std::string()));
@@ -464,6 +482,7 @@ void Store<T>::ReadRows(const Config& section, int32_t storedVersion, int32_t& b
         const Config* section;
         int number;
     };
+    KeyIndex held = IndexOf(m_rows, [](const T& row) -> const T& { return row; });
     for (const auto& [rowNumber, key] : numbered) {
         const std::string text = section.Text(key->c_str(), std::string());
         std::vector<std::string> cells = storedVersion != 0 ? record::Split(text) : record::SplitPlain(text, '|');
@@ -489,16 +508,7 @@ void Store<T>::ReadRows(const Config& section, int32_t storedVersion, int32_t& b
             ++bad;
             continue;
         }
-        if (m_options.sameKey) {
-            bool held = false;
-            for (const T& other : m_rows) {
-                if (SameKey(other, row)) {
-                    held = true;
-                    break;
-                }
-            }
-            if (held) continue;
-        }
+        if (m_options.sameKey && !Hold(held, m_rows, [](const T& other) -> const T& { return other; }, row)) continue;
         m_rows.push_back(std::move(row));
     }
 }

@@ -100,6 +100,32 @@ SkillRecord::SkillRecord(int32_t record) {
     if (count >= 0 && static_cast<size_t>(count) < subSkills.size()) subSkills.resize(static_cast<size_t>(count));
 }
 
+TileRecord::TileRecord(int32_t record) {
+    const Row row = RecordTable(kMapTiles).Row(record);
+    const auto holdsByte = [&](const char* field) {
+        const std::string bytes = row.Bytes(field);
+        return bytes.find_first_not_of('\0') != std::string::npos;
+    };
+    if (!row.Present() || !(holdsByte("index") || holdsByte("name"))) return;
+    present = true;
+    index = record;
+    name = row.Text("name");
+    flags = row.Int("flags", 0);
+    pixel = row.Int("pixel", 0);
+    walk = row.Int("walk", 0);
+    shape = row.Int("shape", 0);
+    stile = row.Int("stile", 0);
+    shdo = row.Int("shdo", 0);
+    tile = row.Int("tile", 0);
+    dir = row.Int("dir", 0);
+    layer = row.Int("layer", 0);
+    hght = row.Int("hght", 0);
+    shpx = row.Int("shpx", 0);
+    shpy = row.Int("shpy", 0);
+    prt = row.Int("prt", 0);
+    efx = row.Int("efx", 0);
+}
+
 std::string ObjectText(int32_t index) {
     const Row row = RecordTable(kObjectTypes).Row(index);
     std::string desc = row.Text("desc");

@@ -88,6 +88,31 @@ struct SkillRecord {
     explicit SkillRecord(int32_t index);
 };
 
+// Map tiles table. Present when its "index" or "name" value holds a byte that
+// is not zero.
+struct TileRecord {
+    bool present = false;
+    int32_t index = -1;
+    std::string name;    // "name"
+    int32_t flags = 0;   // "flags"
+    int32_t pixel = 0;   // "pixel"
+    int32_t walk = 0;    // "walk"
+    int32_t shape = 0;   // "shape"
+    int32_t stile = 0;   // "stile"
+    int32_t shdo = 0;    // "shdo"
+    int32_t tile = 0;    // "tile"
+    int32_t dir = 0;     // "dir"
+    int32_t layer = 0;   // "layer"
+    int32_t hght = 0;    // "hght"
+    int32_t shpx = 0;    // "shpx"
+    int32_t shpy = 0;    // "shpy"
+    int32_t prt = 0;     // "prt"
+    int32_t efx = 0;     // "efx"
+
+    TileRecord() = default;
+    explicit TileRecord(int32_t index);
+};
+
 // The four attributes read by ReadStats, each 0 when missing.
 struct Stats {
     int32_t strength = 0;      // prefix + "str"

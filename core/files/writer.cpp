@@ -36,21 +36,24 @@ void WriteOne(Writer& writer, Hold& hold) {
         job = nullptr;
         const int64_t now = SteadyNs();
         const double ms = static_cast<double>(now - started) / 1000000.0;
-
-        if (onWriterThread && ms >= kSlowJobMs) {
-            bool warn = false;
-            {
-                Hold warning(writer.m_lock);
-                if (!writer.m_slowWarned || now - writer.m_lastSlowWarningNs > kSlowWarningSpacingNs) {
-                    writer.m_slowWarned = true;
-                    writer.m_lastSlowWarningNs = now;
-                    warn = true;
+        // A warning that fails (no memory for the line) is lost; the performer goes on.
+        try {
+            if (onWriterThread && ms >= kSlowJobMs) {
+                bool warn = false;
+                {
+                    Hold warning(writer.m_lock);
+                    if (!writer.m_slowWarned || now - writer.m_lastSlowWarningNs > kSlowWarningSpacingNs) {
+                        writer.m_slowWarned = true;
+                        writer.m_lastSlowWarningNs = now;
+                        warn = true;
+                    }
                 }
+                if (warn)
+                    log::Info("files: a file took %d ms to write - the folder the game is in answers slowly (a "
+                              "network drive?); the game does not wait for it",
+                              static_cast<int>(ms));
             }
-            if (warn)
-                log::Info("files: a file took %d ms to write - the folder the game is in answers slowly (a network "
-                          "drive?); the game does not wait for it",
-                          static_cast<int>(ms));
+        } catch (...) {
         }
 
         hold.lock();

@@ -21,6 +21,14 @@ bool AnyNeeded(const AddressFailures& failures) {
     return false;
 }
 
+// A needed name at 0 in the cache (damaged or edited by hand): the cache is
+// not to be trusted.
+void NoteNeededZeros(const AddressValues& values, AddressFailures& failures) {
+    for (size_t i = 0; i < kAddressCount; ++i)
+        if (kAddressInfo[i].needed && values[i] == 0)
+            NoteAddressFailure(failures, static_cast<uint32_t>(i), "it is 0 in the kept addresses");
+}
+
 uint32_t ValueOf(const AddressValues& values, const char* name) {
     const int index = AddressIndex(name);
     return index < 0 ? 0 : values[index];
@@ -86,6 +94,7 @@ bool FindAddresses(const GameProcess& game) {
     AddressFailures failures;
     bool fromCache = ReadAddressCache(game.folder, identity, values);
     if (fromCache) {
+        NoteNeededZeros(values, failures);
         CheckAddressKinds(image, values, failures);
         CheckAddressLinks(image, values, failures);
         if (AnyNeeded(failures)) {

@@ -50,6 +50,16 @@ __attribute__((no_sanitize_address)) uintptr_t ReadWord(uintptr_t at) {
     return *reinterpret_cast<const volatile uintptr_t*>(at);
 }
 
+// Runs one step of the crash path; a step that throws (no memory left, the
+// likeliest moment for it) is left out and the path goes on.
+template <class Step>
+void Try(Step&& step) noexcept {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
 void WalkStack(std::FILE* file, uintptr_t stackPointer) {
     platform::MemoryRegion stack;
     if (!platform::QueryMemory(stackPointer, stack) || !stack.committed) return;
@@ -59,13 +69,26 @@ void WalkStack(std::FILE* file, uintptr_t stackPointer) {
          ++words, at += sizeof(uintptr_t)) {
         const uintptr_t value = ReadWord(at);
         if (value <= 0xFFFF) continue;
-        const std::string name = AddressName(value);
-        if (name.empty()) continue;
-        platform::MemoryRegion target;
-        if (!platform::QueryMemory(value, target) || !target.committed || !target.executable) continue;
-        std::fprintf(file, "  %p  %s\n", reinterpret_cast<void*>(value), name.c_str());
-        ++lines;
+        Try([&] {
+            const std::string name = AddressName(value);
+            if (name.empty()) return;
+            platform::MemoryRegion target;
+            if (!platform::QueryMemory(value, target) || !target.committed || !target.executable) return;
+            std::fprintf(file, "  %p  %s\n", reinterpret_cast<void*>(value), name.c_str());
+            ++lines;
+        });
     }
+}
+
+// FormatDuration into a buffer of its own: nothing to allocate.
+void FormatDurationInto(char (&text)[48], uint64_t ms) {
+    const auto n = static_cast<unsigned long long>(ms);
+    if (n >= 3600000ull)
+        std::snprintf(text, sizeof text, "%llu h %llu min", n / 60000ull / 60ull, n / 60000ull % 60ull);
+    else if (n >= 60000ull)
+        std::snprintf(text, sizeof text, "%llu min", n / 60000ull);
+    else
+        std::snprintf(text, sizeof text, "%llu s", n / 1000ull);
 }
 
 unsigned long Low32(uintptr_t value) { return static_cast<unsigned long>(static_cast<uint32_t>(value)); }
@@ -94,35 +117,33 @@ std::string ActivityText() {
 
 std::string FormatDuration(uint64_t ms) {
     char text[48];
-    const auto n = static_cast<unsigned long long>(ms);
-    if (n >= 3600000ull)
-        std::snprintf(text, sizeof text, "%llu h %llu min", n / 60000ull / 60ull, n / 60000ull % 60ull);
-    else if (n >= 60000ull)
-        std::snprintf(text, sizeof text, "%llu min", n / 60000ull);
-    else
-        std::snprintf(text, sizeof text, "%llu s", n / 1000ull);
+    FormatDurationInto(text, ms);
     return text;
 }
 
 void ReportCrash(const CrashRecord* record) {
     game::KeepRunMarker();
-    if (record && g_crashReported.exchange(1) == 0) WriteCrashReport(*record);
+    if (record && g_crashReported.exchange(1) == 0) Try([record] { WriteCrashReport(*record); });
 }
 
+// Each step that needs memory runs through Try: without memory the report
+// still holds everything else.
 void WriteCrashReport(const CrashRecord& record) {
-    const std::string place = AddressName(record.address);
-    const std::string activity = ActivityText();
+    std::string place, activity;
+    Try([&] { place = AddressName(record.address); });
+    Try([&] { activity = ActivityText(); });
     const bool closing = g_closing.load() != 0;
 
     char headline[256];
     std::snprintf(headline, sizeof headline, "the game crashed%s (%08lX at %s)", closing ? " while it was closing" : "",
                   static_cast<unsigned long>(record.code), place.empty() ? "an address in no file" : place.c_str());
-    std::string head = headline;
-    if (!activity.empty()) head += " with its thread in " + activity;
+    char head[1024];
+    std::snprintf(head, sizeof head, "%s%s%s", headline, activity.empty() ? "" : " with its thread in ",
+                  activity.c_str());
 
     if (!closing) {
         if (std::FILE* marker = std::fopen(kMarker, "w")) {
-            std::fprintf(marker, "%s\n", head.c_str());
+            std::fprintf(marker, "%s\n", head);
             std::fclose(marker);
         }
     }
@@ -132,9 +153,12 @@ void WriteCrashReport(const CrashRecord& record) {
     const platform::LocalTime now = platform::Now();
     std::fprintf(file, "==== %04d-%02d-%02d %02d:%02d:%02d ====\n", now.year, now.month, now.day, now.hour,
                  now.minute, now.second);
-    std::fprintf(file, "Tarnwick %s, running for %s\n", BuildText().c_str(),
-                 FormatDuration(sdk::MsSinceStart()).c_str());
-    std::fprintf(file, "%s\n", head.c_str());
+    std::string build;
+    Try([&] { build = BuildText(); });
+    char duration[48];
+    FormatDurationInto(duration, sdk::MsSinceStart());
+    std::fprintf(file, "Tarnwick %s, running for %s\n", build.c_str(), duration);
+    std::fprintf(file, "%s\n", head);
     std::fprintf(file, "exception %08lX at %p", static_cast<unsigned long>(record.code),
                  reinterpret_cast<void*>(record.address));
     if (record.code == kAccessViolation && record.parameterCount > 1) {
@@ -163,7 +187,8 @@ void WriteCrashReport(const CrashRecord& record) {
     std::fprintf(file, any ? "\n" : " none\n");
 
     files::Flush(2000);
-    const std::vector<std::string> lines = log::LastLines(kLogLines);
+    std::vector<std::string> lines;
+    Try([&] { lines = log::LastLines(kLogLines); });
     if (lines.empty()) {
         std::fprintf(file, "the log could not be read\n");
     } else {
@@ -242,10 +267,10 @@ void detail::ForgetCrashState() {
     last.text.clear();
 }
 
+std::atomic<ProcessFilter> g_previousFilter{nullptr};
+
 namespace {
 
-// The filter that was in front before the system's own; guarded by g_filterLock.
-ProcessFilter g_previousFilter = nullptr;
 // Guards installing and clearing the filter; the filter itself never takes it.
 std::mutex g_filterLock;
 bool g_cleared = false;
@@ -259,7 +284,7 @@ bool LoaderHandlesCrashes() { return g_block && g_block->SetCrashCallback; }
 // the system's own. Under g_filterLock.
 void PutOwnFilterInFront() {
     const ProcessFilter previous = SetProcessFilter(&CrashFilter);
-    if (previous != &CrashFilter) g_previousFilter = previous;
+    if (previous != &CrashFilter) g_previousFilter.store(previous);
 }
 
 }  // namespace
@@ -268,8 +293,8 @@ long FilterPass(_EXCEPTION_POINTERS* pointers, void (*report)(_EXCEPTION_POINTER
     const uint32_t thread = platform::CurrentThreadId();
     if (g_filterThread.load() == thread) return 0;  // continue the search
     const uint32_t outer = g_filterThread.exchange(thread);
-    report(pointers);
-    const ProcessFilter previous = g_previousFilter;
+    Try([&] { report(pointers); });
+    const ProcessFilter previous = g_previousFilter.load();
     const long answer = previous ? previous(pointers) : 0;
     g_filterThread.store(outer);
     return answer;
@@ -293,9 +318,9 @@ void ClearCrashCallback() {
     }
     // The filter that was there before goes back in front, unless another
     // took the place of ours meanwhile.
-    const ProcessFilter current = SetProcessFilter(g_previousFilter);
+    const ProcessFilter current = SetProcessFilter(g_previousFilter.load());
     if (current != &CrashFilter) SetProcessFilter(current);
-    g_previousFilter = nullptr;
+    g_previousFilter.store(nullptr);
 }
 
 void ReinstallCrashFilter() {

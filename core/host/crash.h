@@ -47,6 +47,9 @@ long CrashFilter(_EXCEPTION_POINTERS* pointers);
 #endif
 // What the loader's own filter calls.
 void CrashCallback(_EXCEPTION_POINTERS* pointers);
+// The filter that was in front before CrashFilter (never CrashFilter itself):
+// set by the threads that install the filter, read by the crashing thread.
+extern std::atomic<ProcessFilter> g_previousFilter;
 
 extern std::atomic<uint32_t> g_crashReported;
 // Set when the session ends with the game's window.
@@ -66,7 +69,8 @@ void ClearCrashCallback();
 void ReinstallCrashFilter();
 // The body of CrashFilter: `report` writes the report, once per thread (a
 // filter further down the chain that calls ours again gets no second pass),
-// then the filter that was in front before gets the exception.
+// then the filter that was in front before gets the exception. Nothing
+// thrown on the way leaves it.
 long FilterPass(_EXCEPTION_POINTERS* pointers, void (*report)(_EXCEPTION_POINTERS*));
 
 // ---- platform side (crash_win32.cpp, crash_posix.cpp) ------------------------
@@ -75,7 +79,7 @@ ProcessFilter SetProcessFilter(ProcessFilter filter);
 
 // ---- the report and the marker ---------------------------------------------------
 // The shared steps of the callback and the filter: the run marker kept, then
-// one report per session.
+// one report per session. Nothing thrown on the way leaves it.
 void ReportCrash(const CrashRecord* record);
 void WriteCrashReport(const CrashRecord& record);
 // "file+0xOFFSET" of the loaded file that holds the address; empty when none.

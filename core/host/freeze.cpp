@@ -1,5 +1,7 @@
 #include "core/host/freeze.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +23,40 @@ namespace {
 detail::FreezeTimings g_timings;
 // Bumped when a session is forgotten: the watch of an earlier one ends.
 std::atomic<uint32_t> g_watchGeneration{0};
+
+// Wakes the watch before its time when it is to end. Never destroyed: a
+// watch may still wait on it while the process ends.
+struct Wake {
+    std::mutex lock;
+    std::condition_variable woken;
+};
+
+Wake& TheWake() {
+    static Wake* wake = new Wake;
+    return *wake;
+}
+
+bool WatchEnds(uint32_t generation) {
+    return g_closing.load() || g_stopFreezeWatch.load() || g_watchGeneration.load() != generation;
+}
+
+// Waits `ms`, less when the watch is told to end.
+void Rest(uint32_t ms, uint32_t generation) {
+    Wake& wake = TheWake();
+    std::unique_lock<std::mutex> hold(wake.lock);
+    wake.woken.wait_for(hold, std::chrono::milliseconds(ms), [generation] { return WatchEnds(generation); });
+}
+
+// Changes what tells the watch to end, and wakes it.
+template <class Change>
+void TellWatch(Change&& change) {
+    Wake& wake = TheWake();
+    {
+        std::lock_guard<std::mutex> hold(wake.lock);
+        change();
+    }
+    wake.woken.notify_all();
+}
 
 // Made at static initialisation, destroyed at process end.
 std::mutex g_freezeListenersLock;
@@ -87,22 +123,26 @@ void FreezeWatchPass(FreezePass& pass, uint64_t now) {
     if (gap >= pass.timings.frozenMs) NoteFreeze(pass, last, gap);
 }
 
-void FreezeWatch() {
-    const uint32_t generation = g_watchGeneration.load();
+void FreezeWatch(uint32_t generation, const detail::FreezeTimings& timings) {
     FreezePass pass;
-    pass.timings = g_timings;
+    pass.timings = timings;
     pass.previous = platform::TickCount();
     for (;;) {
-        platform::SleepMs(pass.timings.sleepMs);
-        if (g_closing.load() || g_stopFreezeWatch.load() || g_watchGeneration.load() != generation) return;
+        Rest(pass.timings.sleepMs, generation);
+        if (WatchEnds(generation)) return;
         ReinstallCrashFilter();
         FreezeWatchPass(pass, platform::TickCount());
     }
 }
 
-void StartFreezeWatch() { RunOnThread(&FreezeWatch); }
+void StartFreezeWatch() {
+    // The session it watches is the one of now, whenever the thread gets going.
+    RunOnThread([generation = g_watchGeneration.load(), timings = g_timings] { FreezeWatch(generation, timings); });
+}
 
-void StopFreezeWatch() { g_stopFreezeWatch.exchange(1); }
+void StopFreezeWatch() {
+    TellWatch([] { g_stopFreezeWatch.exchange(1); });
+}
 
 void AddFreezeListener(FreezeListener listener) {
     if (!listener) return;
@@ -122,7 +162,7 @@ std::string StartedAtText() {
 void detail::SetFreezeTimings(const FreezeTimings& timings) { g_timings = timings; }
 
 void detail::ForgetFreezeWatch() {
-    g_watchGeneration.fetch_add(1);
+    TellWatch([] { g_watchGeneration.fetch_add(1); });
     g_lastTick.store(0);
     g_gameThreadId.store(0);
     g_firstTickTime = platform::LocalTime{0, 0, 0, 0, 0, 0, 0, 0};

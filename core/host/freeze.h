@@ -26,7 +26,7 @@ using FreezeListener = std::function<void(const std::string&)>;
 // The heartbeat, on the game's thread.
 void NoteGameTick();
 void StartFreezeWatch();
-// The thread ends at its next wake-up; nobody waits for it.
+// Wakes the thread, which ends at once; nobody waits for it.
 void StopFreezeWatch();
 // Told the freeze text when a freeze is noted; an empty one is ignored.
 void AddFreezeListener(FreezeListener listener);
@@ -56,15 +56,16 @@ struct FreezePass {
 // One pass of the watch at the tick count `now` (everything after the
 // wake-up and the crash filter).
 void FreezeWatchPass(FreezePass& pass, uint64_t now);
-// The thread's body.
-void FreezeWatch();
+// The thread's body, watching the session of `generation` (see
+// detail::ForgetFreezeWatch).
+void FreezeWatch(uint32_t generation, const detail::FreezeTimings& timings);
 
 namespace detail {
 
 // The timings of watch threads started from now on.
 void SetFreezeTimings(const FreezeTimings& timings);
 // Forgets the heartbeat and the flags, as a new load of the library does;
-// a watch thread of the session before ends at its next wake-up.
+// a watch thread of the session before is woken and ends.
 void ForgetFreezeWatch();
 
 }  // namespace detail

@@ -1,6 +1,9 @@
 #include "core/host/guard.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -39,6 +42,19 @@ KeptActivity SetActivity(const char* what, const Module* module) {
 void PutBack(const KeptActivity& kept) {
     g_activityWhat.exchange(kept.what);
     g_activityModule.exchange(kept.module);
+}
+
+// The threads of RunOnThread that have not left their job. Never destroyed:
+// a worker may count itself out while the process ends.
+struct Workers {
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+Workers& TheWorkers() {
+    static Workers* workers = new Workers;
+    return *workers;
 }
 
 std::vector<Cleanup>& Cleanups() {
@@ -195,6 +211,25 @@ std::string NameOf(Module* module) {
 void RegisterCleanup(const char* what, std::function<void(const Module*)> cleanup) {
     if (!cleanup) return;
     Cleanups().push_back({what ? what : "a module cleanup", std::move(cleanup), false});
+}
+
+void detail::WorkerStarts() {
+    Workers& workers = TheWorkers();
+    std::lock_guard<std::mutex> hold(workers.lock);
+    ++workers.running;
+}
+
+void detail::WorkerEnds() {
+    Workers& workers = TheWorkers();
+    std::lock_guard<std::mutex> hold(workers.lock);
+    --workers.running;
+    workers.ended.notify_all();
+}
+
+bool detail::WaitForWorkers(uint32_t ms) {
+    Workers& workers = TheWorkers();
+    std::unique_lock<std::mutex> hold(workers.lock);
+    return workers.ended.wait_for(hold, std::chrono::milliseconds(ms), [&] { return workers.running == 0; });
 }
 
 bool IsGuardedCode(uint32_t code) {

@@ -111,6 +111,16 @@ void RegisterCleanup(const char* what, std::function<void(const Module*)> cleanu
 // until it has left its code. The caller does not learn whether it started.
 void RunOnThread(std::function<void()> job);
 
+namespace detail {
+// The threads of RunOnThread count themselves in and out, around their job.
+void WorkerStarts();
+void WorkerEnds();
+// Waits at most `ms` until every thread of RunOnThread has left its job;
+// false when one still runs. Tests end with it, so that no thread of the
+// system outlives the test that started it.
+bool WaitForWorkers(uint32_t ms);
+}  // namespace detail
+
 // Portable decisions of the processor-fault handler.
 //
 // Whether an exception of `code` ends the guarded call it happened in.

@@ -166,12 +166,16 @@ void RemoveGuard() {
 
 void RunOnThread(std::function<void()> job) {
     if (!job) return;
-    platform::StartThread([job = std::move(job)] {
+    detail::WorkerStarts();
+    const bool started = platform::StartThread([job = std::move(job)]() mutable {
         try {
             job();
         } catch (...) {
         }
+        job = nullptr;
+        detail::WorkerEnds();
     });
+    if (!started) detail::WorkerEnds();
 }
 
 }  // namespace ashen::internal

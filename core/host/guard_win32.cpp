@@ -118,6 +118,7 @@ DWORD WINAPI ThreadMain(LPVOID block) {
     }
     HMODULE pin = job->m_pin;
     delete job;
+    detail::WorkerEnds();
     if (!pin) return 0;
     // The library may go only once this thread has left its code.
     FreeLibraryAndExitThread(pin, 0);
@@ -131,11 +132,13 @@ void RunOnThread(std::function<void()> job) {
     }
     auto* block = new (std::nothrow) ThreadJob{std::move(job), pin};
     if (block) {
+        detail::WorkerStarts();
         HANDLE thread = CreateThread(nullptr, 0, ThreadMain, block, 0, nullptr);
         if (thread) {
             CloseHandle(thread);
             return;
         }
+        detail::WorkerEnds();
         delete block;
     }
     if (pin) FreeLibrary(pin);

@@ -230,7 +230,8 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
     const bool literalV6 = parts.host.find(':') != std::string::npos && parts.host.front() != '[';
     std::string url = secure ? "https://" : "http://";
     url += literalV6 ? "[" + parts.host + "]" : parts.host;
-    url += ":" + std::to_string(port);
+    url += ':';
+    url += std::to_string(port);
     url += parts.path.empty() ? "/" : parts.path;
     url += parts.query;
 

@@ -1,5 +1,6 @@
 #include "core/json/json.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -143,23 +144,26 @@ std::string Json::Text(const std::string& key) const {
 }
 
 bool Unescape(const std::string& text, size_t& pos, std::string& out) {
-    if (pos >= text.size() || text[pos] != '"') return false;
+    const size_t size = text.size();
+    if (pos >= size || text[pos] != '"') return false;
     ++pos;
-    while (pos < text.size()) {
+    const char* const data = text.data();
+    while (pos < size) {
         // Plain bytes up to the next quote or backslash go over at once.
-        const size_t special = text.find_first_of("\"\\", pos);
-        if (special == std::string::npos) {
-            pos = text.size();
+        size_t special = pos;
+        while (special < size && data[special] != '"' && data[special] != '\\') ++special;
+        if (special == size) {
+            pos = size;
             return false;
         }
-        out.append(text, pos, special - pos);
+        out.append(data + pos, special - pos);
         pos = special;
-        if (text[pos] == '"') {
+        if (data[pos] == '"') {
             ++pos;
             return true;
         }
-        if (pos + 1 >= text.size()) return false;
-        const char escape = text[pos + 1];
+        if (pos + 1 >= size) return false;
+        const char escape = data[pos + 1];
         pos += 2;
         switch (escape) {
         case 'n': out += '\n'; break;
@@ -168,10 +172,10 @@ bool Unescape(const std::string& text, size_t& pos, std::string& out) {
         case 'b':
         case 'f': break;
         case 'u': {
-            if (text.size() - pos < 4) return false;
+            if (size - pos < 4) return false;
             unsigned code = 0;
             for (size_t k = 0; k < 4; ++k) {
-                const int digit = HexValue(text[pos + k]);
+                const int digit = HexValue(data[pos + k]);
                 if (digit < 0) return false;
                 code = code * 16 + static_cast<unsigned>(digit);
             }
@@ -185,84 +189,184 @@ bool Unescape(const std::string& text, size_t& pos, std::string& out) {
     return false;
 }
 
-bool Read(const std::string& text, size_t& pos, Json& value, int depth) {
+namespace {
+
+// The element counts of the containers of one value, in the order their
+// openers stand in the text: a first, quick pass over the value finds them,
+// so that each list is made once at its size. Containers nested deeper than
+// the reader goes, and the text after the value, are not looked at. The
+// counts are a hint only: for text that is no sound value they may be off.
+std::vector<uint32_t> CountElements(const std::string& text, size_t pos, int depth) {
+    std::vector<uint32_t> counts;
     SkipBlanks(text, pos);
-    if (pos >= text.size()) return false;
-    if (depth > kMaxDepth) return false;
-    const char c = text[pos];
-    if (c == '"') {
-        value.kind = String;
-        return Unescape(text, pos, value.text);
-    }
-    if (c == '[' || c == '{') {
-        const bool object = c == '{';
-        const char closer = object ? '}' : ']';
-        value.kind = object ? Object : Array;
+    if (pos >= text.size() || (text[pos] != '[' && text[pos] != '{')) return counts;
+    // What the pass stops at: 1 an opener, 2 a closer, 3 a comma, 4 a quote.
+    static constexpr auto kStop = [] {
+        std::array<uint8_t, 256> stop{};
+        stop['['] = stop['{'] = 1;
+        stop[']'] = stop['}'] = 2;
+        stop[','] = 3;
+        stop['"'] = 4;
+        return stop;
+    }();
+    std::vector<size_t> open;  // the index in counts of each container open now
+    const char* const data = text.data();
+    const size_t size = text.size();
+    while (pos < size) {
+        const uint8_t stop = kStop[static_cast<unsigned char>(data[pos])];
         ++pos;
-        SkipBlanks(text, pos);
-        if (pos < text.size() && text[pos] == closer) {
+        if (stop == 0) continue;
+        if (stop == 1) {
+            if (depth + static_cast<int>(open.size()) > kMaxDepth) break;
+            // A container that holds anything holds one element more than its commas.
+            SkipBlanks(text, pos);
+            const bool empty = pos < size && (data[pos] == ']' || data[pos] == '}');
+            open.push_back(counts.size());
+            counts.push_back(empty ? 0 : 1);
+        } else if (stop == 2) {
+            if (open.empty()) break;
+            open.pop_back();
+            if (open.empty()) break;
+        } else if (stop == 3) {
+            if (!open.empty()) ++counts[open.back()];
+        } else {
+            while (pos < size && data[pos] != '"') pos += data[pos] == '\\' ? 2 : 1;
+            ++pos;
+        }
+    }
+    return counts;
+}
+
+// One reading of a whole value, each list reserved at the size counted for it.
+class Reader {
+public:
+    Reader(const std::string& text, size_t pos, int depth) : m_text(text), m_counts(CountElements(text, pos, depth)) {}
+
+    bool Value(size_t& pos, Json& value, int depth) {
+        SkipBlanks(m_text, pos);
+        if (pos >= m_text.size()) return false;
+        if (depth > kMaxDepth) return false;
+        const char c = m_text[pos];
+        if (c == '"') {
+            value.kind = String;
+            return Unescape(m_text, pos, value.text);
+        }
+        if (c == '[') {
+            value.kind = Array;
+            return Items(pos, value.items, depth);
+        }
+        if (c == '{') {
+            value.kind = Object;
+            return Members(pos, value.members, depth);
+        }
+        return Scalar(pos, value);
+    }
+
+private:
+    // After an element: true with pos past a comma (another follows), false
+    // with `closed` set past the closer, false otherwise (a failure).
+    bool Next(size_t& pos, char closer, bool& closed) {
+        SkipBlanks(m_text, pos);
+        closed = false;
+        if (pos >= m_text.size()) return false;
+        if (m_text[pos] == ',') {
             ++pos;
             return true;
         }
+        if (m_text[pos] == closer) {
+            ++pos;
+            closed = true;
+        }
+        return false;
+    }
+
+    // Opens the container at pos: true when it is empty (and closed).
+    // Otherwise `list` has room for the elements counted for it.
+    template <class List>
+    bool Open(size_t& pos, char closer, List& list) {
+        const size_t index = m_opened++;
+        ++pos;
+        SkipBlanks(m_text, pos);
+        if (pos < m_text.size() && m_text[pos] == closer) {
+            ++pos;
+            return true;
+        }
+        if (index < m_counts.size()) list.reserve(m_counts[index]);
+        return false;
+    }
+
+    // Each element is read in place at the end of its list and taken off
+    // again when it fails.
+    bool Items(size_t& pos, std::vector<Json>& items, int depth) {
+        if (Open(pos, ']', items)) return true;
+        bool closed = false;
         for (;;) {
-            // Each element is read in place at the end of its list and taken
-            // off again when it fails.
-            if (object) {
-                std::string key;
-                SkipBlanks(text, pos);
-                if (!Unescape(text, pos, key)) return false;
-                SkipBlanks(text, pos);
-                if (pos >= text.size() || text[pos] != ':') return false;
-                ++pos;
-                value.members.emplace_back(std::move(key), Json());
-                if (!Read(text, pos, value.members.back().second, depth + 1)) {
-                    value.members.pop_back();
-                    return false;
-                }
-            } else {
-                value.items.emplace_back();
-                if (!Read(text, pos, value.items.back(), depth + 1)) {
-                    value.items.pop_back();
-                    return false;
-                }
+            items.emplace_back();
+            if (!Value(pos, items.back(), depth + 1)) {
+                items.pop_back();
+                return false;
             }
-            SkipBlanks(text, pos);
-            if (pos >= text.size()) return false;
-            if (text[pos] == ',') {
-                ++pos;
-                continue;
-            }
-            if (text[pos] == closer) {
-                ++pos;
-                return true;
-            }
-            return false;
+            if (!Next(pos, ']', closed)) return closed;
         }
     }
-    const size_t left = text.size() - pos;
-    if (left >= 4 && text.compare(pos, 4, "true") == 0) {
-        value.kind = Bool;
-        value.boolean = true;
-        pos += 4;
+
+    bool Members(size_t& pos, std::vector<std::pair<std::string, Json>>& members, int depth) {
+        if (Open(pos, '}', members)) return true;
+        bool closed = false;
+        for (;;) {
+            SkipBlanks(m_text, pos);
+            auto& member = members.emplace_back();
+            if (!Unescape(m_text, pos, member.first)) {
+                members.pop_back();
+                return false;
+            }
+            SkipBlanks(m_text, pos);
+            if (pos >= m_text.size() || m_text[pos] != ':' || !Value(++pos, member.second, depth + 1)) {
+                members.pop_back();
+                return false;
+            }
+            if (!Next(pos, '}', closed)) return closed;
+        }
+    }
+
+    bool Scalar(size_t& pos, Json& value) {
+        const size_t left = m_text.size() - pos;
+        const char* at = m_text.data() + pos;
+        if (left >= 4 && std::memcmp(at, "true", 4) == 0) {
+            value.kind = Bool;
+            value.boolean = true;
+            pos += 4;
+            return true;
+        }
+        if (left >= 5 && std::memcmp(at, "false", 5) == 0) {
+            value.kind = Bool;
+            value.boolean = false;
+            pos += 5;
+            return true;
+        }
+        if (left >= 4 && std::memcmp(at, "null", 4) == 0) {
+            pos += 4;
+            return true;
+        }
+        double number = 0;
+        const size_t taken = ReadNumber(std::string_view(at, left), number);
+        if (taken == 0) return false;
+        value.number = number;
+        value.kind = Number;
+        pos += taken;
         return true;
     }
-    if (left >= 5 && text.compare(pos, 5, "false") == 0) {
-        value.kind = Bool;
-        value.boolean = false;
-        pos += 5;
-        return true;
-    }
-    if (left >= 4 && text.compare(pos, 4, "null") == 0) {
-        pos += 4;
-        return true;
-    }
-    double number = 0;
-    const size_t taken = ReadNumber(std::string_view(text).substr(pos), number);
-    if (taken == 0) return false;
-    value.number = number;
-    value.kind = Number;
-    pos += taken;
-    return true;
+
+    const std::string& m_text;
+    const std::vector<uint32_t> m_counts;
+    size_t m_opened = 0;  // containers opened so far, the index of the next one's count
+};
+
+}  // namespace
+
+bool Read(const std::string& text, size_t& pos, Json& value, int depth) {
+    Reader reader(text, pos, depth);
+    return reader.Value(pos, value, depth);
 }
 
 std::string Quote(const std::string& text) {

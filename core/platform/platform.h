@@ -23,11 +23,13 @@ inline constexpr uint32_t kErrorWriteFault = 29;
 inline constexpr uint32_t kErrorReadFault = 30;
 inline constexpr uint32_t kErrorSharingViolation = 32;
 inline constexpr uint32_t kErrorLockViolation = 33;
+inline constexpr uint32_t kErrorHandleEof = 38;
 inline constexpr uint32_t kErrorFileExists = 80;
 inline constexpr uint32_t kErrorInvalidParameter = 87;
 inline constexpr uint32_t kErrorDiskFull = 112;
 inline constexpr uint32_t kErrorDirNotEmpty = 145;
 inline constexpr uint32_t kErrorAlreadyExists = 183;
+inline constexpr uint32_t kErrorFileTooLarge = 223;
 
 // ---- Time ------------------------------------------------------------------
 // Local calendar time, as the log and file stamps print it.
@@ -76,8 +78,12 @@ void UseFakeClock(FakeClock* clock);
 // ---- Files -----------------------------------------------------------------
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
-// Reads the whole file into `out` (cleared first). Answers an error number.
-uint32_t ReadWhole(const std::string& path, std::string& out);
+// Reads the whole file into `out` (cleared first). Answers an error number;
+// kErrorFileTooLarge, with nothing read, for a file of more than `most` bytes.
+uint32_t ReadWhole(const std::string& path, std::string& out, uint64_t most = UINT64_MAX);
+// Reads `bytes` bytes from `offset` of the file into `out` (cleared first).
+// kErrorHandleEof, with nothing read, when the file ends before them.
+uint32_t ReadRange(const std::string& path, uint64_t offset, size_t bytes, std::string& out);
 // Creates or truncates the file and writes `data`. With `flush` the data has
 // reached the disk when this answers success.
 uint32_t WriteWhole(const std::string& path, const std::string& data, bool flush);
@@ -163,7 +169,7 @@ std::string CurrentFolder();
 uint32_t ProcessId();
 
 // Tests make file operations fail: while a fault function is set, ReadWhole,
-// WriteWhole, AppendTo, CopyTo, MoveReplace, Move and Delete first ask it with
+// ReadRange, WriteWhole, AppendTo, CopyTo, MoveReplace, Move and Delete first ask it with
 // their operation ("read", "write", "append", "copy", "move", "delete") and
 // the path they work on (the target of a copy or move); NewFile asks "create"
 // when it is made, "write", "flush" and "read" for its operations. A non-zero answer is

@@ -48,10 +48,11 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
 
 void UseFakeClock(FakeClock* clock) { g_fakeClock.store(clock); }
 
-uint32_t detail::ReadToEnd(std::string& out, int64_t size,
+uint32_t detail::ReadToEnd(std::string& out, int64_t size, uint64_t limit,
                            const std::function<size_t(char* into, size_t most)>& readSome) {
     try {
         if (size > 0) {
+            if (static_cast<uint64_t>(size) > limit) return kErrorFileTooLarge;
             if (static_cast<uint64_t>(size) >= out.max_size()) return kErrorNotEnoughMemory;
             out.resize(static_cast<size_t>(size));
         }
@@ -66,12 +67,23 @@ uint32_t detail::ReadToEnd(std::string& out, int64_t size,
         for (;;) {
             const size_t n = readSome(more, sizeof more);
             if (n == 0) break;
+            if (n > limit - out.size()) return kErrorFileTooLarge;
             out.append(more, n);
         }
     } catch (const std::exception&) {
         return kErrorNotEnoughMemory;
     }
     return kOk;
+}
+
+bool detail::ReadExactly(std::string& out, const std::function<size_t(char* into, size_t most)>& readSome) {
+    size_t got = 0;
+    while (got < out.size()) {
+        const size_t n = readSome(&out[got], out.size() - got);
+        if (n == 0) return false;
+        got += n;
+    }
+    return true;
 }
 
 void UseFileFault(FileFault fault) {

@@ -24,7 +24,11 @@ uint32_t InjectedFault(const char* operation, const std::string& path);
 // Reads an open file to its end into `out`: the buffer takes `size` bytes at
 // once (when above 0) and is read straight into; a file that grew meanwhile
 // is read on. `readSome` answers the bytes it read, 0 at the end or on an
-// error. Answers kErrorNotEnoughMemory when the buffer cannot be had.
-uint32_t ReadToEnd(std::string& out, int64_t size, const std::function<size_t(char* into, size_t most)>& readSome);
+// error. Answers kErrorNotEnoughMemory when the buffer cannot be had and
+// kErrorFileTooLarge when the file holds more than `limit` bytes.
+uint32_t ReadToEnd(std::string& out, int64_t size, uint64_t limit,
+                   const std::function<size_t(char* into, size_t most)>& readSome);
+// Reads exactly out.size() bytes into `out`; false when the file ends first.
+bool ReadExactly(std::string& out, const std::function<size_t(char* into, size_t most)>& readSome);
 
 }  // namespace ashen::platform::detail

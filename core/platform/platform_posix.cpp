@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <thread>
 
@@ -140,7 +141,7 @@ bool FolderExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-uint32_t ReadWhole(const std::string& path, std::string& out) {
+uint32_t ReadWhole(const std::string& path, std::string& out, uint64_t most) {
     out.clear();
     if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -162,8 +163,43 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
             return 0;
         }
     };
-    const uint32_t memory = detail::ReadToEnd(out, known ? static_cast<int64_t>(st.st_size) : -1, readSome);
+    const uint32_t memory = detail::ReadToEnd(out, known ? static_cast<int64_t>(st.st_size) : -1, most, readSome);
     if (error == kOk) error = memory;
+    ::close(fd);
+    if (error != kOk) out.clear();
+    return error;
+}
+
+uint32_t ReadRange(const std::string& path, uint64_t offset, size_t bytes, std::string& out) {
+    out.clear();
+    if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return FromErrno(errno, path);
+    struct stat st {};
+    uint32_t error = kOk;
+    if (::fstat(fd, &st) != 0) {
+        error = FromErrno(errno, path);
+    } else if (S_ISDIR(st.st_mode)) {
+        error = kErrorAccessDenied;
+    } else if (offset > static_cast<uint64_t>(st.st_size) || bytes > static_cast<uint64_t>(st.st_size) - offset) {
+        error = kErrorHandleEof;
+    } else if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        error = FromErrno(errno, path);
+    } else {
+        try {
+            out.resize(bytes);
+            const auto readSome = [&](char* into, size_t most) -> size_t {
+                for (;;) {
+                    const ssize_t n = ::read(fd, into, most);
+                    if (n >= 0) return static_cast<size_t>(n);
+                    if (errno != EINTR) return 0;
+                }
+            };
+            if (!detail::ReadExactly(out, readSome)) error = kErrorHandleEof;
+        } catch (const std::exception&) {
+            error = kErrorNotEnoughMemory;
+        }
+    }
     ::close(fd);
     if (error != kOk) out.clear();
     return error;

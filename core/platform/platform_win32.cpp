@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 #include "core/platform/platform.h"
@@ -26,6 +27,12 @@ uint32_t WriteAll(HANDLE file, const std::string& data) {
         done += written;
     }
     return kOk;
+}
+
+// Opened for reading, shared with readers, writers and deleters.
+HANDLE OpenToRead(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 DWORD WINAPI ThreadBody(LPVOID arg) {
@@ -122,11 +129,10 @@ bool FolderExists(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-uint32_t ReadWhole(const std::string& path, std::string& out) {
+uint32_t ReadWhole(const std::string& path, std::string& out, uint64_t most) {
     out.clear();
     if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenToRead(path);
     if (file == INVALID_HANDLE_VALUE) return LastError();
     uint32_t error = kOk;
     const auto readSome = [&](char* into, size_t most) -> size_t {
@@ -136,8 +142,42 @@ uint32_t ReadWhole(const std::string& path, std::string& out) {
         return 0;
     };
     LARGE_INTEGER size;
-    const uint32_t memory = detail::ReadToEnd(out, GetFileSizeEx(file, &size) ? size.QuadPart : -1, readSome);
+    const uint32_t memory = detail::ReadToEnd(out, GetFileSizeEx(file, &size) ? size.QuadPart : -1, most, readSome);
     if (error == kOk) error = memory;
+    CloseHandle(file);
+    if (error != kOk) out.clear();
+    return error;
+}
+
+uint32_t ReadRange(const std::string& path, uint64_t offset, size_t bytes, std::string& out) {
+    out.clear();
+    if (const uint32_t fault = detail::InjectedFault("read", path)) return fault;
+    HANDLE file = OpenToRead(path);
+    if (file == INVALID_HANDLE_VALUE) return LastError();
+    uint32_t error = kOk;
+    LARGE_INTEGER size;
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!GetFileSizeEx(file, &size)) {
+        error = LastError();
+    } else if (offset > static_cast<uint64_t>(size.QuadPart) ||
+               bytes > static_cast<uint64_t>(size.QuadPart) - offset) {
+        error = kErrorHandleEof;
+    } else if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN)) {
+        error = LastError();
+    } else {
+        try {
+            out.resize(bytes);
+            const auto readSome = [&](char* into, size_t most) -> size_t {
+                DWORD n = 0;
+                if (ReadFile(file, into, static_cast<DWORD>(std::min<size_t>(most, 1u << 30)), &n, nullptr)) return n;
+                return 0;
+            };
+            if (!detail::ReadExactly(out, readSome)) error = kErrorHandleEof;
+        } catch (const std::exception&) {
+            error = kErrorNotEnoughMemory;
+        }
+    }
     CloseHandle(file);
     if (error != kOk) out.clear();
     return error;
@@ -153,10 +193,7 @@ bool ReadFileStamp(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
-InputFile::InputFile(const std::string& path)
-    : m_handle(reinterpret_cast<intptr_t>(CreateFileA(path.c_str(), GENERIC_READ,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))) {}
+InputFile::InputFile(const std::string& path) : m_handle(reinterpret_cast<intptr_t>(OpenToRead(path))) {}
 
 InputFile::~InputFile() {
     if (IsOpen()) CloseHandle(reinterpret_cast<HANDLE>(m_handle));

@@ -11,10 +11,11 @@ bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Below lowest gives lowest; otherwise above highest gives highest.
+// Raised to lowest, then lowered to highest: a highest below the lowest
+// gives the highest for every value.
 int64_t Clamp(int64_t value, int64_t lowest, int64_t highest) {
-    if (value < lowest) return lowest;
-    if (value > highest) return highest;
+    if (value < lowest) value = lowest;
+    if (value > highest) value = highest;
     return value;
 }
 
@@ -192,6 +193,7 @@ std::string Join(const std::vector<std::string>& cells) {
             case '|': out += "\\|"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
+            case '\0': out += "\\0"; break;
             case ' ': out += atEdge ? "\\s" : " "; break;
             case '\t': out += atEdge ? "\\t" : "\t"; break;
             default: out += ch; break;
@@ -220,6 +222,7 @@ std::vector<std::string> Split(std::string_view text) {
         case '|': cell += next; break;
         case 'n': cell += '\n'; break;
         case 'r': cell += '\r'; break;
+        case '0': cell += '\0'; break;
         case 's': cell += ' '; break;
         case 't': cell += '\t'; break;
         default:

@@ -66,9 +66,12 @@ private:
     const std::string* Take();
 };
 
-// The cells joined by "|", each escaped so that Split gives them back.
+// The cells joined by "|", each escaped so that Split gives them back: "\"
+// before "\" and "|", "\n", "\r" and "\0" for LF, CR and NUL, "\s" and "\t"
+// for a space or tab at either end of a cell. The text holds no NUL, LF or CR.
 std::string Join(const std::vector<std::string>& cells);
-// The cells of a row text with the escapes undone; at least one cell.
+// The cells of a row text with the escapes undone ("\" followed by another
+// character stands for both); at least one cell.
 std::vector<std::string> Split(std::string_view text);
 // The text cut at every separator, no escapes; at least one cell.
 std::vector<std::string> SplitPlain(std::string_view text, char separator = '|');

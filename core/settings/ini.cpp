@@ -92,14 +92,25 @@ int ParseIni(const std::string& path, Sections& sections) {
     return ParseIniText(text, sections);
 }
 
+namespace {
+
+// A NUL byte would make the whole file senseless to the reader: it is left out.
+void AppendWithoutNul(std::string& text, const std::string& part) {
+    size_t from = 0;
+    for (size_t nul; (nul = part.find('\0', from)) != std::string::npos; from = nul + 1) text.append(part, from, nul - from);
+    text.append(part, from, std::string::npos);
+}
+
+}  // namespace
+
 void WriteSection(std::string& text, const std::string& name, const KeyValues& keys) {
     text += '[';
-    text += name;
+    AppendWithoutNul(text, name);
     text += "]\r\n";
     for (const auto& [key, value] : keys) {
-        text += key;
+        AppendWithoutNul(text, key);
         text += " = ";
-        text += value;
+        AppendWithoutNul(text, value);
         text += "\r\n";
     }
     text += "\r\n";

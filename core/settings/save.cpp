@@ -1,10 +1,12 @@
 #include "core/settings/save.h"
 
+#include <functional>
 #include <mutex>
 
 #include "core/files/writer.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/settings/config.h"
 #include "core/settings/ini.h"
 
@@ -38,19 +40,34 @@ bool g_writeFailed[2] = {false, false};
 int g_worldWritesPending = 0;
 // Used by the save jobs alone.
 bool g_failureLogged[2] = {false, false};
+// Told each time the game's side has read or changed what it shares with the
+// save jobs (tests make the writer thread go on at a moment of their choice).
+std::function<void()> g_sharedStateHook;
 
-void TakeWriteResults() {
-    std::lock_guard<std::mutex> hold(g_writeLock);
-    if (g_writeFailed[kWorld]) {
-        g_writeFailed[kWorld] = false;
-        g_worldChanged = true;
-        g_worldMustWrite = true;
+void SharedStateSeen() {
+    if (g_sharedStateHook) g_sharedStateHook();
+}
+
+// Takes the failed writes (their files are written again in full at the next
+// save) and answers the world writes still under way, both from one reading.
+int TakeWriteResults() {
+    int pending = 0;
+    {
+        std::lock_guard<std::mutex> hold(g_writeLock);
+        if (g_writeFailed[kWorld]) {
+            g_writeFailed[kWorld] = false;
+            g_worldChanged = true;
+            g_worldMustWrite = true;
+        }
+        if (g_writeFailed[kMain]) {
+            g_writeFailed[kMain] = false;
+            g_mainChanged = true;
+            g_mainOnDisk = false;
+        }
+        pending = g_worldWritesPending;
     }
-    if (g_writeFailed[kMain]) {
-        g_writeFailed[kMain] = false;
-        g_mainChanged = true;
-        g_mainOnDisk = false;
-    }
+    SharedStateSeen();
+    return pending;
 }
 
 size_t BaseNameStart(const std::string& path) {
@@ -68,34 +85,6 @@ std::string ProfileName() {
     return base;
 }
 
-// A row's cells: "|" ends a cell; "\\", "\|", "\n", "\r", "\s" and "\t" stand
-// for one character; any other "\" stands for itself.
-std::vector<std::string> Cells(const std::string& value) {
-    std::vector<std::string> cells(1);
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c == '|') {
-            cells.emplace_back();
-        } else if (c == '\\' && i + 1 < value.size()) {
-            const char next = value[++i];
-            switch (next) {
-                case '\\':
-                case '|': cells.back() += next; break;
-                case 'n': cells.back() += '\n'; break;
-                case 'r': cells.back() += '\r'; break;
-                case 's': cells.back() += ' '; break;
-                case 't': cells.back() += '\t'; break;
-                default:
-                    cells.back() += '\\';
-                    cells.back() += next;
-            }
-        } else {
-            cells.back() += c;
-        }
-    }
-    return cells;
-}
-
 // Removes the main-file keys that the world file's "Legacy sources" names for
 // the active profile; true when one was removed.
 bool ApplyLegacySources() {
@@ -104,7 +93,7 @@ bool ApplyLegacySources() {
     const std::string profile = ProfileName();
     bool removed = false;
     for (const auto& entry : legacy->second.keys) {
-        const std::vector<std::string> cells = Cells(entry.second);
+        const std::vector<std::string> cells = record::Split(entry.second);
         if (cells.size() != 3 || cells[0] != profile) continue;
         const auto section = g_mainSections.find(cells[1]);
         if (section != g_mainSections.end() && section->second.erase(cells[2])) removed = true;
@@ -121,7 +110,10 @@ void Hand(const std::string& path, std::string text, bool world, bool backup) {
     }
     SaveJob job{path, std::move(text), world, backup};
     files::Enqueue([job = std::move(job)] { Save(job); });
+    if (world) SharedStateSeen();
 }
+
+void detail::SetSharedStateHook(std::function<void()> hook) { g_sharedStateHook = std::move(hook); }
 
 namespace {
 
@@ -168,26 +160,13 @@ void LeaveAlone(bool& flag, std::string& problem, const std::string& path, const
     log::Error("settings: %s", problem.c_str());
 }
 
-void LoadAll() {
-    files::Flush(kLoadWaitMs);
-    TakeWriteResults();
-    g_mainLeftAlone = false;
+namespace {
+
+// Reads the world file into the store (with its backup when the file makes
+// no sense or cannot be read).
+void LoadWorld() {
     g_worldLeftAlone = false;
-    g_mainProblem.clear();
     g_worldProblem.clear();
-
-    const int main = ParseIni(g_mainPath, g_mainSections);
-    if (main == kIniUnreadable) {
-        LeaveAlone(g_mainLeftAlone, g_mainProblem, g_mainPath, "is there and could not be read");
-    } else if (main == kIniSenseless) {
-        if (PutAside(g_mainPath))
-            log::Error("settings: %s made no sense (it may have been cut short while it was written); it was put aside "
-                       "as %s.damaged and the settings start afresh",
-                       g_mainPath.c_str(), g_mainPath.c_str());
-        else
-            LeaveAlone(g_mainLeftAlone, g_mainProblem, g_mainPath, "makes no sense and could not be put aside");
-    }
-
     const std::string worldPath = WorldFile();
     Sections world;
     const int read = ParseIni(worldPath, world);
@@ -232,6 +211,34 @@ void LoadAll() {
         g_worldChanged = false;
         g_worldMustWrite = false;
     }
+}
+
+}  // namespace
+
+void LoadAll() {
+    files::Flush(kLoadWaitMs);
+    const int pending = TakeWriteResults();
+    // The world as known may hold what its file does not: a write failed (it
+    // is due again), is still under way, or was not handed in yet. It then
+    // stays as it is rather than being read back from the older file. The
+    // first load since start, and a world file left alone, read the file.
+    const bool keepWorld = g_worldLoaded && !g_worldLeftAlone && (g_worldChanged || pending > 0);
+    g_mainLeftAlone = false;
+    g_mainProblem.clear();
+
+    const int main = ParseIni(g_mainPath, g_mainSections);
+    if (main == kIniUnreadable) {
+        LeaveAlone(g_mainLeftAlone, g_mainProblem, g_mainPath, "is there and could not be read");
+    } else if (main == kIniSenseless) {
+        if (PutAside(g_mainPath))
+            log::Error("settings: %s made no sense (it may have been cut short while it was written); it was put aside "
+                       "as %s.damaged and the settings start afresh",
+                       g_mainPath.c_str(), g_mainPath.c_str());
+        else
+            LeaveAlone(g_mainLeftAlone, g_mainProblem, g_mainPath, "makes no sense and could not be put aside");
+    }
+
+    if (!keepWorld) LoadWorld();
 
     g_asLoaded.clear();
     for (const std::string& name : StoreFiles()) {
@@ -299,12 +306,8 @@ void SaveWorld() {
 void SaveAll() {
     TakeWriteResults();
     if (!g_worldLeftAlone && g_worldChanged) SaveWorld();
-    TakeWriteResults();
-    int pending = 0;
-    {
-        std::lock_guard<std::mutex> hold(g_writeLock);
-        pending = g_worldWritesPending;
-    }
+    // One reading: a write that fails after it is still counted as under way.
+    const int pending = TakeWriteResults();
     if (g_worldLeftAlone || g_worldChanged || pending > 0) {
         if (!g_mainLeftAlone && g_mainChanged) WriteMainFile();
         return;
@@ -327,10 +330,29 @@ void SaveAll() {
     WriteMainFile();
 }
 
+namespace {
+
+// Copies the file to path + ".bak" as safely as the file itself is written:
+// whole under a name of its own, on the disk, then moved into place. A ".bak"
+// is therefore complete or the one before it; the partial copy goes.
+uint32_t KeepBackup(const std::string& path) {
+    const std::string backup = path + ".bak";
+    const std::string partial = backup + ".tmp";
+    std::string old;
+    uint32_t error = platform::ReadWhole(path, old);
+    if (error != platform::kOk) return error;
+    error = platform::WriteWhole(partial, old, true);
+    if (error == platform::kOk) error = platform::MoveReplace(partial, backup, true);
+    if (error != platform::kOk) platform::Delete(partial);
+    return error;
+}
+
+}  // namespace
+
 void Save(const SaveJob& job) {
     const Kind kind = job.world ? kWorld : kMain;
     if (job.backup) {
-        const uint32_t error = platform::CopyTo(job.path, job.path + ".bak", false);
+        const uint32_t error = KeepBackup(job.path);
         if (error != platform::kOk && error != platform::kErrorFileNotFound)
             log::Error("settings: no backup of %s could be made (error %lu); it is written all the same",
                        job.path.c_str(), static_cast<unsigned long>(error));

@@ -6,6 +6,7 @@
 // never written over.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ashen::settings {
@@ -46,5 +47,11 @@ void Save(const SaveJob& job);
 // Moves the file to path + ".damaged"; true when that worked.
 bool PutAside(const std::string& path);
 void LeaveAlone(bool& flag, std::string& problem, const std::string& path, const char* what);
+
+namespace detail {
+// For tests: called on the game's thread right after each time it took the
+// results of the save jobs or handed a world write in.
+void SetSharedStateHook(std::function<void()> hook);
+}  // namespace detail
 
 }  // namespace ashen::settings

@@ -26,6 +26,9 @@ TEST(FieldStepsTest, NumberStepsReading) {
     const auto signed5 = [](Fields& f) { int32_t v = 7; f.Signed("x", v, 5); return int64_t{v}; };
     const auto signedBig = [](Fields& f) { int32_t v = 7; f.Signed("x", v, 2000000); return int64_t{v}; };
     const auto shown = [](Fields& f) { int64_t v = 7; f.Count("shown", v, 0, false); return v; };
+    const auto countBelow = [](Fields& f) { int64_t v = 7; f.Count("shown", v, -5, false); return v; };
+    const auto indexBelow = [](Fields& f) { int32_t v = 7; f.IndexUpTo("map", v, -5); return int64_t{v}; };
+    const auto indexZero = [](Fields& f) { int32_t v = 7; f.IndexUpTo("map", v, 0); return int64_t{v}; };
     struct Case {
         const char* what;
         std::pair<int64_t, int32_t> got;
@@ -47,6 +50,17 @@ TEST(FieldStepsTest, NumberStepsReading) {
         {"signed below", Read(Cells{"-3000000"}, signed5), {-1000000, 0}},
         {"signed big default absent", Read(Cells{}, signedBig), {1000000, 1}},
         {"bound zero", Read(Cells{"42"}, shown), {0, 0}},
+        {"bound zero letters", Read(Cells{"x"}, shown), {0, 1}},
+        // A bound below zero is what every read gives.
+        {"count bound below, minus three", Read(Cells{"-3"}, countBelow), {-5, 0}},
+        {"count bound below, seven", Read(Cells{"7"}, countBelow), {-5, 0}},
+        {"count bound below, letters", Read(Cells{"x"}, countBelow), {-5, 1}},
+        {"count bound below, absent", Read(Cells{}, countBelow), {-5, 1}},
+        {"index bound below, minus three", Read(Cells{"-3"}, indexBelow), {-5, 0}},
+        {"index bound below, absent", Read(Cells{}, indexBelow), {-5, 1}},
+        // Bound 0: minus one is still read as it is, a missing number gives 0.
+        {"index bound zero, minus one", Read(Cells{"-1"}, indexZero), {-1, 0}},
+        {"index bound zero, nine", Read(Cells{"9"}, indexZero), {0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
 }

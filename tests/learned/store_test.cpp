@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/game/client_string.h"
+#include "core/json/json.h"
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
 #include "core/settings/ini.h"
 #include "core/settings/save.h"
 #include "learned/nested_lists.h"
 #include "learned/row_text.h"
+#include "sim/kit/fake_game.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -78,6 +82,7 @@ protected:
         settings::ForgetWorldLoad();
         settings::LoadAll();
     }
+    void TearDown() override { ashen::platform::UseFileFault(nullptr); }
 
     // Writes a world file and reads the settings again.
     void WriteWorld(const std::string& text) {
@@ -668,6 +673,155 @@ TEST_F(StoreTest, OwnNumbersNameTheKeys) {
     EXPECT_EQ(Value("Maps", "map12"), "Dungeon");
     EXPECT_EQ(Value("Maps", "map2"), "<absent>");
     EXPECT_EQ(store.RowText(store.m_rows[2], record::kWrite), "40|Cave");
+}
+
+// A NUL byte may come with any outside text; neither the rows that hold it
+// nor the files beside them may be lost for it.
+TEST_F(StoreTest, ANulByteFromAnyWayInLeavesTheSettingsFilesReadable) {
+    // A client text copied with its size.
+    std::string fromClient;
+    {
+        ashen::sim::LowBlock block(sizeof(ashen::game::ClientString));
+        ashen::game::ClientString text;
+        ASSERT_TRUE(ashen::game::MakeClientString("Ann\0Lee", 7, text));
+        std::memcpy(reinterpret_cast<void*>(block.At()), &text, sizeof text);
+        ASSERT_TRUE(ashen::game::ReadClientString(block.At(), fromClient));
+    }
+    // An answer of a web service.
+    std::string fromJson;
+    {
+        json::Json value;
+        size_t pos = 0;
+        ASSERT_TRUE(json::Read("\"Bo\\u0000b \"", pos, value, 0));
+        fromJson = value.text;
+    }
+    // A row text from elsewhere with the byte as it is.
+    const std::string fromPeer("|Cy\0d\\|5\\|0", 11);
+    ASSERT_EQ(fromClient, std::string("Ann\0Lee", 7));
+    ASSERT_EQ(fromJson, std::string("Bo\0b ", 5));
+
+    {
+        Store<Row> store(RowOptions("Nul rows"));
+        Store<Row> other(RowOptions("Other rows"));
+        store.Load();
+        other.Load();
+        store.AddOrMerge(MakeRow(fromClient, 1));
+        Row row = MakeRow(fromJson, 2);
+        row.wares = {{fromClient, 3}};
+        store.AddOrMerge(row);
+        ASSERT_EQ(store.Take(fromPeer, 1, std::string("peer\0", 5), 1700000000), 0);
+        other.AddOrMerge(MakeRow("plain", 4));
+        store.SaveIfChanged(1, true);
+        other.SaveIfChanged(1, true);
+        // A setting of a module.
+        Config("Nul setting").SetText("name", fromJson);
+        settings::SaveAll();
+    }
+
+    // The next start reads both files as they were written.
+    settings::ForgetWorldLoad();
+    settings::LoadAll();
+    EXPECT_EQ(settings::ProblemText(), "");
+    EXPECT_FALSE(ashen::platform::FileExists(settings::WorldFile() + ".damaged"));
+    EXPECT_FALSE(ashen::platform::FileExists(m_folder / "Tarnwick.ini.damaged"));
+    Store<Row> store(RowOptions("Nul rows"));
+    Store<Row> other(RowOptions("Other rows"));
+    store.Load();
+    other.Load();
+    ASSERT_EQ(Names(store.m_rows), (std::vector<std::string>{fromClient, fromJson, std::string("Cy\0d", 4)}));
+    ASSERT_EQ(store.m_rows[1].wares.size(), 1u);
+    EXPECT_EQ(store.m_rows[1].wares[0].name, fromClient);
+    ASSERT_NE(store.FromOf(store.RowText(store.m_rows[2], record::kWriteShared)), nullptr);
+    EXPECT_EQ(store.FromOf(store.RowText(store.m_rows[2], record::kWriteShared))->from, std::string("peer\0", 5));
+    EXPECT_EQ(Names(other.m_rows), std::vector<std::string>{"plain"});
+    // A plain setting cannot escape the byte: it is left out.
+    EXPECT_EQ(Config("Nul setting").Text("name", ""), "Bob");
+}
+
+// A profile switch after a failed write of the world file: what never reached
+// the disk is written by the next save that can, for every kind of store.
+TEST_F(StoreTest, ARowThatNeverReachedTheDiskIsWrittenAfterAReload) {
+    for (const bool keyed : {true, false}) {
+        SCOPED_TRACE(keyed ? "a store with a key" : "a store of a log kind");
+        const std::string title = keyed ? "Keyed reload" : "Log reload";
+        Options<Row> options = RowOptions(title);
+        if (!keyed) {
+            options.sameKey = nullptr;
+            options.mergeRecorded = nullptr;
+        }
+        {
+            Store<Row> store(options);
+            store.Load();
+            store.AddOrMerge(MakeRow("kept", 1));
+            store.SaveIfChanged(1, true);
+            settings::SaveAll();
+            store.AddOrMerge(MakeRow("learned", 2));
+            store.SaveIfChanged(2, false);
+
+            const std::string temporary = settings::WorldFile() + ".tmp";
+            ashen::platform::UseFileFault([temporary](const std::string& operation, const std::string& path) {
+                return operation == "write" && path == temporary ? ashen::platform::kErrorDiskFull : ashen::platform::kOk;
+            });
+            settings::SaveAll();
+            // The settings are loaded again, as a profile switch does.
+            settings::LoadAll();
+            store.Load();
+            EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"kept", "learned"}));
+            ashen::platform::UseFileFault(nullptr);
+            store.SaveIfChanged(3, false);
+            settings::SaveAll();
+        }
+        // The next start finds the row.
+        settings::ForgetWorldLoad();
+        settings::LoadAll();
+        Store<Row> again(options);
+        again.Load();
+        EXPECT_EQ(Names(again.m_rows), (std::vector<std::string>{"kept", "learned"}));
+    }
+}
+
+// A world file may hold a store's rows by the thousand, repeated keys among
+// them (damaged or made by hand): with key texts the load finds the repeats by
+// index, without comparing rows, and keeps what a scan keeps.
+TEST_F(StoreTest, AKeyTextFindsRepeatedKeysOnLoadWithoutComparingRows) {
+    std::string world = "[Many]\r\np.schema = 1\r\n";
+    for (int i = 0; i < 3000; ++i) {
+        // Every tenth row repeats the key of the row nine before it.
+        const int name = i % 10 == 9 ? i - 9 : i;
+        world += "p" + std::to_string(i) + " = row " + std::to_string(name) + "|" + std::to_string(i) + "|0\r\n";
+    }
+    for (int k = 0; k < 50; ++k) {
+        const std::string removed = record::Join({"", record::Join({"gone " + std::to_string(k % 20), "1", "0"})});
+        world += "p.gone" + std::to_string(k) + " = " + record::Join({"1700000000", "0", removed}) + "\r\n";
+    }
+    WriteWorld(world);
+
+    std::vector<std::vector<std::string>> loaded;
+    std::vector<std::vector<std::string>> gone;
+    for (const bool keyed : {true, false}) {
+        SCOPED_TRACE(keyed ? "with key texts" : "by scan");
+        int compared = 0;
+        Options<Row> options = RowOptions("Many", "p", 5000);
+        options.sameKey = [&compared](const Row& a, const Row& b) {
+            ++compared;
+            return a.name == b.name;
+        };
+        if (keyed) options.keyText = [](const Row& row) { return row.name; };
+        Store<Row> store(options);
+        store.Load();
+        if (keyed) {
+            EXPECT_EQ(compared, 0);
+        }
+        EXPECT_EQ(store.m_rows.size(), 2700u);
+        EXPECT_EQ(store.m_gone.size(), 20u);
+        loaded.push_back(Names(store.m_rows));
+        std::vector<std::string> names;
+        for (const auto& record : store.m_gone) names.push_back(record.row.name);
+        gone.push_back(names);
+        EXPECT_EQ(store.m_rows[0].count, 0);  // the first row of a key is the one kept
+    }
+    EXPECT_EQ(loaded[0], loaded[1]);
+    EXPECT_EQ(gone[0], gone[1]);
 }
 
 }  // namespace

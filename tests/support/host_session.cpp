@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/files/writer.h"
+#include "core/host/freeze.h"
+#include "core/host/guard.h"
 #include "core/host/start_stop.h"
 #include "core/update/build_watch.h"
 #include "core/log/log.h"
@@ -40,6 +42,11 @@ void HostSession::TearDown() {
     Stop();
     internal::detail::WaitForWatchEnd(60000);
     files::Flush(15000);
+    // No thread of the system outlives the test: the watch and a writer that
+    // a stop that answered 0 left running end here.
+    internal::StopFreezeWatch();
+    if (files::WriterState().running) files::StopWriter(15000);
+    EXPECT_TRUE(internal::detail::WaitForWorkers(15000)) << "a thread of the system outlived the test";
     sim::FakeGame::StopPlaying();
     platform::UseFakeInput(false);
     platform::UseFakeClock(nullptr);

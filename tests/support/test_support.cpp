@@ -34,7 +34,14 @@ void Signal::Raise() {
 
 void Signal::Wait() {
     std::unique_lock<std::mutex> hold(m_lock);
+    m_entered = true;
+    m_changed.notify_all();
     m_changed.wait(hold, [&] { return m_raised; });
+}
+
+void Signal::WaitEntered() {
+    std::unique_lock<std::mutex> hold(m_lock);
+    m_changed.wait(hold, [&] { return m_entered; });
 }
 
 FileReads::FileReads() {

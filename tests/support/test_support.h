@@ -2,6 +2,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,16 +25,24 @@ private:
     std::string m_path;
 };
 
-// Lets a test wait for another thread's signal without sleeping.
+// Makes (or replaces) a file of `bytes` zero bytes without writing them:
+// a sparse file that takes no room on the disk. False when it failed.
+bool MakeSparseFile(const std::string& path, uint64_t bytes);
+
+// Lets a test wait for another thread's signal without sleeping; a thread
+// may wait at it as at a gate that the test opens.
 class Signal {
 public:
     void Raise();
     void Wait();
+    // Waits until a thread has come to Wait.
+    void WaitEntered();
 
 private:
     std::mutex m_lock;
     std::condition_variable m_changed;
     bool m_raised = false;
+    bool m_entered = false;
 };
 
 // Watches the platform's whole-file reads while it lives: counts them by path

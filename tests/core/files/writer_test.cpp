@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/log/log.h"
 #include "core/platform/platform.h"
+#include "tests/support/alloc_faults.h"
 #include "tests/support/test_support.h"
 
 namespace ashen::files {
@@ -22,45 +22,34 @@ using detail::Flush;
 using detail::StopWriter;
 using detail::WriterState;
 
-// Writers that ran a thread are kept until the program ends: the thread may
-// still be leaving its loop when a test is over.
 Writer& NewWriter() {
     static std::deque<Writer> writers;
     return writers.emplace_back();
 }
 
-bool StartThread(Writer& writer) {
-    const bool started = platform::StartThread([&writer] { detail::WriterLoop(writer); });
-    // Wait until the loop runs, so that later jobs are queued, not performed here.
-    for (int i = 0; i < 10000 && !WriterState(writer).running; ++i) platform::SleepMs(1);
-    return started && WriterState(writer).running;
-}
-
-// A gate that a job waits at until the test opens it.
-class Gate {
+// A writer thread of a test's own: stopped and joined when the test ends.
+class WriterThread {
 public:
-    void Open() {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_open = true;
-        m_changed.notify_all();
+    explicit WriterThread(Writer& writer) : m_writer(writer), m_thread([&writer] { detail::WriterLoop(writer); }) {}
+    ~WriterThread() {
+        StopWriter(m_writer, 15000);
+        m_thread.join();
     }
-    void Wait() {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_entered = true;
-        m_changed.notify_all();
-        m_changed.wait(hold, [this] { return m_open; });
-    }
-    void WaitEntered() {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait(hold, [this] { return m_entered; });
+    WriterThread(const WriterThread&) = delete;
+    WriterThread& operator=(const WriterThread&) = delete;
+
+    // Waits until the loop runs, so that later jobs are queued, not performed here.
+    bool Running() {
+        for (int i = 0; i < 10000 && !WriterState(m_writer).running; ++i) platform::SleepMs(1);
+        return WriterState(m_writer).running;
     }
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_open = false;
-    bool m_entered = false;
+    Writer& m_writer;
+    std::thread m_thread;
 };
+
+using test::Signal;
 
 std::string Read(const std::string& path) {
     std::string text;
@@ -161,7 +150,8 @@ TEST_F(WriterSlowJobs, AJobOnTheCallersThreadRaisesTheSlowestButIsNotWarnedOf) {
 
 TEST_F(WriterSlowJobs, OnTheWriterThreadAWarningIsGivenAtMostEveryTenMinutes) {
     Writer& writer = NewWriter();
-    ASSERT_TRUE(StartThread(writer));
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
     const auto slowJob = [&] { m_clock.Advance(300); };
 
     Enqueue(writer, [&] { m_clock.Advance(249); });
@@ -187,10 +177,38 @@ TEST_F(WriterSlowJobs, OnTheWriterThreadAWarningIsGivenAtMostEveryTenMinutes) {
     StopWriter(writer, 15000);
 }
 
+TEST_F(WriterSlowJobs, AWarningThatCannotBeWrittenLeavesTheWriterThreadPerforming) {
+    Writer& writer = NewWriter();
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
+    // A slow job after which the writer thread cannot allocate: its warning fails.
+    Enqueue(writer, [&] {
+        m_clock.Advance(300);
+        test::FailAllocationsAfter(0);
+    });
+    int failed = 0;
+    Enqueue(writer, [&] {
+        failed = test::FailedAllocations();
+        test::StopFailingAllocations();
+    });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_GT(failed, 0);
+
+    uint32_t performer = 0;
+    Enqueue(writer, [&] { performer = platform::CurrentThreadId(); });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_NE(performer, 0u);
+    EXPECT_NE(performer, platform::CurrentThreadId());
+    const WriterStatus status = WriterState(writer);
+    EXPECT_TRUE(status.running);
+    EXPECT_NEAR(status.slowestMs, 300.0, 0.5);
+}
+
 TEST(WriterThread, JobsRunInOrderOnTheWriterThreadAndCallersDoNotWait) {
     test::TempFolder folder;
     Writer& writer = NewWriter();
-    ASSERT_TRUE(StartThread(writer));
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
     const uint32_t caller = platform::CurrentThreadId();
     std::vector<int> order;
     std::atomic<bool> elsewhere{true};
@@ -218,8 +236,9 @@ TEST(WriterThread, JobsRunInOrderOnTheWriterThreadAndCallersDoNotWait) {
 
 TEST(WriterThread, StateCountsTheJobBeingPerformedAndBusyFlushDoesNotWait) {
     Writer& writer = NewWriter();
-    ASSERT_TRUE(StartThread(writer));
-    Gate gate;
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
+    Signal gate;
     Enqueue(writer, [&] { gate.Wait(); });
     gate.WaitEntered();
     Enqueue(writer, [] {});
@@ -233,7 +252,7 @@ TEST(WriterThread, StateCountsTheJobBeingPerformedAndBusyFlushDoesNotWait) {
     detail::WriterLoop(writer);
     EXPECT_EQ(WriterState(writer).waiting, 3);
 
-    gate.Open();
+    gate.Raise();
     EXPECT_TRUE(Flush(writer, 15000));
     EXPECT_EQ(WriterState(writer).waiting, 0);
     StopWriter(writer, 15000);
@@ -241,7 +260,8 @@ TEST(WriterThread, StateCountsTheJobBeingPerformedAndBusyFlushDoesNotWait) {
 
 TEST(WriterThread, StopDrainsTheQueueAndLaterJobsRunOnTheCaller) {
     Writer& writer = NewWriter();
-    ASSERT_TRUE(StartThread(writer));
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
     std::atomic<int> done{0};
     for (int i = 0; i < 100; ++i) Enqueue(writer, [&] { ++done; });
     StopWriter(writer, 15000);
@@ -263,8 +283,9 @@ TEST(WriterThread, StopDrainsTheQueueAndLaterJobsRunOnTheCaller) {
 
 TEST(WriterThread, AStopThatRunsOutOfTimeLeavesTheLongJobToFinishAndDrain) {
     Writer& writer = NewWriter();
-    ASSERT_TRUE(StartThread(writer));
-    Gate gate;
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
+    Signal gate;
     std::vector<int> order;
     Enqueue(writer, [&] {
         gate.Wait();
@@ -278,7 +299,7 @@ TEST(WriterThread, AStopThatRunsOutOfTimeLeavesTheLongJobToFinishAndDrain) {
     // Handed in while the old performer is busy: it takes the job.
     Enqueue(writer, [&] { order.push_back(3); });
     EXPECT_EQ(WriterState(writer).waiting, 3);
-    gate.Open();
+    gate.Raise();
     EXPECT_TRUE(Flush(writer, 15000));
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }

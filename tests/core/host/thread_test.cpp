@@ -20,6 +20,7 @@ TEST(RunOnThread, RunsTheJobOnAThreadOfItsOwn) {
     });
     done.Wait();
     EXPECT_TRUE(ran);
+    EXPECT_TRUE(detail::WaitForWorkers(15000));
 }
 
 TEST(RunOnThread, AJobThatThrowsEndsItsThreadQuietly) {
@@ -33,11 +34,12 @@ TEST(RunOnThread, AJobThatThrowsEndsItsThreadQuietly) {
     Signal next;
     RunOnThread([&] { next.Raise(); });
     next.Wait();
+    EXPECT_TRUE(detail::WaitForWorkers(15000));
 }
 
 TEST(RunOnThread, AnEmptyJobStartsNothing) {
     RunOnThread(std::function<void()>());
-    SUCCEED();
+    EXPECT_TRUE(detail::WaitForWorkers(0));
 }
 
 }  // namespace

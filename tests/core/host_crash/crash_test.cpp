@@ -3,9 +3,13 @@
 // the filter with records made here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "core/files/writer.h"
@@ -17,6 +21,7 @@
 #include "core/log/log.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
+#include "tests/support/alloc_faults.h"
 #include "tests/support/host_session.h"
 #include "tests/support/run_self.h"
 
@@ -282,6 +287,70 @@ TEST_F(Crash, OneReportPerSessionAndThePreviousFilterAlwaysAnswers) {
     EXPECT_EQ(internal::detail::RunCrashFilter(record), 1);
     EXPECT_EQ(Read("Tarnwick.crash.txt"), first);
     EXPECT_EQ(g_gameFilterCalls, 2);
+}
+
+// No memory in the crash path: whichever allocation of the filter fails,
+// nothing leaves it, the report holds what could be had and the filter that
+// was there before still gets the exception.
+TEST_F(Crash, AFilterThatRunsOutOfMemoryStillReportsAndPassesOn) {
+    internal::SetProcessFilter(&GameFilter);
+    Start();
+    Frame();
+    internal::Entries().at(0).wasOn = true;
+    ashen::log::Info("the last line");
+    std::vector<uintptr_t> stack(8, reinterpret_cast<uintptr_t>(&MakeSwitchy));
+    const CrashRecord record = Violation(0, reinterpret_cast<uintptr_t>(stack.data()));
+    for (int after = 0;; ++after) {
+        SCOPED_TRACE(testing::Message() << "allocations that succeed: " << after);
+        internal::detail::ForgetCrashState();
+        platform::Delete("Tarnwick.crash.txt");
+        g_gameFilterCalls = 0;
+        long answer = 0;
+        bool threw = false;
+        int failed = 0;
+        {
+            ashen::test::FailingAllocations failing(after);
+            try {
+                answer = internal::detail::RunCrashFilter(record);
+            } catch (...) {
+                threw = true;
+            }
+            failed = ashen::test::FailedAllocations();
+        }
+        EXPECT_FALSE(threw);
+        EXPECT_EQ(answer, 1);
+        EXPECT_EQ(g_gameFilterCalls, 1);
+        const std::vector<std::string> lines = Lines(Read("Tarnwick.crash.txt"));
+        ASSERT_GE(lines.size(), 8u);
+        EXPECT_TRUE(StartsWith(lines[0], "==== ")) << lines[0];
+        EXPECT_TRUE(StartsWith(lines[2], "the game crashed (C0000005 at ")) << lines[2];
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "modules on: Switchy Module"), lines.end());
+        EXPECT_EQ(lines.back(), "");
+        if (failed == 0) break;  // every allocation of the filter has failed once
+    }
+}
+
+// The freeze watch puts the filter in front again on its own thread while a
+// crash on another reads the filter that was there before.
+TEST_F(Crash, ThePreviousFilterIsSharedSafelyBetweenThreads) {
+    static_assert(std::is_same_v<decltype(internal::g_previousFilter), std::atomic<ProcessFilter>>);
+    internal::SetProcessFilter(&GameFilter);
+    Start();
+    std::atomic<bool> stop{false};
+    std::thread watch([&stop] {
+        while (!stop.load()) {
+            // Another filter takes the front; ours is put in front again.
+            internal::SetProcessFilter(&GameFilter);
+            internal::ReinstallCrashFilter();
+        }
+    });
+    long answers = 0;
+    for (int i = 0; i < 200; ++i) answers += internal::detail::RunCrashFilter(Violation(0, 0));
+    stop.store(true);
+    watch.join();
+    EXPECT_EQ(answers, 200);
+    EXPECT_EQ(g_gameFilterCalls, 200);
+    EXPECT_EQ(internal::g_previousFilter.load(), &GameFilter);
 }
 
 TEST_F(Crash, FilterThatPutsItselfInFrontAgainGetsNoSecondPass) {

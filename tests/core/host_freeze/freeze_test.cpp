@@ -210,17 +210,38 @@ TEST(FreezeThread, NoticesAStandstillAndTheUpdateAfterIt) {
         return seen(start);
     };
     const int heard = g_freezesHeard.load();
-    EXPECT_TRUE(waitFor("the game has not updated for 0 seconds; its thread is in none of the modules", false));
+    // The whole seconds in the lines depend on how busy the machine is; the
+    // passes' own tests above check them with a clock of their own.
+    EXPECT_TRUE(waitFor("seconds; its thread is in none of the modules", false));
     for (int i = 0; i < 10000 && g_freezesHeard.load() == heard; ++i) platform::SleepMs(1);
     EXPECT_EQ(g_freezesHeard.load(), heard + 1);
     EXPECT_TRUE(platform::FileExists("Tarnwick.crashed"));
-    EXPECT_TRUE(waitFor("the game is updating again after standing still for 0 s", true));
+    EXPECT_TRUE(waitFor("the game is updating again after standing still for ", true));
     EXPECT_FALSE(platform::FileExists("Tarnwick.crashed"));
     internal::StopFreezeWatch();
+    EXPECT_TRUE(internal::detail::WaitForWorkers(15000));
 
     internal::detail::SetFreezeTimings({});
     internal::detail::ForgetSession();
     std::filesystem::current_path(oldFolder);
+}
+
+// A watch that would rest for ten minutes ends at once when it is stopped, and
+// when the session it watched is forgotten.
+TEST(FreezeThread, StoppingTheWatchEndsItsThreadAtOnce) {
+    internal::detail::SetFreezeTimings({600000, 20000, 1999, 5000});
+    for (const bool forget : {false, true}) {
+        SCOPED_TRACE(forget ? "the session forgotten" : "stopped");
+        internal::detail::ForgetSession();
+        internal::StartFreezeWatch();
+        if (forget)
+            internal::detail::ForgetSession();
+        else
+            internal::StopFreezeWatch();
+        EXPECT_TRUE(internal::detail::WaitForWorkers(15000));
+    }
+    internal::detail::SetFreezeTimings({});
+    internal::detail::ForgetSession();
 }
 
 }  // namespace

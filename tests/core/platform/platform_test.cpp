@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,6 +50,46 @@ TEST(PlatformFiles, ReadsFilesOfEverySizeWhole) {
         EXPECT_EQ(platform::ReadWhole(dir / "bytes", text), platform::kOk) << size;
         EXPECT_TRUE(text == bytes) << size;
     }
+}
+
+TEST(PlatformFiles, AWholeReadStopsAtItsLimit) {
+    TempFolder dir;
+    for (size_t size : {size_t{0}, size_t{99999}, size_t{100000}, size_t{100001}, size_t{300000}}) {
+        ASSERT_EQ(platform::WriteWhole(dir / "bytes", std::string(size, 'b'), false), platform::kOk);
+        std::string text = "stale";
+        const bool fits = size <= 100000;
+        EXPECT_EQ(platform::ReadWhole(dir / "bytes", text, 100000),
+                  fits ? platform::kOk : platform::kErrorFileTooLarge)
+            << size;
+        EXPECT_EQ(text.size(), fits ? size : 0) << size;
+    }
+}
+
+TEST(PlatformFiles, ARangedReadGivesExactlyTheBytesAsked) {
+    TempFolder dir;
+    ASSERT_EQ(platform::WriteWhole(dir / "bytes", "0123456789", false), platform::kOk);
+    const struct {
+        uint64_t offset;
+        size_t bytes;
+        uint32_t error;
+        const char* got;
+    } kCases[] = {
+        {0, 4, platform::kOk, "0123"},
+        {6, 4, platform::kOk, "6789"},
+        {10, 0, platform::kOk, ""},
+        {7, 4, platform::kErrorHandleEof, ""},
+        {11, 0, platform::kErrorHandleEof, ""},
+        {UINT64_MAX, 2, platform::kErrorHandleEof, ""},
+        {0, SIZE_MAX, platform::kErrorHandleEof, ""},
+    };
+    for (const auto& c : kCases) {
+        std::string out = "stale";
+        EXPECT_EQ(platform::ReadRange(dir / "bytes", c.offset, c.bytes, out), c.error) << c.offset << "+" << c.bytes;
+        EXPECT_EQ(out, c.got) << c.offset << "+" << c.bytes;
+    }
+    std::string out = "stale";
+    EXPECT_EQ(platform::ReadRange(dir / "missing", 0, 1, out), platform::kErrorFileNotFound);
+    EXPECT_EQ(out, "");
 }
 
 TEST(PlatformFiles, ErrorsInWin32Numbering) {

@@ -33,6 +33,7 @@ TEST(RecordJoin, EscapesAsStored) {
         {{"l1\nl2\r"}, "l1\\nl2\\r"},
         {{"", "x", ""}, "|x|"},
         {{"caf\xc3\xa9"}, "caf\xc3\xa9"},
+        {{std::string("a\0b", 3), std::string("\0", 1)}, "a\\0b|\\0"},
     };
     for (const Case& c : cases) EXPECT_EQ(record::Join(c.cells), c.text) << c.text;
 }
@@ -54,6 +55,7 @@ TEST(RecordSplit, UndoesEscapes) {
         {"a\\|b|c", {"a|b", "c"}},
         {"\\", {"\\"}},
         {"a||b", {"a", "", "b"}},
+        {"a\\0b|\\0", {std::string("a\0b", 3), std::string("\0", 1)}},
     };
     for (const Case& c : cases) EXPECT_EQ(record::Split(c.text), c.cells) << c.text;
 }
@@ -271,12 +273,12 @@ TEST(RecordFields, FixedFormsReadWithTheirBounds) {
 }
 
 TEST(RecordFields, BoundsBelowZeroFollowTheClampOrder) {
-    // A highest below the lowest: below-lowest is tested first.
+    // A highest below the lowest: raised to the lowest, then lowered to the highest.
     Fields f(record::kRead, Cells{"-5", "x"});
     int64_t a = 0, b = 0;
     f.Count("a", a, -3, false);
     f.Count("b", b, -3, false);
-    EXPECT_EQ(a, 0);   // negative gives 0
+    EXPECT_EQ(a, -3);  // negative gives 0, lowered to the highest
     EXPECT_EQ(b, -3);  // fallback 0 lowered to the highest
     int32_t i = 0;
     Fields g(record::kRead, Cells{});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/files/writer.h"
@@ -285,7 +286,7 @@ TEST_F(SettingsFiles, TheWorldBackupIsMadeOncePerStartAndOnlyOfAFileWithSections
 TEST_F(SettingsFiles, AFailedBackupIsLoggedAndTheFileWrittenAllTheSame) {
     Put("Tarnwick.world.ini", "[Death Log]\nrow1=first\n");
     Restart();
-    Fail("copy", "Tarnwick.world.ini.bak", platform::kErrorAccessDenied);
+    Fail("move", "Tarnwick.world.ini.bak", platform::kErrorAccessDenied);
     Config::Exact(kStore).SetText("row1", "second");
     SaveAll();
     EXPECT_EQ(Messages(), (Strings{"ERROR settings: no backup of " + WorldPath() +
@@ -438,6 +439,114 @@ TEST_F(SettingsFiles, ANewMainFileWithoutALoadGetsTheSettingsInMemory) {
     EXPECT_TRUE(g_mainChanged);
     SaveAll();
     EXPECT_EQ(Get("Tarnwick.Copy.ini"), "[Map]\r\nzoom = 7\r\n\r\n");
+}
+
+// A world write on the writer thread may end at any moment of a save on the
+// game's thread. For every such moment, and for a write that fails and one
+// that succeeds, the row taken over from the older main file is on a disk
+// throughout: in the main file until the world file holds it.
+TEST_F(SettingsFiles, ARowTakenOverIsOnADiskWheneverTheWorldWriteEnds) {
+    std::thread writerThread([] { files::WriterLoop(); });
+    for (int i = 0; i < 10000 && !files::WriterState().running; ++i) platform::SleepMs(1);
+    ASSERT_TRUE(files::WriterState().running);
+
+    const auto onDisk = [this](const std::string& name) { return Get(name).find("row1 = old") != std::string::npos; };
+    const std::string temporary = WorldPath() + ".tmp";
+    // Moments 0 to 2 lie inside the save (each time the game's side read or
+    // changed what it shares with the write); 3 is after it.
+    for (int moment = 0; moment <= 3; ++moment) {
+        for (const bool fails : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "moment " << moment << (fails ? ", failing" : ", written"));
+            platform::Delete(WorldPath());
+            Put("Tarnwick.ini", "[Death Log]\r\nrow1 = old\r\n\r\n[Map]\r\nzoom = 1\r\n\r\n");
+            Restart();
+            // The store takes the row over.
+            ASSERT_EQ(Config::AsLoaded(kStore).Text("row1", ""), "old");
+            Config::Exact(kStore).SetText("row1", "old");
+
+            // The world write waits here until the schedule lets it end.
+            test::Signal gate;
+            platform::UseFileFault([&gate, temporary, fails](const std::string& op, const std::string& path) -> uint32_t {
+                if (op != "write" || path != temporary) return platform::kOk;
+                gate.Wait();
+                return fails ? platform::kErrorDiskFull : platform::kOk;
+            });
+            int seen = 0;
+            detail::SetSharedStateHook([&] {
+                if (seen++ != moment) return;
+                gate.Raise();
+                files::Flush(15000);
+            });
+            SaveAll();
+            detail::SetSharedStateHook(nullptr);
+            gate.Raise();
+            ASSERT_TRUE(files::Flush(15000));
+            EXPECT_TRUE(onDisk("Tarnwick.ini") || onDisk("Tarnwick.world.ini"));
+            EXPECT_EQ(onDisk("Tarnwick.world.ini"), !fails);
+
+            // Once the world file is written, the main file lets the row go.
+            platform::UseFileFault(nullptr);
+            SaveAll();
+            ASSERT_TRUE(files::Flush(15000));
+            EXPECT_TRUE(onDisk("Tarnwick.ini") || onDisk("Tarnwick.world.ini"));
+            SaveAll();
+            ASSERT_TRUE(files::Flush(15000));
+            EXPECT_TRUE(onDisk("Tarnwick.world.ini"));
+            EXPECT_FALSE(onDisk("Tarnwick.ini"));
+        }
+    }
+    files::StopWriter(15000);
+    writerThread.join();
+}
+
+// The process is killed at each moment of a save that copies the world file
+// to its ".bak" first: whatever copy is left is complete or there is none, and
+// a load that goes by the backup says so.
+TEST_F(SettingsFiles, AKillWhileTheBackupIsMadeNeverLeavesAShortBackup) {
+    std::string world = "[Death Log]\r\n";
+    for (int i = 0; i < 200; ++i) world += "row" + std::to_string(i) + " = seen " + std::to_string(i) + "\r\n";
+    world += "\r\n";
+    const std::string putAside = "ERROR settings: " + WorldPath() + " made no sense; it was put aside as " + WorldPath() +
+                                 ".damaged and ";
+    for (int kill = 1;; ++kill) {
+        SCOPED_TRACE(testing::Message() << "killed at file operation " << kill);
+        for (const char* name : {"Tarnwick.world.ini", "Tarnwick.world.ini.bak", "Tarnwick.world.ini.bak.tmp",
+                                 "Tarnwick.world.ini.tmp", "Tarnwick.world.ini.damaged"})
+            platform::Delete(m_dir / name);
+        Put("Tarnwick.world.ini", world);
+        Restart();
+        Config::Exact(kStore).SetText("row0", "changed");
+
+        // The operation numbered `kill` is cut off halfway through: what it
+        // writes holds half of the old file; nothing after it happens.
+        int operations = 0;
+        bool cutting = false, killed = false;
+        platform::UseFileFault([&](const std::string& op, const std::string& path) -> uint32_t {
+            if (cutting) return platform::kOk;  // the half write itself
+            if (killed) return platform::kErrorAccessDenied;
+            if (++operations < kill) return platform::kOk;
+            cutting = true;
+            if (op == "write" || op == "copy") platform::WriteWhole(path, world.substr(0, world.size() / 2), false);
+            cutting = false;
+            killed = true;
+            return platform::kErrorAccessDenied;
+        });
+        SaveAll();
+        platform::UseFileFault(nullptr);
+        if (!killed) break;  // every operation of the save had its turn
+
+        // The next start finds the world file damaged.
+        Put("Tarnwick.world.ini", kNul);
+        Restart();
+        const bool backup = Exists("Tarnwick.world.ini.bak");
+        if (backup) {
+            EXPECT_TRUE(Get("Tarnwick.world.ini.bak") == world) << "the backup is cut short";
+        }
+        EXPECT_EQ(Messages(), (Strings{putAside + (backup ? "its backup is what is known"
+                                                           : "there is no backup to go by, so what was learned starts "
+                                                             "afresh")}));
+        EXPECT_EQ(Config::Exact(kStore).Keys().size(), backup ? 200u : 0u);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+#include "tests/support/alloc_faults.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace ashen::test {
+
+namespace {
+
+// Allocations left before they fail; negative: none fails.
+thread_local int t_left = -1;
+thread_local int t_failed = 0;
+
+bool Fails() {
+    if (t_left < 0) return false;
+    if (t_left > 0) {
+        --t_left;
+        return false;
+    }
+    ++t_failed;
+    return true;
+}
+
+void* Allocate(std::size_t size) {
+    if (Fails()) throw std::bad_alloc();
+    if (void* block = std::malloc(size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+
+void* AllocateOrNull(std::size_t size) noexcept {
+    if (Fails()) return nullptr;
+    return std::malloc(size ? size : 1);
+}
+
+}  // namespace
+
+void FailAllocationsAfter(int after) {
+    t_left = after < 0 ? 0 : after;
+    t_failed = 0;
+}
+
+void StopFailingAllocations() { t_left = -1; }
+
+int FailedAllocations() { return t_failed; }
+
+}  // namespace ashen::test
+
+// Every form but the aligned ones, so that each block is freed by the form
+// that matches how it was made.
+void* operator new(std::size_t size) { return ashen::test::Allocate(size); }
+void* operator new[](std::size_t size) { return ashen::test::Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return ashen::test::AllocateOrNull(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return ashen::test::AllocateOrNull(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
