@@ -106,6 +106,18 @@ std::string GoldText(int64_t price) {
 
 std::string Times(int32_t count, const char* one, const char* many) { return Decimal(count) + (count == 1 ? one : many); }
 
+// A place of a source: its spot, name, kind and source text.
+Place Placed(int32_t map, int32_t x, int32_t y, const std::string& name, int32_t kind, const char* source) {
+    Place place;
+    place.map = map;
+    place.x = x;
+    place.y = y;
+    place.name = name;
+    place.kind = kind;
+    place.source = source;
+    return place;
+}
+
 }  // namespace
 
 int QuestNoteTrust(char letter) {
@@ -123,13 +135,7 @@ int QuestNoteTrust(char letter) {
 
 void FillQuestNotes(std::vector<Place>& out) {
     for (const places::QuestNote& row : places::g_questNoteRows) {
-        Place place;
-        place.map = row.map;
-        place.x = row.x;
-        place.y = row.y;
-        place.name = Text(row.name);
-        place.kind = places::kPerson;
-        place.source = "our notes";
+        Place place = Placed(row.map, row.x, row.y, Text(row.name), places::kPerson, "our notes");
         place.what = place.name;
         place.detail = Text(row.text);
         place.radius = row.radius;
@@ -168,26 +174,14 @@ void FillDatabase(std::vector<Place>& out) {
     out.reserve(out.size() + places::g_spawnPoints.size() + places::g_spawnEntrances.size());
     for (const places::SpawnPoint& row : places::g_spawnPoints) {
         const int verdict = SpawnVerdict(row);
-        Place place;
-        place.map = row.map;
-        place.x = row.x;
-        place.y = row.y;
-        place.name = Text(row.creature);
-        place.kind = places::kCreatures;
-        place.source = kSpawnTableSource;
+        Place place = Placed(row.map, row.x, row.y, Text(row.creature), places::kCreatures, kSpawnTableSource);
         place.what = place.name;
         place.trust = verdict == 1 ? places::kToldTwice : places::kWrittenDown;
         place.detail = SpawnDetail(row, verdict);
         out.push_back(place);
     }
     for (const places::SpawnEntrance& row : places::g_spawnEntrances) {
-        Place place;
-        place.map = row.map;
-        place.x = row.x;
-        place.y = row.y;
-        place.name = Text(row.name);
-        place.kind = places::kWay;
-        place.source = kSpawnTableSource;
+        Place place = Placed(row.map, row.x, row.y, Text(row.name), places::kWay, kSpawnTableSource);
         place.detail = Text(row.whereabouts);
         out.push_back(place);
     }
@@ -195,13 +189,7 @@ void FillDatabase(std::vector<Place>& out) {
 
 void FillSightings(std::vector<Place>& out) {
     for (const sightings::Place& row : sightings::g_placeRows) {
-        Place place;
-        place.map = row.map;
-        place.x = row.x;
-        place.y = row.y;
-        place.name = row.kind;
-        place.kind = places::kCreatures;
-        place.source = "Spawns Seen";
+        Place place = Placed(row.map, row.x, row.y, row.kind, places::kCreatures, "Spawns Seen");
         place.what = row.kind;
         place.trust = places::kSeen;
         place.radius = row.reach;
@@ -214,13 +202,7 @@ void FillSightings(std::vector<Place>& out) {
 
 void FillStations(std::vector<Place>& out) {
     for (const stations::Station& row : stations::g_rows) {
-        Place place;
-        place.map = row.map;
-        place.x = row.x;
-        place.y = row.y;
-        place.name = row.name;
-        place.kind = places::kStation;
-        place.source = "Stations";
+        Place place = Placed(row.map, row.x, row.y, row.name, places::kStation, "Stations");
         place.what = row.kind;
         place.trust = places::kSeen;
         place.radius = 3;
@@ -237,14 +219,9 @@ bool StandSpotNear(const townsfolk::Person& person) {
 }
 
 Place TownsfolkPlace(const townsfolk::Person& person, bool asBank) {
-    Place place;
-    place.map = person.map;
-    place.x = person.x;
-    place.y = person.y;
-    place.name = person.name;
+    Place place = Placed(person.map, person.x, person.y, person.name, asBank ? places::kBank : places::kMerchant,
+                         "Shops and Banks");
     place.what = person.name;
-    place.source = "Shops and Banks";
-    place.kind = asBank ? places::kBank : places::kMerchant;
     const int32_t opened = asBank ? person.bankOpened : person.shopOpened;
     if (person.refused > 1) {
         place.trust = places::kLetYouDown;

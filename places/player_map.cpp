@@ -61,8 +61,10 @@ bool ComputeView(const ViewKey& key, MapView& view) {
     view.record = record;
     view.chunkTable = ReadPointer(record + game::kMapChunks);
     view.chunkCache = key.chunkCache;
-    view.tileTypes = ReadPointer(key.tileTable + game::kTileTableFirst);
+    // The end first: in the other order GCC 12's -Warray-bounds takes the
+    // first read for one at a small constant address.
     const uintptr_t end = ReadPointer(key.tileTable + game::kTileTableEnd);
+    view.tileTypes = ReadPointer(key.tileTable + game::kTileTableFirst);
     view.tileTypeCount =
         view.tileTypes && end > view.tileTypes ? static_cast<uint32_t>((end - view.tileTypes) / game::kTileTypeStride) : 0;
     return static_cast<uint32_t>(view.width - 1) < kMostChunks && static_cast<uint32_t>(view.height - 1) < kMostChunks &&

@@ -338,6 +338,10 @@ public:
     void SetTileTypes(const std::vector<FakeTileType>& types);
     // Calls of fnChunkGet and fnChunkGetColour so far.
     int chunkCalls = 0;
+    // The overworld (map 0) and the underground (map 1, where the small world
+    // stands) with three tile types and the 3 x 3 chunks around tile
+    // (100, 100) of the underground loaded: grass with a rock wall along x 104.
+    void LaySmallMaps();
 
     // A small world: the player (1001) with a backpack holding a bag (2001)
     // with a gem inside, gold and a sword, both windows open; an open bank

@@ -118,4 +118,21 @@ void FakeGame::SetTileTypes(const std::vector<FakeTileType>& types) {
     PutPointer(table + game::kTileTableEnd, first + game::kTileTypeStride * types.size());
 }
 
+void FakeGame::LaySmallMaps() {
+    SetTileTypes({{"none"}, {"Grass", 1}, {"Rock", 2}});
+    AddGameMap(0, 256, 256, "Overworld");
+    const uintptr_t underground = AddGameMap(1, 128, 128, "Underground");
+    std::vector<int32_t> grass(game::kChunkEntries, 1);
+    std::vector<int32_t> walled = grass;
+    for (int32_t row = 0; row < game::kChunkTiles; ++row) walled[row * game::kChunkTiles + 104 % 16] = 2;
+    int32_t id = 1;
+    for (int32_t cy = 5; cy <= 7; ++cy) {
+        for (int32_t cx = 5; cx <= 7; ++cx, ++id) {
+            PlaceChunk(underground, cx, cy, id);
+            SetChunkTiles(id, cx == 6 ? walled : grass);
+            SetChunkColours(id, std::vector<uint16_t>(game::kChunkEntries, cx == 6 ? 0x2A45 : 0x1A04));
+        }
+    }
+}
+
 }  // namespace ashen::sim

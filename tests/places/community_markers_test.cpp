@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "places/community_markers.h"
+#include "tests/places/places_fixture.h"
 #include "tests/support/place_tables.h"
 
 namespace ashen::places {
@@ -96,17 +97,13 @@ TEST(CommunityMarkerSearchText, FieldsInOrderEachEndedByALineFeed) {
     const MarkerFeature features[] = {{"Pub", "Ale"}, {"Forge", ""}};
     const MarkerLink links[] = {{"Wiki Page", "https://example.invalid/x"}};
     const MarkerQuest quests[] = {{"Errand", "https://example.invalid/q"}};
-    CommunityMarker row{};
+    CommunityMarker row = test::BlankMarker();
     row.name = "Valinor";
     row.title = "VALINOR";
-    row.alias = "";
     row.layer = "cities";
     row.key = "cities";
     row.region = "Valinor";
-    row.area = "";
-    row.currency = "";
     row.description = "A City.";
-    row.details = "";
     row.bonus = "City Bonus: +6 pct Blunt";
     row.features = features;
     row.featureCount = 2;

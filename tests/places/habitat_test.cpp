@@ -78,11 +78,7 @@ struct Landmarks {
         names.push_back(text);
         const char* name = names.back().c_str();
         points.push_back(std::move(at));
-        CommunityMarker m{};
-        for (const char** text : {&m.id, &m.layer, &m.key, &m.name, &m.title, &m.alias, &m.region, &m.area,
-                                  &m.currency, &m.description, &m.details, &m.bonus, &m.image, &m.pairedId,
-                                  &m.sourceFile, &m.pairLabel})
-            *text = "";
+        CommunityMarker m = test::BlankMarker();
         m.map = map;
         m.kind = 2;
         m.name = name;

@@ -24,10 +24,7 @@ using placesources::TownsfolkPlace;
 
 CommunityMarker Marker(const char* layer, const char* key, const char* name, const char* area, const char* region,
                        const std::vector<MarkerPoint>& points) {
-    CommunityMarker m{};
-    for (const char** text : {&m.id, &m.layer, &m.key, &m.name, &m.title, &m.alias, &m.region, &m.area, &m.currency,
-                              &m.description, &m.details, &m.bonus, &m.image, &m.pairedId, &m.sourceFile, &m.pairLabel})
-        *text = "";
+    CommunityMarker m = test::BlankMarker();
     m.layer = layer;
     m.key = key;
     m.name = name;
@@ -36,7 +33,6 @@ CommunityMarker Marker(const char* layer, const char* key, const char* name, con
     m.region = region;
     m.points = points.empty() ? nullptr : points.data();
     m.pointCount = static_cast<int32_t>(points.size());
-    m.passageMap = -1;
     return m;
 }
 

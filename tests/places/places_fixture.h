@@ -17,6 +17,7 @@
 #include "core/game/memory.h"
 #include "core/game/objects.h"
 #include "core/platform/platform.h"
+#include "places/community_markers.h"
 #include "places/player_map.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/test_support.h"
@@ -24,6 +25,16 @@
 #include "tools/table_writer.h"
 
 namespace ashen::places::test {
+
+// A community-map row with every text empty and no lists.
+inline CommunityMarker BlankMarker() {
+    CommunityMarker m{};
+    for (const char** text : {&m.id, &m.layer, &m.key, &m.name, &m.title, &m.alias, &m.region, &m.area, &m.currency,
+                              &m.description, &m.details, &m.bonus, &m.image, &m.pairedId, &m.sourceFile, &m.pairLabel})
+        *text = "";
+    m.passageMap = -1;
+    return m;
+}
 
 // A creature record of the client's Object types table.
 struct CreatureRecord {
