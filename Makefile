@@ -35,10 +35,15 @@ test: setup
 	$(BUILD) build/host -j $(JOBS)
 	tools/run-tests build/host $(JOBS)
 
+# The host's benchmarks, then those that run under wine64 on a virtual display.
 bench: setup
 	$(CONFIGURE) bench >/dev/null
 	$(BUILD) build/bench -j $(JOBS)
 	@for b in $$(find build/bench/bench -maxdepth 1 -type f -executable | sort); do "$$b" || exit 1; done
+	$(CONFIGURE) bench-win64 >/dev/null
+	$(BUILD) build/bench-win64 -j $(JOBS)
+	@for b in $$(find build/bench-win64/bench -maxdepth 1 -name '*.exe' | sort); do \
+	  tools/with-display tools/with-wine tools/wine-run "$$b" || exit 1; done
 
 dist: setup
 	$(CONFIGURE) win32 >/dev/null

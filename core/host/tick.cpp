@@ -17,6 +17,7 @@
 #include "core/log/log.h"
 #include "core/net/message.h"
 #include "core/net/taps.h"
+#include "core/overlay/overlay.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/host/carried.h"

@@ -100,6 +100,7 @@ FakeGame::FakeGame()
     PlayWorldFunctions();
     PlayPlayerFunctions();
     PlayMapFunctions();
+    LayImports();
 }
 
 FakeGame::~FakeGame() {
@@ -110,6 +111,8 @@ void FakeGame::Play() {
     g_playing = this;
     game::detail::PlayGame(&m_played);
 }
+
+FakeGame* FakeGame::Current() { return g_playing; }
 
 void FakeGame::StopPlaying() {
     g_playing = nullptr;
