@@ -67,15 +67,7 @@ bool PlayerLessUsed(const Player& a, const Player& b) {
 
 bool KeepPlayer(Player& row) {
     if (row.name.empty()) return false;
-    g_store.Changed(nullptr, true);
-    if (g_store.m_options.sameKey) {
-        for (Player& held : g_store.m_rows) {
-            if (!g_store.m_options.sameKey(held, row)) continue;
-            MergePlayer(held, row);
-            g_store.Changed(nullptr, true);
-            break;
-        }
-    }
+    ashen::learned::FoldIntoHeld(g_store, row, MergePlayer);
     return true;
 }
 

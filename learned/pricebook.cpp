@@ -92,13 +92,7 @@ void MergeEntry(Entry& kept, const Entry& incoming) {
 
 bool KeepEntry(Entry& row) {
     if (row.name.empty() || (row.buy <= 0 && row.sell <= 0)) return false;
-    g_store.Changed(nullptr, true);
-    for (Entry& held : g_store.m_rows) {
-        if (!SameEntry(held, row)) continue;
-        MergeEntry(held, row);
-        g_store.Changed(nullptr, true);
-        break;
-    }
+    ashen::learned::FoldIntoHeld(g_store, row, MergeEntry);
     return true;
 }
 

@@ -191,13 +191,7 @@ void MarkSeveral(Rare& row) {
 bool KeepRare(Rare& row) {
     if (row.map < 0 || row.kind.empty()) return false;
     row.id = g_nextId++;
-    g_rareStore.Changed(nullptr, true);
-    for (Rare& kept : g_rareRows) {
-        if (!SameRare(kept, row)) continue;
-        MergeRare(kept, row);
-        g_rareStore.Changed(nullptr, true);
-        break;
-    }
+    ashen::learned::FoldIntoHeld(g_rareStore, row, MergeRare);
     return true;
 }
 
@@ -313,13 +307,7 @@ void MergeCheck(Check& kept, const Check& taken) {
 
 bool KeepCheck(Check& row) {
     if (row.map < 0 || row.visits <= 0 || row.kind.empty()) return false;
-    g_checkStore.Changed(nullptr, true);
-    for (Check& kept : g_checkRows) {
-        if (!SameCheck(kept, row)) continue;
-        MergeCheck(kept, row);
-        g_checkStore.Changed(nullptr, true);
-        break;
-    }
+    ashen::learned::FoldIntoHeld(g_checkStore, row, MergeCheck);
     return true;
 }
 
@@ -397,13 +385,7 @@ bool KeepPlace(Place& row) {
     if (row.map < 0 || row.count <= 0 || row.kind.empty()) return false;
     if (StartsWith(ashen::text::Lower(row.kind), "player_")) return false;
     row.id = g_nextId++;
-    g_placeStore.Changed(nullptr, true);
-    for (Place& kept : g_placeRows) {
-        if (!SamePlace(kept, row)) continue;
-        MergePlace(kept, row);
-        g_placeStore.Changed(nullptr, true);
-        break;
-    }
+    ashen::learned::FoldIntoHeld(g_placeStore, row, MergePlace);
     return true;
 }
 

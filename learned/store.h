@@ -1044,6 +1044,21 @@ uint32_t Store<T>::CountFrom(int32_t kind) const {
     return count;
 }
 
+// What a keep hook that folds a repeated row does: counts a change of the
+// whole store, then merges the row into the first held row of its key and
+// counts a further change.
+template <class T, class Merge>
+void FoldIntoHeld(Store<T>& store, const T& row, Merge merge) {
+    store.Changed(nullptr, true);
+    if (!store.m_options.sameKey) return;
+    for (T& held : store.m_rows) {
+        if (!store.m_options.sameKey(held, row)) continue;
+        merge(held, row);
+        store.Changed(nullptr, true);
+        return;
+    }
+}
+
 // The store's row list with room reserved for `rows` rows: what a row
 // namespace's reference to its rows is set to.
 template <class T>

@@ -12,15 +12,6 @@ namespace ashen::learned::views {
 
 namespace {
 
-OrderKey At(int32_t map, int32_t x, int32_t y, const std::string& name) {
-    OrderKey key;
-    key.m_map = map;
-    key.m_x = x;
-    key.m_y = y;
-    key.m_name = name;
-    return key;
-}
-
 // Byte by byte as unsigned bytes; a beginning comes before the longer text.
 bool NameBefore(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
@@ -46,6 +37,27 @@ bool KeyBefore(const OrderKey& a, const OrderKey& b, int32_t order, const Here& 
     return NameBefore(a.m_name, b.m_name);
 }
 
+Rank RankOf(const OrderKey& key, int32_t order, const Here& here) {
+    Rank rank;
+    rank.name = &key.m_name;
+    // Bytes past the end count as 0: a name that differs within its first
+    // 16 bytes is ordered by them; one that does not, by the whole text.
+    for (size_t i = 0; i < 16; ++i) {
+        const uint64_t byte = i < key.m_name.size() ? static_cast<unsigned char>(key.m_name[i]) : 0;
+        uint64_t& word = i < 8 ? rank.head : rank.next;
+        word = word << 8 | byte;
+    }
+    if (order != kOrderNearest) return rank;
+    if (key.m_map == here.map) {
+        // Distances of 32-bit tiles stay below 2^32.
+        rank.place = static_cast<uint64_t>(nav::Distance({key.m_x, key.m_y}, here.tile));
+    } else {
+        // Other maps after every distance, lower numbers first.
+        rank.place = (uint64_t{static_cast<uint32_t>(key.m_map) ^ 0x80000000u} + 1) << 32;
+    }
+    return rank;
+}
+
 Here CurrentPlace() {
     Here here;
     int32_t tile[2] = {0, 0};
@@ -58,19 +70,19 @@ Here CurrentPlace() {
 
 uint64_t Now() { return sdk::MsSinceStart(); }
 
-OrderKey KeyOf(const sightings::Place& row, const Here&) { return At(row.map, row.x, row.y, row.kind); }
-OrderKey KeyOf(const sightings::Check& row, const Here&) { return At(row.map, row.x, row.y, row.kind); }
-OrderKey KeyOf(const stations::Station& row, const Here&) { return At(row.map, row.x, row.y, row.name); }
-OrderKey KeyOf(const players::Player& row, const Here&) { return At(row.map, row.x, row.y, row.name); }
+OrderKey KeyOf(const sightings::Place& row, const Here&) { return OrderKey{row.map, row.x, row.y, row.kind}; }
+OrderKey KeyOf(const sightings::Check& row, const Here&) { return OrderKey{row.map, row.x, row.y, row.kind}; }
+OrderKey KeyOf(const stations::Station& row, const Here&) { return OrderKey{row.map, row.x, row.y, row.name}; }
+OrderKey KeyOf(const players::Player& row, const Here&) { return OrderKey{row.map, row.x, row.y, row.name}; }
 
 OrderKey KeyOf(const townsfolk::Person& row, const Here&) {
     const bool atStand = row.standKnown && nav::Distance({row.standX, row.standY}, {row.x, row.y}) <= 6;
-    return atStand ? At(row.map, row.standX, row.standY, row.name) : At(row.map, row.x, row.y, row.name);
+    return atStand ? OrderKey{row.map, row.standX, row.standY, row.name} : OrderKey{row.map, row.x, row.y, row.name};
 }
 
 OrderKey KeyOf(const pricebook::Entry& row, const Here&) {
     const places::LinkTarget place = places::MerchantPlace(row);
-    return At(place.map, place.x, place.y, place.text);
+    return OrderKey{place.map, place.x, place.y, place.text};
 }
 
 OrderKey MonsterKey(const std::string& name, const Here& here) {

@@ -61,6 +61,25 @@ bool Nearer(int32_t map, nav::Tile a, nav::Tile b, int32_t currentMap, nav::Tile
 bool KeyBefore(const OrderKey& a, const OrderKey& b, int32_t order, const Here& here);
 Here CurrentPlace();
 
+// A key as the sort compares it, worked out once per row: where the row lies
+// as one number (on "This map, nearest" the current map first, nearest
+// first, then by map number; 0 by name), then the name's first 16 bytes as
+// two numbers, then the whole name.
+struct Rank {
+    uint64_t place = 0;
+    uint64_t head = 0;
+    uint64_t next = 0;
+    const std::string* name = nullptr;
+};
+Rank RankOf(const OrderKey& key, int32_t order, const Here& here);
+// KeyBefore of the two keys the ranks were made from.
+inline bool RankBefore(const Rank& a, const Rank& b) {
+    if (a.place != b.place) return a.place < b.place;
+    if (a.head != b.head) return a.head < b.head;
+    if (a.next != b.next) return a.next < b.next;
+    return a.name->compare(*b.name) < 0;
+}
+
 // The comparison of two rows of a list by their keys; a row without a key
 // gets a new one, which stays in the table.
 template <class T>
@@ -129,18 +148,18 @@ std::vector<const T*> OrderRows(ListState<T>& state, const std::vector<T>& rows,
         state.m_keys.clear();
         state.m_keysClearedAt = now;
     }
-    // Each row's key is looked up once; the sort compares the keys alone.
-    std::vector<std::pair<const OrderKey*, const T*>> keyed;
-    keyed.reserve(kept.size());
+    // Each row's key is looked up once and turned into its rank; the sort
+    // compares ranks, in the order KeyBefore gives.
+    std::vector<std::pair<Rank, const T*>> ranked;
+    ranked.reserve(kept.size());
     for (const T* row : kept) {
         auto [it, added] = state.m_keys.try_emplace(row);
         if (added) it->second = KeyOf(*row, here);
-        keyed.emplace_back(&it->second, row);
+        ranked.emplace_back(RankOf(it->second, state.m_order, here), row);
     }
-    const int32_t order = state.m_order;
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [&](const auto& a, const auto& b) { return KeyBefore(*a.first, *b.first, order, here); });
-    for (size_t i = 0; i < keyed.size(); ++i) kept[i] = keyed[i].second;
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return RankBefore(a.first, b.first); });
+    for (size_t i = 0; i < ranked.size(); ++i) kept[i] = ranked[i].second;
     return kept;
 }
 

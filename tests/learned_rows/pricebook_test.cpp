@@ -140,15 +140,19 @@ TEST_F(PriceBook, OldRowsAreImported) {
                     "Free = Free|0|5|A|0|0|\r\nGem = gem|0|0||40|9|Jeweller\r\n");
     pricebook::g_store.Load();
     pricebook::ImportPriceBook();
+    // The keys come in the section's order.
     ASSERT_EQ(pricebook::g_store.Size(), 2u);
-    EXPECT_EQ(pricebook::g_store.m_rows[0].name, "Iron Sword");
-    EXPECT_EQ(pricebook::g_store.m_rows[0].buy, 1200);
-    EXPECT_EQ(pricebook::g_store.m_rows[1].name, "gem");
+    EXPECT_EQ(pricebook::g_store.m_rows[0].name, "gem");
+    EXPECT_EQ(pricebook::g_store.m_rows[0].sell, 40);
+    EXPECT_EQ(pricebook::g_store.m_rows[0].sell_shop, "Jeweller");
+    EXPECT_EQ(pricebook::g_store.m_rows[1].name, "Iron Sword") << "an empty name cell takes the key";
+    EXPECT_EQ(pricebook::g_store.m_rows[1].buy, 1200);
     EXPECT_TRUE(Config("Price Book").Has("Iron Sword")) << "importing writes nothing";
     // Every load merges the keys again: a row lost since comes back.
-    pricebook::g_store.m_rows.erase(pricebook::g_store.m_rows.begin());
+    pricebook::g_store.m_rows.pop_back();
     pricebook::ImportPriceBook();
-    EXPECT_EQ(pricebook::g_store.Size(), 2u);
+    ASSERT_EQ(pricebook::g_store.Size(), 2u);
+    EXPECT_EQ(pricebook::g_store.m_rows[1].name, "Iron Sword");
 }
 
 TEST_F(PriceBook, OldRowsAreForgottenOnceTheWorldFileHoldsThemAsWell) {
