@@ -149,13 +149,14 @@ std::vector<ResolvedRow> ResolvePreset(const Preset& preset) {
     return rows;
 }
 
+const Preset* FindPreset(const std::string& name) {
+    for (const Preset& preset : Presets())
+        if (name == (preset.name ? preset.name : "")) return &preset;
+    return nullptr;
+}
+
 bool ApplyPreset(const std::string& name) {
-    const Preset* preset = nullptr;
-    for (const Preset& candidate : Presets())
-        if (name == (candidate.name ? candidate.name : "")) {
-            preset = &candidate;
-            break;
-        }
+    const Preset* preset = FindPreset(name);
     if (!preset) return false;
     const auto hold = LockHost();
     SaveSettings(false);

@@ -40,6 +40,8 @@ struct ResolvedRow {
 };
 // The rows of the preset whose module is hosted, lists left out.
 std::vector<ResolvedRow> ResolvePreset(const Preset& preset);
+// The first preset named `name` (byte for byte); null when none is.
+const Preset* FindPreset(const std::string& name);
 // Lays the preset `name` over the active profile and saves; false when no
 // preset has that name. Takes the host lock.
 bool ApplyPreset(const std::string& name);
