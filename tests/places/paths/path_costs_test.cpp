@@ -81,21 +81,9 @@ TEST_F(ObjectCostsTest, ThisTicksCostsTakeTheDearestObjectOfATileAndLeaveOutTheP
     Put(2003, 102, 100, kMobile);               // 200
     Put(2004, 103, 101, 0);                     // untyped: blocks
     Put(2005, 103, 101, 0);                     // twice on one tile
-    sim::FakeObject elsewhere;
-    elsewhere.id = 2006;
-    elsewhere.x = 105;
-    elsewhere.y = 100;
-    elsewhere.map = 0;
-    elsewhere.flags = game::kFlagListed;
-    m_game.AddObject(elsewhere);
-    sim::FakeObject carried;
-    carried.id = 2007;
-    carried.x = 106;
-    carried.y = 100;
-    carried.map = 1;
-    carried.flags = game::kFlagListed;
-    carried.container = 2001;
-    m_game.AddObject(carried);
+    game::Write<int32_t>(Put(2006, 105, 100, 0) + game::kObjectMap, 0);  // on another map
+    const uintptr_t carried = Put(2007, 106, 100, 0);
+    game::Write<uint32_t>(carried + game::kObjectFlags, game::kFlagListed | game::kFlagInContainer);
     Put(2008, 107, 100, 0);  // the player's world id below
     const uintptr_t unlisted = Put(2009, 108, 100, 0);
     game::Write<uint32_t>(unlisted + game::kObjectFlags, 0);

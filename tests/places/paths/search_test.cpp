@@ -38,6 +38,14 @@ struct Grid {
     }
 };
 
+// The grid's costs at (x + dx, y + dy), noting every tile asked.
+StepCostFunction Noting(const Grid& grid, std::set<std::pair<int32_t, int32_t>>& asked, int32_t dx = 0, int32_t dy = 0) {
+    return [&grid, &asked, dx, dy](int32_t x, int32_t y) {
+        asked.insert({x, y});
+        return grid.At(x + dx, y + dy);
+    };
+}
+
 int32_t Clamped(int32_t c) { return c <= 0 ? 0 : std::clamp(c, 100, 65534); }
 
 // What a path costs: a diagonal step its tile's cost, a straight one one less.
@@ -117,10 +125,7 @@ TEST(Search, OpenGroundCostsExactlyTheEstimate) {
 TEST(Search, AWindowAwayFromTheOriginUsesMapCoordinates) {
     const Grid grid(10, 10, 100);
     std::set<std::pair<int32_t, int32_t>> asked;
-    const StepCostFunction cost = [&](int32_t x, int32_t y) {
-        asked.insert({x, y});
-        return grid.At(x - 1000, y + 50);
-    };
+    const StepCostFunction cost = Noting(grid, asked, -1000, 50);
     const std::vector<Tile> path = Search(1000, -50, 10, 10, cost, 1001, -49, 1007, -45, nullptr, 1000);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.front().x, 1001);
@@ -175,10 +180,7 @@ TEST(Search, StartAndGoalCases) {
     Grid walledStart(10, 10, 100);
     walledStart.costs[0] = 0;
     std::set<std::pair<int32_t, int32_t>> asked;
-    const StepCostFunction cost = [&](int32_t x, int32_t y) {
-        asked.insert({x, y});
-        return walledStart.At(x, y);
-    };
+    const StepCostFunction cost = Noting(walledStart, asked);
     path = Search(0, 0, 10, 10, cost, 0, 0, 5, 5, &partial, 1000);
     EXPECT_EQ(path.size(), 6u);
     EXPECT_FALSE(partial);
@@ -241,10 +243,7 @@ TEST(Search, DiagonalStepsNeedBothSideTiles) {
 TEST(Search, TheExpansionLimitExpandsOnlyTheStart) {
     const Grid grid(11, 11, 100);
     std::set<std::pair<int32_t, int32_t>> asked;
-    const StepCostFunction cost = [&](int32_t x, int32_t y) {
-        asked.insert({x, y});
-        return grid.At(x, y);
-    };
+    const StepCostFunction cost = Noting(grid, asked);
     for (const int32_t limit : {1, 0, -7}) {
         asked.clear();
         bool partial = false;
