@@ -6,6 +6,7 @@
 // (250,000).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -121,7 +122,8 @@ void BM_FindPathAcrossAnOpenMap(benchmark::State& state) {
     ashen::game::Write<int32_t>(player + ashen::game::kObjectY, 5);
     ashen::game::NewTick();
 
-    const Tile from{state.range(0), state.range(1)}, to{state.range(2), state.range(3)};
+    const auto arg = [&state](int i) { return static_cast<int32_t>(state.range(i)); };
+    const Tile from{arg(0), arg(1)}, to{arg(2), arg(3)};
     uint64_t most = 0;
     size_t length = 0;
     const uint64_t before = PathWork();
