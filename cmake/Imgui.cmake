@@ -22,4 +22,8 @@ if(NOT WIN32)
   set_target_properties(imgui PROPERTIES POSITION_INDEPENDENT_CODE ON)
 else()
   target_link_libraries(imgui PUBLIC imm32 dwmapi gdi32)
+  # The overlay has no gamepad navigation: the Win32 back end loads no XInput
+  # library, which it would free again at every stop while that library's
+  # own threads may still run (wine's does).
+  target_compile_definitions(imgui PRIVATE IMGUI_IMPL_WIN32_DISABLE_GAMEPAD)
 endif()

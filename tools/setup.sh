@@ -8,7 +8,7 @@ root=$(pwd)
 packages=(
   g++ make cmake ninja-build pkg-config dpkg-dev file
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
-  wine64 xvfb xauth
+  wine64 xvfb xauth libgl1-mesa-dri
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev rapidjson-dev
   clang libclang-rt-14-dev
   libstb-dev fonts-roboto-unhinted
@@ -28,27 +28,42 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# Dear ImGui 1.92.x from the unstable suite's source package, unpacked outside
-# the tracked tree.
+# Sources from the unstable suite's source packages, unpacked outside the
+# tracked tree: Dear ImGui 1.92.x, and Google Benchmark for the benchmarks
+# that run under wine64.
 deps="$root/.deps"
-imgui="$deps/imgui"
-if ! grep -qs '#define IMGUI_VERSION *"1\.92' "$imgui/imgui.h"; then
-  echo "setup: fetching Dear ImGui source"
-  list=/etc/apt/sources.list.d/tarnwick-unstable-src.sources
-  if [ ! -f "$list" ]; then
-    uri=$(grep -h -m1 -E '^URIs:.*debian/?$' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}' || true)
-    [ -n "$uri" ] || uri=$(grep -h -m1 -E '^deb .*debian/? ' /etc/apt/sources.list 2>/dev/null | awk '{print $2}' || true)
-    [ -n "$uri" ] || { echo "setup: no Debian source address found" >&2; exit 1; }
-    printf 'Types: deb-src\nURIs: %s\nSuites: unstable\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' "$uri" > "$list"
+source_list_ready=
+# fetch_source <package> <version pattern> <folder>
+fetch_source() {
+  local package=$1 pattern=$2 folder=$3
+  echo "setup: fetching the source of $package"
+  if [ -z "$source_list_ready" ]; then
+    local list=/etc/apt/sources.list.d/tarnwick-unstable-src.sources
+    if [ ! -f "$list" ]; then
+      local uri
+      uri=$(grep -h -m1 -E '^URIs:.*debian/?$' /etc/apt/sources.list.d/*.sources 2>/dev/null | awk '{print $2}' || true)
+      [ -n "$uri" ] || uri=$(grep -h -m1 -E '^deb .*debian/? ' /etc/apt/sources.list 2>/dev/null | awk '{print $2}' || true)
+      [ -n "$uri" ] || { echo "setup: no Debian source address found" >&2; exit 1; }
+      printf 'Types: deb-src\nURIs: %s\nSuites: unstable\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' "$uri" > "$list"
+    fi
+    apt-get update -q >/dev/null
+    source_list_ready=1
   fi
-  apt-get update -q >/dev/null
-  version=$(apt-cache showsrc imgui | awk '/^Version: 1\.92/ {print $2}' | sort -V | tail -n1)
-  [ -n "$version" ] || { echo "setup: no imgui 1.92.x source package found" >&2; exit 1; }
-  rm -rf "$deps/imgui-src" "$imgui"
-  mkdir -p "$deps/imgui-src"
-  id -u _apt >/dev/null 2>&1 && chown _apt "$deps/imgui-src"
-  (cd "$deps/imgui-src" && apt-get source -q --download-only "imgui=$version" >/dev/null \
+  local version
+  version=$(apt-cache showsrc "$package" | awk -v p="^$pattern" '/^Version: / && $2 ~ p {print $2}' | sort -V | tail -n1)
+  [ -n "$version" ] || { echo "setup: no $package source package found" >&2; exit 1; }
+  rm -rf "$deps/$package-src" "$folder"
+  mkdir -p "$deps/$package-src"
+  id -u _apt >/dev/null 2>&1 && chown _apt "$deps/$package-src"
+  (cd "$deps/$package-src" && apt-get source -q --download-only "$package=$version" >/dev/null \
      && dpkg-source -q --no-check -x ./*.dsc unpacked >/dev/null)
-  mv "$deps/imgui-src/unpacked" "$imgui"
-  rm -rf "$deps/imgui-src"
+  mv "$deps/$package-src/unpacked" "$folder"
+  rm -rf "$deps/$package-src"
+}
+
+if ! grep -qs '#define IMGUI_VERSION *"1\.92' "$deps/imgui/imgui.h"; then
+  fetch_source imgui '1[.]92' "$deps/imgui"
+fi
+if [ ! -f "$deps/benchmark/CMakeLists.txt" ]; then
+  fetch_source benchmark '1[.]' "$deps/benchmark"
 fi

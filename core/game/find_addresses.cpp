@@ -4,6 +4,7 @@
 #include "core/game/image.h"
 #include "core/game/played_game.h"
 #include "core/log/log.h"
+#include "core/patch/patch.h"
 #include "core/platform/platform.h"
 
 namespace ashen::game {
@@ -52,9 +53,19 @@ const PlayedGame* g_playedGame = nullptr;
 
 void detail::PlayGame(const PlayedGame* game) { g_playedGame = game; }
 
+const PlayedGame* detail::Played() {
+    if (g_playedGame) return g_playedGame;
+    return static_cast<const PlayedGame*>(platform::ProgramExport(kPlayedGameExport));
+}
+
+void* PatchGameImport(const char* dllName, const char* functionName, void* replacement) {
+    const PlayedGame* played = detail::Played();
+    const uintptr_t image = played && played->imports ? played->imports : platform::MainImage();
+    return patch::PatchImportIn(image, dllName, functionName, replacement);
+}
+
 bool FindAddresses() {
-    const PlayedGame* played = g_playedGame;
-    if (!played) played = static_cast<const PlayedGame*>(platform::ProgramExport(kPlayedGameExport));
+    const PlayedGame* played = detail::Played();
     if (!played) return FindAddresses(RunningGame());
     GameProcess game = RunningGame();
     game.image = played->image;
@@ -64,6 +75,10 @@ bool FindAddresses() {
 }
 #else
 bool FindAddresses() { return FindAddresses(RunningGame()); }
+
+void* PatchGameImport(const char* dllName, const char* functionName, void* replacement) {
+    return patch::PatchImport(dllName, functionName, replacement);
+}
 #endif
 
 bool FindAddresses(const GameProcess& game) {

@@ -34,4 +34,9 @@ GameProcess RunningGame();
 bool FindAddresses();
 bool FindAddresses(const GameProcess& game);
 
+// Replaces the game executable's import of `functionName` from `dllName`
+// (PatchImport): the pointer that stood in its slot, or null when the game
+// does not import it. A 64-bit build patches the played game's imports.
+void* PatchGameImport(const char* dllName, const char* functionName, void* replacement);
+
 }  // namespace ashen::game

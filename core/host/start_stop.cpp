@@ -11,6 +11,7 @@
 #include "core/files/writer.h"
 #include "core/game/address_cache.h"
 #include "core/game/find_addresses.h"
+#include "core/game/window.h"
 #include "core/game/objects.h"
 #include "core/host/cost.h"
 #include "core/host/creation.h"
@@ -24,12 +25,11 @@
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/net/taps.h"
+#include "core/overlay/overlay.h"
 #include "core/patch/patch.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
-#include "core/stand_in/game.h"
 #include "core/host/carried.h"
-#include "core/stand_in/overlay.h"
 #include "core/update/update_job.h"
 #include "core/update/build_identity.h"
 #include "core/update/build_watch.h"
@@ -152,6 +152,8 @@ void detail::ForgetSession() {
     g_profileNotice.clear();
     g_deletedProfile.clear();
     g_deletedProfileCharacters.clear();
+    overlay::detail::ForgetOverlay();
+    game::detail::ForgetWindowGlue();
     patch::UndoAll();
     net::detail::ForgetTaps();
     game::detail::ForgetObjects();
@@ -189,7 +191,7 @@ int Stop() {
         Modules().clear();
     }
 
-    const bool detached = overlay::Detach();
+    const bool detached = overlay::Detach() != 0;
     game::ReleaseGameWindow();
     patch::UndoAll();
     ClearCrashCallback();

@@ -17,10 +17,10 @@
 #include "core/log/log.h"
 #include "core/net/message.h"
 #include "core/net/taps.h"
+#include "core/overlay/overlay.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/host/carried.h"
-#include "core/stand_in/overlay.h"
 #include "core/update/build_watch.h"
 #include "core/stand_in/places.h"
 

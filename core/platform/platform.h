@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ashen::platform {
@@ -214,6 +215,9 @@ private:
 // ---- Keys and windows ------------------------------------------------------
 // Whether the virtual key (1..254) is down now (GetAsyncKeyState's high bit).
 bool KeyDown(int virtualKey);
+// The keyboard layout's name of the virtual key (1..255), at most 31
+// characters; empty when the layout has none.
+std::string KeyLayoutName(int virtualKey);
 // The window in front, as an opaque handle value.
 uintptr_t ForegroundWindow();
 // Whether the window in front belongs to this process.
@@ -231,6 +235,78 @@ void SetFakeOwnWindow(uintptr_t window);
 bool ThreadWindowMinimised(uint32_t threadId);
 // While faked, what ThreadWindowMinimised answers for every thread.
 void SetFakeMinimised(bool minimised);
+
+// ---- The game's window -------------------------------------------------------
+// What the window glue reads of a window.
+struct WindowFacts {
+    bool exists = false;
+    bool caption = false;  // both bits of WS_CAPTION
+    bool maximised = false;
+    bool minimised = false;
+    bool visible = false;
+    int32_t clientWidth = 0;
+    int32_t clientHeight = 0;
+};
+WindowFacts ReadWindow(uintptr_t window);
+// The window's outer size for a client area of the given size, by its style,
+// extended style and whether it has a menu (AdjustWindowRectEx).
+void OuterSizeFor(uintptr_t window, int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height);
+// A timer of the window (SetTimer with no callback) and its end (KillTimer).
+void StartWindowTimer(uintptr_t window, uintptr_t id, uint32_t ms);
+void StopWindowTimer(uintptr_t window, uintptr_t id);
+
+// A window procedure in the system's calling form.
+#if defined(_WIN32) && !defined(_WIN64)
+using WindowProcedure = intptr_t(__stdcall*)(uintptr_t window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+#else
+using WindowProcedure = intptr_t (*)(uintptr_t window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+#endif
+// Calls a window's procedure as the system does (CallWindowProcA).
+intptr_t CallProcedure(uintptr_t procedure, uintptr_t window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// The window's procedure now, and its replacement: the call answers the one
+// that stood before, 0 when it could not be set.
+uintptr_t ProcedureOf(uintptr_t window);
+uintptr_t SetProcedure(uintptr_t window, uintptr_t procedure);
+// A question with Yes and No, the question icon and No as the default
+// (MessageBoxA); true on Yes.
+bool AskYesNo(uintptr_t window, const char* text, const char* caption);
+// Shows the arrow cursor (SetCursor with LoadCursorA's IDC_ARROW).
+void ShowArrowCursor();
+// The game's thread waits for its frame cap; the only sleep on that thread.
+void PauseGameThread(uint32_t ms);
+// The address of a system library's function (GetProcAddress on a loaded
+// library); null when it has none.
+void* SystemFunction(const char* library, const char* name);
+
+// Tests play windows: while faked, the calls above answer from a table of
+// windows and note what was asked of them, and PauseGameThread moves a fake
+// clock on (when one is in use) instead of sleeping. Calls of procedures go
+// straight to the function.
+struct FakeWindow {
+    WindowFacts facts;
+    bool menu = false;
+    // The frame around the client area: AdjustWindowRectEx's answer grows a
+    // client size by these (and 20 more in height with a menu).
+    int32_t frameWidth = 16;
+    int32_t frameHeight = 39;
+    uintptr_t procedure = 0;
+};
+// What the faked calls noted.
+struct FakeWindowNotes {
+    std::vector<std::pair<uintptr_t, uintptr_t>> timers;  // (window, id) running now
+    int questions = 0;                                     // AskYesNo calls
+    std::string lastQuestion;
+    std::string lastCaption;
+    int arrows = 0;     // ShowArrowCursor calls
+    uint64_t pausedMs = 0;  // PauseGameThread's total
+    int pauses = 0;
+};
+// Turning it on empties the table and the notes.
+void UseFakeWindows(bool on);
+void SetFakeWindow(uintptr_t window, const FakeWindow& fake);
+// What AskYesNo answers while faked.
+void SetFakeAnswer(bool yes);
+FakeWindowNotes FakeNotes();
 
 // ---- Programs --------------------------------------------------------------
 // The address that the process's main program exports under `name`; null

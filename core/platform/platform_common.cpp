@@ -2,8 +2,10 @@
 // clock and input switches, and file-name matching.
 #include "core/platform/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
+#include <map>
 #include <mutex>
 
 #include "core/platform/platform_internal.h"
@@ -177,6 +179,142 @@ bool ForegroundIsOurs() {
         return front != 0 && front == g_fakeOwnWindow.load();
     }
     return detail::SystemForegroundIsOurs();
+}
+
+// ---- Windows -----------------------------------------------------------------
+
+namespace {
+
+// The played windows; used by tests on one thread at a time.
+struct FakeWindows {
+    std::mutex lock;
+    std::map<uintptr_t, FakeWindow> windows;
+    FakeWindowNotes notes;
+    bool answer = false;
+};
+std::atomic<bool> g_fakeWindows{false};
+
+FakeWindows& Played() {
+    static FakeWindows* played = new FakeWindows;
+    return *played;
+}
+
+}  // namespace
+
+void UseFakeWindows(bool on) {
+    if (on) {
+        FakeWindows& played = Played();
+        std::lock_guard<std::mutex> hold(played.lock);
+        played.windows.clear();
+        played.notes = FakeWindowNotes();
+        played.answer = false;
+    }
+    g_fakeWindows.store(on);
+}
+
+void SetFakeWindow(uintptr_t window, const FakeWindow& fake) {
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    played.windows[window] = fake;
+}
+
+void SetFakeAnswer(bool yes) {
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    played.answer = yes;
+}
+
+FakeWindowNotes FakeNotes() {
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    return played.notes;
+}
+
+WindowFacts ReadWindow(uintptr_t window) {
+    if (!g_fakeWindows.load()) return detail::SystemReadWindow(window);
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    const auto it = played.windows.find(window);
+    return it == played.windows.end() ? WindowFacts() : it->second.facts;
+}
+
+void OuterSizeFor(uintptr_t window, int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height) {
+    if (!g_fakeWindows.load()) return detail::SystemOuterSizeFor(window, clientWidth, clientHeight, width, height);
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    const FakeWindow fake = played.windows.count(window) ? played.windows[window] : FakeWindow();
+    width = clientWidth + fake.frameWidth;
+    height = clientHeight + fake.frameHeight + (fake.menu ? 20 : 0);
+}
+
+void StartWindowTimer(uintptr_t window, uintptr_t id, uint32_t ms) {
+    if (!g_fakeWindows.load()) return detail::SystemStartWindowTimer(window, id, ms);
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    auto& timers = played.notes.timers;
+    if (std::find(timers.begin(), timers.end(), std::make_pair(window, id)) == timers.end())
+        timers.emplace_back(window, id);
+}
+
+void StopWindowTimer(uintptr_t window, uintptr_t id) {
+    if (!g_fakeWindows.load()) return detail::SystemStopWindowTimer(window, id);
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    auto& timers = played.notes.timers;
+    timers.erase(std::remove(timers.begin(), timers.end(), std::make_pair(window, id)), timers.end());
+}
+
+intptr_t CallProcedure(uintptr_t procedure, uintptr_t window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (!g_fakeWindows.load()) return detail::SystemCallProcedure(procedure, window, message, wParam, lParam);
+    if (!procedure) return 0;
+    return reinterpret_cast<WindowProcedure>(procedure)(window, message, wParam, lParam);
+}
+
+uintptr_t ProcedureOf(uintptr_t window) {
+    if (!g_fakeWindows.load()) return detail::SystemProcedureOf(window);
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    const auto it = played.windows.find(window);
+    return it == played.windows.end() ? 0 : it->second.procedure;
+}
+
+uintptr_t SetProcedure(uintptr_t window, uintptr_t procedure) {
+    if (!g_fakeWindows.load()) return detail::SystemSetProcedure(window, procedure);
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    const auto it = played.windows.find(window);
+    if (it == played.windows.end()) return 0;
+    const uintptr_t previous = it->second.procedure;
+    it->second.procedure = procedure;
+    return previous;
+}
+
+bool AskYesNo(uintptr_t window, const char* text, const char* caption) {
+    if (!g_fakeWindows.load()) return detail::SystemAskYesNo(window, text, caption);
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    ++played.notes.questions;
+    played.notes.lastQuestion = text ? text : "";
+    played.notes.lastCaption = caption ? caption : "";
+    return played.answer;
+}
+
+void ShowArrowCursor() {
+    if (!g_fakeWindows.load()) return detail::SystemShowArrowCursor();
+    FakeWindows& played = Played();
+    std::lock_guard<std::mutex> hold(played.lock);
+    ++played.notes.arrows;
+}
+
+void PauseGameThread(uint32_t ms) {
+    if (!g_fakeWindows.load()) return SleepMs(ms);
+    {
+        FakeWindows& played = Played();
+        std::lock_guard<std::mutex> hold(played.lock);
+        played.notes.pausedMs += ms;
+        ++played.notes.pauses;
+    }
+    if (FakeClock* clock = g_fakeClock.load()) clock->Advance(ms);
 }
 
 bool SameName(const std::string& a, const std::string& b) {

@@ -19,6 +19,16 @@ bool SystemKeyDown(int virtualKey);
 uintptr_t SystemForegroundWindow();
 bool SystemForegroundIsOurs();
 bool SystemThreadWindowMinimised(uint32_t threadId);
+WindowFacts SystemReadWindow(uintptr_t window);
+void SystemOuterSizeFor(uintptr_t window, int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height);
+void SystemStartWindowTimer(uintptr_t window, uintptr_t id, uint32_t ms);
+void SystemStopWindowTimer(uintptr_t window, uintptr_t id);
+intptr_t SystemCallProcedure(uintptr_t procedure, uintptr_t window, uint32_t message, uintptr_t wParam,
+                             intptr_t lParam);
+uintptr_t SystemProcedureOf(uintptr_t window);
+uintptr_t SystemSetProcedure(uintptr_t window, uintptr_t procedure);
+bool SystemAskYesNo(uintptr_t window, const char* text, const char* caption);
+void SystemShowArrowCursor();
 // The injected error of a file operation, 0 when none (see UseFileFault).
 uint32_t InjectedFault(const char* operation, const std::string& path);
 // Reads an open file to its end into `out`: the buffer takes `size` bytes at

@@ -129,7 +129,36 @@ bool SystemForegroundIsOurs() { return false; }
 
 bool SystemThreadWindowMinimised(uint32_t) { return false; }
 
+// There are no windows without Windows: tests play them (UseFakeWindows).
+WindowFacts SystemReadWindow(uintptr_t) { return WindowFacts(); }
+
+void SystemOuterSizeFor(uintptr_t, int32_t clientWidth, int32_t clientHeight, int32_t& width, int32_t& height) {
+    width = clientWidth;
+    height = clientHeight;
+}
+
+void SystemStartWindowTimer(uintptr_t, uintptr_t, uint32_t) {}
+void SystemStopWindowTimer(uintptr_t, uintptr_t) {}
+
+intptr_t SystemCallProcedure(uintptr_t procedure, uintptr_t window, uint32_t message, uintptr_t wParam,
+                             intptr_t lParam) {
+    return procedure ? reinterpret_cast<WindowProcedure>(procedure)(window, message, wParam, lParam) : 0;
+}
+
+uintptr_t SystemProcedureOf(uintptr_t) { return 0; }
+uintptr_t SystemSetProcedure(uintptr_t, uintptr_t) { return 0; }
+bool SystemAskYesNo(uintptr_t, const char*, const char*) { return true; }
+void SystemShowArrowCursor() {}
+
 }  // namespace detail
+
+// No keyboard layout on the host: letters and digits are their own names.
+std::string KeyLayoutName(int virtualKey) {
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
+        return std::string(1, static_cast<char>(virtualKey));
+    if (virtualKey == ' ') return "Space";
+    return {};
+}
 
 bool FileExists(const std::string& path) {
     struct stat st {};
@@ -450,6 +479,9 @@ void* AllocLow(size_t bytes) {
 void FreeLow(void* block, size_t bytes) {
     if (block) ::munmap(block, bytes);
 }
+
+// No system library answers here: the host has no Windows.
+void* SystemFunction(const char*, const char*) { return nullptr; }
 
 void* ProgramExport(const char* name) {
     if (!name) return nullptr;

@@ -84,6 +84,18 @@ int64_t SystemUnixSeconds() {
 
 bool SystemKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
+}  // namespace detail
+
+std::string KeyLayoutName(int virtualKey) {
+    if (virtualKey < 1 || virtualKey > 255) return {};
+    const UINT scanCode = MapVirtualKeyA(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
+    char name[32] = {};
+    const int length = GetKeyNameTextA(static_cast<LONG>(scanCode << 16), name, sizeof name);
+    return length > 0 ? std::string(name, static_cast<size_t>(std::min(length, 31))) : std::string();
+}
+
+namespace detail {
+
 uintptr_t SystemForegroundWindow() { return reinterpret_cast<uintptr_t>(GetForegroundWindow()); }
 
 bool SystemForegroundIsOurs() {
@@ -116,6 +128,61 @@ bool SystemThreadWindowMinimised(uint32_t threadId) {
     EnumThreadWindows(threadId, CheckMinimised, reinterpret_cast<LPARAM>(&search));
     return search.found && search.minimised;
 }
+
+HWND Handle(uintptr_t window) { return reinterpret_cast<HWND>(window); }
+
+WindowFacts SystemReadWindow(uintptr_t window) {
+    WindowFacts facts;
+    HWND handle = Handle(window);
+    if (!handle || !IsWindow(handle)) return facts;
+    facts.exists = true;
+    const LONG style = GetWindowLongA(handle, GWL_STYLE);
+    facts.caption = (style & WS_CAPTION) == WS_CAPTION;
+    facts.maximised = IsZoomed(handle) != 0;
+    facts.minimised = IsIconic(handle) != 0;
+    facts.visible = IsWindowVisible(handle) != 0;
+    RECT client = {};
+    if (GetClientRect(handle, &client)) {
+        facts.clientWidth = client.right - client.left;
+        facts.clientHeight = client.bottom - client.top;
+    }
+    return facts;
+}
+
+void SystemOuterSizeFor(uintptr_t window, int32_t clientWidth, int32_t clientHeight, int32_t& width,
+                        int32_t& height) {
+    HWND handle = Handle(window);
+    RECT outer = {0, 0, clientWidth, clientHeight};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(handle, GWL_STYLE)), GetMenu(handle) != nullptr,
+                       static_cast<DWORD>(GetWindowLongA(handle, GWL_EXSTYLE)));
+    width = outer.right - outer.left;
+    height = outer.bottom - outer.top;
+}
+
+void SystemStartWindowTimer(uintptr_t window, uintptr_t id, uint32_t ms) { SetTimer(Handle(window), id, ms, nullptr); }
+
+void SystemStopWindowTimer(uintptr_t window, uintptr_t id) { KillTimer(Handle(window), id); }
+
+intptr_t SystemCallProcedure(uintptr_t procedure, uintptr_t window, uint32_t message, uintptr_t wParam,
+                             intptr_t lParam) {
+    if (!procedure) return 0;
+    return CallWindowProcA(reinterpret_cast<WNDPROC>(procedure), Handle(window), message, wParam, lParam);
+}
+
+uintptr_t SystemProcedureOf(uintptr_t window) {
+    return static_cast<uintptr_t>(GetWindowLongPtrA(Handle(window), GWLP_WNDPROC));
+}
+
+uintptr_t SystemSetProcedure(uintptr_t window, uintptr_t procedure) {
+    return static_cast<uintptr_t>(
+        SetWindowLongPtrA(Handle(window), GWLP_WNDPROC, static_cast<LONG_PTR>(procedure)));
+}
+
+bool SystemAskYesNo(uintptr_t window, const char* text, const char* caption) {
+    return MessageBoxA(Handle(window), text, caption, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+void SystemShowArrowCursor() { SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW))); }
 
 }  // namespace detail
 
@@ -428,6 +495,12 @@ void* AllocLow(size_t bytes) { return AllocBelow4G(bytes, PAGE_READWRITE); }
 
 void FreeLow(void* block, size_t) {
     if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
+void* SystemFunction(const char* library, const char* name) {
+    HMODULE module = library ? GetModuleHandleA(library) : nullptr;
+    if (!module || !name) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(module, name));
 }
 
 void* ProgramExport(const char* name) {

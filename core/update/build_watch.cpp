@@ -7,7 +7,7 @@
 #include "core/host/guard.h"
 #include "core/host/start_stop.h"
 #include "core/log/log.h"
-#include "core/stand_in/overlay.h"
+#include "core/overlay/overlay.h"
 #include "core/update/build_identity.h"
 #include "loader/loader_block.h"
 

@@ -99,6 +99,7 @@ FakeGame::FakeGame()
     a.fnObjMgrFindById = reinterpret_cast<uintptr_t>(&FakeGame::PlayedFindById);
     PlayWorldFunctions();
     PlayPlayerFunctions();
+    LayImports();
 }
 
 FakeGame::~FakeGame() {
@@ -109,6 +110,8 @@ void FakeGame::Play() {
     g_playing = this;
     game::detail::PlayGame(&m_played);
 }
+
+FakeGame* FakeGame::Current() { return g_playing; }
 
 void FakeGame::StopPlaying() {
     g_playing = nullptr;

@@ -156,6 +156,8 @@ public:
     // Hands this game to FindAddresses in this process; StopPlaying takes it back.
     void Play();
     static void StopPlaying();
+    // The game being played; null when none.
+    static FakeGame* Current();
     // What a program exports (as kPlayedGameExport) for a main library it loads.
     const game::PlayedGame& Played() const { return m_played; }
     // The address table FindAddresses will take. Slots of names the kit does
@@ -346,6 +348,27 @@ public:
     void ReadTo(int32_t position);
     // The client flushes its send buffer holding `bytes` at flush site `site` (0..7).
     void Flush(const std::string& bytes, int site = 0);
+    // ---- the client's imports
+    // The kit lays out an image of its own whose import table holds the
+    // client's imports of d3d9.dll (Direct3DCreate9), USER32.dll (ShowWindow,
+    // SetWindowPos) and IPHLPAPI.DLL (GetAdaptersInfo), each played by a
+    // function of the kit; the system replaces them there. A program that
+    // imports them for real hands its own image here instead.
+    void UseImportsOf(uintptr_t image);
+    // What the import's slot holds now: the kit's function, or the system's
+    // replacement; null when the image does not import it.
+    void* Import(const char* dll, const char* function) const;
+    // The kit's GetAdaptersInfo plays this many adapters, named "adapter 1"...
+    int adapters = 1;
+    // The kit's SetWindowPos and ShowWindow: what they were asked.
+    struct WindowPosition {
+        uintptr_t window = 0;
+        int x = 0, y = 0, cx = 0, cy = 0;
+        uint32_t flags = 0;
+    };
+    std::vector<WindowPosition> windowPositions;
+    std::vector<std::pair<uintptr_t, int>> shownWindows;
+
     // One frame: the client's update through its call site.
     void Update();
     // One round of the client's modal loop.
@@ -360,6 +383,8 @@ private:
     std::unique_ptr<LowBlock> m_image;
     std::unique_ptr<LowBlock> m_code;
     std::unique_ptr<LowBlock> m_globals;
+    std::unique_ptr<LowBlock> m_imports;
+    void LayImports();
     std::vector<std::unique_ptr<LowBlock>> m_records;
     std::map<uintptr_t, std::function<void()>> m_functions;
     size_t m_nextFunction = 0;

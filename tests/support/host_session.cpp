@@ -40,6 +40,8 @@ void HostSession::SetUp() {
 
 void HostSession::TearDown() {
     Stop();
+    // The block is the test's: nothing may read it once the test ends.
+    internal::g_block = nullptr;
     internal::detail::WaitForWatchEnd(60000);
     files::Flush(15000);
     // No thread of the system outlives the test: the watch and a writer that

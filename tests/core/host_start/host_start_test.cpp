@@ -16,6 +16,7 @@
 #include "core/host/creation.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/game/window.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
@@ -263,7 +264,10 @@ TEST_F(HostStart, FailedHookUndoesEveryPatch) {
         EXPECT_EQ(Start(), reloads == 0 ? 1 : 0);
         EXPECT_TRUE(Logged("could not install every hook; the SDK stays inactive"));
         EXPECT_FALSE(Logged("hooks installed"));
-        EXPECT_EQ(Patches(), 0);
+        // Only the window imports stay replaced, committed before the search.
+        EXPECT_TRUE(ashen::patch::g_pending.empty());
+        EXPECT_EQ(ashen::patch::g_installed.size(), 3u);
+        EXPECT_EQ(m_game.Import("USER32.dll", "SetWindowPos"), reinterpret_cast<void*>(&ashen::game::ResizeGameWindow));
         EXPECT_TRUE(Unpatched());
         Frame();
         EXPECT_TRUE(g_journal.empty());

@@ -6,11 +6,11 @@
 #include "core/host/start_stop.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
-#include "core/stand_in/overlay.h"
 #include "core/update/build_identity.h"
 #include "core/update/build_watch.h"
 #include "loader/loader_block.h"
 #include "tests/core/update/markers.h"
+#include "tests/support/headless_frame.h"
 #include "tests/support/test_support.h"
 
 namespace ashen::internal {
@@ -44,6 +44,7 @@ class BuildWatch : public ::testing::Test {
 protected:
     void SetUp() override {
         detail::ForgetBuildWatch();
+        test::SetUpPlayedOverlay(kGameWindow);
         log::detail::Reset(m_folder.Path());
         g_reloadStatus.clear();
         g_fellBack = 0;
@@ -55,13 +56,12 @@ protected:
         m_block.ReloadStatus = &ReloadStatus;
         m_clock.tickMs = 5000000;
         platform::UseFakeClock(&m_clock);
-        overlay::detail::SetGameWindow(reinterpret_cast<void*>(kGameWindow));
     }
 
     void TearDown() override {
         detail::ForgetBuildWatch();
         g_block = nullptr;
-        overlay::detail::SetGameWindow(nullptr);
+        test::EndPlayedOverlay();
         platform::UseFakeClock(nullptr);
         log::detail::Reset("");
     }
@@ -313,7 +313,7 @@ TEST_F(BuildWatch, WhenTheLoaderIsNotAsked) {
         Installed(c.build, "abc1234", c.notStarted);
         SetAutoReload(c.autoReload);
         g_reloadAsked.store(c.asked);
-        overlay::detail::SetGameWindow(c.window ? reinterpret_cast<void*>(kGameWindow) : nullptr);
+        if (!c.window) test::EndPlayedOverlay();
         ReloadWhenAsked();
         EXPECT_EQ(g_reloadsAsked.size(), c.requests);
         EXPECT_EQ(g_reloadAsked.load(), c.askedAfter);

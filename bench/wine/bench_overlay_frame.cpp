@@ -1,0 +1,213 @@
+// The game's frame (clear + Present) under wine64, side by side: without the
+// system, with it attached and the menu closed, and with the menu open; and
+// the overlay's own work of a frame (the menu key and the Dear ImGui frame up
+// to its render, without Direct3D) with the menu closed and open, beside what
+// the frame asks of the system. Allocations are counted per frame: the
+// system's (operator new) and Dear ImGui's. Under wine the calls to the
+// system are round trips to the wine server, and Direct3D draws in software
+// on the processor: the whole frames are noisy, and an open menu's pixels
+// cost the processor what they cost a graphics card elsewhere.
+//
+// The benchmarks run in the order written: the first measures the game alone,
+// the second starts the system into this program (which plays the game: its
+// imports are replaced, its device hooked), the rest measure with it.
+#include <windows.h>
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_impl_win32.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "core/host/cost.h"
+#include "core/host/start_stop.h"
+#include "core/overlay/overlay.h"
+#include "core/platform/platform.h"
+#include "loader/loader_block.h"
+#include "sim/game/rig.h"
+#include "sim/kit/fake_game.h"
+
+namespace {
+
+std::atomic<uint64_t> g_allocations{0};
+
+void* CountedAlloc(size_t size, void*) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+void CountedFree(void* block, void*) { std::free(block); }
+
+// The game: its window and device, its client, and the system once started.
+struct Game {
+    Game() {
+        folder = std::filesystem::temp_directory_path() / ("tarnwick-bench-" + std::to_string(GetCurrentProcessId()));
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+        client.UseImportsOf(ashen::platform::MainImage());
+        client.Play();
+        rig = std::make_unique<ashen::sim::GameRig>();
+        rig->MakeDevice();
+    }
+
+    void Attach() {
+        if (attached) return;
+        attached = true;
+        block.size = sizeof block;
+        block.version = 1;
+        AshenStart(&block);
+        // The game's Direct3D object and device are made again through the
+        // replaced calls, as the game makes them after its start; the first
+        // frames set the overlay up.
+        rig->Release();
+        rig->MakeDevice();
+        for (int i = 0; i < 3; ++i) Frame();
+        // The player's mouse rests over the game's window: the Win32 back end
+        // follows it by its messages.
+        POINT point = {700, 500};
+        ClientToScreen(rig->Window(), &point);
+        SetCursorPos(point.x, point.y);
+        SendMessageA(rig->Window(), WM_MOUSEMOVE, 0, MAKELPARAM(700, 500));
+        rig->Pump();
+        ImGui::SetAllocatorFunctions(&CountedAlloc, &CountedFree);
+    }
+
+    void Frame() {
+        client.Update();
+        rig->Frame();
+    }
+
+    std::filesystem::path folder;
+    ashen::sim::FakeGame client;
+    std::unique_ptr<ashen::sim::GameRig> rig;
+    loader::LoaderBlock block;
+    bool attached = false;
+};
+
+Game& TheGame() {
+    static Game* game = new Game;
+    return *game;
+}
+
+void SetMenu(bool open) {
+    ashen::overlay::g_menuOpen = open;
+    // The menu window is made at its first frame.
+    for (int i = 0; i < 3; ++i) TheGame().Frame();
+}
+
+// What the frames of a benchmark added: allocations, and the time of the
+// host's cost section of the overlay's frame (everything the system does in
+// the game's Present before the game's own).
+struct Added {
+    uint64_t allocations = g_allocations.load();
+    ashen::internal::CostStats section = Section();
+
+    static ashen::internal::CostStats Section() {
+        const auto it = ashen::internal::g_sectionCosts.find("drawing the SDK's windows");
+        return it == ashen::internal::g_sectionCosts.end() ? ashen::internal::CostStats() : it->second;
+    }
+
+    void Report(benchmark::State& state) const {
+        const double frames = static_cast<double>(state.iterations());
+        state.counters["allocations/frame"] = static_cast<double>(g_allocations.load() - allocations) / frames;
+        const ashen::internal::CostStats now = Section();
+        if (now.m_count > section.m_count)
+            state.counters["overlay us/frame"] =
+                1000.0 * (now.m_totalMs - section.m_totalMs) / static_cast<double>(now.m_count - section.m_count);
+    }
+};
+
+void GameFrameAlone(benchmark::State& state) {
+    Game& game = TheGame();
+    for (auto _ : state) game.rig->Frame();
+}
+
+void GameFrameWithSystem(benchmark::State& state, bool menuOpen) {
+    Game& game = TheGame();
+    game.Attach();
+    SetMenu(menuOpen);
+    const Added added;
+    for (auto _ : state) game.rig->Frame();
+    added.Report(state);
+}
+
+// The overlay's own work of a frame: the menu key, the Dear ImGui frame and
+// every module's drawing up to the render; no Direct3D.
+void OverlayWork(benchmark::State& state, bool menuOpen) {
+    Game& game = TheGame();
+    game.Attach();
+    SetMenu(menuOpen);
+    ImGuiIO& io = ImGui::GetIO();
+    const Added added;
+    for (auto _ : state) {
+        io.DeltaTime = 1.0f / 60;
+        ashen::overlay::MenuKeyStep();
+        ashen::overlay::BuildFrame();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+    }
+    added.Report(state);
+}
+
+// The whole frame varies with wine's software rendering: each is measured
+// five times and reported by its median.
+BENCHMARK(GameFrameAlone)
+    ->Name("game frame/without the system")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(GameFrameWithSystem, closed, false)
+    ->Name("game frame/with the system, menu closed")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(GameFrameWithSystem, open, true)
+    ->Name("game frame/with the system, menu open")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+// What the frame asks of the system each frame (the menu key, the window in
+// front, the client area, the time): cheap on Windows, round trips to the
+// wine server here.
+void SystemCallsOfAFrame(benchmark::State& state) {
+    HWND window = TheGame().rig->Window();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GetAsyncKeyState(VK_INSERT));
+        benchmark::DoNotOptimize(GetForegroundWindow());
+        RECT client;
+        GetClientRect(window, &client);
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        benchmark::DoNotOptimize(now);
+    }
+}
+
+// Dear ImGui's Win32 back end's part of a frame.
+void Win32BackEndFrame(benchmark::State& state) {
+    TheGame().Attach();
+    for (auto _ : state) ImGui_ImplWin32_NewFrame();
+}
+
+BENCHMARK(Win32BackEndFrame)->Name("Win32 back end's new frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(SystemCallsOfAFrame)->Name("system calls of a frame")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OverlayWork, closed, false)->Name("overlay's own work/menu closed")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(OverlayWork, open, true)->Name("overlay's own work/menu open")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Every allocation of the program through operator new, counted.
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* block = HeapAlloc(GetProcessHeap(), 0, size ? size : 1)) return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+    if (block) HeapFree(GetProcessHeap(), 0, block);
+}
+void operator delete(void* block, size_t) noexcept {
+    if (block) HeapFree(GetProcessHeap(), 0, block);
+}
+
+BENCHMARK_MAIN();
