@@ -1,6 +1,7 @@
 #include "places/community_markers.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/text/text.h"
 #include "places/community_marker_data.h"
@@ -50,8 +51,15 @@ detail::MarkerTable& BuiltInMarkers() {
 
 detail::MarkerTable* g_testMarkers = nullptr;
 
+// The text, lower-cased, equals the lower-case word (compared in place).
 bool SameLowered(const char* text, const std::string& lowered) {
-    return text::Lower(text ? text : "") == lowered;
+    if (!text) return lowered.empty();
+    size_t i = 0;
+    for (; text[i] != '\0'; ++i) {
+        if (i == lowered.size()) return false;
+        if (std::tolower(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(lowered[i])) return false;
+    }
+    return i == lowered.size();
 }
 
 }  // namespace

@@ -207,7 +207,9 @@ void DrawMarkerTooltip(const CommunityMarker& row) {
         const MarkerFeature& f = row.features[i];
         ImGui::Text("%s%s%s", f.name, *f.description ? ": " : "", f.description);
     }
-    for (int32_t i = 0; i < row.questCount; ++i) ImGui::Text("Quest: %s\n%s", row.quests[i].name, row.quests[i].address);
+    for (int32_t i = 0; i < row.questCount; ++i) {
+        ImGui::Text("Quest: %s\n%s", row.quests[i].name, row.quests[i].address);
+    }
     for (int32_t i = 0; i < row.linkCount; ++i) {
         if (HasAddress(row.links[i].address)) ImGui::Text("%s\n%s", row.links[i].label, row.links[i].address);
     }

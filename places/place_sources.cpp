@@ -87,7 +87,8 @@ std::string SpawnDetail(const places::SpawnPoint& row, int verdict) {
 // A letter from a to z that begins the text or follows a blank, as a capital.
 std::string Capitalised(std::string text) {
     for (size_t i = 0; i < text.size(); ++i) {
-        if ((i == 0 || text[i - 1] == ' ') && text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
+        const bool starts = i == 0 || text[i - 1] == ' ';
+        if (starts && text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 'a' + 'A');
     }
     return text;
 }
@@ -104,7 +105,9 @@ std::string GoldText(int64_t price) {
     return text;
 }
 
-std::string Times(int32_t count, const char* one, const char* many) { return Decimal(count) + (count == 1 ? one : many); }
+std::string Times(int32_t count, const char* one, const char* many) {
+    return Decimal(count) + (count == 1 ? one : many);
+}
 
 // A place of a source: its spot, name, kind and source text.
 Place Placed(int32_t map, int32_t x, int32_t y, const std::string& name, int32_t kind, const char* source) {

@@ -65,10 +65,12 @@ bool ComputeView(const ViewKey& key, MapView& view) {
     // first read for one at a small constant address.
     const uintptr_t end = ReadPointer(key.tileTable + game::kTileTableEnd);
     view.tileTypes = ReadPointer(key.tileTable + game::kTileTableFirst);
-    view.tileTypeCount =
-        view.tileTypes && end > view.tileTypes ? static_cast<uint32_t>((end - view.tileTypes) / game::kTileTypeStride) : 0;
-    return static_cast<uint32_t>(view.width - 1) < kMostChunks && static_cast<uint32_t>(view.height - 1) < kMostChunks &&
-           view.chunkTable != 0;
+    if (view.tileTypes && end > view.tileTypes) {
+        view.tileTypeCount = static_cast<uint32_t>((end - view.tileTypes) / game::kTileTypeStride);
+    }
+    const bool sized = static_cast<uint32_t>(view.width - 1) < kMostChunks &&
+                       static_cast<uint32_t>(view.height - 1) < kMostChunks;
+    return sized && view.chunkTable != 0;
 }
 
 // The view when valid, or null.

@@ -1,5 +1,6 @@
 // The few widgets the place helpers draw with, in the current Dear ImGui
-// window. They stand where the overlay's page widgets will serve.
+// window: whole grey lines (a page's description line would cut them), and a
+// button that can be greyed out and still show why in its tooltip.
 #pragma once
 
 #include <string>

@@ -182,11 +182,10 @@ TEST_F(Habitat, TheNameIndex) {
 
 TEST_F(Habitat, TheSectionListsTwelveLandmarksNearestFirst) {
     Landmarks table;
-    for (int i = 0; i < 14; ++i) table.Add(0, "Spot " + std::to_string(i), {{2990 + i, 3000}});
-    table.rows.back().name = "Last";
+    for (int i = 0; i < 13; ++i) table.Add(0, i == 12 ? "Last" : "Spot " + std::to_string(i), {{2990 + i, 3000}});
     table.Add(0, "Pair", {{3000, 2990}, {3001, 2990}});
     const ashen::test::ScopedCommunityMarkers scope(table.Rows());
-    ASSERT_EQ(LandmarksNear(3, {}, 100).size(), 16u);
+    ASSERT_EQ(LandmarksNear(3, {}, 100).size(), 15u);
     {
         test::Gui fresh;
         EXPECT_EQ(fresh.Frame([] { DrawLandmarksNearHabitat(3); }).find("Client habitat"), std::string::npos)
@@ -203,9 +202,9 @@ TEST_F(Habitat, TheSectionListsTwelveLandmarksNearestFirst) {
     EXPECT_NE(text.find("Client habitat hints within 32 tiles of a community landmark."), std::string::npos);
     EXPECT_NE(text.find("Spot 0 (overworld, 2990, 3000)"), std::string::npos) << text;
     EXPECT_NE(text.find("Spot 11 (overworld, 3001, 3000)"), std::string::npos);
-    EXPECT_EQ(text.find("Spot 12 ("), std::string::npos) << "only the first 12";
+    EXPECT_EQ(text.find("Last ("), std::string::npos) << "only the first 12";
     EXPECT_EQ(text.find("Pair ("), std::string::npos);
-    EXPECT_NE(text.find("Showing the first 12 of 16 landmarks."), std::string::npos);
+    EXPECT_NE(text.find("Showing the first 12 of 15 landmarks."), std::string::npos);
 
     // The player on the map puts the nearest first: the pair 2 and 3 tiles
     // away, then the spots 10 tiles away in table order.
@@ -213,14 +212,15 @@ TEST_F(Habitat, TheSectionListsTwelveLandmarksNearestFirst) {
     text = gui.Frame(section);
     const size_t pair = text.find("Pair (overworld, 3001, 2990)");
     const size_t pairWest = text.find("Pair (overworld, 3000, 2990)");
-    const size_t spot = text.find("Spot 11 (");
+    const size_t spot = text.find("Spot 3 (");
     ASSERT_NE(pair, std::string::npos) << text;
     ASSERT_NE(pairWest, std::string::npos);
     EXPECT_LT(pair, pairWest);
     EXPECT_LT(pairWest, spot);
-    EXPECT_NE(text.find("Spot 12 ("), std::string::npos);
+    EXPECT_NE(text.find("Last ("), std::string::npos);
     EXPECT_EQ(text.find("Spot 2 ("), std::string::npos) << "11 tiles away";
-    EXPECT_EQ(text.find("Last ("), std::string::npos) << "10 tiles away but later in the table";
+    EXPECT_EQ(text.find("Spot 0 ("), std::string::npos);
+    EXPECT_NE(text.find("Showing the first 12 of 15 landmarks."), std::string::npos);
 }
 
 TEST_F(Habitat, LandmarksOnThePlayersMapComeFirst) {

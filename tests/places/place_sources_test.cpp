@@ -87,7 +87,8 @@ TEST(PlaceSources, CommunityKindsWhatAndDetail) {
         {Marker("undergrounds", "ladder", "Down", "", "", one), kWay, "", "ladder"},
         {Marker("cities", "cities", "Town", "", "Darkwoods", one), kTown, "", "cities, Darkwoods"},
         {Marker("waterBodies", "waterBodies", "Lake", "", "", one), kLandmark, "", "waterBodies"},
-        {Marker("services_npcs", "Bank", "Big Bank", "", "", one), kPerson, "Bank", "Bank"},  // the key is compared whole
+        // The key is compared whole.
+        {Marker("services_npcs", "Bank", "Big Bank", "", "", one), kPerson, "Bank", "Bank"},
     };
     for (const Case& c : cases) {
         std::vector<Place> places;

@@ -28,7 +28,10 @@ struct FileRun {
 
 const std::vector<FileRun>& Files() {
     static const std::vector<FileRun> files = {
-        {"js/markers.js", 0, 1, {{"portals", 68}, {"services_npcs", 314}, {"shops", 350}, {"spawns", 34}, {"undergrounds", 161}}},
+        {"js/markers.js",
+         0,
+         1,
+         {{"portals", 68}, {"services_npcs", 314}, {"shops", 350}, {"spawns", 34}, {"undergrounds", 161}}},
         {"js/labels.js",
          0,
          2,
@@ -178,7 +181,8 @@ MadeUpCommunityMarkers::MadeUpCommunityMarkers() {
                 const int points = layer == "mountains" ? 4 + mountains++ : 1;
                 for (int p = 0; p < points; ++p) {
                     const size_t n = i + 7 * static_cast<size_t>(p);
-                    m_points.push_back({static_cast<int32_t>(25 + (n * 37) % 4038), static_cast<int32_t>(25 + (n * 53) % 4038)});
+                    m_points.push_back(
+                        {static_cast<int32_t>(25 + (n * 37) % 4038), static_cast<int32_t>(25 + (n * 53) % 4038)});
                 }
                 m.pointCount = points;
 
@@ -193,9 +197,11 @@ MadeUpCommunityMarkers::MadeUpCommunityMarkers() {
 
                 d.firstLink = m_links.size();
                 if (i % 12 == 5 && links < kLinkedRows) {
-                    const char* address = links == 10 || links == 20 ? "#"
-                                          : links == 30               ? ""
-                                                                      : Keep(Numbered("https://zqaddress.invalid/page-", i));
+                    const char* address = "#";
+                    if (links == 30) address = "";
+                    if (links != 10 && links != 20 && links != 30) {
+                        address = Keep(Numbered("https://zqaddress.invalid/page-", i));
+                    }
                     m_links.push_back({Keep("Page about " + name), address});
                     m.linkCount = 1;
                     ++links;
