@@ -1,5 +1,7 @@
 // Fuzzes the row text: Split gives back every non-empty vector of cells that
-// Join wrote, and the field steps read any cells within their bounds.
+// Join wrote, the field steps read any cells within their bounds, and every
+// learned row type reads any cells into a row that writes and reads back
+// unchanged.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -8,8 +10,72 @@
 #include <vector>
 
 #include "core/record/fields.h"
+#include "learned/players.h"
+#include "learned/pricebook.h"
+#include "learned/sessionhistory.h"
+#include "learned/sightings.h"
+#include "learned/stations.h"
+#include "learned/townsfolk.h"
+#include "learned/vaults.h"
+#include "learned/worldgraph.h"
 
 namespace record = ashen::record;
+
+namespace {
+
+// The extra cells of a row as its reader asks for them.
+struct Extras {
+    const std::vector<std::pair<std::string, std::string>>* cells;
+    static std::string Lookup(void* user, const char* name) {
+        for (const auto& [key, text] : *static_cast<Extras*>(user)->cells)
+            if (key == name) return text;
+        return std::string();
+    }
+};
+
+// A row written in full: its number, cells and extra cells.
+struct Written {
+    int id = 0;
+    std::vector<std::string> cells;
+    std::vector<std::pair<std::string, std::string>> extras;
+    bool operator==(const Written&) const = default;
+};
+
+template <class T>
+Written Write(void (*fields)(record::Fields&, T&), T row) {
+    record::Fields f(record::kWrite);
+    fields(f, row);
+    return {f.m_id, f.m_cells, f.m_extras};
+}
+
+// Reads the cells and extras into a fresh row with that number.
+template <class T>
+T Read(void (*fields)(record::Fields&, T&), const Written& text) {
+    Extras served{&text.extras};
+    record::Fields f(record::kRead, text.cells);
+    f.m_extraLookup = Extras::Lookup;
+    f.m_extraUser = &served;
+    f.m_id = text.id;
+    T row{};
+    fields(f, row);
+    return row;
+}
+
+// Whatever the cells, the row read from them writes a text that reads back
+// into a row writing the same text.
+template <class T>
+void ReadsBackUnchanged(void (*fields)(record::Fields&, T&), const std::vector<std::string>& cells,
+                        const std::string& extraText, int id) {
+    record::Fields names(record::kListNames);
+    T unused{};
+    fields(names, unused);
+    Written stored{id, cells, {}};
+    for (const auto& extra : names.m_extras) stored.extras.emplace_back(extra.first, extraText);
+    const Written once = Write(fields, Read(fields, stored));
+    if (Write(fields, Read(fields, once)) != once) __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
@@ -46,5 +112,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         c < 0 || c > 1000 || i < -1 || i > 50 || s < -1000000 || s > 1000000)
         __builtin_trap();
     if (f.m_used + f.m_bad < 8 || f.m_used > static_cast<int32_t>(split.size())) __builtin_trap();
+
+    // The learned rows, from the same cells, with the rest of the input as
+    // the text of every extra cell.
+    const int id = input.ConsumeIntegral<int>();
+    const std::string extraText = input.ConsumeRemainingBytesAsString();
+    ReadsBackUnchanged(worldgraph::MapNameFields, split, extraText, id);
+    ReadsBackUnchanged(townsfolk::PersonFields, split, extraText, id);
+    ReadsBackUnchanged(townsfolk::WareFields, split, extraText, id);
+    ReadsBackUnchanged(sightings::RareFields, split, extraText, id);
+    ReadsBackUnchanged(sightings::CheckFields, split, extraText, id);
+    ReadsBackUnchanged(sightings::PlaceFields, split, extraText, id);
+    ReadsBackUnchanged(sessionhistory::SessionFields, split, extraText, id);
+    ReadsBackUnchanged(vaults::VaultFields, split, extraText, id);
+    ReadsBackUnchanged(players::PlayerFields, split, extraText, id);
+    ReadsBackUnchanged(stations::StationFields, split, extraText, id);
+    ReadsBackUnchanged(pricebook::EntryFields, split, extraText, id);
     return 0;
 }

@@ -187,7 +187,9 @@ public:
     int64_t NewestTimeOf(const T& row) const;
     void RememberOrigin(const std::string& sharedText, int32_t kind, const std::string& from);
     void Changed(const T* row, bool count);
-    void AddOrMerge(const T& row, bool* added = nullptr);
+    // The kept row the row was merged into, or the appended copy; null when
+    // the store is full and has no rank to make room by.
+    T* AddOrMerge(const T& row, bool* added = nullptr);
 
     // The row's text in a writing mode: own number, cells, nested lists.
     std::string RowText(const T& row, int32_t mode) const;
@@ -730,7 +732,7 @@ void Store<T>::ClearStatesFrom(size_t position) {
 }
 
 template <class T>
-void Store<T>::AddOrMerge(const T& row, bool* added) {
+T* Store<T>::AddOrMerge(const T& row, bool* added) {
     if (added) *added = false;
     ++m_generation;
     m_dirty = true;
@@ -742,11 +744,11 @@ void Store<T>::AddOrMerge(const T& row, bool* added) {
                 m_rowStates[i].hashed = false;
                 m_rowStates[i].written = false;
             }
-            return;
+            return &m_rows[i];
         }
     }
     if (m_rows.size() >= static_cast<size_t>(std::max(m_options.capacity, 0))) {
-        if (!m_options.lessUsed || m_rows.empty()) return;
+        if (!m_options.lessUsed || m_rows.empty()) return nullptr;
         size_t candidate = 0;
         for (size_t i = 1; i < m_rows.size(); ++i) {
             if (m_options.lessUsed(m_rows[i], m_rows[candidate])) candidate = i;
@@ -761,6 +763,7 @@ void Store<T>::AddOrMerge(const T& row, bool* added) {
         m_rowStates[m_rows.size() - 1].written = false;
     }
     if (added) *added = true;
+    return &m_rows.back();
 }
 
 // ---- removed rows, origins and sharing ---------------------------------------
@@ -1039,6 +1042,29 @@ uint32_t Store<T>::CountFrom(int32_t kind) const {
         if (entry.second.kind == kind) ++count;
     }
     return count;
+}
+
+// What a keep hook that folds a repeated row does: counts a change of the
+// whole store, then merges the row into the first held row of its key and
+// counts a further change.
+template <class T, class Merge>
+void FoldIntoHeld(Store<T>& store, const T& row, Merge merge) {
+    store.Changed(nullptr, true);
+    if (!store.m_options.sameKey) return;
+    for (T& held : store.m_rows) {
+        if (!store.m_options.sameKey(held, row)) continue;
+        merge(held, row);
+        store.Changed(nullptr, true);
+        return;
+    }
+}
+
+// The store's row list with room reserved for `rows` rows: what a row
+// namespace's reference to its rows is set to.
+template <class T>
+std::vector<T>& ReservedRows(Store<T>& store, size_t rows) {
+    store.m_rows.reserve(rows);
+    return store.m_rows;
 }
 
 }  // namespace ashen::learned

@@ -21,15 +21,15 @@ bool WholeWordIn(const std::string& name, const std::string& word) {
     return false;
 }
 
-bool Matches(const std::string& lowerName, const Word& word) {
+}  // namespace
+
+bool MatchesWord(const std::string& lowerName, const Word& word) {
     switch (word.mode) {
     case WholeName: return lowerName == word.lower;
     case WholeWord: return WholeWordIn(lowerName, word.lower);
     default: return lowerName.find(word.lower) != std::string::npos;
     }
 }
-
-}  // namespace
 
 std::string Lower(std::string text) {
     for (char& c : text) {
@@ -111,7 +111,7 @@ bool MatchesWords(const std::string& name, const std::string& list, int defaultM
     if (words.empty()) return false;
     const std::string lowerName = Lower(name);
     for (const Word& word : words) {
-        if (Matches(lowerName, word)) return true;
+        if (MatchesWord(lowerName, word)) return true;
     }
     return false;
 }

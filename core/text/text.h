@@ -40,6 +40,9 @@ bool ListHas(const std::string& list, const std::string& name);
 Word ParseWord(const std::string& entry, int defaultMode);
 // Every entry of a comma list, in order, without the empty ones.
 std::vector<Word> ParseWords(const std::string& list, int defaultMode);
+// True when the word matches a name already lower-cased. Empty words are
+// the caller's to leave out, as ParseWords does.
+bool MatchesWord(const std::string& lowerName, const Word& word);
 // True when at least one word of the list matches the name.
 bool MatchesWords(const std::string& name, const std::string& list, int defaultMode);
 

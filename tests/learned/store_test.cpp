@@ -414,9 +414,10 @@ TEST_F(StoreTest, AddOrMergeMergesAddsAndMakesRoom) {
         Store<Row> store(options);
         store.Load();
         bool added = false;
-        store.AddOrMerge(MakeRow("a", 1, 30), &added);
+        const Row* row = store.AddOrMerge(MakeRow("a", 1, 30), &added);
         EXPECT_TRUE(added);
-        store.AddOrMerge(MakeRow("a", 2, 10), &added);
+        EXPECT_EQ(row, &store.m_rows.back()) << "the appended copy";
+        EXPECT_EQ(store.AddOrMerge(MakeRow("a", 2, 10), &added), &store.m_rows[0]) << "the kept row";
         EXPECT_FALSE(added);
         ASSERT_EQ(store.m_rows.size(), 1u);
         EXPECT_EQ(store.m_rows[0].count, 3);
@@ -424,12 +425,12 @@ TEST_F(StoreTest, AddOrMergeMergesAddsAndMakesRoom) {
         store.AddOrMerge(MakeRow("b"));
         store.AddOrMerge(MakeRow("c"));
         // Full and no ranking: nothing is added, yet the generation rises.
-        store.AddOrMerge(MakeRow("d"), &added);
+        EXPECT_EQ(store.AddOrMerge(MakeRow("d"), &added), nullptr);
         EXPECT_FALSE(added);
         EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"a", "b", "c"}));
         EXPECT_EQ(store.Generation(), 5);
         // Merges go on while full.
-        store.AddOrMerge(MakeRow("c", 5));
+        EXPECT_EQ(store.AddOrMerge(MakeRow("c", 5)), &store.m_rows[2]);
         EXPECT_EQ(store.m_rows[2].count, 6);
     }
     options.lessUsed = [](const Row& a, const Row& b) { return a.seen < b.seen; };
@@ -439,8 +440,9 @@ TEST_F(StoreTest, AddOrMergeMergesAddsAndMakesRoom) {
     store.AddOrMerge(MakeRow("b", 1, 10));
     store.AddOrMerge(MakeRow("c", 1, 10));
     bool added = false;
-    store.AddOrMerge(MakeRow("d", 1, 40), &added);
+    const Row* row = store.AddOrMerge(MakeRow("d", 1, 40), &added);
     EXPECT_TRUE(added);
+    EXPECT_EQ(row, &store.m_rows.back());
     // The earliest of the least used goes; the new row comes last.
     EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"a", "c", "d"}));
 }

@@ -1,0 +1,39 @@
+#include "learned/worldgraph.h"
+
+namespace worldgraph {
+
+void MapNameFields(ashen::record::Fields& fields, MapName& row) {
+    fields.OwnId(row.map);
+    fields.Text("name", row.name);
+}
+
+bool SameMapName(const MapName& a, const MapName& b) { return a.map == b.map; }
+
+void MergeMapName(MapName& kept, const MapName& recorded) {
+    if (!recorded.name.empty()) kept.name = recorded.name;
+}
+
+bool KeepMapName(MapName& row) { return !row.name.empty(); }
+
+ashen::learned::Options<MapName> StoreOptions(const std::string& title) {
+    ashen::learned::Options<MapName> options;
+    options.title = title;
+    options.list = "map";
+    options.version = 1;
+    options.capacity = 1000000;
+    options.fields = MapNameFields;
+    options.minCells = 1;
+    options.sameKey = SameMapName;
+    options.mergeRecorded = MergeMapName;
+    options.keep = KeepMapName;
+    return options;
+}
+
+std::string MapNameOf(int32_t map) {
+    for (const MapName& row : g_store.m_rows) {
+        if (row.map == map) return row.name;
+    }
+    return "map " + ashen::record::Decimal(map);
+}
+
+}  // namespace worldgraph

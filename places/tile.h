@@ -1,0 +1,21 @@
+// A tile of a game map, and the distance between two tiles.
+#pragma once
+
+#include <cstdint>
+
+namespace ashen::nav {
+
+struct Tile {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
+// The larger of the two axis distances, in 64 bits so that no pair of
+// 32-bit tiles overflows it.
+inline int64_t Distance(Tile a, Tile b) {
+    const int64_t dx = a.x > b.x ? int64_t{a.x} - b.x : int64_t{b.x} - a.x;
+    const int64_t dy = a.y > b.y ? int64_t{a.y} - b.y : int64_t{b.y} - a.y;
+    return dx > dy ? dx : dy;
+}
+
+}  // namespace ashen::nav
