@@ -27,18 +27,6 @@ void From0(Fields& f, const char* name, int64_t& value) { f.Int64InRange(name, v
 
 }  // namespace
 
-namespace ashen::places {
-
-void SavedPlaceFields(Fields& f, Place& place) {
-    f.Text("name", place.name);
-    IntStep(f, "map", place.map, -1, 1000000, -1);
-    IntStep(f, "x", place.x, -1000000, 1000000, 0);
-    IntStep(f, "y", place.y, -1000000, 1000000, 0);
-    f.Text("what", place.what);
-}
-
-}  // namespace ashen::places
-
 namespace effects {
 
 void ActiveFields(Fields& f, Active& row) {
