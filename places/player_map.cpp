@@ -90,22 +90,8 @@ const MapView* View() {
     return g_cache.valid ? &g_cache.view : nullptr;
 }
 
-bool OnMap(const MapView& view, int32_t x, int32_t y) {
-    return x >= 0 && y >= 0 && x < view.width * game::kChunkTiles && y < view.height * game::kChunkTiles;
-}
-
 int32_t ChunkIndex(const MapView& view, int32_t x, int32_t y) {
     return (y >> 4) * view.width + (x >> 4);
-}
-
-int32_t ChunkIdAt(const MapView& view, int32_t x, int32_t y) {
-    return Read<int32_t>(view.chunkTable + 4 * static_cast<uintptr_t>(ChunkIndex(view, x, y)));
-}
-
-int32_t Entry(int32_t x, int32_t y) { return (y & 15) * game::kChunkTiles + (x & 15); }
-
-uintptr_t ChunkIndexes(const MapView& view, int32_t chunkId) {
-    return chunkId > 0 ? game::CallClient(Addresses.fnChunkGet, view.chunkCache, static_cast<uint32_t>(chunkId)) : 0;
 }
 
 uintptr_t ChunkColours(const MapView& view, int32_t chunkId) {
@@ -113,11 +99,16 @@ uintptr_t ChunkColours(const MapView& view, int32_t chunkId) {
                        : 0;
 }
 
-// The tile-type record of a valid index, or 0.
-uintptr_t TypeRecord(const MapView& view, int32_t index) {
-    if (index < 1 || static_cast<uint32_t>(index) >= view.tileTypeCount) return 0;
-    return view.tileTypes + static_cast<uintptr_t>(index) * game::kTileTypeStride;
+bool Blocked(uintptr_t type) { return Read<uint8_t>(type + game::kTileTypeBlocked) != 0; }
+
+int32_t WalkClass(uintptr_t type) { return Read<int32_t>(type + game::kTileTypeWalkClass); }
+
+bool Passes(int32_t walkClass, int32_t mode) {
+    if (mode == 1) return walkClass == kWalkClass4;
+    return walkClass != kWalkBlockedA && walkClass != kWalkBlockedB && walkClass != kWalkClass4;
 }
+
+int32_t Entry(int32_t x, int32_t y) { return (y & 15) * game::kChunkTiles + (x & 15); }
 
 // The tile's type record, or 0 when the tile or its type is unknown.
 uintptr_t TileTypeRecord(int32_t x, int32_t y, int32_t* index = nullptr) {
@@ -129,15 +120,6 @@ uintptr_t TileTypeRecord(int32_t x, int32_t y, int32_t* index = nullptr) {
     const uintptr_t record = TypeRecord(*view, type);
     if (record && index) *index = type;
     return record;
-}
-
-bool Blocked(uintptr_t type) { return Read<uint8_t>(type + game::kTileTypeBlocked) != 0; }
-
-int32_t WalkClass(uintptr_t type) { return Read<int32_t>(type + game::kTileTypeWalkClass); }
-
-bool Passes(int32_t walkClass, int32_t mode) {
-    if (mode == 1) return walkClass == kWalkClass4;
-    return walkClass != kWalkBlockedA && walkClass != kWalkBlockedB && walkClass != kWalkClass4;
 }
 
 std::string GameText(uintptr_t at) {
@@ -158,6 +140,25 @@ uint32_t WidenColour(uint16_t colour) {
     const uint32_t blue = widen(colour & 31u);
     return 0xFF000000u | (blue << 16) | (green << 8) | red;
 }
+
+bool OnMap(const MapView& view, int32_t x, int32_t y) {
+    return x >= 0 && y >= 0 && x < view.width * game::kChunkTiles && y < view.height * game::kChunkTiles;
+}
+
+int32_t ChunkIdAt(const MapView& view, int32_t x, int32_t y) {
+    return Read<int32_t>(view.chunkTable + 4 * static_cast<uintptr_t>(ChunkIndex(view, x, y)));
+}
+
+uintptr_t ChunkIndexes(const MapView& view, int32_t chunkId) {
+    return chunkId > 0 ? game::CallClient(Addresses.fnChunkGet, view.chunkCache, static_cast<uint32_t>(chunkId)) : 0;
+}
+
+uintptr_t TypeRecord(const MapView& view, int32_t index) {
+    if (index < 1 || static_cast<uint32_t>(index) >= view.tileTypeCount) return 0;
+    return view.tileTypes + static_cast<uintptr_t>(index) * game::kTileTypeStride;
+}
+
+bool TypePasses(uintptr_t type, int32_t mode) { return Passes(WalkClass(type), mode) && !Blocked(type); }
 
 void detail::ForgetMapView() { g_cache = ViewCache{}; }
 

@@ -81,6 +81,19 @@ bool PlayerTypeIsKind10();
 // A chunk colour (red bits 10-14, green 5-9, blue 0-4) as an overlay colour.
 uint32_t WidenColour(uint16_t colour);
 
+// ---- steps over a view already taken, for callers that ask tile by tile
+bool OnMap(const MapView& view, int32_t x, int32_t y);
+// The chunk table's entry for the chunk of (x, y), a tile on the map.
+int32_t ChunkIdAt(const MapView& view, int32_t x, int32_t y);
+// The chunk's 256 tile-type indexes, row by row; 0 for an id of 0 or less or
+// a chunk the cache does not hold.
+uintptr_t ChunkIndexes(const MapView& view, int32_t chunkId);
+// The tile-type record of an index in 1..count - 1, or 0.
+uintptr_t TypeRecord(const MapView& view, int32_t index);
+// The type's walk class passes for the mode (as ChunkBlockedBits) and it is
+// not blocked.
+bool TypePasses(uintptr_t type, int32_t mode);
+
 namespace detail {
 // Forgets the cached view, as a new load of the library does.
 void ForgetMapView();

@@ -40,6 +40,7 @@ inline constexpr uintptr_t kObjectWord220 = 220;
 inline constexpr uintptr_t kObjectEquipment = 224;  // pointer to 14 words
 inline constexpr uintptr_t kObjectSecondText = 240;  // ClientString
 inline constexpr uintptr_t kObjectName = 264;  // ClientString
+inline constexpr uintptr_t kObjectWord280 = 280;
 inline constexpr uintptr_t kObjectStatusText = 288;  // ClientString
 inline constexpr uintptr_t kObjectRecordBytes = 320;
 

@@ -22,7 +22,7 @@
 #include "core/sdk.h"
 #include "core/host/carried.h"
 #include "core/update/build_watch.h"
-#include "core/stand_in/places.h"
+#include "places/path_search.h"
 
 namespace ashen::internal {
 
