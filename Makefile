@@ -6,7 +6,7 @@ HOST_DIRS = -DTARNWICK_WIN64_DIR=$(CURDIR)/build/win64 \
             -DTARNWICK_WIN32_DIR=$(CURDIR)/build/win32 \
             -DTARNWICK_FUZZ_DIR=$(CURDIR)/build/fuzz
 
-.PHONY: run test bench setup win32 dist
+.PHONY: run test bench setup win32 dist pictures
 
 # The main job: build the shipped DLLs into dist/ and run the simulated game
 # session, then the windowed session under wine64, where the stand-in game
@@ -34,6 +34,14 @@ test: setup
 	$(CONFIGURE) host $(HOST_DIRS) >/dev/null
 	$(BUILD) build/host -j $(JOBS)
 	tools/run-tests build/host $(JOBS)
+
+# Pictures of the menu's pages (home, a page with every kind of setting, the
+# presets, a key capture beside a shared key) into docs/pictures/, drawn by
+# the overlay under wine64.
+pictures: setup
+	$(CONFIGURE) win64 >/dev/null
+	$(BUILD) build/win64 --target menu_pictures -j $(JOBS)
+	tools/with-display tools/with-wine tools/pictures build/win64 docs/pictures
 
 # The host's benchmarks, then those that run under wine64 on a virtual display.
 bench: setup

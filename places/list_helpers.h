@@ -1,5 +1,6 @@
-// Helpers of the pages that list learned rows: the search test and where a
-// price row's merchant stands.
+// Helpers of the pages that list what was learned: the "Map" button of a row
+// with the map request it leaves for the Map module, the search test, where
+// a price row's merchant stands, and whether a corpse can be a creature's.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,17 @@ struct Entry;
 
 namespace ashen::places {
 
+// A request to open the map window on a spot, taken by the Map module at its
+// next tick. Written by page drawing, read by that tick; game's thread only.
+struct MapRequest {
+    bool pending = false;
+    int32_t map = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    std::string label;  // what the ring is labelled with
+};
+inline MapRequest g_mapRequest;
+
 // Where a row lies and the text for its map link.
 struct LinkTarget {
     int32_t map = -1;  // -1 when no place is known
@@ -20,6 +32,10 @@ struct LinkTarget {
     std::string text;
 };
 
+// The map button of one row, labelled `label`, in the current window: greyed
+// unless the character is in the world on that map; a click there sets
+// g_mapRequest. tile holds x then y.
+void MapLink(int32_t map, const int32_t tile[2], const std::string& text, const char* label);
 // True when the word is empty or the text, lower-cased, contains it. The
 // caller passes the word lower-cased.
 bool SearchMatches(const char* text, size_t length, const std::string& word);
@@ -27,5 +43,8 @@ bool SearchMatches(const char* text, size_t length, const std::string& word);
 // price (its stand when within 6 tiles of where it was seen), with the text
 // "<thing> at <merchant>"; map -1 and the thing's name alone otherwise.
 LinkTarget MerchantPlace(const pricebook::Entry& entry);
+// Whether a corpse of that name can be the creature's: its name holds the
+// creature's, or holds neither "grave" nor any other built-in creature's name.
+bool CorpseNameMatches(const std::string& corpse, const std::string& creature);
 
 }  // namespace ashen::places

@@ -25,6 +25,8 @@
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
 #include "loader/loader_block.h"
+#include "places/place_list.h"
+#include "places/player_map.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
 
@@ -155,6 +157,23 @@ void PrintWorld() {
     std::printf("\n");
 }
 
+// The player's map as the places read it, and what the place list offers.
+void PrintPlaces() {
+    namespace nav = ashen::nav;
+    int32_t tile[2] = {0, 0};
+    int32_t loaded = 0, total = 0;
+    nav::PlayerTile(tile);
+    nav::ChunksLoaded(loaded, total);
+    std::printf("sim: the player stands at %d, %d of \"%s\" (%d of %d chunks loaded) on %s; %d, %d is %s\n", tile[0],
+                tile[1], nav::MapName().c_str(), loaded, total, nav::TileTypeName(tile[0], tile[1]).c_str(),
+                tile[0] + 4, tile[1], nav::TileWalkable(tile[0] + 4, tile[1]) ? "walkable" : "not walkable");
+    std::map<std::string, int> bySource;
+    ashen::places::ForEach({}, [&bySource](const ashen::places::Place& place) { ++bySource[place.source]; });
+    std::printf("sim: the place list offers");
+    for (const auto& [source, count] : bySource) std::printf(" [%s: %d]", source.c_str(), count);
+    std::printf("%s\n", bySource.empty() ? " nothing" : "");
+}
+
 }  // namespace
 
 int main() {
@@ -190,6 +209,7 @@ int main() {
     ashen::files::Flush(5000);
     PrintNewLogLines();
     PrintWorld();
+    PrintPlaces();
 
     bool iniShown = false;
     for (int frame = 0; frame < kFrames; ++frame) {

@@ -40,6 +40,7 @@ inline constexpr uintptr_t kObjectWord220 = 220;
 inline constexpr uintptr_t kObjectEquipment = 224;  // pointer to 14 words
 inline constexpr uintptr_t kObjectSecondText = 240;  // ClientString
 inline constexpr uintptr_t kObjectName = 264;  // ClientString
+inline constexpr uintptr_t kObjectWord280 = 280;
 inline constexpr uintptr_t kObjectStatusText = 288;  // ClientString
 inline constexpr uintptr_t kObjectRecordBytes = 320;
 
@@ -135,6 +136,9 @@ inline constexpr uintptr_t kMemberNodeBytes = 56;
 inline constexpr uintptr_t kViewDrawSentinel = 16;
 inline constexpr uintptr_t kViewDrawCount = 20;
 inline constexpr uintptr_t kViewCombatTarget = 248;
+inline constexpr uintptr_t kViewMap = 300;
+inline constexpr uintptr_t kViewFlagA = 304;  // two flag words after the map number
+inline constexpr uintptr_t kViewFlagB = 308;
 inline constexpr uintptr_t kViewCentreX = 312;
 inline constexpr uintptr_t kViewCentreY = 316;
 inline constexpr uintptr_t kViewWidth = 336;  // tiles
@@ -387,11 +391,36 @@ inline constexpr uintptr_t kStageBytes = 76;
 inline constexpr uintptr_t kMostStageListBytes = 4099;
 inline constexpr uintptr_t kMostTextListBytes = 1559;
 
+// ---- the map manager (pMapMgr), its circular list of maps and a map record
+inline constexpr uintptr_t kMapMgrHead = 16;  // the list's head entry
+inline constexpr uintptr_t kMapMgrCount = 48;
+inline constexpr uintptr_t kMapEntryNext = 0;
+inline constexpr uintptr_t kMapEntryNumber = 8;
+inline constexpr uintptr_t kMapEntryRecord = 12;
+inline constexpr uintptr_t kMapEntryBytes = 16;
+inline constexpr uintptr_t kMapWidth = 16;   // chunks
+inline constexpr uintptr_t kMapHeight = 20;  // chunks
+inline constexpr uintptr_t kMapChunks = 68;  // ints, one per chunk, row by row; above 0 a loaded chunk's id
+inline constexpr uintptr_t kMapChunkFlags = 76;  // bytes, one per chunk; may be null
+inline constexpr uintptr_t kMapName = 80;        // ClientString
+inline constexpr uintptr_t kMapRecordBytes = 104;
+// The tile-type table (pTileTable) and its 160-byte records.
+inline constexpr uintptr_t kTileTableFirst = 8;
+inline constexpr uintptr_t kTileTableEnd = 12;
+inline constexpr uintptr_t kTileTypeStride = 160;
+inline constexpr uintptr_t kTileTypeName = 12;  // ClientString
+inline constexpr uintptr_t kTileTypeWalkClass = 40;
+inline constexpr uintptr_t kTileTypeBlocked = 133;  // byte
+inline constexpr uintptr_t kTileTypeFlag134 = 134;  // byte
+// A chunk: 16 x 16 tiles, row by row.
+inline constexpr int32_t kChunkTiles = 16;
+inline constexpr int32_t kChunkEntries = kChunkTiles * kChunkTiles;
 // Bounds of the walks over the client's lists and trees.
 inline constexpr int kMostListEntries = 65536;  // object list, draw list
 inline constexpr int kMostWindows = 4096;  // the game state's window list
 inline constexpr int kMostChildren = 1024;  // children or items of one window
 inline constexpr int kMostWindowDepth = 16;
 inline constexpr int kMostMapNodes = 4096;  // nodes of an ordered map, and steps of one descent or climb
+inline constexpr int kMostGameMaps = 4096;  // entries of the map manager's list
 
 }  // namespace ashen::game

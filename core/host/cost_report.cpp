@@ -7,7 +7,7 @@
 #include "core/host/guard.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
-#include "core/stand_in/places.h"
+#include "places/path_search.h"
 
 namespace ashen::internal {
 
@@ -108,7 +108,7 @@ void NoteSlowFrame(double frameMs) {
     }
 
     std::string tail;
-    const int64_t tiles = nav::PathWork() - g_frameCost.m_pathWorkAtStart;
+    const uint64_t tiles = nav::PathWork() - g_frameCost.m_pathWorkAtStart;
     if (tiles > 0) tail += "; path searches expanded " + std::to_string(tiles) + " tiles";
     const uint64_t more = g_frameCostStats.m_unreported;
     if (more > 0) {

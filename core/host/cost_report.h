@@ -28,7 +28,7 @@ struct FrameCost {
     double m_sdkMs = 0.0;
     std::vector<FrameCostItem> m_items;  // pieces of 0.5 ms or more, at most 64
     int32_t m_openSections = 0;          // CostTimer sections open now
-    int64_t m_pathWorkAtStart = 0;
+    uint64_t m_pathWorkAtStart = 0;
 };
 
 // The current ten-minute reporting period.
@@ -38,7 +38,7 @@ struct CostPeriod {
     double m_totalMs = 0.0;
     double m_worstMs = 0.0;
     uint64_t m_slowFrames = 0;
-    int64_t m_pathWorkAtStart = 0;
+    uint64_t m_pathWorkAtStart = 0;
     // A source's total since load when the period began, by the source's
     // identity: a module, or an entry of the section table.
     std::unordered_map<const void*, double> m_baseline;

@@ -28,7 +28,7 @@
 #include "core/data/tables.h"
 #include "core/host/carried.h"
 #include "learned/store.h"
-#include "core/stand_in/overlay.h"
+#include "core/overlay/hotkeys.h"
 
 namespace ashen::internal {
 
@@ -103,7 +103,7 @@ void LoadInto(Entry& entry) {
         for (const settings::Entry& e : entry.schema.m_entries) settings::LoadEntry(section, e);
         for (const settings::Entry& e : entry.schema.m_entries)
             if (e.m_kind == settings::Kind::Hotkey && e.IntValue())
-                overlay::DeclareHotkey(entry.title.c_str(), *e.IntValue());
+                overlay::DeclareHotkey(entry.title.c_str(), e.IntValue());
         entry.module->OnLoad(section);
     });
 }
@@ -147,6 +147,39 @@ std::vector<ResolvedRow> ResolvePreset(const Preset& preset) {
         rows.push_back({entry, &row, setting});
     }
     return rows;
+}
+
+const Preset* FindPreset(const std::string& name) {
+    for (const Preset& preset : Presets())
+        if (name == (preset.name ? preset.name : "")) return &preset;
+    return nullptr;
+}
+
+bool ApplyPreset(const std::string& name) {
+    const Preset* preset = FindPreset(name);
+    if (!preset) return false;
+    const auto hold = LockHost();
+    SaveSettings(false);
+    std::vector<Entry*> changed;
+    for (const ResolvedRow& row : ResolvePreset(*preset)) {
+        Config(row.entry->name).SetText(row.row->key ? row.row->key : "", row.row->value ? row.row->value : "");
+        if (std::find(changed.begin(), changed.end(), row.entry) == changed.end()) changed.push_back(row.entry);
+    }
+    for (Entry* entry : changed) LoadInto(*entry);
+    SaveSettings(false);
+    log::Info("settings profile: the preset %s was laid over %s (%d modules)", preset->title ? preset->title : "",
+              g_profiles.m_active.c_str(), static_cast<int>(changed.size()));
+    return true;
+}
+
+void ResetModuleSettings(Entry& entry) {
+    if (!entry.module) return;
+    const auto hold = LockHost();
+    if (HasFaulted(entry.module)) return;
+    if (SwitchOf(*entry.module).isOn) sdk::SwitchOff(*entry.module, sdk::UserOwner());
+    Config(entry.name).Forget();
+    LoadInto(entry);
+    log::Info("%s: its settings were put back to what it starts with", entry.title.c_str());
 }
 
 void ForgetShutdown() { g_shutDown = false; }

@@ -2,6 +2,7 @@
 // learned stores, saving them, and the end of the session.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace ashen::settings {
@@ -39,6 +40,14 @@ struct ResolvedRow {
 };
 // The rows of the preset whose module is hosted, lists left out.
 std::vector<ResolvedRow> ResolvePreset(const Preset& preset);
+// The first preset named `name` (byte for byte); null when none is.
+const Preset* FindPreset(const std::string& name);
+// Lays the preset `name` over the active profile and saves; false when no
+// preset has that name. Takes the host lock.
+bool ApplyPreset(const std::string& name);
+// Puts the module's settings back to what it starts with, switching it off
+// first when it is on; nothing for a module that faulted. Takes the host lock.
+void ResetModuleSettings(Entry& entry);
 
 extern bool g_modulesCreated;
 

@@ -505,12 +505,7 @@ std::string SettingText(Module& module, const std::string& key, bool* known) {
 
 std::vector<PresetChange> PreviewPreset(const std::string& name) {
     std::vector<PresetChange> changes;
-    const Preset* preset = nullptr;
-    for (const Preset& p : Presets())
-        if (name == (p.name ? p.name : "")) {
-            preset = &p;
-            break;
-        }
+    const Preset* preset = FindPreset(name);
     if (!preset) return changes;
     const auto hold = LockHost();
     for (const ResolvedRow& row : ResolvePreset(*preset)) {

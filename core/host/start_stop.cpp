@@ -30,7 +30,6 @@
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/host/carried.h"
-#include "core/stand_in/overlay.h"
 #include "core/update/update_job.h"
 #include "core/update/build_identity.h"
 #include "core/update/build_watch.h"

@@ -21,9 +21,8 @@
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/host/carried.h"
-#include "core/stand_in/overlay.h"
 #include "core/update/build_watch.h"
-#include "core/stand_in/places.h"
+#include "places/path_search.h"
 
 namespace ashen::internal {
 

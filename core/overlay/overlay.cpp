@@ -17,6 +17,8 @@
 #include "core/log/log.h"
 #include "core/overlay/backend.h"
 #include "core/overlay/font.h"
+#include "core/overlay/hotkeys.h"
+#include "core/overlay/menu.h"
 #include "core/overlay/textures.h"
 #include "core/overlay/version_tag.h"
 #include "core/platform/platform.h"
@@ -36,7 +38,7 @@ bool g_hidden = false;
 bool g_procedureBehind = false;
 bool g_menuKeyWasDown = false;
 std::string g_layoutText;
-int g_menuKey = 45;
+int g_menuKey = kInsertKey;
 
 namespace {
 
@@ -140,7 +142,9 @@ void SetUp(uintptr_t focusWindow) {
 void MenuKeyStep() {
     const bool down = platform::KeyDown(g_menuKey) && platform::ForegroundWindow() == g_gameWindow;
     if (down && !g_menuKeyWasDown) {
-        if (g_hidden) {
+        if (EndCaptureByMenuKey(platform::TickCount())) {
+            // A key capture ends without a key; the menu stays as it is.
+        } else if (g_hidden) {
             g_hidden = false;
             g_menuOpen = true;
         } else {
@@ -155,19 +159,6 @@ void ScaleDisplaySize(float& width, float& height, int scale) {
     if (scale <= 1) return;
     width = static_cast<float>(static_cast<int>(width) / scale);
     height = static_cast<float>(static_cast<int>(height) / scale);
-}
-
-void DrawMenu() {
-    ImGui::SetNextWindowSize(ImVec2(900, 600), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSizeConstraints(ImVec2(700, 400), ImVec2(4000, 4000));
-    if (ImGui::Begin("Tarnwick###Tarnwick", &g_menuOpen, ImGuiWindowFlags_NoCollapse)) {
-        ImGui::PushFont(nullptr, ImGui::GetFontSize() * 1.35f);
-        ImGui::TextUnformatted("Tarnwick");
-        ImGui::PopFont();
-        ImGui::TextDisabled("The guild tool of the Corvaine");
-        ImGui::TextDisabled("Switch on what you want to see. Click a name to see what it does.");
-    }
-    ImGui::End();
 }
 
 bool BuildFrame() {
@@ -295,7 +286,7 @@ int MenuKey() { return g_menuKey; }
 
 bool TakesKeys() {
     if (!g_ready || g_hidden || !ImGui::GetCurrentContext()) return false;
-    return ImGui::GetIO().WantTextInput;
+    return ImGui::GetIO().WantTextInput || g_captureTarget != nullptr;
 }
 
 void detail::ForgetOverlay() {
@@ -316,7 +307,9 @@ void detail::ForgetOverlay() {
     g_procedureBehind = false;
     g_menuKeyWasDown = false;
     g_layoutText.clear();
-    g_menuKey = 45;
+    g_menuKey = kInsertKey;
+    detail::ForgetHotkeys();
+    detail::ForgetMenu();
 }
 
 }  // namespace ashen::overlay

@@ -220,6 +220,9 @@ private:
 // ---- Keys and windows ------------------------------------------------------
 // Whether the virtual key (1..254) is down now (GetAsyncKeyState's high bit).
 bool KeyDown(int virtualKey);
+// The keyboard layout's name of the virtual key (1..255), at most 31
+// characters; empty when the layout has none.
+std::string KeyLayoutName(int virtualKey);
 // The window in front, as an opaque handle value.
 uintptr_t ForegroundWindow();
 // Whether the window in front belongs to this process.

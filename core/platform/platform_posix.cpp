@@ -166,6 +166,14 @@ void SystemShowArrowCursor() {}
 
 }  // namespace detail
 
+// No keyboard layout on the host: letters and digits are their own names.
+std::string KeyLayoutName(int virtualKey) {
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
+        return std::string(1, static_cast<char>(virtualKey));
+    if (virtualKey == ' ') return "Space";
+    return {};
+}
+
 bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -108,6 +108,18 @@ bool SystemLocalTimeAt(int64_t unixSeconds, LocalTime& out) {
 
 bool SystemKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
 
+}  // namespace detail
+
+std::string KeyLayoutName(int virtualKey) {
+    if (virtualKey < 1 || virtualKey > 255) return {};
+    const UINT scanCode = MapVirtualKeyA(static_cast<UINT>(virtualKey), MAPVK_VK_TO_VSC);
+    char name[32] = {};
+    const int length = GetKeyNameTextA(static_cast<LONG>(scanCode << 16), name, sizeof name);
+    return length > 0 ? std::string(name, static_cast<size_t>(std::min(length, 31))) : std::string();
+}
+
+namespace detail {
+
 uintptr_t SystemForegroundWindow() { return reinterpret_cast<uintptr_t>(GetForegroundWindow()); }
 
 bool SystemForegroundIsOurs() {

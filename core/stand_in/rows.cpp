@@ -12,18 +12,6 @@ constexpr int64_t kLeast32 = std::numeric_limits<int32_t>::min();
 
 }  // namespace
 
-namespace ashen::places {
-
-void SavedPlaceFields(Fields& f, Place& place) {
-    f.Text("name", place.name);
-    f.Int32InRange("map", place.map, -1, 1000000, -1);
-    f.Int32InRange("x", place.x, -1000000, 1000000, 0);
-    f.Int32InRange("y", place.y, -1000000, 1000000, 0);
-    f.Text("what", place.what);
-}
-
-}  // namespace ashen::places
-
 namespace skillgoals {
 
 void GoalFields(Fields& f, Goal& row) {

@@ -1,27 +1,11 @@
-// Stand-ins for the row types that modules keep as settings lists: a saved
-// place and skill goals, each with its field function.
+// Stand-ins for the row types that modules keep as settings lists: skill
+// goals, with their field functions.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "core/record/fields.h"
-
-namespace ashen::places {
-
-struct Place {
-    int map = -1;
-    int x = 0;
-    int y = 0;
-    std::string name;
-    std::string what;
-    int trust = 2;  // written down
-};
-
-// name, map (-1..1000000, missing: -1), x, y (-1000000..1000000), what.
-void SavedPlaceFields(record::Fields& f, Place& place);
-
-}  // namespace ashen::places
 
 namespace skillgoals {
 

@@ -99,6 +99,7 @@ FakeGame::FakeGame()
     a.fnObjMgrFindById = reinterpret_cast<uintptr_t>(&FakeGame::PlayedFindById);
     PlayWorldFunctions();
     PlayPlayerFunctions();
+    PlayMapFunctions();
     LayImports();
 }
 

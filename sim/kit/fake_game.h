@@ -140,6 +140,13 @@ struct FakeQuest {
     std::vector<FakeStage> stages = {};
 };
 
+// One record of the client's tile-type table.
+struct FakeTileType {
+    std::string name = {};  // empty: no name text
+    int32_t walkClass = 0;
+    bool blocked = false;
+};
+
 // One server message as the fake server sends it.
 struct ServerMessage {
     uint8_t opcode = 0;
@@ -318,6 +325,26 @@ public:
     // The quest log (pQuestLog): the quests keyed 1, 2, ... in the order given.
     uintptr_t OpenQuestLog(const std::vector<FakeQuest>& quests, bool open = true);
 
+    // ---- the maps (fake_maps.cpp)
+    // Appends a map of width x height chunks to the map manager's list (both
+    // made on first use) and raises the manager's map count past its number:
+    // its record, with its name and a chunk table of zeros (nothing loaded).
+    uintptr_t AddGameMap(int32_t number, int32_t width, int32_t height, const std::string& name = {});
+    // The map record's chunk table names `chunkId` for chunk (cx, cy).
+    void PlaceChunk(uintptr_t map, int32_t cx, int32_t cy, int32_t chunkId);
+    // What fnChunkGet and fnChunkGetColour hand out for the id on the chunk
+    // cache: its tile-type indexes and its colours, row by row.
+    void SetChunkTiles(int32_t chunkId, const std::vector<int32_t>& indexes);
+    void SetChunkColours(int32_t chunkId, const std::vector<uint16_t>& colours);
+    // The tile-type table (pTileTable), record i holding types[i].
+    void SetTileTypes(const std::vector<FakeTileType>& types);
+    // Calls of fnChunkGet and fnChunkGetColour so far.
+    int chunkCalls = 0;
+    // The overworld (map 0) and the underground (map 1, where the small world
+    // stands) with three tile types and the 3 x 3 chunks around tile
+    // (100, 100) of the underground loaded: grass with a rock wall along x 104.
+    void LaySmallMaps();
+
     // A small world: the player (1001) with a backpack holding a bag (2001)
     // with a gem inside, gold and a sword, both windows open; an open bank
     // window; a creature (3001) and another player (3002); a view and a
@@ -411,6 +438,10 @@ private:
     struct PlayedPlayer;
     void PlayWorldFunctions();
     void PlayPlayerFunctions();
+    void PlayMapFunctions();
+    struct PlayedMaps;
+    std::map<int32_t, uintptr_t> m_chunkTiles;
+    std::map<int32_t, uintptr_t> m_chunkColours;
     // Records a call of a client function of the game being played.
     static FakeGame& Called(const char* function, uintptr_t self, std::vector<uint32_t> arguments);
     // The game being played; a client function called while none is stops the program.

@@ -384,6 +384,7 @@ void FakeGame::LaySmallWorld() {
     SetView(3900, 2600, 21, 23);
     SetWorldWindow(0, 0, 803, 619);
     AddSprite(kCreature, 1, 380, 280, 420, 330);
+    LaySmallMaps();
     LoadMaps();
 
     // Level L is left at 500 L (L + 1) experience.

@@ -244,8 +244,8 @@ TEST_F(RareSpawns, SpawnTableIndexByName) {
         rows += numbers.size();
     }
     EXPECT_EQ(rows, kSpawnTableRows);
-    ASSERT_TRUE(index.count("creature 3"));
-    EXPECT_EQ(index.at("creature 3").front(), 3);
+    ASSERT_TRUE(index.count("creature 001"));
+    EXPECT_EQ(index.at("creature 001"), (std::vector<int32_t>{4, 5, 6, 7})) << "the second name's rows";
 
     // Another table in place of it is indexed afresh.
     const places::SpawnPoint one[] = {{0, 1, 2, "Bat", "few", "", "Around here"}};

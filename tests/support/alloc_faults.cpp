@@ -10,8 +10,14 @@ namespace {
 // Allocations left before they fail; negative: none fails.
 thread_local int t_left = -1;
 thread_local int t_failed = 0;
+// Allocations above this many bytes fail; 0: none fails for its size.
+thread_local std::size_t t_most = 0;
 
-bool Fails() {
+bool Fails(std::size_t size) {
+    if (t_most != 0 && size > t_most) {
+        ++t_failed;
+        return true;
+    }
     if (t_left < 0) return false;
     if (t_left > 0) {
         --t_left;
@@ -22,13 +28,13 @@ bool Fails() {
 }
 
 void* Allocate(std::size_t size) {
-    if (Fails()) throw std::bad_alloc();
+    if (Fails(size)) throw std::bad_alloc();
     if (void* block = std::malloc(size ? size : 1)) return block;
     throw std::bad_alloc();
 }
 
 void* AllocateOrNull(std::size_t size) noexcept {
-    if (Fails()) return nullptr;
+    if (Fails(size)) return nullptr;
     return std::malloc(size ? size : 1);
 }
 
@@ -39,7 +45,15 @@ void FailAllocationsAfter(int after) {
     t_failed = 0;
 }
 
-void StopFailingAllocations() { t_left = -1; }
+void FailAllocationsOver(std::size_t bytes) {
+    t_most = bytes;
+    t_failed = 0;
+}
+
+void StopFailingAllocations() {
+    t_left = -1;
+    t_most = 0;
+}
 
 int FailedAllocations() { return t_failed; }
 

@@ -3,12 +3,17 @@
 // given number of allocations has gone through.
 #pragma once
 
+#include <cstddef>
+
 namespace ashen::test {
 
 // From now on the calling thread's first `after` allocations through operator
 // new succeed and every one after them throws std::bad_alloc (the nothrow
 // forms answer null), until StopFailingAllocations.
 void FailAllocationsAfter(int after);
+// From now on the calling thread's allocations of more than `bytes` bytes
+// fail in the same way, until StopFailingAllocations.
+void FailAllocationsOver(std::size_t bytes);
 void StopFailingAllocations();
 // How many allocations failed on the calling thread since FailAllocationsAfter.
 int FailedAllocations();

@@ -5,6 +5,7 @@
 
 #include "core/host/cost.h"
 #include "core/host/guard.h"
+#include "places/path_search.h"
 #include "tests/core/host_cost/fixture.h"
 
 namespace ashen::internal {
@@ -211,6 +212,29 @@ TEST_F(CostSummary, ATickThatStoodStillMakesALongerPeriod) {
                              0),
               0u)
         << lines[0];
+}
+
+TEST_F(CostSummary, PathSearchesOfASlowFrameAndOfThePeriodAreCounted) {
+    TimedModule& buffs = test::Lasting<TimedModule>("Buff Bar");
+    buffs.drawMs = 60.0;
+    EndFrameCost();
+    const nav::StepCostFunction open = [](int32_t, int32_t) { return 100; };
+    // A goal outside the window: the search expands exactly up to its limit.
+    EXPECT_TRUE(nav::Search(0, 0, 50, 50, open, 10, 10, 500, 10, nullptr, 1234).empty());
+    Guarded(buffs, "OnDraw", [&] { buffs.OnDraw(); });
+    Wait(16);
+    EndFrameCost();
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{
+                              "Buff Bar: its OnDraw took 60 ms - the game stood still that long",
+                              "SDK Status: a frame held the game up 60 ms: Buff Bar OnDraw 60; path searches "
+                              "expanded 1234 tiles",
+                          }));
+    EXPECT_TRUE(nav::Search(0, 0, 50, 50, open, 10, 10, 500, 10, nullptr, 766).empty());
+    Wait(600000 - 16);
+    EndFrameCost();
+    const std::vector<std::string> lines = NewLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("; path searches expanded 2000 tiles"), std::string::npos) << lines[0];
 }
 
 }  // namespace

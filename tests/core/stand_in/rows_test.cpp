@@ -24,28 +24,6 @@ Row Read(F fields, std::vector<std::string> cells) {
     return row;
 }
 
-TEST(StandInRows, SavedPlaceRoundTripAndFallbacks) {
-    ashen::places::Place place;
-    place.name = "Old Mill";
-    place.map = 3;
-    place.x = -20;
-    place.y = 4000;
-    place.what = "a|mill";
-    const auto cells = Write(ashen::places::SavedPlaceFields, place);
-    EXPECT_EQ(cells, (std::vector<std::string>{"Old Mill", "3", "-20", "4000", "a|mill"}));
-    const auto back = Read<ashen::places::Place>(ashen::places::SavedPlaceFields, cells);
-    EXPECT_EQ(back.name, "Old Mill");
-    EXPECT_EQ(back.map, 3);
-    EXPECT_EQ(back.x, -20);
-    EXPECT_EQ(back.y, 4000);
-    EXPECT_EQ(back.trust, 2);
-
-    const auto shortRow = Read<ashen::places::Place>(ashen::places::SavedPlaceFields, {"Spot", "x", "9999999"});
-    EXPECT_EQ(shortRow.map, -1);
-    EXPECT_EQ(shortRow.x, 1000000);
-    EXPECT_EQ(shortRow.y, 0);
-}
-
 TEST(StandInRows, GoalsRoundTrip) {
     skillgoals::Goal goal{12, 80, true, false, 5000000000, "Smithing"};
     const auto g = Read<skillgoals::Goal>(skillgoals::GoalFields, Write(skillgoals::GoalFields, goal));

@@ -1,0 +1,43 @@
+// Helpers that module pages share so that they look alike: a help marker,
+// section headings, a short description line, field widths, and a ready-made
+// control for any setting a module declared. Called from module pages only,
+// on the game's thread inside the frame.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/sdk.h"
+
+namespace ashen::overlay {
+
+// On the same line, "(?)" with `text` as its tooltip.
+void HelpMarker(const char* text);
+// A small gap, then the text as an amber separator heading.
+void SectionHeading(const char* text);
+// One grey line: the text up to its first stop, the whole text on hover.
+void DescriptionLine(const char* text);
+float TextFieldWidth(const char* text);
+float NumberFieldWidth(int digits, bool withButtons);
+// The control of the module's declared setting `key`; true when the value
+// changed.
+bool SettingControl(Module* module, const char* key);
+// SettingControl for every declared setting with a label, lists left out.
+void SettingControls(Module* module);
+
+// ---- Decisions, without Dear ImGui ----------------------------------------------
+// Where a description is cut: at its first '.', ':' or ';' at index 20 or
+// later that a blank and more text follow. A '.' is kept.
+struct DescriptionCut {
+    std::string shown;
+    bool cut = false;
+};
+DescriptionCut CutDescription(const char* text);
+
+// The text a choice shows for `index`: its label, or "?" outside the labels.
+const char* ChoiceShown(const std::vector<std::string>& labels, int index);
+
+// The string field's buffer.
+inline constexpr size_t kStringFieldSize = 1024;
+
+}  // namespace ashen::overlay
