@@ -295,16 +295,7 @@ std::string OwnerText(const Holder& holder, bool withServer) {
     return text;
 }
 
-std::string GroupedNumber(int64_t number) {
-    const uint64_t magnitude = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
-    const std::string digits = std::to_string(magnitude);
-    std::string text = number < 0 ? "-" : "";
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-        text += digits[i];
-    }
-    return text;
-}
+std::string GroupedNumber(int64_t number) { return ashen::text::GroupedDigits(number); }
 
 std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& rows, int32_t way, bool countWorn,
                                                        const std::string& server) {

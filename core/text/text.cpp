@@ -61,6 +61,18 @@ std::string Trim(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
+std::string GroupedDigits(int64_t value) {
+    // The magnitude unsigned, so that the lowest value has one too.
+    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    const std::string plain = std::to_string(magnitude);
+    std::string text = value < 0 ? "-" : "";
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (i > 0 && (plain.size() - i) % 3 == 0) text += ',';
+        text += plain[i];
+    }
+    return text;
+}
+
 std::vector<std::string> SplitCommas(const std::string& text) {
     std::vector<std::string> pieces;
     size_t start = 0;
