@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/settings/schema.h"
 #include "tests/learned_rows/combat_fixture.h"
 
 namespace ashen::test {
@@ -175,6 +177,51 @@ TEST_F(CombatConformance, EveryRowTypeComesBackFromTheWorldFile) {
 
     EXPECT_EQ(trips.written.size(), 11u);
     EXPECT_EQ(trips.read, trips.written);
+}
+
+// The rows the modules keep as settings lists: the buff bar's "on" and the
+// cast overlay's "cooldown", through the settings file on disk.
+TEST_F(CombatConformance, TheSettingsListRowsComeBackFromTheSettingsFile) {
+    // Declared empty, as the modules declare them: a list not found in the
+    // file would read back empty.
+    std::vector<effects::Active> on;
+    std::vector<casttimes::Cooldown> cooldowns;
+    settings::Schema buffBar;
+    buffBar.List("on", on, effects::ActiveFields);
+    settings::Schema overlay;
+    overlay.List("cooldown", cooldowns, casttimes::CooldownFields);
+    on = {
+        {effects::kSpell, "Bless" + kAwkwardText, "Orc|chief", "stronger", 1700000000000, 1700000000500,
+         1700000060000, true, true},
+        {effects::kPoison, "Poisoned", "", "", 0, 5, 0, false, false},
+    };
+    cooldowns = {{"Heal" + kAwkwardText, INT64_MAX, 60000}, {"Rest", 0, 0}};
+    Config buffBarSection("BuffBar");
+    Config overlaySection("CastOverlay");
+    buffBar.Save(buffBarSection);
+    overlay.Save(overlaySection);
+    const auto texts = [](auto fields, auto rows) {
+        std::vector<std::string> written;
+        for (auto& row : rows) {
+            record::Fields f(record::kWrite);
+            fields(f, row);
+            written.push_back(record::Join(f.m_cells));
+        }
+        return written;
+    };
+    const std::vector<std::string> onWritten = texts(effects::ActiveFields, on);
+    const std::vector<std::string> cooldownsWritten = texts(casttimes::CooldownFields, cooldowns);
+
+    m_files.WriteAndReadBack();
+    on.clear();
+    cooldowns.clear();
+    buffBar.Load(buffBarSection);
+    overlay.Load(overlaySection);
+    ASSERT_EQ(on.size(), 2u);
+    EXPECT_EQ(cooldowns.size(), 2u);
+    EXPECT_FALSE(on[0].mark) << "the buff bar's own flag is not stored";
+    EXPECT_EQ(texts(effects::ActiveFields, on), onWritten);
+    EXPECT_EQ(texts(casttimes::CooldownFields, cooldowns), cooldownsWritten);
 }
 
 TEST_F(CombatConformance, ALocalCellIsLeftOutOfTheSharedText) {
