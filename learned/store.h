@@ -517,7 +517,14 @@ void Store<T>::ReadRows(const Config& section, int32_t storedVersion, int32_t& b
     };
     KeyIndex held = IndexOf(m_rows, [](const T& row) -> const T& { return row; });
     ++m_reads;
-    m_reading = true;
+    // Cleared however the read ends: a throwing field or keep hook must not leave the store "reading".
+    struct Reading {
+        bool& flag;
+        explicit Reading(bool& f) : flag(f) { flag = true; }
+        ~Reading() { flag = false; }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+    } reading(m_reading);
     for (const auto& [rowNumber, key] : numbered) {
         const std::string text = section.Text(key->c_str(), std::string());
         std::vector<std::string> cells = storedVersion != 0 ? record::Split(text) : record::SplitPlain(text, '|');
@@ -546,7 +553,6 @@ void Store<T>::ReadRows(const Config& section, int32_t storedVersion, int32_t& b
         if (m_options.sameKey && !Hold(held, m_rows, [](const T& other) -> const T& { return other; }, row)) continue;
         m_rows.push_back(std::move(row));
     }
-    m_reading = false;
 }
 
 // ---- saving ------------------------------------------------------------------

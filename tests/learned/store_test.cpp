@@ -584,6 +584,7 @@ TEST_F(StoreTest, FailedLoadLeavesThatStoreAndTheNextOnesUntouched) {
                                                           {"d0", "five"}}));
         EXPECT_EQ(Section("Walk C"), (settings::KeyValues{{"c.schema", "1"}, {"c0", "four"}}));
         EXPECT_FALSE(b.m_loadFinished);
+        EXPECT_FALSE(b.m_reading);  // the throw ended the read
     }
     std::swap(others, ashen::learned::AllStores());
 }
