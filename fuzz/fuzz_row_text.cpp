@@ -1,7 +1,8 @@
 // Fuzzes the row text: Split gives back every non-empty vector of cells that
 // Join wrote, the field steps read any cells within their bounds, and every
 // learned row type reads any cells into a row that writes and reads back
-// unchanged.
+// unchanged; the rows of a store also travel as its row text and back, fully
+// and in their shared form, and its keep hook judges them without harm.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -10,6 +11,13 @@
 #include <vector>
 
 #include "core/record/fields.h"
+#include "learned/casttimes.h"
+#include "learned/deathlog.h"
+#include "learned/droprates.h"
+#include "learned/effects.h"
+#include "learned/fightrecord.h"
+#include "learned/guildlog.h"
+#include "learned/holdings.h"
 #include "learned/players.h"
 #include "learned/pricebook.h"
 #include "learned/sessionhistory.h"
@@ -61,18 +69,40 @@ T Read(void (*fields)(record::Fields&, T&), const Written& text) {
     return row;
 }
 
-// Whatever the cells, the row read from them writes a text that reads back
-// into a row writing the same text.
+// The cells, and the text as every extra cell the row type names.
 template <class T>
-void ReadsBackUnchanged(void (*fields)(record::Fields&, T&), const std::vector<std::string>& cells,
-                        const std::string& extraText, int id) {
+Written Stored(void (*fields)(record::Fields&, T&), const std::vector<std::string>& cells, const std::string& extraText,
+               int id) {
     record::Fields names(record::kListNames);
     T unused{};
     fields(names, unused);
     Written stored{id, cells, {}};
     for (const auto& extra : names.m_extras) stored.extras.emplace_back(extra.first, extraText);
-    const Written once = Write(fields, Read(fields, stored));
+    return stored;
+}
+
+// Whatever the cells, the row read from them writes a text that reads back
+// into a row writing the same text.
+template <class T>
+void ReadsBackUnchanged(void (*fields)(record::Fields&, T&), const std::vector<std::string>& cells,
+                        const std::string& extraText, int id) {
+    const Written once = Write(fields, Read(fields, Stored(fields, cells, extraText, id)));
     if (Write(fields, Read(fields, once)) != once) __builtin_trap();
+}
+
+// The row read from the cells travels as its store's row text, fully and in
+// its shared form, and reads back writing the same text; the store's keep
+// hook judges it without harm.
+template <class T>
+void TravelsAsRowText(ashen::learned::Store<T>& store, void (*fields)(record::Fields&, T&),
+                      const std::vector<std::string>& cells, const std::string& extraText) {
+    T row = Read(fields, Stored(fields, cells, extraText, 0));
+    for (const int32_t mode : {record::kWrite, record::kWriteShared}) {
+        const std::string text = store.RowText(row, mode);
+        T back{};
+        if (!store.ParseRowText(text, back) || store.RowText(back, mode) != text) __builtin_trap();
+    }
+    if (store.m_options.keep) store.m_options.keep(row);
 }
 
 }  // namespace
@@ -128,5 +158,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadsBackUnchanged(players::PlayerFields, split, extraText, id);
     ReadsBackUnchanged(stations::StationFields, split, extraText, id);
     ReadsBackUnchanged(pricebook::EntryFields, split, extraText, id);
+    ReadsBackUnchanged(effects::ActiveFields, split, extraText, id);
+    ReadsBackUnchanged(casttimes::CooldownFields, split, extraText, id);
+    TravelsAsRowText(fightrecord::g_store, fightrecord::RowFields, split, extraText);
+    TravelsAsRowText(deathlog::g_store, deathlog::DeathFields, split, extraText);
+    TravelsAsRowText(effects::g_store, effects::LengthFields, split, extraText);
+    TravelsAsRowText(casttimes::g_store, casttimes::TimingFields, split, extraText);
+    TravelsAsRowText(guildlog::g_eventStore, guildlog::EventFields, split, extraText);
+    TravelsAsRowText(guildlog::g_memberStore, guildlog::MemberFields, split, extraText);
+    TravelsAsRowText(holdings::g_dayStore, holdings::DayFields, split, extraText);
+    TravelsAsRowText(holdings::g_rowStore, holdings::RowFields, split, extraText);
+    TravelsAsRowText(droprates::g_store, droprates::MonsterFields, split, extraText);
+    ReadsBackUnchanged(droprates::DropFields, split, extraText, id);
     return 0;
 }

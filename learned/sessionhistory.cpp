@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <set>
 
+#include "core/text/text.h"
+
 namespace sessionhistory {
 
 namespace record = ashen::record;
@@ -111,17 +113,7 @@ std::string DurationText(int64_t v) {
     return text;
 }
 
-std::string GroupedNumber(int64_t value) {
-    // The magnitude unsigned, so that the lowest value has one too.
-    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    const std::string plain = std::to_string(magnitude);
-    std::string text = value < 0 ? "-" : "";
-    for (size_t i = 0; i < plain.size(); ++i) {
-        if (i > 0 && (plain.size() - i) % 3 == 0) text += ',';
-        text += plain[i];
-    }
-    return text;
-}
+std::string GroupedNumber(int64_t value) { return ashen::text::GroupedDigits(value); }
 
 std::string CleanName(const std::string& text) {
     std::string name = text;

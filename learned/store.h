@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -74,6 +75,11 @@ struct Options {
     // then finds a repeated key by index, not by comparing each row with every
     // row before it, and stays linear at any capacity.
     std::function<std::string(const T& row)> keyText;
+    // Where the key holds within a distance and so has no text (events
+    // seconds apart): the groups that rows of the row's key can be in, its
+    // own group first. Loading then compares a row only with the held rows of
+    // those groups.
+    std::function<std::vector<std::string>(const T& row)> keyGroups;
 };
 
 // What the host sees of a store. The order of the operations is fixed.
@@ -234,6 +240,12 @@ public:
     // A load of this session found a later row format: nothing is written
     // for the rest of the session.
     bool m_readOnlySeen = false;
+    // A read of stored rows is under way; `m_reads` counts the reads begun.
+    // Until it ends the rows change only by the reader's appends and by what
+    // `keep` does, so a keep hook may carry what it worked out over the rows
+    // from one row to the next.
+    bool m_reading = false;
+    uint32_t m_reads = 0;
 
 private:
     record::Fields Run(T& row, int32_t mode) const {
@@ -244,21 +256,41 @@ private:
     bool SameKey(const T& held, const T& other) const { return m_options.sameKey(held, other); }
     std::string Key(const std::string& prefix, int64_t number) const { return prefix + record::Decimal(number); }
     void WriteRow(Config& section, size_t i, std::unordered_set<std::string>& written);
-    // The key texts of held rows, when the row type gives them; empty otherwise.
-    using KeyIndex = std::unordered_set<std::string>;
+    // The key texts of held rows, or their positions by key group, when the
+    // row type gives them; empty otherwise.
+    struct KeyIndex {
+        std::unordered_set<std::string> keys;
+        std::unordered_map<std::string, std::vector<size_t>> groups;
+    };
     template <class Held, class RowOf>
     KeyIndex IndexOf(const std::vector<Held>& held, RowOf rowOf) const {
         KeyIndex index;
-        if (!m_options.sameKey || !m_options.keyText) return index;
-        index.reserve(held.size() * 2);
-        for (const Held& h : held) index.insert(m_options.keyText(rowOf(h)));
+        if (!m_options.sameKey) return index;
+        if (m_options.keyText) {
+            index.keys.reserve(held.size() * 2);
+            for (const Held& h : held) index.keys.insert(m_options.keyText(rowOf(h)));
+        } else if (m_options.keyGroups) {
+            for (size_t i = 0; i < held.size(); ++i) index.groups[m_options.keyGroups(rowOf(held[i])).at(0)].push_back(i);
+        }
         return index;
     }
-    // True, noting the row's key as held, when no held row has the key of
-    // `row`: by the index where the row type gives key texts, else by a scan.
+    // True, noting the row's key as held (it is appended next), when no held
+    // row has the key of `row`: by the index where the row type gives key
+    // texts or groups, else by a scan.
     template <class Held, class RowOf>
     bool Hold(KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const {
-        if (m_options.keyText) return index.insert(m_options.keyText(row)).second;
+        if (m_options.keyText) return index.keys.insert(m_options.keyText(row)).second;
+        if (m_options.keyGroups) {
+            const std::vector<std::string> groups = m_options.keyGroups(row);
+            for (const std::string& group : groups) {
+                const auto members = index.groups.find(group);
+                if (members == index.groups.end()) continue;
+                for (const size_t i : members->second)
+                    if (i < held.size() && SameKey(rowOf(held[i]), row)) return false;
+            }
+            index.groups[groups.at(0)].push_back(held.size());
+            return true;
+        }
         for (const Held& h : held)
             if (SameKey(rowOf(h), row)) return false;
         return true;
@@ -385,6 +417,7 @@ int64_t Store<T>::NewestTimeOf(const T& row) const {
 template <class T>
 void Store<T>::Load() {
     m_loadFinished = false;
+    m_reading = false;
     const std::string& list = m_options.list;
     m_problems.clear();
     Config section = Config::Exact(m_options.title.c_str());
@@ -483,6 +516,15 @@ void Store<T>::ReadRows(const Config& section, int32_t storedVersion, int32_t& b
         int number;
     };
     KeyIndex held = IndexOf(m_rows, [](const T& row) -> const T& { return row; });
+    ++m_reads;
+    // Cleared however the read ends: a throwing field or keep hook must not leave the store "reading".
+    struct Reading {
+        bool& flag;
+        explicit Reading(bool& f) : flag(f) { flag = true; }
+        ~Reading() { flag = false; }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+    } reading(m_reading);
     for (const auto& [rowNumber, key] : numbered) {
         const std::string text = section.Text(key->c_str(), std::string());
         std::vector<std::string> cells = storedVersion != 0 ? record::Split(text) : record::SplitPlain(text, '|');
@@ -712,7 +754,7 @@ void Store<T>::DropMarked(const std::vector<bool>& drop, size_t kept) {
 template <class T>
 void Store<T>::SetAside(const T& row) {
     if (!TakesShared() || !m_snapshotHeld) return;
-    if (m_setAside.size() <= static_cast<size_t>(std::max(m_options.capacity, 0)) + kSetAsideSlack) {
+    if (m_setAside.size() < static_cast<size_t>(std::max(m_options.capacity, 0)) + kSetAsideSlack) {
         m_setAside.push_back(row);
         return;
     }

@@ -109,6 +109,8 @@ OrderKey MonsterKey(const std::string& name, const Here& here) {
     return key;
 }
 
+OrderKey KeyOf(const droprates::Monster& row, const Here& here) { return MonsterKey(row.name, here); }
+
 void DrawControls(const char* listName, char (&search)[kSearchBytes], int32_t& order) {
     static const char* const kOrders[] = {"This map, nearest", "Name"};
     ImGui::PushID(listName);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/text/text.h"
+#include "learned/droprates.h"
 #include "learned/players.h"
 #include "learned/pricebook.h"
 #include "learned/sightings.h"
@@ -96,6 +97,7 @@ struct RowBefore {
 using RowBeforeSpawns = RowBefore<sightings::Place>;
 using RowBeforeChecks = RowBefore<sightings::Check>;
 using RowBeforeStations = RowBefore<stations::Station>;
+using RowBeforeDrops = RowBefore<droprates::Monster>;
 using RowBeforeShops = RowBefore<townsfolk::Person>;
 using RowBeforePlayers = RowBefore<players::Player>;
 using RowBeforePrices = RowBefore<pricebook::Entry>;
@@ -115,6 +117,8 @@ OrderKey KeyOf(const stations::Station& row, const Here& here);
 OrderKey KeyOf(const townsfolk::Person& row, const Here& here);
 OrderKey KeyOf(const players::Player& row, const Here& here);
 OrderKey KeyOf(const pricebook::Entry& row, const Here& here);
+// A monster of the drops list, keyed as MonsterKey keys its name.
+OrderKey KeyOf(const droprates::Monster& row, const Here& here);
 // A monster's key: its best known spawn place (on the current map the
 // nearest, else the lowest map) and its name.
 OrderKey MonsterKey(const std::string& name, const Here& here);

@@ -55,6 +55,9 @@ double PerfMs();
 LocalTime Now();
 // Seconds since 1970-01-01 UTC.
 int64_t UnixSeconds();
+// The local calendar time of a Unix time (milliseconds 0); false when it
+// cannot be had.
+bool LocalTimeAt(int64_t unixSeconds, LocalTime& out);
 
 // A clock that tests set in place of the machine's. While one is in use every
 // time function above answers from it; nothing else changes it.
@@ -64,6 +67,8 @@ struct FakeClock {
     int64_t perfFrequency = 1000000;
     LocalTime local;
     int64_t unixSeconds = 0;
+    // The local time of a Unix time is that time moved by this many seconds.
+    int64_t utcOffsetSeconds = 0;
 
     // Moves the tick count, the counter and the Unix seconds on together;
     // local time moves only when a test sets it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -135,6 +136,52 @@ LocalTime Now() {
 int64_t UnixSeconds() {
     if (FakeClock* c = g_fakeClock.load()) return c->unixSeconds;
     return detail::SystemUnixSeconds();
+}
+
+namespace {
+
+// The calendar time of a Unix time, in UTC.
+bool CivilTime(int64_t unixSeconds, LocalTime& out) {
+    // Years of a 32-bit int, with room for the arithmetic below.
+    constexpr int64_t kMostSeconds = 67767976233316800;
+    if (unixSeconds > kMostSeconds || unixSeconds < -kMostSeconds) return false;
+    int64_t days = unixSeconds / 86400;
+    int64_t seconds = unixSeconds % 86400;
+    if (seconds < 0) {
+        seconds += 86400;
+        --days;
+    }
+    // Days since 1970-01-01 to a proleptic Gregorian date, in eras of 400 years.
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t dayOfEra = z - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    const int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    if (year > INT32_MAX || year < INT32_MIN) return false;
+    out.year = static_cast<int>(year);
+    out.month = static_cast<int>(month);
+    out.day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
+    out.hour = static_cast<int>(seconds / 3600);
+    out.minute = static_cast<int>(seconds / 60 % 60);
+    out.second = static_cast<int>(seconds % 60);
+    out.millisecond = 0;
+    out.weekday = static_cast<int>(((days + 4) % 7 + 7) % 7);
+    return true;
+}
+
+}  // namespace
+
+bool LocalTimeAt(int64_t unixSeconds, LocalTime& out) {
+    if (FakeClock* c = g_fakeClock.load()) {
+        const int64_t offset = c->utcOffsetSeconds;
+        if ((offset > 0 && unixSeconds > INT64_MAX - offset) || (offset < 0 && unixSeconds < INT64_MIN - offset))
+            return false;
+        return CivilTime(unixSeconds + offset, out);
+    }
+    return detail::SystemLocalTimeAt(unixSeconds, out);
 }
 
 void UseFakeInput(bool on) {

@@ -103,24 +103,38 @@ int64_t SystemPerfCounter() {
 
 int64_t SystemPerfFrequency() { return 1000000000; }
 
+namespace {
+
+// The local time of a Unix time and the milliseconds of its second; false
+// when the C library cannot tell it.
+bool LocalTimeOf(int64_t unixSeconds, int milliseconds, LocalTime& out) {
+    const time_t time = static_cast<time_t>(unixSeconds);
+    tm parts{};
+    if (static_cast<int64_t>(time) != unixSeconds || !localtime_r(&time, &parts)) return false;
+    out.year = parts.tm_year + 1900;
+    out.month = parts.tm_mon + 1;
+    out.day = parts.tm_mday;
+    out.hour = parts.tm_hour;
+    out.minute = parts.tm_min;
+    out.second = parts.tm_sec;
+    out.millisecond = milliseconds;
+    out.weekday = parts.tm_wday;
+    return true;
+}
+
+}  // namespace
+
 LocalTime SystemLocalTime() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    tm parts{};
-    localtime_r(&ts.tv_sec, &parts);
     LocalTime t;
-    t.year = parts.tm_year + 1900;
-    t.month = parts.tm_mon + 1;
-    t.day = parts.tm_mday;
-    t.hour = parts.tm_hour;
-    t.minute = parts.tm_min;
-    t.second = parts.tm_sec;
-    t.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
-    t.weekday = parts.tm_wday;
+    LocalTimeOf(static_cast<int64_t>(ts.tv_sec), static_cast<int>(ts.tv_nsec / 1000000), t);
     return t;
 }
 
 int64_t SystemUnixSeconds() { return static_cast<int64_t>(::time(nullptr)); }
+
+bool SystemLocalTimeAt(int64_t unixSeconds, LocalTime& out) { return LocalTimeOf(unixSeconds, 0, out); }
 
 // No keyboard and no windows on the host: nothing is down, nothing in front.
 bool SystemKeyDown(int) { return false; }

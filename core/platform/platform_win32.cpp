@@ -60,9 +60,9 @@ int64_t SystemPerfFrequency() {
     return value.QuadPart;
 }
 
-LocalTime SystemLocalTime() {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
+namespace {
+
+LocalTime FromSystemTime(const SYSTEMTIME& st) {
     LocalTime t;
     t.year = st.wYear;
     t.month = st.wMonth;
@@ -75,11 +75,35 @@ LocalTime SystemLocalTime() {
     return t;
 }
 
+}  // namespace
+
+LocalTime SystemLocalTime() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return FromSystemTime(st);
+}
+
 int64_t SystemUnixSeconds() {
     FILETIME ft;
     GetSystemTimeAsFileTime(&ft);
     const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
     return static_cast<int64_t>(ticks / 10000000ull) - 11644473600ll;
+}
+
+bool SystemLocalTimeAt(int64_t unixSeconds, LocalTime& out) {
+    // FILETIME counts 100 ns from 1601; SYSTEMTIME ends in the year 30827.
+    constexpr int64_t kFrom1601 = 11644473600ll;
+    constexpr int64_t kLast = 910692730085ll;
+    if (unixSeconds < -kFrom1601 || unixSeconds > kLast) return false;
+    const uint64_t ticks = static_cast<uint64_t>(unixSeconds + kFrom1601) * 10000000ull;
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(ticks);
+    ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    SYSTEMTIME utc;
+    SYSTEMTIME local;
+    if (!FileTimeToSystemTime(&ft, &utc) || !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return false;
+    out = FromSystemTime(local);
+    return true;
 }
 
 bool SystemKeyDown(int virtualKey) { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }

@@ -102,6 +102,18 @@ void Fields::Count(const char* name, int64_t& value, int64_t highest, bool empty
     Int64InRange(name, value, 0, highest, 0, emptyWhenShared);
 }
 
+void Fields::Int32InRange(const char* name, int32_t& value, int64_t lowest, int64_t highest, int64_t fallback) {
+    int64_t wide = value;
+    Int64InRange(name, wide, lowest, highest, fallback, false);
+    value = static_cast<int32_t>(wide);
+}
+
+void Fields::Flag(const char* name, bool& value) {
+    int64_t wide = value ? 1 : 0;
+    Int64InRange(name, wide, 0, 1, 0, false);
+    value = wide != 0;
+}
+
 void Fields::Count32(const char* name, int32_t& value, int32_t highest) {
     int64_t wide = value;
     Int64InRange(name, wide, 0, highest, 0, false);

@@ -35,6 +35,10 @@ public:
     void Int64InRange(const char* name, int64_t& value, int64_t lowest, int64_t highest, int64_t fallback,
                       bool emptyWhenShared);
     void Count(const char* name, int64_t& value, int64_t highest, bool emptyWhenShared);
+    // Int64InRange over a 32-bit field, always written in the shared form.
+    void Int32InRange(const char* name, int32_t& value, int64_t lowest, int64_t highest, int64_t fallback);
+    // A flag as 0 or 1; a read sets it for any value above 0.
+    void Flag(const char* name, bool& value);
     void Count32(const char* name, int32_t& value, int32_t highest);
     // Unix seconds, 0..kLatestTime; left out of the shared form unless told otherwise.
     void Time(const char* name, int64_t& value, bool emptyWhenShared = true);

@@ -26,8 +26,15 @@ struct Word {
 };
 
 std::string Lower(std::string text);
+// True when the two texts are equal once both are lower-cased.
+bool SameLower(const std::string& a, const std::string& b);
 // Without leading and trailing blanks and tabs (line breaks stay).
 std::string Trim(const std::string& text);
+// Without the blanks, carriage returns and line feeds at its end.
+std::string TrimLineEnd(std::string text);
+// The decimal digits of a number with "," before each group of three
+// counted from the right, and "-" before a negative one: -1,234,567.
+std::string GroupedDigits(int64_t value);
 // The trimmed pieces between commas, empty ones left out.
 std::vector<std::string> SplitCommas(const std::string& text);
 // True when a piece of the comma list equals the name, both trimmed and

@@ -584,6 +584,7 @@ TEST_F(StoreTest, FailedLoadLeavesThatStoreAndTheNextOnesUntouched) {
                                                           {"d0", "five"}}));
         EXPECT_EQ(Section("Walk C"), (settings::KeyValues{{"c.schema", "1"}, {"c0", "four"}}));
         EXPECT_FALSE(b.m_loadFinished);
+        EXPECT_FALSE(b.m_reading);  // the throw ended the read
     }
     std::swap(others, ashen::learned::AllStores());
 }
@@ -824,6 +825,40 @@ TEST_F(StoreTest, AKeyTextFindsRepeatedKeysOnLoadWithoutComparingRows) {
     }
     EXPECT_EQ(loaded[0], loaded[1]);
     EXPECT_EQ(gone[0], gone[1]);
+}
+
+// A key that holds within a distance (counts at most 5 apart) has no text;
+// rows of one group (the name) are compared among themselves alone, and the
+// load keeps what a scan keeps.
+TEST_F(StoreTest, AKeyGroupComparesARowWithItsGroupAlone) {
+    std::string world = "[Groups]\r\np.schema = 1\r\n";
+    for (int i = 0; i < 2000; ++i) {
+        // Ten rows of each name, at counts 0, 4, 8, ...: each row is within 5
+        // of the one before it in its group.
+        world += "p" + std::to_string(i) + " = row " + std::to_string(i % 200) + "|" + std::to_string(i / 200 * 4) + "|0\r\n";
+    }
+    WriteWorld(world);
+    std::vector<std::vector<std::string>> loaded;
+    for (const bool grouped : {true, false}) {
+        SCOPED_TRACE(grouped ? "by group" : "by scan");
+        int compared = 0;
+        Options<Row> options = RowOptions("Groups", "p", 5000);
+        options.sameKey = [&compared](const Row& a, const Row& b) {
+            ++compared;
+            return a.name == b.name && (a.count > b.count ? a.count - b.count : b.count - a.count) <= 5;
+        };
+        if (grouped) options.keyGroups = [](const Row& row) { return std::vector<std::string>{row.name}; };
+        Store<Row> store(options);
+        store.Load();
+        if (grouped) {
+            EXPECT_LE(compared, 2000 * 10);
+        }
+        std::vector<std::string> rows;
+        for (const Row& row : store.m_rows) rows.push_back(row.name + "/" + std::to_string(row.count));
+        loaded.push_back(rows);
+    }
+    ASSERT_EQ(loaded[0].size(), 1000u) << "of each name the rows at counts 0, 8, 16, 24 and 32";
+    EXPECT_EQ(loaded[0], loaded[1]);
 }
 
 }  // namespace

@@ -11,30 +11,6 @@
 namespace ashen::test {
 namespace {
 
-using Names = std::vector<std::string>;
-
-StoreFacts Facts(const std::string& title, const std::string& list, int32_t capacity, int32_t minCells, Names columns,
-                 Names nested, const std::string& hooks, bool ownIds = false, bool isPrivate = false) {
-    StoreFacts f;
-    f.title = title;
-    f.list = list;
-    f.capacity = capacity;
-    f.minCells = minCells;
-    f.columns = std::move(columns);
-    f.nestedLists = std::move(nested);
-    f.ownIds = ownIds;
-    const auto has = [&](const char* hook) { return (" " + hooks + " ").find(std::string(" ") + hook + " ") != std::string::npos; };
-    f.same = has("same");
-    f.merge = has("merge");
-    f.lessUsed = has("lessUsed");
-    f.keep = has("keep");
-    f.mergeTaken = has("mergeTaken");
-    f.isPrivate = isPrivate;
-    f.takesShared = !isPrivate;
-    f.givesShared = !isPrivate;
-    return f;
-}
-
 using Conformance = Rows;
 
 TEST_F(Conformance, EveryStoreIsBuiltFromItsOptions) {
@@ -43,43 +19,43 @@ TEST_F(Conformance, EveryStoreIsBuiltFromItsOptions) {
         StoreFacts expected;
     } table[] = {
         {FactsOf(worldgraph::g_store),
-         Facts("WorldGraph", "map", 1000000, 1, {"name"}, {}, "same merge keep", true)},
+         ExpectedFacts("WorldGraph", "map", 1000000, 1, {"name"}, {}, "same merge keep", true)},
         {FactsOf(townsfolk::g_store),
-         Facts("Townsfolk", "p", 500, 14,
+         ExpectedFacts("Townsfolk", "p", 500, 14,
                {"map", "x", "y", "stand_x", "stand_y", "flags", "bank_opened", "shop_opened", "refused", "seen",
                 "wares_at", "type", "name", "shop", "currency"},
                {"w", "t"}, "same lessUsed keep mergeTaken")},
         {FactsOf(sightings::g_rareStore),
-         Facts("Sightings", "r", 200, 11,
+         ExpectedFacts("Sightings", "r", 200, 11,
                {"map", "x", "y", "count", "deaths", "seen", "died", "gone", "watched", "later", "kind", "home_x",
                 "home_y", "several"},
                {}, "same lessUsed keep mergeTaken")},
         {FactsOf(sightings::g_checkStore),
-         Facts("Sightings", "c", 600, 7, {"map", "x", "y", "visits", "shown", "at", "kind"}, {},
+         ExpectedFacts("Sightings", "c", 600, 7, {"map", "x", "y", "visits", "shown", "at", "kind"}, {},
                "same lessUsed keep mergeTaken")},
         {FactsOf(sightings::g_placeStore),
-         Facts("Sightings", "p", 1500, 12,
+         ExpectedFacts("Sightings", "p", 1500, 12,
                {"map", "x", "y", "origin_x", "origin_y", "reach", "count", "most", "since", "seen", "refills", "kind"},
                {}, "same lessUsed keep mergeTaken")},
         {FactsOf(sessionhistory::g_store),
-         Facts("Session History", "s", 500, 13,
+         ExpectedFacts("Session History", "s", 500, 13,
                {"started", "ended", "seconds", "level_from", "level_to", "experience", "experience_at", "gold_from",
                 "gold_to", "deaths", "kills", "server", "character", "killed", "skills", "maps"},
                {}, "same merge lessUsed keep mergeTaken")},
         {FactsOf(vaults::g_store),
-         Facts("Vaults", "vault", 400, 10,
+         ExpectedFacts("Vaults", "vault", 400, 10,
                {"key", "server", "map", "x", "y", "type", "name", "label", "cells", "items", "seen", "seen_by",
                 "from_site", "changed"},
                {}, "same merge lessUsed keep", false, true)},
         {FactsOf(players::g_store),
-         Facts("Known Players", "p", 400, 11,
+         ExpectedFacts("Known Players", "p", 400, 11,
                {"map", "x", "y", "level", "first", "seen", "times", "label", "tell", "name", "note"}, {},
                "same merge lessUsed keep mergeTaken")},
         {FactsOf(stations::g_store),
-         Facts("Stations", "s", 800, 7, {"map", "x", "y", "seen", "missed", "kind", "name"}, {},
+         ExpectedFacts("Stations", "s", 800, 7, {"map", "x", "y", "seen", "missed", "kind", "name"}, {},
                "same lessUsed keep")},
         {FactsOf(pricebook::g_store),
-         Facts("Prices of unknown origin", "p", 2000, 7,
+         ExpectedFacts("Prices of unknown origin", "p", 2000, 7,
                {"name", "buy", "buy_at", "buy_shop", "sell", "sell_at", "sell_shop"}, {},
                "same merge lessUsed keep mergeTaken")},
     };
@@ -87,21 +63,12 @@ TEST_F(Conformance, EveryStoreIsBuiltFromItsOptions) {
     EXPECT_EQ(worldgraph::StoreOptions("WorldGraph").title, "WorldGraph");
 }
 
-// Text that the row text must carry unchanged: bars, backslashes, blanks at
-// the ends, line breaks and tabs.
-const std::string kAwkward = " a|b\\c\nd\te ";
-
 TEST_F(Conformance, EveryRowTypeComesBackFromTheWorldFile) {
     LoadAll();
-    std::vector<std::string> written;
-    std::vector<std::string> read;
-    const auto through = [&](auto& store, const auto& rows) {
-        for (const auto& row : rows) written.push_back(store.Title() + "/" + CellsOf(store, row));
-        for (const auto& row : ThroughWorldFile(store, m_files, rows)) read.push_back(store.Title() + "/" + CellsOf(store, row));
-        EXPECT_TRUE(store.m_problems.empty()) << store.Title() << ": " << store.m_problems;
-    };
+    RoundTrips trips(m_files);
+    const std::string& kAwkward = kAwkwardText;
 
-    through(worldgraph::g_store, std::vector<worldgraph::MapName>{{3, "Town" + kAwkward}, {12, "Dungeon"}});
+    trips.Through(worldgraph::g_store, std::vector<worldgraph::MapName>{{3, "Town" + kAwkward}, {12, "Dungeon"}});
 
     townsfolk::Person person;
     person.name = "Ann" + kAwkward;
@@ -124,7 +91,7 @@ TEST_F(Conformance, EveryRowTypeComesBackFromTheWorldFile) {
     person.waresAt = 1700000100;
     person.wares = {{"Bread" + kAwkward, 250}, {"Rope", 1}};
     person.takes = {{"Ore", 0}};
-    through(townsfolk::g_store, std::vector<townsfolk::Person>{person});
+    trips.Through(townsfolk::g_store, std::vector<townsfolk::Person>{person});
 
     sightings::Rare rare;
     rare.kind = "Ghost King" + kAwkward;
@@ -141,7 +108,7 @@ TEST_F(Conformance, EveryRowTypeComesBackFromTheWorldFile) {
     rare.gone = true;
     rare.watched = {300, 400};
     rare.later = {900};
-    through(sightings::g_rareStore, std::vector<sightings::Rare>{rare});
+    trips.Through(sightings::g_rareStore, std::vector<sightings::Rare>{rare});
 
     sightings::Check check;
     check.kind = "Orc" + kAwkward;
@@ -152,7 +119,7 @@ TEST_F(Conformance, EveryRowTypeComesBackFromTheWorldFile) {
     check.visits = 4;
     check.shown = 1;
     check.at = 1700000000;
-    through(sightings::g_checkStore, std::vector<sightings::Check>{check});
+    trips.Through(sightings::g_checkStore, std::vector<sightings::Check>{check});
 
     sightings::Place place;
     place.kind = "Wolf" + kAwkward;
@@ -168,7 +135,7 @@ TEST_F(Conformance, EveryRowTypeComesBackFromTheWorldFile) {
     place.since = 1600000000;
     place.seen = 1700000000;
     place.refills = {60, 90};
-    through(sightings::g_placeStore, std::vector<sightings::Place>{place});
+    trips.Through(sightings::g_placeStore, std::vector<sightings::Place>{place});
 
     sessionhistory::Session session;
     session.server = "Alpha" + kAwkward;
@@ -187,7 +154,7 @@ TEST_F(Conformance, EveryRowTypeComesBackFromTheWorldFile) {
     session.killed = "Orc 3, Bat 2";
     session.skills = "Mining 10>12";
     session.maps = "map 1 3500";
-    through(sessionhistory::g_store, std::vector<sessionhistory::Session>{session});
+    trips.Through(sessionhistory::g_store, std::vector<sessionhistory::Session>{session});
 
     vaults::Vault vault;
     vault.server = "Alpha";
@@ -203,7 +170,7 @@ TEST_F(Conformance, EveryRowTypeComesBackFromTheWorldFile) {
     vault.seen = 1700000000;
     vault.seen_by = "Hero";
     vault.changed = 1699999999;
-    through(vaults::g_store, std::vector<vaults::Vault>{vault});
+    trips.Through(vaults::g_store, std::vector<vaults::Vault>{vault});
 
     players::Player player;
     player.name = "Zed" + kAwkward;
@@ -217,7 +184,7 @@ TEST_F(Conformance, EveryRowTypeComesBackFromTheWorldFile) {
     player.label = 3;
     player.tell = true;
     player.note = "keeps to the east gate" + kAwkward;
-    through(players::g_store, std::vector<players::Player>{player});
+    trips.Through(players::g_store, std::vector<players::Player>{player});
 
     stations::Station station;
     station.kind = "spinning wheel";
@@ -227,7 +194,7 @@ TEST_F(Conformance, EveryRowTypeComesBackFromTheWorldFile) {
     station.y = 41;
     station.seen = 1700000000;
     station.missed = 1;
-    through(stations::g_store, std::vector<stations::Station>{station});
+    trips.Through(stations::g_store, std::vector<stations::Station>{station});
 
     pricebook::Entry entry;
     entry.name = "Iron Sword" + kAwkward;
@@ -237,10 +204,10 @@ TEST_F(Conformance, EveryRowTypeComesBackFromTheWorldFile) {
     entry.sell = 120;
     entry.sell_shop = "Smithy";
     entry.sell_at = 1700000001;
-    through(pricebook::g_store, std::vector<pricebook::Entry>{entry});
+    trips.Through(pricebook::g_store, std::vector<pricebook::Entry>{entry});
 
-    EXPECT_EQ(written.size(), 11u);
-    EXPECT_EQ(read, written);
+    EXPECT_EQ(trips.written.size(), 11u);
+    EXPECT_EQ(trips.read, trips.written);
 }
 
 TEST_F(Conformance, TheThreeSightingsListsShareOneSection) {

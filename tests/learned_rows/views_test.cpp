@@ -251,6 +251,20 @@ TEST_F(Views, AMonsterIsKeyedAtItsBestSpawnPlace) {
     EXPECT_EQ(key.m_map, -1);
     EXPECT_EQ(key.m_x, 0);
     EXPECT_EQ(key.m_name, "Ghost");
+
+    // The drops list keys each monster so: on map 7 the wolf (nearest at
+    // (15, 10)) comes first, then the ghost nowhere seen, then the bear on map 4.
+    std::vector<droprates::Monster> monsters(3);
+    monsters[0].name = "Bear";
+    monsters[1].name = "Ghost";
+    monsters[2].name = "WOLF";
+    ListState<droprates::Monster> drops;
+    const std::vector<const droprates::Monster*> shown = OrderRows(
+        drops, monsters, [](const droprates::Monster& row) -> const std::string& { return row.name; }, 5000,
+        At(7, 10, 10));
+    EXPECT_EQ(shown, (std::vector<const droprates::Monster*>{&monsters[2], &monsters[1], &monsters[0]}));
+    EXPECT_EQ(drops.m_keys[&monsters[2]].m_x, 15);
+    EXPECT_TRUE((learned::views::RowBeforeDrops{drops, At(7, 10, 10)}(&monsters[1], &monsters[0])));
 }
 
 // The character's place as the lists take it from the game.

@@ -1,5 +1,7 @@
 #include "tests/support/learned_stores.h"
 
+#include <utility>
+
 #include "core/platform/platform.h"
 #include "core/settings/save.h"
 
@@ -37,6 +39,31 @@ std::string WorldFiles::WorldText() const {
 
 std::string WorldFiles::Value(const std::string& title, const std::string& key) {
     return Config::Exact(title.c_str()).Text(key.c_str(), "<absent>");
+}
+
+StoreFacts ExpectedFacts(const std::string& title, const std::string& list, int32_t capacity, int32_t minCells,
+                         std::vector<std::string> columns, std::vector<std::string> nested, const std::string& hooks,
+                         bool ownIds, bool isPrivate) {
+    StoreFacts f;
+    f.title = title;
+    f.list = list;
+    f.capacity = capacity;
+    f.minCells = minCells;
+    f.columns = std::move(columns);
+    f.nestedLists = std::move(nested);
+    f.ownIds = ownIds;
+    const auto has = [&](const char* hook) {
+        return (" " + hooks + " ").find(std::string(" ") + hook + " ") != std::string::npos;
+    };
+    f.same = has("same");
+    f.merge = has("merge");
+    f.lessUsed = has("lessUsed");
+    f.keep = has("keep");
+    f.mergeTaken = has("mergeTaken");
+    f.isPrivate = isPrivate;
+    f.takesShared = !isPrivate;
+    f.givesShared = !isPrivate;
+    return f;
 }
 
 void PrintTo(const StoreFacts& f, std::ostream* out) {

@@ -77,6 +77,11 @@ struct StoreFacts {
     bool operator==(const StoreFacts&) const = default;
 };
 void PrintTo(const StoreFacts& facts, std::ostream* out);
+// The facts a store is to have: the hooks set are named in one text ("same
+// merge lessUsed keep mergeTaken"); a store takes and gives rows unless private.
+StoreFacts ExpectedFacts(const std::string& title, const std::string& list, int32_t capacity, int32_t minCells,
+                         std::vector<std::string> columns, std::vector<std::string> nested, const std::string& hooks,
+                         bool ownIds = false, bool isPrivate = false);
 
 template <class T>
 StoreFacts FactsOf(const learned::Store<T>& store) {
@@ -125,5 +130,25 @@ std::vector<T> ThroughWorldFile(learned::Store<T>& store, WorldFiles& files, con
     store.Load();
     return store.m_rows;
 }
+
+// Text that a row text must carry unchanged: bars, backslashes, blanks at
+// the ends, line breaks and tabs.
+inline const std::string kAwkwardText = " a|b\\c\nd\te ";
+
+// Rows of several stores sent through the world file: what was written and
+// what was read back, each as the store's title and the row's full text.
+struct RoundTrips {
+    explicit RoundTrips(WorldFiles& worldFiles) : files(worldFiles) {}
+    template <class T>
+    void Through(learned::Store<T>& store, const std::vector<T>& rows) {
+        for (const T& row : rows) written.push_back(store.Title() + "/" + CellsOf(store, row));
+        for (const T& row : ThroughWorldFile(store, files, rows)) read.push_back(store.Title() + "/" + CellsOf(store, row));
+        EXPECT_TRUE(store.m_problems.empty()) << store.Title() << ": " << store.m_problems;
+    }
+
+    WorldFiles& files;
+    std::vector<std::string> written;
+    std::vector<std::string> read;
+};
 
 }  // namespace ashen::test

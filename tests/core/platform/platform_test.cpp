@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -217,6 +218,47 @@ TEST(PlatformTime, FakeClockAnswersEverything) {
     EXPECT_LE(now.month, 12);
     EXPECT_GT(platform::PerfFrequency(), 0);
     EXPECT_GT(platform::UnixSeconds(), 1700000000);
+}
+
+TEST(PlatformTime, LocalTimesOfUnixTimes) {
+    platform::FakeClock clock;
+    platform::UseFakeClock(&clock);
+    const auto text = [](int64_t seconds) {
+        platform::LocalTime t;
+        if (!platform::LocalTimeAt(seconds, t)) return std::string("none");
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d w%d", t.year, t.month, t.day, t.hour,
+                      t.minute, t.second, t.weekday);
+        return std::string(buffer);
+    };
+    const struct {
+        int64_t offset;
+        int64_t seconds;
+        const char* local;
+    } cases[] = {
+        {0, 0, "1970-01-01 00:00:00 w4"},
+        {0, -1, "1969-12-31 23:59:59 w3"},
+        {0, 951782400, "2000-02-29 00:00:00 w2"},
+        {0, 4102444799, "2099-12-31 23:59:59 w4"},
+        {0, 1700000000, "2023-11-14 22:13:20 w2"},
+        {7200, 1700000000, "2023-11-15 00:13:20 w3"},
+        {-34200, 1700000000, "2023-11-14 12:43:20 w2"},
+        {0, -62135596800, "0001-01-01 00:00:00 w1"},
+        {0, INT64_MAX, "none"},
+        {3600, INT64_MAX - 1, "none"},
+        {-3600, INT64_MIN, "none"},
+    };
+    for (const auto& c : cases) {
+        clock.utcOffsetSeconds = c.offset;
+        EXPECT_EQ(text(c.seconds), c.local) << c.seconds << " at " << c.offset;
+    }
+    platform::UseFakeClock(nullptr);
+
+    // The machine's own zone: whole minutes away from UTC.
+    platform::LocalTime t;
+    ASSERT_TRUE(platform::LocalTimeAt(1700000000, t));
+    EXPECT_EQ(t.second, 20);
+    EXPECT_EQ(t.year, 2023);
 }
 
 TEST(PlatformInput, FakeKeysAndForegroundWindow) {

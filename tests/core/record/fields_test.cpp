@@ -232,6 +232,14 @@ TEST(RecordFields, FixedFormsReadWithTheirBounds) {
         {"NonNegative64", "-3", 0, 0},
         {"NonNegative64", "x", 0, 1},
         {"NonNegative64", nullptr, 0, 1},
+        {"Int32InRange", "300", 255, 0},
+        {"Int32InRange", "-9", -1, 0},
+        {"Int32InRange", "x", 7, 1},
+        {"Int32InRange", nullptr, 7, 1},
+        {"Flag", "5", 1, 0},
+        {"Flag", "-5", 0, 0},
+        {"Flag", "0", 0, 0},
+        {"Flag", "x", 0, 1},
     };
     for (const Case& c : cases) {
         Fields f(record::kRead, c.cell ? Cells{c.cell} : Cells{});
@@ -266,6 +274,15 @@ TEST(RecordFields, FixedFormsReadWithTheirBounds) {
         if (step == "NonNegative64") {
             f.NonNegative64("n", wide);
             got = wide;
+        }
+        if (step == "Int32InRange") {
+            f.Int32InRange("n", narrow, -1, 255, 7);
+            got = narrow;
+        }
+        if (step == "Flag") {
+            bool flag = true;
+            f.Flag("n", flag);
+            got = flag ? 1 : 0;
         }
         EXPECT_EQ(got, c.expected) << c.step << " " << (c.cell ? c.cell : "(none)");
         EXPECT_EQ(f.m_bad, c.bad) << c.step << " " << (c.cell ? c.cell : "(none)");

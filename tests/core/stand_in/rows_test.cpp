@@ -24,24 +24,7 @@ Row Read(F fields, std::vector<std::string> cells) {
     return row;
 }
 
-TEST(StandInRows, EffectsCooldownsAndGoalsRoundTrip) {
-    effects::Active active;
-    active.kind = 4;
-    active.name = "Haste";
-    active.until = 1234567890123;
-    active.told = true;
-    const auto a = Read<effects::Active>(effects::ActiveFields, Write(effects::ActiveFields, active));
-    EXPECT_EQ(a.kind, 4);
-    EXPECT_EQ(a.name, "Haste");
-    EXPECT_EQ(a.until, 1234567890123);
-    EXPECT_TRUE(a.told);
-    EXPECT_EQ(Read<effects::Active>(effects::ActiveFields, {"9", "", "", "", "-5"}).kind, 6);
-    EXPECT_EQ(Read<effects::Active>(effects::ActiveFields, {"9", "", "", "", "-5"}).since, 0);
-
-    casttimes::Cooldown cooldown{"Blink", 50, 7};
-    const auto c = Read<casttimes::Cooldown>(casttimes::CooldownFields, Write(casttimes::CooldownFields, cooldown));
-    EXPECT_EQ(c.length, 7);
-
+TEST(StandInRows, GoalsRoundTrip) {
     skillgoals::Goal goal{12, 80, true, false, 5000000000, "Smithing"};
     const auto g = Read<skillgoals::Goal>(skillgoals::GoalFields, Write(skillgoals::GoalFields, goal));
     EXPECT_EQ(g.target, 80);

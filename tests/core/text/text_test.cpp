@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,27 @@ TEST(Text, LowerAndTrim) {
     EXPECT_EQ(text::Trim("\nx\r\n"), "\nx\r\n");
     EXPECT_EQ(text::Trim(" \nx "), "\nx");
     EXPECT_EQ(text::Trim(""), "");
+}
+
+TEST(Text, SameLowerAndTrimLineEnd) {
+    EXPECT_TRUE(text::SameLower("Rat King", "rAT kING"));
+    EXPECT_TRUE(text::SameLower("", ""));
+    EXPECT_FALSE(text::SameLower("Rat", "Rats"));
+    EXPECT_FALSE(text::SameLower("\xC3\x89", "\xC3\xA9"));  // only ASCII letters fold
+    EXPECT_FALSE(text::SameLower("a[", "A{"));
+
+    EXPECT_EQ(text::TrimLineEnd("Bless. \r\n \n"), "Bless.");
+    EXPECT_EQ(text::TrimLineEnd(" \ta\t"), " \ta\t");  // tabs and leading blanks stay
+    EXPECT_EQ(text::TrimLineEnd(" \r\n"), "");
+}
+
+TEST(Text, GroupedDigits) {
+    const struct {
+        int64_t value;
+        const char* text;
+    } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {-1000, "-1,000"}, {123456789, "123,456,789"},
+                 {INT64_MIN, "-9,223,372,036,854,775,808"}};
+    for (const auto& c : cases) EXPECT_EQ(text::GroupedDigits(c.value), c.text);
 }
 
 TEST(Text, SplitCommasAndListHas) {

@@ -1,0 +1,246 @@
+#include "learned/effects.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include "core/text/text.h"
+#include "learned/casttimes.h"
+
+namespace effects {
+
+namespace record = ashen::record;
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The chat lines of a fixed prefix and suffix whose middle names the cause.
+struct Form {
+    const char* prefix;
+    const char* suffix;
+    int32_t what;
+    int32_t kind;
+    const char* name;
+};
+
+const Form kCauseForms[] = {
+    {"The root caused by ", " has worn off.", kEnded, kRoot, "Rooted"},
+    {"Poison from ", " fills your blood!", kBegan, kPoison, "Poisoned"},
+    {"You have been poisoned by the sting of a ", ".", kBegan, kPoison, "Poisoned"},
+    {"The Poison from ", " has run its course!", kEnded, kPoison, "Poisoned"},
+    {"Disease from ", " rots your flesh!", kBegan, kDisease, "Diseased"},
+    {"Your flesh begins to recover from ", "'s disease!", kEnded, kDisease, "Diseased"},
+};
+
+const char* KindWord(int32_t kind) {
+    switch (kind) {
+    case kFood: return "Food";
+    case kRoot: return "Root";
+    case kPoison: return "Poison";
+    case kDisease: return "Disease";
+    case kSlow: return "Slow";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+LineEvent MakeLineEvent(int32_t what, int32_t kind, std::string name, std::string by, std::string detail) {
+    LineEvent event;
+    event.what = what;
+    event.kind = kind;
+    event.name = std::move(name);
+    event.by = std::move(by);
+    event.detail = std::move(detail);
+    return event;
+}
+
+void ActiveFields(record::Fields& fields, Active& row) {
+    fields.Int32InRange("kind", row.kind, 0, 6, 0);
+    fields.Text("name", row.name);
+    fields.Text("by", row.by);
+    fields.Text("detail", row.detail);
+    fields.NonNegative64("since", row.since);
+    fields.NonNegative64("noticed", row.noticed);
+    fields.NonNegative64("until", row.until);
+    fields.Flag("told", row.told);
+}
+
+void LengthFields(record::Fields& fields, Length& row) {
+    fields.Int32InRange("times", row.times, 0, 100000000, 0);
+    fields.Int32InRange("shortest", row.shortest, 0, kLongestLength, 0);
+    fields.Int32InRange("longest", row.longest, 0, kLongestLength, 0);
+    fields.Int32InRange("average", row.average, 0, kLongestLength, 0);
+    fields.Time("seen", row.seen);
+    fields.Text("name", row.name);
+}
+
+bool SameLength(const Length& a, const Length& b) { return ashen::text::SameLower(a.name, b.name); }
+
+void MergeTakenLength(Length& kept, const Length& taken) {
+    const auto figures = [](const Length& l) { return std::tie(l.times, l.seen, l.average, l.longest, l.shortest); };
+    if (figures(taken) <= figures(kept)) return;
+    kept.times = taken.times;
+    kept.shortest = taken.shortest;
+    kept.longest = taken.longest;
+    kept.average = taken.average;
+    kept.seen = taken.seen;
+}
+
+bool LengthLessUsed(const Length& a, const Length& b) { return a.seen < b.seen; }
+
+bool KeepLength(Length& row) { return !row.name.empty() && row.times > 0 && row.average > 0; }
+
+ashen::learned::Options<Length> StoreOptions() {
+    ashen::learned::Options<Length> options;
+    options.title = "Effect Lengths";
+    options.list = "e";
+    options.version = 1;
+    options.capacity = 400;
+    options.fields = LengthFields;
+    options.minCells = 6;
+    options.sameKey = SameLength;
+    options.lessUsed = LengthLessUsed;
+    options.keep = KeepLength;
+    options.mergeTaken = MergeTakenLength;
+    options.keyText = [](const Length& row) { return ashen::text::Lower(row.name); };
+    return options;
+}
+
+bool TextBetween(const std::string& line, const std::string& prefix, const std::string& suffix, std::string& out) {
+    return casttimes::Between(line, prefix, suffix, out);
+}
+
+LineEvent ParseChatLine(const std::string& text) {
+    const std::string line = ashen::text::TrimLineEnd(text);
+    static const std::string kYouCast = "You cast ";
+    static const std::string kOnYourself = " on yourself";
+    if (StartsWith(line, kYouCast)) {
+        const size_t on = line.find(kOnYourself);
+        if (on != std::string::npos && on > kYouCast.size()) {
+            const std::string rest = line.substr(on + kOnYourself.size());
+            const std::string name = line.substr(kYouCast.size(), on - kYouCast.size());
+            if (rest == ".") return MakeLineEvent(kBegan, kSpell, name, "", "");
+            if (rest.size() > 4 && StartsWith(rest, " (") && rest.compare(rest.size() - 2, 2, ").") == 0)
+                return MakeLineEvent(kBegan, kSpell, name, "", rest.substr(2, rest.size() - 4));
+            return LineEvent{};
+        }
+    }
+    static const std::string kHasCast = " has cast ";
+    static const std::string kOnYou = " on you";
+    const size_t cast = line.find(kHasCast);
+    if (cast != std::string::npos && cast > 0) {
+        const size_t from = cast + kHasCast.size();
+        const size_t on = line.find(kOnYou, from);
+        if (on == std::string::npos || on == from) return LineEvent{};
+        const size_t after = on + kOnYou.size();
+        if (after < line.size() && line[after] != ' ' && line[after] != '.') return LineEvent{};
+        const std::string caster = line.substr(0, cast);
+        if (caster.find(':') != std::string::npos) return LineEvent{};
+        return MakeLineEvent(kBegan, kSpell, line.substr(from, on - from), caster, "");
+    }
+    static const std::string kRooted = " has rooted you";
+    const size_t rooted = line.find(kRooted);
+    if (rooted != std::string::npos && rooted > 0) {
+        const std::string rest = line.substr(rooted + kRooted.size());
+        const std::string by = line.substr(0, rooted);
+        if ((rest == "." || StartsWith(rest, " with ")) && by.find(':') == std::string::npos)
+            return MakeLineEvent(kBegan, kRoot, "Rooted", by, "");
+        return LineEvent{};
+    }
+    std::string x;
+    for (const Form& form : kCauseForms) {
+        if (TextBetween(line, form.prefix, form.suffix, x)) return MakeLineEvent(form.what, form.kind, form.name, x, "");
+    }
+    if (TextBetween(line, "", " has slowed your weapon speed.", x)) {
+        if (x.find(':') != std::string::npos) return LineEvent{};
+        return MakeLineEvent(kBegan, kSlow, "Slowed", x, "");
+    }
+    if (TextBetween(line, "Eating the food increases your ", "!", x)) return MakeLineEvent(kBegan, kFood, "Food", "", x);
+    if (line == "The effect from your food has faded.") return MakeLineEvent(kEnded, kFood, "Food", "", "");
+    if (TextBetween(line, "You eat the ", ".", x)) return MakeLineEvent(kAteFood, kFood, "Food", "", x);
+    if (TextBetween(line, "Your ", " spell has fizzled.", x)) return MakeLineEvent(kFizzled, kSpell, x, "", "");
+    if (TextBetween(line, "You already have ", ".", x)) return MakeLineEvent(kAlreadyOn, kSpell, x, "", "");
+    const std::string lower = ashen::text::Lower(line);
+    static const std::string kYour = "your ";
+    static const std::string kWornOff = " has worn off";
+    if (StartsWith(lower, kYour)) {
+        const size_t worn = lower.find(kWornOff);
+        if (worn != std::string::npos && worn > kYour.size())
+            return MakeLineEvent(kEnded, kSpell, lower.substr(kYour.size(), worn - kYour.size()), "", "");
+    }
+    return LineEvent{};
+}
+
+Board& TheBoard() {
+    static Board board;
+    return board;
+}
+
+Ended EndActive(std::vector<Active>& active, int32_t kind, const std::string& name, const std::string& by,
+                int64_t now) {
+    auto match = active.end();
+    if (kind != kSpell) {
+        const std::string key = ashen::text::Lower(by);
+        match = std::find_if(active.begin(), active.end(),
+                             [&](const Active& a) { return a.kind == kind && ashen::text::Lower(a.by) == key; });
+        if (match == active.end())
+            match = std::find_if(active.begin(), active.end(),
+                                 [&](const Active& a) { return a.kind == kind && a.by.empty(); });
+    } else {
+        const std::string key = ashen::text::Lower(name);
+        match = std::find_if(active.begin(), active.end(),
+                             [&](const Active& a) { return a.kind == kSpell && ashen::text::Lower(a.name) == key; });
+        if (match == active.end()) {
+            match = std::find_if(active.begin(), active.end(), [&](const Active& a) {
+                if (a.kind != kSpell) return false;
+                const std::string lower = ashen::text::Lower(a.name);
+                if (!key.empty() && key == lower) return true;
+                for (const std::string& word : record::SplitPlain(lower, ' ')) {
+                    if (word.size() <= 3) continue;
+                    if (StartsWith(key, word) || StartsWith(word, key)) return true;
+                }
+                return false;
+            });
+        }
+    }
+    Ended ended;
+    if (match == active.end()) return ended;
+    ended.found = true;
+    ended.lasted = match->since <= 0 || match->since > now ? -1 : now - match->since;
+    ended.text = KindText(*match);
+    active.erase(match);
+    return ended;
+}
+
+Length* FindLength(const std::string& name) {
+    if (name.empty() || !g_store.m_options.sameKey) return nullptr;
+    Length probe;
+    probe.name = name;
+    for (Length& row : g_store.m_rows) {
+        if (g_store.m_options.sameKey(row, probe)) return &row;
+    }
+    return nullptr;
+}
+
+std::string KindText(const Active& effect) {
+    if (effect.kind == kSpell) return effect.name;
+    if (effect.kind == kFood) return "Food";
+    const std::string word = KindWord(effect.kind);
+    if (word.empty() || effect.by.empty()) return std::string();
+    return word + " from " + effect.by;
+}
+
+std::string ClockText(int64_t ms) {
+    const long long seconds = ms < 0 ? 0 : static_cast<long long>(ms / 1000);
+    char buffer[32];
+    if (ms >= 3600000) {
+        std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    } else {
+        std::snprintf(buffer, sizeof buffer, "%lld:%02lld", seconds / 60, seconds % 60);
+    }
+    return buffer;
+}
+
+}  // namespace effects

@@ -1,0 +1,91 @@
+// Effects on the character: the reader of the chat lines about them, the
+// active effects (the buff bar's list setting "on"), the matching of an
+// ending effect to an active one, and the learned lengths of effects.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/record/fields.h"
+#include "learned/store.h"
+
+namespace effects {
+
+inline constexpr int64_t kLongestLength = 21600000;  // six hours, in milliseconds
+
+// What a chat line tells (`LineEvent::what`).
+enum What : int32_t { kNothing = 0, kBegan = 1, kEnded = 2, kFizzled = 3, kAlreadyOn = 4, kAteFood = 5 };
+// Kinds of effect.
+enum Kind : int32_t { kSpell = 0, kFood = 1, kRoot = 2, kPoison = 3, kDisease = 4, kSlow = 5 };
+
+struct LineEvent {
+    int32_t what = kNothing;
+    int32_t kind = kSpell;
+    std::string name;
+    std::string by;      // who or what caused it
+    std::string detail;  // a remark the line adds
+};
+
+struct Active {
+    int32_t kind = kSpell;
+    std::string name;
+    std::string by;
+    std::string detail;
+    int64_t since = 0;    // Unix milliseconds
+    int64_t noticed = 0;  // Unix milliseconds; stands in for `since` when that is 0
+    int64_t until = 0;    // Unix milliseconds; 0: no expected end
+    bool told = false;    // the user was warned that it runs out
+    bool mark = false;    // the buff bar's own; copied, never stored
+};
+
+struct Length {
+    std::string name;  // the key, compared ignoring case
+    int32_t times = 0;
+    int32_t shortest = 0;  // milliseconds
+    int32_t longest = 0;
+    int32_t average = 0;
+    int64_t seen = 0;  // Unix seconds; the row's newest time
+};
+
+// The effects on the character, in the order they were added.
+struct Board {
+    std::vector<Active> active;
+};
+
+struct Ended {
+    bool found = false;
+    int64_t lasted = -1;  // milliseconds; -1 when it cannot be told
+    std::string text;     // KindText of the ended effect
+};
+
+LineEvent MakeLineEvent(int32_t what, int32_t kind, std::string name, std::string by, std::string detail);
+
+void ActiveFields(ashen::record::Fields& fields, Active& row);
+void LengthFields(ashen::record::Fields& fields, Length& row);
+bool SameLength(const Length& a, const Length& b);
+// The row measured more often (then newer, then longer on average, ...) brings its figures.
+void MergeTakenLength(Length& kept, const Length& taken);
+bool LengthLessUsed(const Length& a, const Length& b);
+bool KeepLength(Length& row);
+ashen::learned::Options<Length> StoreOptions();
+
+inline ashen::learned::Store<Length> g_store{StoreOptions()};
+
+LineEvent ParseChatLine(const std::string& line);
+// True, with the part between, when the line begins with the prefix and ends
+// with the suffix with at least one byte between them; out is left alone otherwise.
+bool TextBetween(const std::string& line, const std::string& prefix, const std::string& suffix, std::string& out);
+Board& TheBoard();
+// Takes the active effect that an ending of this kind, name and cause ends
+// out of the list.
+Ended EndActive(std::vector<Active>& active, int32_t kind, const std::string& name, const std::string& by,
+                int64_t now);
+// The kept length of an effect of that name (ignoring case); null when none.
+Length* FindLength(const std::string& name);
+// A spell's name, "Food", or the kind's word with " from " and the cause.
+std::string KindText(const Active& effect);
+// "m:ss", or "h:mm:ss" from one hour on.
+std::string ClockText(int64_t ms);
+
+}  // namespace effects

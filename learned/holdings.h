@@ -1,0 +1,114 @@
+// Learned holdings: what every character played here held in each place
+// (carried, worn, bank, the account's shared bank) when last seen, and its
+// wealth day by day; the things text of a holding with its reader and
+// builder, and the search, totals, holders, texts and day series over them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/record/fields.h"
+#include "learned/store.h"
+
+namespace holdings {
+
+inline constexpr int64_t kMostCount = 1000000000000;
+
+enum Place : int32_t { kCarried = 0, kWorn = 1, kBank = 2, kSharedBank = 3 };
+
+struct Row {
+    std::string server;
+    std::string owner;  // the character; for the shared bank, the name it is listed under
+    int32_t place = kCarried;
+    std::string things;  // "Gold=1520;Arrow=200"
+    int64_t seen = 0;    // Unix seconds; the row's newest time
+};
+
+struct Day {
+    std::string server;
+    std::string who;
+    bool shared = false;  // a shared bank's row
+    int32_t day = 0;      // local days since 1970-01-01
+    int64_t gold = 0;
+    int64_t things = 0;
+    int64_t worn = 0;
+    int64_t things_paid = 0;
+    int64_t worn_paid = 0;
+    int64_t at = 0;  // Unix seconds; the row's newest time
+};
+
+struct Thing {
+    std::string name;
+    int64_t count = 0;
+};
+
+struct Holder {
+    std::string server;
+    std::string owner;
+    bool shared = false;
+};
+
+struct Found {
+    std::string name;
+    int64_t count = 0;
+    std::string server;
+    std::string owner;
+    int32_t place = kCarried;
+    int64_t seen = 0;
+};
+
+struct ThingTotal {
+    std::string name;
+    int64_t total = 0;
+    int32_t characters = 0;   // distinct characters holding it
+    int32_t sharedBanks = 0;  // distinct shared banks holding it
+};
+
+struct DayPoint {
+    int32_t day = 0;
+    int64_t value = 0;
+};
+
+// Servers, then holders, equal once lower-cased.
+bool SameHolder(const std::string& serverA, const std::string& holderA, const std::string& serverB,
+                const std::string& holderB);
+
+void RowFields(ashen::record::Fields& fields, Row& row);
+void DayFields(ashen::record::Fields& fields, Day& row);
+bool SameRow(const Row& a, const Row& b);
+void MergeRow(Row& kept, const Row& recorded);
+void MergeTakenRow(Row& kept, const Row& taken);
+bool RowLessUsed(const Row& a, const Row& b);
+bool KeepRow(Row& row);
+bool SameDay(const Day& a, const Day& b);
+void MergeDay(Day& kept, const Day& recorded);
+void MergeTakenDay(Day& kept, const Day& taken);
+bool DayLessUsed(const Day& a, const Day& b);
+bool KeepDay(Day& row);
+ashen::learned::Options<Day> DayStoreOptions();
+ashen::learned::Options<Row> RowStoreOptions();
+
+inline ashen::learned::Store<Day> g_dayStore{DayStoreOptions()};
+inline ashen::learned::Store<Row> g_rowStore{RowStoreOptions()};
+
+std::vector<Thing> ParseThings(const std::string& text);
+// The things of a container cleaned of colour codes, leading counts and
+// crafters' marks, merged by name ignoring case, in the order of their names.
+std::vector<Thing> GroupThings(const std::vector<Thing>& things);
+int64_t GoldIn(const std::string& text);
+// The things of the rows that the query's terms (comma list: plain, "word",
+// =exact) find, by name, the larger count first.
+std::vector<Found> FindThings(const std::vector<Row>& rows, const std::string& query);
+std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found);
+std::vector<Holder> Holders(const std::vector<Row>& rows);
+std::string OwnerText(const Holder& holder, bool withServer);
+// "-1,234,567".
+std::string GroupedNumber(int64_t number);
+// Way 1 counts what merchants paid, way 2 gold alone, any other way the
+// things at their worth; the series of each holder by day.
+std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& rows, int32_t way, bool countWorn,
+                                                       const std::string& server);
+
+}  // namespace holdings
