@@ -13,7 +13,6 @@ namespace record = ashen::record;
 namespace {
 
 constexpr int64_t kMost32 = std::numeric_limits<int32_t>::max();
-constexpr int64_t kMost64 = std::numeric_limits<int64_t>::max();
 
 // The accepted durations of each kind, in milliseconds.
 struct Range {
@@ -21,12 +20,6 @@ struct Range {
     int64_t longest;
 };
 constexpr Range kRanges[] = {{150, 30000}, {150, 30000}, {300, 8000}, {300, 600000}, {150, 30000}};
-
-int64_t SaturatingAdd(int64_t a, int64_t b) {
-    if (b > 0 && a > kMost64 - b) return kMost64;
-    if (b < 0 && a < std::numeric_limits<int64_t>::min() - b) return std::numeric_limits<int64_t>::min();
-    return a + b;
-}
 
 // A run of digits as a number, held at the largest 32-bit value.
 int64_t Digits(const std::string& text, size_t& i) {
@@ -203,7 +196,7 @@ int32_t TypicalTime(const Timing& row) {
 }
 
 void NoteCooldown(std::vector<Cooldown>& cooldowns, const std::string& name, int64_t length, int64_t now) {
-    const int64_t until = SaturatingAdd(now, length);
+    const int64_t until = record::SaturatingAdd(now, length);
     for (Cooldown& row : cooldowns) {
         if (row.name != name) continue;
         row.length = now >= row.until ? length : std::max(row.length, length);

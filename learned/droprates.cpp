@@ -46,7 +46,7 @@ std::pair<Monster*, int64_t> Held(const Monster& row) {
         Monster* same = nullptr;
         int64_t drops = 0;
         for (Monster& held : rows) {
-            if (!same && g_store.m_options.sameKey && g_store.m_options.sameKey(held, row)) same = &held;
+            if (!same && SameMonster(held, row)) same = &held;
             drops += static_cast<int64_t>(held.drops.size());
         }
         return {same, drops};
@@ -131,7 +131,6 @@ bool KeepMonster(Monster& row) {
     }
     // The held rows are looked at before this call counts its changes.
     auto [held, allDrops] = Held(row);
-    if (!g_store.m_options.sameKey) held = nullptr;
     g_store.Changed(nullptr, true);
     const int64_t most = static_cast<int64_t>(kMostAllDrops);
     const int64_t others = std::min(most, allDrops - (held ? static_cast<int64_t>(held->drops.size()) : 0));

@@ -108,10 +108,6 @@ ashen::learned::Options<Length> StoreOptions() {
     return options;
 }
 
-bool TextBetween(const std::string& line, const std::string& prefix, const std::string& suffix, std::string& out) {
-    return casttimes::Between(line, prefix, suffix, out);
-}
-
 LineEvent ParseChatLine(const std::string& text) {
     const std::string line = ashen::text::TrimLineEnd(text);
     static const std::string kYouCast = "You cast ";
@@ -151,17 +147,17 @@ LineEvent ParseChatLine(const std::string& text) {
     }
     std::string x;
     for (const Form& form : kCauseForms) {
-        if (TextBetween(line, form.prefix, form.suffix, x)) return MakeLineEvent(form.what, form.kind, form.name, x, "");
+        if (casttimes::Between(line, form.prefix, form.suffix, x)) return MakeLineEvent(form.what, form.kind, form.name, x, "");
     }
-    if (TextBetween(line, "", " has slowed your weapon speed.", x)) {
+    if (casttimes::Between(line, "", " has slowed your weapon speed.", x)) {
         if (x.find(':') != std::string::npos) return LineEvent{};
         return MakeLineEvent(kBegan, kSlow, "Slowed", x, "");
     }
-    if (TextBetween(line, "Eating the food increases your ", "!", x)) return MakeLineEvent(kBegan, kFood, "Food", "", x);
+    if (casttimes::Between(line, "Eating the food increases your ", "!", x)) return MakeLineEvent(kBegan, kFood, "Food", "", x);
     if (line == "The effect from your food has faded.") return MakeLineEvent(kEnded, kFood, "Food", "", "");
-    if (TextBetween(line, "You eat the ", ".", x)) return MakeLineEvent(kAteFood, kFood, "Food", "", x);
-    if (TextBetween(line, "Your ", " spell has fizzled.", x)) return MakeLineEvent(kFizzled, kSpell, x, "", "");
-    if (TextBetween(line, "You already have ", ".", x)) return MakeLineEvent(kAlreadyOn, kSpell, x, "", "");
+    if (casttimes::Between(line, "You eat the ", ".", x)) return MakeLineEvent(kAteFood, kFood, "Food", "", x);
+    if (casttimes::Between(line, "Your ", " spell has fizzled.", x)) return MakeLineEvent(kFizzled, kSpell, x, "", "");
+    if (casttimes::Between(line, "You already have ", ".", x)) return MakeLineEvent(kAlreadyOn, kSpell, x, "", "");
     const std::string lower = ashen::text::Lower(line);
     static const std::string kYour = "your ";
     static const std::string kWornOff = " has worn off";

@@ -73,9 +73,6 @@ ashen::learned::Options<Length> StoreOptions();
 inline ashen::learned::Store<Length> g_store{StoreOptions()};
 
 LineEvent ParseChatLine(const std::string& line);
-// True, with the part between, when the line begins with the prefix and ends
-// with the suffix with at least one byte between them; out is left alone otherwise.
-bool TextBetween(const std::string& line, const std::string& prefix, const std::string& suffix, std::string& out);
 Board& TheBoard();
 // Takes the active effect that an ending of this kind, name and cause ends
 // out of the list.

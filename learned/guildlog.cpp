@@ -42,7 +42,6 @@ std::string LogCell(std::string text) {
 
 }  // namespace
 
-bool SameText(const std::string& a, const std::string& b) { return ashen::text::SameLower(a, b); }
 
 void EventFields(record::Fields& fields, Event& row) {
     fields.Text("server", row.server);
@@ -78,7 +77,7 @@ void MemberFields(record::Fields& fields, Member& row) {
 
 bool SameEvent(const Event& a, const Event& b) {
     return a.kind == b.kind && a.from == b.from && a.to == b.to && Within(a.at, b.at, kSameEventSeconds) &&
-           SameText(a.name, b.name) && SameText(a.guild, b.guild) && SameText(a.server, b.server) && a.was == b.was &&
+           ashen::text::SameLower(a.name, b.name) && ashen::text::SameLower(a.guild, b.guild) && ashen::text::SameLower(a.server, b.server) && a.was == b.was &&
            a.now == b.now;
 }
 
@@ -96,7 +95,7 @@ bool EventLessUsed(const Event& a, const Event& b) { return a.at < b.at; }
 bool KeepEvent(Event& row) { return row.at > 0 && !row.guild.empty(); }
 
 bool SameMember(const Member& a, const Member& b) {
-    return SameText(a.name, b.name) && SameText(a.guild, b.guild) && SameText(a.server, b.server);
+    return ashen::text::SameLower(a.name, b.name) && ashen::text::SameLower(a.guild, b.guild) && ashen::text::SameLower(a.server, b.server);
 }
 
 void MergeMember(Member& kept, const Member& recorded) { kept = recorded; }
@@ -301,8 +300,8 @@ bool NoteLine(std::vector<Line>& lines, const Line& line, uint32_t most) {
     const size_t from = lines.size() > kRepeatLines ? lines.size() - kRepeatLines : 0;
     for (size_t i = from; i < lines.size(); ++i) {
         const Line& seen = lines[i];
-        if (Within(seen.at, line.at, kRepeatSeconds) && seen.text == line.text && SameText(seen.guild, line.guild) &&
-            SameText(seen.server, line.server))
+        if (Within(seen.at, line.at, kRepeatSeconds) && seen.text == line.text && ashen::text::SameLower(seen.guild, line.guild) &&
+            ashen::text::SameLower(seen.server, line.server))
             return false;
     }
     lines.push_back(line);

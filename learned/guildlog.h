@@ -74,9 +74,6 @@ struct Line {
     std::string text;
 };
 
-// Equal once both are lower-cased.
-bool SameText(const std::string& a, const std::string& b);
-
 void EventFields(ashen::record::Fields& fields, Event& row);
 void MemberFields(ashen::record::Fields& fields, Member& row);
 bool SameEvent(const Event& a, const Event& b);

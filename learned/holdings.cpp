@@ -20,12 +20,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int64_t AddCount(int64_t a, int64_t b) { return std::min(kMostCount, std::min(kMostCount, a) + std::min(kMostCount, b)); }
 
 // a + b held within the 64-bit range.
-int64_t AddSaturating(int64_t a, int64_t b) {
-    if (b > 0 && a > std::numeric_limits<int64_t>::max() - b) return std::numeric_limits<int64_t>::max();
-    if (b < 0 && a < std::numeric_limits<int64_t>::min() - b) return std::numeric_limits<int64_t>::min();
-    return a + b;
-}
-
 // The name of a thing read from a container without the game's marks.
 std::string CleanName(const std::string& name) {
     std::string text;
@@ -256,7 +250,7 @@ std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found) {
             holders.emplace_back();
         }
         ThingTotal& total = totals[i];
-        total.total = AddSaturating(total.total, thing.count);
+        total.total = record::SaturatingAdd(total.total, thing.count);
         const bool shared = thing.place == kSharedBank;
         const std::string holder =
             record::Join({shared ? "s" : "c", ashen::text::Lower(thing.server), ashen::text::Lower(thing.owner)});
@@ -307,11 +301,11 @@ std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& r
         const std::string key = rowServer + "\n" + ashen::text::Lower(row.who) + "\n" + (row.shared ? "s" : "c");
         int64_t value = row.gold;
         if (way == 1) {
-            value = AddSaturating(value, row.things_paid);
-            if (countWorn) value = AddSaturating(value, row.worn_paid);
+            value = record::SaturatingAdd(value, row.things_paid);
+            if (countWorn) value = record::SaturatingAdd(value, row.worn_paid);
         } else if (way != 2) {
-            value = AddSaturating(value, row.things);
-            if (countWorn) value = AddSaturating(value, row.worn);
+            value = record::SaturatingAdd(value, row.things);
+            if (countWorn) value = record::SaturatingAdd(value, row.worn);
         }
         series[key].push_back(DayPoint{row.day, value});
     }

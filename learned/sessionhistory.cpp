@@ -134,7 +134,7 @@ std::map<std::string, int64_t> ParseCounts(const std::string& list) {
         const int64_t number = Digits64(entry.substr(blank + 1));
         if (name.empty() || number <= 0) continue;
         int64_t& sum = sums[name];
-        sum = sum > INT64_MAX - number ? INT64_MAX : sum + number;
+        sum = ashen::record::SaturatingAdd(sum, number);
     }
     return sums;
 }

@@ -417,7 +417,6 @@ int64_t Store<T>::NewestTimeOf(const T& row) const {
 template <class T>
 void Store<T>::Load() {
     m_loadFinished = false;
-    m_reading = false;
     const std::string& list = m_options.list;
     m_problems.clear();
     Config section = Config::Exact(m_options.title.c_str());

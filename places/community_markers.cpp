@@ -1,7 +1,6 @@
 #include "places/community_markers.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/text/text.h"
 #include "places/community_marker_data.h"
@@ -51,17 +50,6 @@ detail::MarkerTable& BuiltInMarkers() {
 
 detail::MarkerTable* g_testMarkers = nullptr;
 
-// The text, lower-cased, equals the lower-case word (compared in place).
-bool SameLowered(const char* text, const std::string& lowered) {
-    if (!text) return lowered.empty();
-    size_t i = 0;
-    for (; text[i] != '\0'; ++i) {
-        if (i == lowered.size()) return false;
-        if (std::tolower(static_cast<unsigned char>(text[i])) != static_cast<unsigned char>(lowered[i])) return false;
-    }
-    return i == lowered.size();
-}
-
 }  // namespace
 
 namespace detail {
@@ -102,9 +90,9 @@ const std::vector<std::string>& MarkerTable::SearchTexts() {
 bool MarkerFilter::Accepts(const CommunityMarker& row) const {
     if (map >= 0 && map != row.map) return false;
     if (kind != 0 && kind != row.kind) return false;
-    if (!layer.empty() && !SameLowered(row.layer, layer)) return false;
-    if (!key.empty() && !SameLowered(row.key, key)) return false;
-    if (!region.empty() && !SameLowered(row.region, region)) return false;
+    if (!layer.empty() && !text::SameLower(row.layer ? row.layer : "", layer)) return false;
+    if (!key.empty() && !text::SameLower(row.key ? row.key : "", key)) return false;
+    if (!region.empty() && !text::SameLower(row.region ? row.region : "", region)) return false;
     return true;
 }
 

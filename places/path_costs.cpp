@@ -109,6 +109,20 @@ void MergeBlockedTiles() {
 
 bool Holds(const TileSet& set, int32_t x, int32_t y) { return set.count(Tile{x, y}) != 0; }
 
+// Calls `visit` for each tile within `reach` of `at` (clamped to 32-bit
+// coordinates) until it answers true; answers whether one did.
+template <typename Visit>
+bool AnyTileWithin(Tile at, int64_t reach, Visit visit) {
+    constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
+    for (int64_t ty = std::max(at.y - reach, kLow); ty <= std::min(at.y + reach, kHigh); ++ty) {
+        for (int64_t tx = std::max(at.x - reach, kLow); tx <= std::min(at.x + reach, kHigh); ++tx) {
+            if (visit(Tile{static_cast<int32_t>(tx), static_cast<int32_t>(ty)})) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t ObjectStepCost(const MapView& view, game::Object object) {
@@ -201,16 +215,15 @@ void RefreshFarBlockers(const MapView& view) {
     const ObjectCosts& costs = PathCache(view);
     const game::Object player = game::PlayerObject();
     if (player) {
+        // Blockers near the player are seen afresh each tick: drop those no longer there.
         const Tile at{game::ObjectX(player), game::ObjectY(player)};
-        for (auto it = g.farBlockers.begin(); it != g.farBlockers.end();) {
-            const auto cost = costs.costs.find(*it);
-            const bool stillThere = cost != costs.costs.end() && cost->second >= kCostBlocking;
-            if (Distance(*it, at) <= kFarBlockerReach && !stillThere) {
-                it = g.farBlockers.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        AnyTileWithin(at, kFarBlockerReach, [&costs](Tile t) {
+            const auto held = g.farBlockers.find(t);
+            if (held == g.farBlockers.end()) return false;
+            const auto cost = costs.costs.find(t);
+            if (cost == costs.costs.end() || cost->second < kCostBlocking) g.farBlockers.erase(held);
+            return false;
+        });
     }
     g.farBlockers.insert(costs.blockers.begin(), costs.blockers.end());
 }
@@ -308,11 +321,7 @@ void SetOwnerBlockedTiles(const char* owner, int32_t map, const std::vector<Tile
         if (it == g.tileOwners.end()) return;
         g.tileOwners.erase(it);
     } else {
-        if (it != g.tileOwners.end() && it->second.map == map && it->second.tiles.size() == set.size() &&
-            std::all_of(it->second.tiles.begin(), it->second.tiles.end(),
-                        [&set](Tile t) { return set.count(t) != 0; })) {
-            return;
-        }
+        if (it != g.tileOwners.end() && it->second.map == map && it->second.tiles == set) return;
         OwnerTiles& entry = g.tileOwners[name];
         entry.map = map;
         entry.tiles = set;
@@ -339,14 +348,7 @@ bool BlockedTileNear(int32_t x, int32_t y, int32_t r) {
     if (side > 3037000499LL || side * side >= static_cast<int64_t>(set->size())) {
         return std::any_of(set->begin(), set->end(), [&](Tile t) { return Distance(t, at) <= reach; });
     }
-    constexpr int64_t kLow = std::numeric_limits<int32_t>::min();
-    constexpr int64_t kHigh = std::numeric_limits<int32_t>::max();
-    for (int64_t ty = std::max(y - reach, kLow); ty <= std::min(y + reach, kHigh); ++ty) {
-        for (int64_t tx = std::max(x - reach, kLow); tx <= std::min(x + reach, kHigh); ++tx) {
-            if (Holds(*set, static_cast<int32_t>(tx), static_cast<int32_t>(ty))) return true;
-        }
-    }
-    return false;
+    return AnyTileWithin(at, reach, [set](Tile t) { return set->count(t) != 0; });
 }
 
 const TileSet* MapBlockedTiles(int32_t map) {

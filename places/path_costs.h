@@ -23,12 +23,9 @@ namespace ashen::nav {
 struct TileHash {
     size_t operator()(Tile t) const { return static_cast<size_t>(static_cast<uint32_t>(t.x)); }
 };
-struct TileEqual {
-    bool operator()(Tile a, Tile b) const { return a.x == b.x && a.y == b.y; }
-};
-using TileSet = std::unordered_set<Tile, TileHash, TileEqual>;
+using TileSet = std::unordered_set<Tile, TileHash>;
 template <typename T>
-using TileMap = std::unordered_map<Tile, T, TileHash, TileEqual>;
+using TileMap = std::unordered_map<Tile, T, TileHash>;
 
 // Object step costs; one above 63,999 forbids the tile.
 inline constexpr int32_t kCostLowBlocker = 150;

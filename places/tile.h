@@ -8,6 +8,7 @@ namespace ashen::nav {
 struct Tile {
     int32_t x = 0;
     int32_t y = 0;
+    bool operator==(const Tile&) const = default;
 };
 
 // The larger of the two axis distances, in 64 bits so that no pair of

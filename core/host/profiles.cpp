@@ -14,6 +14,7 @@
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
 #include "core/settings/save.h"
+#include "core/text/text.h"
 #include "core/game/objects.h"
 
 namespace ashen::internal {
@@ -86,12 +87,7 @@ std::vector<std::string> CharactersOf(const std::string& profile) {
 
 }  // namespace
 
-bool SameTextNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+bool SameTextNoCase(const std::string& a, const std::string& b) { return text::SameLower(a, b); }
 
 std::string DeletedProfileFile(const std::string& name) { return settings::ProfileFile(name) + ".deleted"; }
 

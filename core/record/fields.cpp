@@ -59,6 +59,14 @@ std::string Decimal(int64_t value) {
     return std::string(buffer, result.ptr);
 }
 
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kLeast = std::numeric_limits<int64_t>::min();
+    if (b > 0 && a > kMost - b) return kMost;
+    if (b < 0 && a < kLeast - b) return kLeast;
+    return a + b;
+}
+
 const std::string* Fields::Take() {
     if (m_next < 0 || static_cast<size_t>(m_next) >= m_cells.size()) {
         ++m_bad;
@@ -114,27 +122,15 @@ void Fields::Flag(const char* name, bool& value) {
     value = wide != 0;
 }
 
-void Fields::Count32(const char* name, int32_t& value, int32_t highest) {
-    int64_t wide = value;
-    Int64InRange(name, wide, 0, highest, 0, false);
-    value = static_cast<int32_t>(wide);
-}
+void Fields::Count32(const char* name, int32_t& value, int32_t highest) { Int32InRange(name, value, 0, highest, 0); }
 
 void Fields::Time(const char* name, int64_t& value, bool emptyWhenShared) {
     Int64InRange(name, value, 0, kLatestTime, 0, emptyWhenShared);
 }
 
-void Fields::IndexUpTo(const char* name, int32_t& value, int32_t highest) {
-    int64_t wide = value;
-    Int64InRange(name, wide, -1, highest, 0, false);
-    value = static_cast<int32_t>(wide);
-}
+void Fields::IndexUpTo(const char* name, int32_t& value, int32_t highest) { Int32InRange(name, value, -1, highest, 0); }
 
-void Fields::Signed(const char* name, int32_t& value, int32_t fallback) {
-    int64_t wide = value;
-    Int64InRange(name, wide, -1000000, 1000000, fallback, false);
-    value = static_cast<int32_t>(wide);
-}
+void Fields::Signed(const char* name, int32_t& value, int32_t fallback) { Int32InRange(name, value, -1000000, 1000000, fallback); }
 
 void Fields::Amount(const char* name, int64_t& value) {
     Int64InRange(name, value, 0, kMostAmount, 0, false);

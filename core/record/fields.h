@@ -88,5 +88,7 @@ bool NumberAfter(std::string_view key, std::string_view prefix, int& number);
 bool LeadingInt64(std::string_view text, int64_t& value);
 // The decimal text of a value ("-" before a negative one).
 std::string Decimal(int64_t value);
+// a + b, held at the 64-bit limits instead of overflowing.
+int64_t SaturatingAdd(int64_t a, int64_t b);
 
 }  // namespace ashen::record

@@ -38,7 +38,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool SameLower(const std::string& a, const std::string& b) {
+bool SameLower(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ashen::text {
@@ -27,7 +28,7 @@ struct Word {
 
 std::string Lower(std::string text);
 // True when the two texts are equal once both are lower-cased.
-bool SameLower(const std::string& a, const std::string& b);
+bool SameLower(std::string_view a, std::string_view b);
 // Without leading and trailing blanks and tabs (line breaks stay).
 std::string Trim(const std::string& text);
 // Without the blanks, carriage returns and line feeds at its end.

@@ -157,6 +157,18 @@ TEST(RecordNumbers, LeadingInt64ReadsAsStrtollInBase10) {
     EXPECT_EQ(record::Decimal(4102444800), "4102444800");
 }
 
+TEST(RecordNumbers, SaturatingAddHoldsAtTheLimits) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kLow = std::numeric_limits<int64_t>::min();
+    const struct {
+        int64_t a, b, sum;
+    } cases[] = {
+        {2, 3, 5}, {kMax, 1, kMax}, {kMax - 1, 1, kMax}, {kMax, kMax, kMax}, {kLow, -1, kLow},
+        {kLow + 1, -1, kLow}, {kLow, kMax, -1}, {kMax, kLow, -1}, {-5, 5, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(record::SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}
+
 // Reads one cell (or none) with Int64InRange bounds -1..1000000, fallback 0.
 struct ReadCase {
     Cells cells;

@@ -14,7 +14,7 @@ class FindPathTest : public test::SmallMaps {};
 
 bool Holds(const std::vector<Tile>& path, Tile t) {
     for (const Tile p : path)
-        if (p.x == t.x && p.y == t.y) return true;
+        if (p == t) return true;
     return false;
 }
 

@@ -15,6 +15,7 @@
 #include "core/log/log.h"
 #include "places/path_search.h"
 #include "tests/support/alloc_faults.h"
+#include "tests/support/test_support.h"
 
 namespace ashen::nav {
 namespace {
@@ -294,7 +295,12 @@ TEST(Search, EachTileIsAskedOnceAndTheArraysAreCleanForTheNextSearch) {
 
 TEST(Search, WorkArraysThatCannotBeHadGiveNoPathAndOneLogLine) {
     detail::ForgetPathSearch();
-    log::detail::Reset(::testing::TempDir());
+    // The log goes to a folder of this test's own and is pointed away before the folder goes.
+    const test::TempFolder folder;
+    struct LogIn {
+        explicit LogIn(const std::string& path) { log::detail::Reset(path); }
+        ~LogIn() { log::detail::Reset(""); }
+    } const logIn(folder.Path());
     const auto failures = [] {
         const std::vector<std::string> lines = log::AllLineTexts();
         return std::count_if(lines.begin(), lines.end(),

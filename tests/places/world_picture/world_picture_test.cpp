@@ -12,6 +12,7 @@
 #include "core/log/log.h"
 #include "core/settings/config.h"
 #include "places/world_picture.h"
+#include "tests/support/test_support.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -65,7 +66,7 @@ int LinesWith(const std::string& text) {
 class WorldPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        log::detail::Reset(m_folder);
+        log::detail::Reset(m_folder.Path());
         settings::g_mainSections.clear();
         detail::ForgetWorldPicture();
         m_saved[0] = g_worldPictureData;
@@ -78,9 +79,10 @@ protected:
         g_terrainLayer1Data = m_saved[2];
         detail::ForgetWorldPicture();
         settings::g_mainSections.clear();
+        log::detail::Reset("");
     }
     std::span<const unsigned char> m_saved[3];
-    std::string m_folder = ::testing::TempDir();
+    test::TempFolder m_folder;
 };
 
 TEST_F(WorldPicture, TheModeSettingReadsOutOfRangeValuesAsOneAndKeepsSetValuesInRange) {
@@ -172,7 +174,7 @@ TEST_F(WorldPicture, APictureThatCannotBeHadIsLoggedOnceAndNeverTriedAgain) {
              {"not a JPEG", garbage, "Map picture: could not decode the world map ("},
          }) {
         SCOPED_TRACE(c.name);
-        log::detail::Reset(m_folder);
+        log::detail::Reset(m_folder.Path());
         detail::ForgetWorldPicture();
         g_worldPictureData = c.data;
         EXPECT_FALSE(DecodeWorldPicture());
