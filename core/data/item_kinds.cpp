@@ -1,5 +1,6 @@
 #include "core/data/item_kinds.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/text/text.h"
@@ -125,27 +126,28 @@ int32_t ItemKindOf(const ItemFacts& facts) {
     return material == kNoMaterial ? kKindOther : material;
 }
 
-std::string CraftsUsing(std::span<const BuiltinRecipe> recipes, std::span<const BuiltinIngredient> ingredients,
+std::string CraftsUsing(std::span<const lore::RecipeRow> recipes, std::span<const lore::IngredientRow> ingredients,
                         const std::string& name) {
-    const std::string wanted = text::Lower(name);
-    std::vector<std::string> kept;
-    for (const BuiltinRecipe& recipe : recipes) {
+    if (name.empty()) return {};
+    std::vector<const char*> kept;
+    for (const lore::RecipeRow& recipe : recipes) {
         bool uses = false;
-        for (uint64_t k = recipe.firstIngredient;
-             !uses && k < static_cast<uint64_t>(recipe.firstIngredient) + recipe.ingredients && k < ingredients.size();
+        for (int64_t k = std::max(recipe.firstIngredient, 0);
+             !uses && k < int64_t{recipe.firstIngredient} + recipe.ingredientCount &&
+             k < static_cast<int64_t>(ingredients.size());
              ++k)
-            uses = text::Lower(ingredients[static_cast<size_t>(k)].name) == wanted;
+            uses = text::SameLower(lore::TextOf(ingredients[static_cast<size_t>(k)].name), name);
         if (!uses) continue;
-        const std::string craft = text::Lower(recipe.craft);
+        const char* skill = lore::TextOf(recipe.skill);
         bool known = false;
-        for (const std::string& earlier : kept) known = known || text::Lower(earlier) == craft;
-        if (!known) kept.push_back(recipe.craft);
+        for (const char* earlier : kept) known = known || text::SameLower(earlier, skill);
+        if (!known) kept.push_back(skill);
     }
     std::string joined;
-    for (const std::string& craft : kept) joined += (joined.empty() ? "" : ", ") + craft;
+    for (const char* skill : kept) joined += (joined.empty() ? "" : ", ") + std::string(skill);
     return joined;
 }
 
-std::string CraftsUsing(const std::string& name) { return CraftsUsing(g_builtinRecipes, g_builtinIngredients, name); }
+std::string CraftsUsing(const std::string& name) { return CraftsUsing(lore::g_recipes, lore::g_ingredients, name); }
 
 }  // namespace ashen::data

@@ -35,7 +35,7 @@
 #include <span>
 #include <string>
 
-#include "core/data/recipes.h"
+#include "data/monster_tables.h"
 
 namespace ashen::data {
 
@@ -62,7 +62,7 @@ bool NameMatches(const ItemFacts& facts, const std::string& terms);
 // The crafts of the built-in recipes that have an ingredient of that name
 // (ignoring case), each once, in table order, joined by ", ".
 std::string CraftsUsing(const std::string& name);
-std::string CraftsUsing(std::span<const BuiltinRecipe> recipes, std::span<const BuiltinIngredient> ingredients,
+std::string CraftsUsing(std::span<const lore::RecipeRow> recipes, std::span<const lore::IngredientRow> ingredients,
                         const std::string& name);
 
 }  // namespace ashen::data
