@@ -2,7 +2,8 @@
 // monster, sorted by lower-cased name), the drops of each monster, the
 // crafting recipes and their ingredients. Their rows come from
 // data/bestiary.tsv, data/drops.tsv, data/recipes.tsv and
-// data/recipe_ingredients.tsv, which the build turns into these tables.
+// data/recipe_ingredients.tsv (and where they come from, data/bestiary_source.tsv),
+// which the build turns into these tables.
 //
 // Order the readers rely on:
 //   - bestiary names ascend after lower-casing every byte (bytes compared as
@@ -91,10 +92,17 @@ struct IngredientRow {
     int32_t quantity;
 };
 
+// Where the tables come from: the host name of the community site, in one
+// row once the tables are filled in.
+struct TableSource {
+    const char* site;
+};
+
 extern std::span<const BuiltInRow> g_bestiary;
 extern std::span<const DropRow> g_drops;
 extern std::span<const RecipeRow> g_recipes;
 extern std::span<const IngredientRow> g_ingredients;
+extern const std::span<const TableSource> g_tableSource;
 
 // The recipe skills in table order: the four farming skills, then the
 // blocks of the others.
