@@ -56,6 +56,16 @@ const BuiltInRow* BuiltIn(std::string_view name) {
     return nullptr;
 }
 
+namespace {
+
+uint64_t g_tablesStamp = 0;
+
+}  // namespace
+
+uint64_t TablesStamp() { return g_tablesStamp; }
+
+void detail::NoteTablesChanged() { ++g_tablesStamp; }
+
 std::span<const DropRow> DropsOf(const BuiltInRow& row) { return Run(g_drops, row.firstDrop, row.dropCount); }
 
 std::span<const IngredientRow> IngredientsOf(const RecipeRow& recipe) {

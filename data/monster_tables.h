@@ -122,6 +122,13 @@ const BuiltInRow* BuiltIn(std::string_view name);
 std::span<const DropRow> DropsOf(const BuiltInRow& row);
 std::span<const IngredientRow> IngredientsOf(const RecipeRow& recipe);
 
+// Changes whenever tests put tables in place of the built-in ones, and never
+// otherwise: caches made from the tables keep the stamp they were made at.
+uint64_t TablesStamp();
+namespace detail {
+void NoteTablesChanged();
+}  // namespace detail
+
 // A text field of a row, "" for null.
 inline const char* TextOf(const char* text) { return text ? text : ""; }
 

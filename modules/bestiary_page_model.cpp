@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 #include "core/data/item_kinds.h"
@@ -15,7 +16,6 @@
 #include "learned/list_helpers.h"
 #include "learned/pricebook.h"
 #include "learned/worldgraph.h"
-#include "places/list_helpers.h"
 
 namespace ashen::bestiary {
 
@@ -41,24 +41,46 @@ constexpr FlagText kFlags[] = {
 // The order of the details' sentences.
 constexpr uint32_t kSentenceOrder[] = {lore::Boss, lore::Social, lore::Berserks, lore::Skinnable, lore::Tamable};
 
-bool Contains(const char* text, const std::string& word) {
-    const std::string_view t = lore::TextOf(text);
-    return places::SearchMatches(t.data(), t.size(), word);
+// The lower-cased name, kind and drop names of each bestiary row, each
+// closed by a zero byte (which no find text holds, so no match runs from one
+// into the next); made once for a table.
+struct SearchTexts {
+    uint64_t stamp = UINT64_MAX;
+    const lore::BuiltInRow* rows = nullptr;
+    size_t count = 0;
+    const lore::DropRow* drops = nullptr;
+    std::vector<std::string> byRow;
+};
+
+void AddLowered(std::string& out, const char* text) {
+    out += text::Lower(lore::TextOf(text));
+    out += '\0';
 }
 
-bool FindMatches(const lore::BuiltInRow& row, const std::string& find) {
-    if (find.empty() || Contains(row.name, find) || Contains(row.kind, find)) return true;
-    for (const lore::DropRow& drop : lore::DropsOf(row))
-        if (Contains(drop.name, find)) return true;
-    return false;
+const std::vector<std::string>& LoweredTexts() {
+    static SearchTexts texts;
+    if (texts.stamp == lore::TablesStamp() && texts.rows == lore::g_bestiary.data() &&
+        texts.count == lore::g_bestiary.size() && texts.drops == lore::g_drops.data())
+        return texts.byRow;
+    texts.stamp = lore::TablesStamp();
+    texts.rows = lore::g_bestiary.data();
+    texts.count = lore::g_bestiary.size();
+    texts.drops = lore::g_drops.data();
+    texts.byRow.assign(texts.count, std::string());
+    for (size_t i = 0; i < texts.count; ++i) {
+        const lore::BuiltInRow& row = lore::g_bestiary[i];
+        AddLowered(texts.byRow[i], row.name);
+        AddLowered(texts.byRow[i], row.kind);
+        for (const lore::DropRow& drop : lore::DropsOf(row)) AddLowered(texts.byRow[i], drop.name);
+    }
+    return texts.byRow;
 }
 
-bool Passes(const lore::BuiltInRow& row, const Filter& filter) {
+bool PassesFlags(const lore::BuiltInRow& row, const Filter& filter) {
     if (filter.skinnable && !(row.flags & lore::Skinnable)) return false;
     if (filter.tamable && !(row.flags & lore::Tamable)) return false;
     if (filter.noBosses && (row.flags & lore::Boss)) return false;
-    if (filter.level > 0 && (row.level < filter.level - 5 || row.level > filter.level + 3)) return false;
-    return FindMatches(row, filter.find);
+    return filter.level <= 0 || (row.level >= filter.level - 5 && row.level <= filter.level + 3);
 }
 
 std::string_view TextKey(const char* text) { return lore::TextOf(text); }
@@ -78,8 +100,15 @@ std::string SourceSite() { return lore::g_tableSource.empty() ? "" : lore::TextO
 std::vector<const lore::BuiltInRow*> FilterRows(const Filter& filter) {
     std::vector<const lore::BuiltInRow*> kept;
     kept.reserve(lore::g_bestiary.size());
-    for (const lore::BuiltInRow& row : lore::g_bestiary)
-        if (Passes(row, filter)) kept.push_back(&row);
+    const std::vector<std::string>& texts = LoweredTexts();
+    const std::string_view find = filter.find.c_str();  // a find text ends at a zero byte
+    const std::boyer_moore_horspool_searcher searcher(find.begin(), find.end());
+    for (size_t i = 0; i < lore::g_bestiary.size(); ++i) {
+        const lore::BuiltInRow& row = lore::g_bestiary[i];
+        if (!PassesFlags(row, filter)) continue;
+        if (!find.empty() && std::search(texts[i].begin(), texts[i].end(), searcher) == texts[i].end()) continue;
+        kept.push_back(&row);
+    }
     return kept;
 }
 

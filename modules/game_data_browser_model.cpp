@@ -79,7 +79,7 @@ std::vector<Entry> RecipeEntries(const data::RecipeTable& table) {
         std::string details = "Product: " + product + "\nTrade: " + (trade ? trade->name : "?") +
                               "\nLevel: " + Decimal(recipe.level) + "\nMaterials:";
         for (const data::Material& material : recipe.materials)
-            details += "\n" + Decimal(material.count) + " " + ObjectLabel(material.item);
+            details.append("\n").append(Decimal(material.count)).append(" ").append(ObjectLabel(material.item));
         details += "\nUnmapped b: " + Decimal(recipe.unmappedB) + ", c: " + Decimal(recipe.unmappedC);
         entries.push_back({IdAndName(recipe.index, product), std::move(details)});
     }
@@ -106,7 +106,7 @@ std::vector<Entry> EncounterEntries(const data::EncounterTable& table) {
             const std::string label = "Map " + Decimal(map.id) + ", tile " + Decimal(index % map.width * 16) + ", " +
                                       Decimal(index / map.width * 16);
             std::string details = label + " (16 x 16 tiles)";
-            for (const int32_t id : creatures) details += "\n" + ObjectLabel(id);
+            for (const int32_t id : creatures) details.append("\n").append(ObjectLabel(id));
             entries.push_back({label, std::move(details)});
         }
     }
@@ -155,7 +155,7 @@ std::vector<Entry> PaletteEntries(const data::PaletteTable& table) {
     for (const data::Palette& palette : table.palettes) {
         std::string details = "15-bit RGB colors:\n";
         for (size_t i = 0; i < palette.colours.size(); ++i)
-            details += (i ? " " : "") + Decimal(palette.colours[i]);
+            details.append(i ? " " : "").append(Decimal(palette.colours[i]));
         entries.push_back({IdAndName(palette.index, palette.name), std::move(details)});
     }
     return entries;

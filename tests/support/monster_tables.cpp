@@ -248,7 +248,11 @@ ScopedMonsterTables::ScopedMonsterTables(std::span<const lore::BuiltInRow> besti
     : m_bestiary(lore::g_bestiary, bestiary),
       m_drops(lore::g_drops, drops),
       m_recipes(lore::g_recipes, recipes),
-      m_ingredients(lore::g_ingredients, ingredients) {}
+      m_ingredients(lore::g_ingredients, ingredients) {
+    lore::detail::NoteTablesChanged();
+}
+
+ScopedMonsterTables::~ScopedMonsterTables() { lore::detail::NoteTablesChanged(); }
 
 lore::BuiltInRow BestiaryRow(const char* name) {
     lore::BuiltInRow row{};

@@ -59,7 +59,8 @@ std::vector<std::string> MonsterTableProblems(std::span<const lore::BuiltInRow> 
                                               std::span<const lore::RecipeRow> recipes,
                                               std::span<const lore::IngredientRow> ingredients);
 
-// Puts the four tables in place of the built-in ones while it lives.
+// Puts the four tables in place of the built-in ones while it lives; caches
+// made from the tables are made again for them.
 class ScopedMonsterTables {
 public:
     ScopedMonsterTables(std::span<const lore::BuiltInRow> bestiary, std::span<const lore::DropRow> drops,
@@ -67,6 +68,10 @@ public:
                         std::span<const lore::IngredientRow> ingredients = {});
     explicit ScopedMonsterTables(const MadeUpMonsterTables& tables)
         : ScopedMonsterTables(tables.Bestiary(), tables.Drops(), tables.Recipes(), tables.Ingredients()) {}
+    // Caches made from the tables are made again after it.
+    ~ScopedMonsterTables();
+    ScopedMonsterTables(const ScopedMonsterTables&) = delete;
+    ScopedMonsterTables& operator=(const ScopedMonsterTables&) = delete;
 
 private:
     ScopedRows<lore::BuiltInRow> m_bestiary;
