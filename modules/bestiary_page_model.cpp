@@ -15,7 +15,7 @@
 #include "learned/droprates.h"
 #include "learned/list_helpers.h"
 #include "learned/pricebook.h"
-#include "learned/worldgraph.h"
+#include "places/habitat.h"
 
 namespace ashen::bestiary {
 
@@ -163,12 +163,9 @@ std::string CountLine(size_t kept) {
 }
 
 std::string SummaryText(const lore::BuiltInRow& row) {
-    std::string resists;
-    for (int32_t kind = 1; kind < lore::kDamageKindCount; ++kind) {
-        if (row.resist[kind] == 0) continue;
-        if (!resists.empty()) resists += ", ";
-        resists += Decimal(row.resist[kind]) + "% " + lore::g_damageKindNames[kind];
-    }
+    int32_t resist[lore::kDamageKindCount];
+    std::copy(std::begin(row.resist), std::end(row.resist), resist);
+    const std::string resists = places::ResistanceLine(resist);
     return "Level " + Decimal(row.level) + ", " + Decimal(row.health) + " health, hits with " +
            lore::TextOf(row.hitsWith) + ". " + (resists.empty() ? "No resistances listed." : "Resists " + resists + ".");
 }
