@@ -18,7 +18,7 @@
 #include "core/text/text.h"
 #include "learned/droprates.h"
 #include "modules/bestiary_page_model.h"
-#include "modules/lore.h"
+#include "core/lore/lore.h"
 #include "places/habitat.h"
 #include "places/list_helpers.h"
 #include "places/player_map.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/monster_tables.h"
-#include "modules/lore.h"
+#include "core/lore/lore.h"
 #include "places/spawn_points.h"
 
 namespace droprates {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/data/tables.h"
-#include "modules/lore.h"
+#include "core/lore/lore.h"
 #include "tests/support/monster_tables.h"
 #include "tests/support/test_support.h"
 #include "tools/record_writer.h"

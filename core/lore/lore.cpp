@@ -1,4 +1,4 @@
-#include "modules/lore.h"
+#include "core/lore/lore.h"
 
 #include <map>
 
