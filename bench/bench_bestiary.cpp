@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/bestiary_page_model.h"
+#include "modules/bestiary_page.h"
 #include "tests/support/monster_tables.h"
 
 namespace {
