@@ -352,8 +352,6 @@ void DrawCell(const Cell& cell) {
 
 class BestiaryPage final : public Module {
 public:
-    static Module* Create() { return new BestiaryPage; }
-
     const char* Title() override { return "Bestiary"; }
     const char* Name() override { return "Bestiary"; }
     int Kind() override { return 1; }
@@ -566,7 +564,10 @@ void BestiaryPage::DrawDrops(const BuiltInRow& row, const lore::Creature& creatu
     overlay::DescriptionLine(kDropsNote);
 }
 
-// REGISTRATION PENDING
+const bool g_registered = [] {
+    internal::RegisterFactory(&internal::MakeModule<BestiaryPage>, "BestiaryPage");
+    return true;
+}();
 
 }  // namespace
 

@@ -277,8 +277,6 @@ void CouldNotRead(const std::string& file) {
 
 class GameDataBrowser final : public Module {
 public:
-    static Module* Create() { return new GameDataBrowser; }
-
     const char* Title() override { return "Game Data"; }
     const char* Name() override { return "Game Data"; }
     int Kind() override { return 1; }
@@ -407,7 +405,10 @@ void GameDataBrowser::ContentPage(uint32_t kind) {
     }
 }
 
-// REGISTRATION PENDING
+const bool g_registered = [] {
+    internal::RegisterFactory(&internal::MakeModule<GameDataBrowser>, "GameDataBrowser");
+    return true;
+}();
 
 }  // namespace
 
