@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "core/host/creation.h"
@@ -22,19 +21,15 @@
 #include "core/overlay/menu.h"
 #include "core/overlay/overlay.h"
 #include "core/overlay/widgets.h"
-#include "core/platform/platform.h"
 #include "core/settings/schema.h"
-#include "loader/loader_block.h"
 #include "sim/game/rig.h"
 #include "tests/support/host_fixture.h"
-#include "tests/support/host_session.h"
-#include "tests/support/named_values.h"
+#include "tests/support/overlay_session.h"
 
 namespace {
 
 namespace overlay = ashen::overlay;
 namespace internal = ashen::internal;
-namespace platform = ashen::platform;
 using ashen::sim::GameRig;
 using ashen::sim::Picture;
 
@@ -164,22 +159,13 @@ LRESULT CALLBACK GameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-class MenuPictures : public ashen::test::HostSession {
+class MenuPictures : public ashen::test::OverlaySession {
 protected:
     void SetUp() override {
         const char* folder = std::getenv("TARNWICK_PICTURES");
         m_out = folder && *folder ? std::string(folder) + "/" : std::string();
-        HostSession::SetUp();
-        m_block.size = sizeof m_block;
-        m_block.version = 1;
-        ashen::test::UseNamedValues(m_block);
-        m_game.UseImportsOf(platform::MainImage());
-        ASSERT_EQ(Start(&m_block), 1);
-        m_rig = std::make_unique<GameRig>(&GameProcedure);
-        ASSERT_NE(m_rig->Window(), nullptr);
-        platform::SetFakeOwnWindow(reinterpret_cast<uintptr_t>(m_rig->Window()));
-        platform::SetFakeForegroundWindow(reinterpret_cast<uintptr_t>(m_rig->Window()));
-        ASSERT_EQ(m_rig->MakeDevice(), D3D_OK);
+        OverlaySession::SetUp();
+        StartGame(&GameProcedure);
         internal::Presets() = {
             {"quiet", "Quiet evenings", "", {{"ScreenMarks", "names", "0"}, {"ScreenMarks", "style", "0"}}},
             {"busy", "Busy market days", "", {{"ScreenMarks", "limit", "120"}, {"Loot Filter", "level", "3"}}},
@@ -187,17 +173,7 @@ protected:
     }
     void TearDown() override {
         internal::Presets().clear();
-        HostSession::TearDown();
-        m_rig.reset();
-    }
-
-    Picture Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            m_rig->Pump();
-            Frame();
-            EXPECT_EQ(m_rig->Frame(), D3D_OK);
-        }
-        return m_rig->ReadBack();
+        OverlaySession::TearDown();
     }
 
     // The menu at a page, drawn a few frames, written and checked.
@@ -218,8 +194,6 @@ protected:
     }
 
     std::string m_out;
-    loader::LoaderBlock m_block;
-    std::unique_ptr<GameRig> m_rig;
 };
 
 TEST_F(MenuPictures, OnePicturePerPage) {
