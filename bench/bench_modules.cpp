@@ -151,29 +151,38 @@ std::vector<holdings::Row> FullStore() {
     std::vector<holdings::Row> rows;
     for (int i = 0; i < 400; ++i) {
         std::string things;
-        for (int t = 0; t < 30; ++t)
-            things += (t ? ";" : "") + std::string(t % 3 ? "Iron Ore " : "Ash Log ") + std::to_string(t) + "=" +
-                      std::to_string(i + t);
+        for (int t = 0; t < 30; ++t) {
+            if (t) things += ';';
+            things += t % 3 ? "Iron Ore " : "Ash Log ";
+            things += std::to_string(t);
+            things += '=';
+            things += std::to_string(i + t);
+        }
         rows.push_back({i % 2 ? "Dawnmere" : "Halloway", "Character " + std::to_string(i / 4), i % 4, things, 1});
     }
     return rows;
 }
 
+// The queries: one thing of every row, and a tenth of all things.
+const char* const kQueries[] = {"=iron ore 7", "ash log 1"};
+
 // The search of a query over a full store: the things found and their totals.
 void BM_ItemSearchFind(benchmark::State& state) {
     const std::vector<holdings::Row> rows = FullStore();
+    const char* query = kQueries[state.range(0)];
     for (auto _ : state) {
-        const std::vector<holdings::Found> found = holdings::FindThings(rows, "ash log");
+        const std::vector<holdings::Found> found = holdings::FindThings(rows, query);
         benchmark::DoNotOptimize(holdings::TotalsByThing(found));
     }
 }
-BENCHMARK(BM_ItemSearchFind);
+BENCHMARK(BM_ItemSearchFind)->ArgName("broad")->Arg(0)->Arg(1);
 
 // Everything the window rebuilds when the query changes: holders, things
 // found, totals and the browsed place.
 void BM_ItemSearchRefresh(benchmark::State& state) {
     const std::vector<holdings::Row> rows = FullStore();
     bank_search::Search search;
+    std::snprintf(search.query, sizeof search.query, "%s", kQueries[0]);
     const bank_search::Player player{true, "Dawnmere", "Character 3"};
     int32_t generation = 0;
     for (auto _ : state) bank_search::Refresh(search, rows, ++generation, 0, player, 0);

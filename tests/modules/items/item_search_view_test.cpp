@@ -62,6 +62,10 @@ TEST(ItemSearchQuery, EveryForm) {
         {" , ,\t", {}},
         {"", {}},
         {"dragon", {}},
+        // Counts and the marks between things are no part of a name.
+        {"25", {}},
+        {"ore=2", {}},
+        {"bow;iron", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(FoundNames(rows, c.query), c.names) << c.query;
 }
@@ -93,6 +97,7 @@ TEST(ItemSearchQuery, WhoIsMarkedWithTheServerAndTheCharacterInPlay) {
 class ItemSearchBrowse : public ::testing::Test {
 protected:
     void SetUp() override {
+        ashen::log::detail::Reset(m_logFolder.Path());
         ashen::test::Rebuild(holdings::g_rowStore);
         ashen::test::Rebuild(holdings::g_dayStore);
         for (const holdings::Row& row : {Row("Dawnmere", "Wren", 0, "Gold=250;Iron Ore=25"),
@@ -108,11 +113,13 @@ protected:
     void TearDown() override {
         ashen::test::Rebuild(holdings::g_rowStore);
         ashen::test::Rebuild(holdings::g_dayStore);
+        ashen::log::detail::Reset("");
     }
     void Refresh(uint64_t now = 1) {
         bank_search::Refresh(m_search, holdings::g_rowStore.m_rows, holdings::g_rowStore.Generation(), m_sort,
                              m_player, now);
     }
+    ashen::test::TempFolder m_logFolder;
     bank_search::Search m_search;
     int32_t m_sort = 0;
     bank_search::Player m_player{true, "dawnmere", "wren"};
