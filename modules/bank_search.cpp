@@ -486,7 +486,8 @@ void BankSearch::OnDraw() {
     ImGui::SetNextWindowSize(ImVec2(620, 520), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Item Search##lite", &m_window)) {
         m_inWindow = true;
-        SearchBox(-1);
+        // Across the window, with room for the help marker.
+        SearchBox(-(ImGui::CalcTextSize("(?)").x + ImGui::GetStyle().ItemSpacing.x));
         Views();
     }
     ImGui::End();
@@ -532,7 +533,8 @@ void BankSearch::ResultsView() {
         ImGui::TableSetupScrollFreeze(0, 1);
         ImGui::TableSetupColumn("Thing", ImGuiTableColumnFlags_WidthStretch);
         ImGui::TableSetupColumn("How many", ImGuiTableColumnFlags_WidthFixed, 70);
-        ImGui::TableSetupColumn("Who", ImGuiTableColumnFlags_WidthStretch);
+        // A holder's text is longer than most names.
+        ImGui::TableSetupColumn("Who", ImGuiTableColumnFlags_WidthStretch, 2.0f);
         ImGui::TableSetupColumn("Where", ImGuiTableColumnFlags_WidthFixed, 85);
         ImGui::TableSetupColumn("Seen", ImGuiTableColumnFlags_WidthFixed, 90);
         ImGui::TableHeadersRow();
@@ -547,7 +549,10 @@ void BankSearch::ResultsView() {
                 ImGui::TableNextColumn();
                 ImGui::TextUnformatted(holdings::GroupedNumber(f.count).c_str());
                 ImGui::TableNextColumn();
-                ImGui::TextUnformatted(bank_search::WhoText(f, s.serverCount > 1, player).c_str());
+                const std::string who = bank_search::WhoText(f, s.serverCount > 1, player);
+                const bool cut = ImGui::CalcTextSize(who.c_str()).x > ImGui::GetContentRegionAvail().x;
+                ImGui::TextUnformatted(who.c_str());
+                if (cut && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", who.c_str());
                 ImGui::TableNextColumn();
                 ImGui::TextUnformatted(holdings::g_placeNames[f.place]);
                 ImGui::TableNextColumn();
