@@ -163,8 +163,9 @@ std::vector<holdings::Row> FullStore() {
     return rows;
 }
 
-// The queries: one thing of every row, and a tenth of all things.
-const char* const kQueries[] = {"=iron ore 7", "ash log 1"};
+// The queries: one thing of every row, a tenth of all things, and nothing
+// (the look through the rows alone).
+const char* const kQueries[] = {"=iron ore 7", "ash log 1", "dragon"};
 
 // The search of a query over a full store: the things found and their totals.
 void BM_ItemSearchFind(benchmark::State& state) {
@@ -175,7 +176,7 @@ void BM_ItemSearchFind(benchmark::State& state) {
         benchmark::DoNotOptimize(holdings::TotalsByThing(found));
     }
 }
-BENCHMARK(BM_ItemSearchFind)->ArgName("broad")->Arg(0)->Arg(1);
+BENCHMARK(BM_ItemSearchFind)->ArgName("query")->Arg(0)->Arg(1)->Arg(2);
 
 // Everything the window rebuilds when the query changes: holders, things
 // found, totals and the browsed place.
