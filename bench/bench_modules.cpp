@@ -2,18 +2,24 @@
 // into the fake client as the game starts it, a character in the world with
 // a full backpack, open bags and banks, and many objects around; one game
 // frame (the host's tick with every module's) and one overlay frame drawn
-// headless (every module's windows). The modules' own figures follow: the
-// bestiary's filter and used-in skills.
+// headless (every module's windows, the item search's open). The modules'
+// own figures follow: the bestiary's filter and used-in skills, the item
+// search's things text and queries.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/files/writer.h"
+#include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/platform/platform.h"
+#include "core/sdk.h"
+#include "learned/holdings.h"
+#include "modules/bank_search.h"
 #include "modules/bestiary_page.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
@@ -77,6 +83,11 @@ public:
         ashen::test::SetUpPlayedOverlay(kGameWindow);
         // Long enough for every module to be past its waits.
         for (int i = 0; i < 2000; ++i) Frame();
+        const auto hold = ashen::internal::LockHost();
+        if (ashen::Module* search = ashen::internal::ModuleNamed("Bank Search")) {
+            ashen::sdk::Hold(*search, ashen::sdk::UserOwner());
+            std::snprintf(bank_search::SearchOf(search)->query, 96, "%s", "thing");
+        }
     }
     ~Session() {
         AshenStop();
@@ -190,5 +201,61 @@ void BM_BestiaryUsedIn(benchmark::State& state) {
     state.counters["used"] = static_cast<double>(used);
 }
 BENCHMARK(BM_BestiaryUsedIn)->Unit(benchmark::kMicrosecond);
+
+// ---- the item search
+
+// A place's things text from `kinds` different things (above 300 the least
+// valuable go).
+void BM_ItemSearchThingsText(benchmark::State& state) {
+    std::vector<ashen::game::Item> items;
+    for (int i = 0; i < state.range(0); ++i)
+        items.push_back({.name = "Thing of kind " + std::to_string(i), .count = 1 + i % 50});
+    for (auto _ : state) benchmark::DoNotOptimize(bank_search::ThingsText(items));
+}
+BENCHMARK(BM_ItemSearchThingsText)->Arg(300)->Arg(400);
+
+// 400 rows of 100 characters, 30 things each.
+std::vector<holdings::Row> FullStore() {
+    std::vector<holdings::Row> rows;
+    for (int i = 0; i < 400; ++i) {
+        std::string things;
+        for (int t = 0; t < 30; ++t) {
+            if (t) things += ';';
+            things += t % 3 ? "Iron Ore " : "Ash Log ";
+            things += std::to_string(t);
+            things += '=';
+            things += std::to_string(i + t);
+        }
+        rows.push_back({i % 2 ? "Dawnmere" : "Halloway", "Character " + std::to_string(i / 4), i % 4, things, 1});
+    }
+    return rows;
+}
+
+// The queries: one thing of every row, a tenth of all things, and nothing
+// (the look through the rows alone).
+const char* const kQueries[] = {"=iron ore 7", "ash log 1", "dragon"};
+
+// The search of a query over a full store: the things found and their totals.
+void BM_ItemSearchFind(benchmark::State& state) {
+    const std::vector<holdings::Row> rows = FullStore();
+    const char* query = kQueries[state.range(0)];
+    for (auto _ : state) {
+        const std::vector<holdings::Found> found = holdings::FindThings(rows, query);
+        benchmark::DoNotOptimize(holdings::TotalsByThing(found));
+    }
+}
+BENCHMARK(BM_ItemSearchFind)->ArgName("query")->Arg(0)->Arg(1)->Arg(2);
+
+// Everything the window rebuilds when the query changes: holders, things
+// found, totals and the browsed place.
+void BM_ItemSearchRefresh(benchmark::State& state) {
+    const std::vector<holdings::Row> rows = FullStore();
+    bank_search::Search search;
+    std::snprintf(search.query, sizeof search.query, "%s", kQueries[0]);
+    const bank_search::Player player{true, "Dawnmere", "Character 3"};
+    int32_t generation = 0;
+    for (auto _ : state) bank_search::Refresh(search, rows, ++generation, 0, player, 0);
+}
+BENCHMARK(BM_ItemSearchRefresh);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -165,16 +166,20 @@ ashen::learned::Options<Row> RowStoreOptions() {
     return options;
 }
 
-std::vector<Thing> ParseThings(const std::string& text) {
-    std::vector<Thing> things;
+namespace {
+
+// Calls `visit(name, count)` for each thing of a things text, in text order,
+// without copying the text.
+template <class Visit>
+void ForEachThing(std::string_view text, Visit visit) {
     size_t position = 0;
     while (position < text.size()) {
         size_t end = text.find(';', position);
-        if (end == std::string::npos) end = text.size();
-        const std::string entry = text.substr(position, end - position);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view entry = text.substr(position, end - position);
         position = end + 1;
         const size_t equals = entry.rfind('=');
-        if (equals == std::string::npos || equals == 0 || equals + 1 == entry.size()) continue;
+        if (equals == std::string_view::npos || equals == 0 || equals + 1 == entry.size()) continue;
         int64_t count = 0;
         bool digits = true;
         for (size_t i = equals + 1; i < entry.size() && digits; ++i) {
@@ -185,8 +190,17 @@ std::vector<Thing> ParseThings(const std::string& text) {
             }
         }
         if (!digits || count <= 0) continue;
-        things.push_back(Thing{entry.substr(0, equals), count});
+        visit(entry.substr(0, equals), count);
     }
+}
+
+}  // namespace
+
+std::vector<Thing> ParseThings(const std::string& text) {
+    std::vector<Thing> things;
+    ForEachThing(text, [&things](std::string_view name, int64_t count) {
+        things.push_back(Thing{std::string(name), count});
+    });
     return things;
 }
 
@@ -216,15 +230,37 @@ std::vector<Found> FindThings(const std::vector<Row>& rows, const std::string& q
     const std::vector<ashen::text::Word> terms = ashen::text::ParseWords(query, ashen::text::Anywhere);
     std::vector<std::pair<std::string, Found>> found;
     if (terms.empty()) return {};
+    // Every kind of term occurs in the names it matches: only the things
+    // where a term occurs in the lower-cased text are looked at.
+    std::string lowerText;
+    std::string lowerName;
+    std::vector<size_t> starts;
     for (const Row& row : rows) {
-        for (Thing& thing : ParseThings(row.things)) {
-            std::string lower = ashen::text::Lower(thing.name);
-            for (const ashen::text::Word& term : terms) {
-                if (!ashen::text::MatchesWord(lower, term)) continue;
-                found.emplace_back(std::move(lower),
-                                   Found{std::move(thing.name), thing.count, row.server, row.owner, row.place, row.seen});
-                break;
+        // The buffer moves through Lower and back: its room is reused.
+        lowerText.assign(row.things);
+        lowerText = ashen::text::Lower(std::move(lowerText));
+        starts.clear();
+        for (const ashen::text::Word& term : terms) {
+            for (size_t at = lowerText.find(term.lower); at != std::string::npos;
+                 at = lowerText.find(term.lower, at + 1)) {
+                const size_t semicolon = lowerText.rfind(';', at);
+                starts.push_back(semicolon == std::string::npos ? 0 : semicolon + 1);
             }
+        }
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        for (const size_t start : starts) {
+            const size_t end = std::min(row.things.find(';', start), row.things.size());
+            const std::string_view entry = std::string_view(row.things).substr(start, end - start);
+            ForEachThing(entry, [&](std::string_view name, int64_t count) {
+                lowerName.assign(lowerText, start, name.size());
+                for (const ashen::text::Word& term : terms) {
+                    if (!ashen::text::MatchesWord(lowerName, term)) continue;
+                    found.emplace_back(lowerName,
+                                       Found{std::string(name), count, row.server, row.owner, row.place, row.seen});
+                    break;
+                }
+            });
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -265,21 +301,14 @@ std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found) {
 }
 
 std::vector<Holder> Holders(const std::vector<Row>& rows) {
+    // By the holder's key: shared flag, lower-cased server and owner.
+    std::map<std::tuple<std::string, bool, std::string>, const Row*> first;
+    for (const Row& row : rows)
+        first.try_emplace({ashen::text::Lower(row.server), row.place == kSharedBank, ashen::text::Lower(row.owner)},
+                          &row);
     std::vector<Holder> holders;
-    for (const Row& row : rows) {
-        const bool shared = row.place == kSharedBank;
-        const bool known = std::any_of(holders.begin(), holders.end(), [&](const Holder& h) {
-            return h.shared == shared && SameHolder(h.server, h.owner, row.server, row.owner);
-        });
-        if (!known) holders.push_back(Holder{row.server, row.owner, shared});
-    }
-    std::stable_sort(holders.begin(), holders.end(), [](const Holder& a, const Holder& b) {
-        const std::string sa = ashen::text::Lower(a.server);
-        const std::string sb = ashen::text::Lower(b.server);
-        if (sa != sb) return sa < sb;
-        if (a.shared != b.shared) return !a.shared;
-        return ashen::text::Lower(a.owner) < ashen::text::Lower(b.owner);
-    });
+    holders.reserve(first.size());
+    for (const auto& [key, row] : first) holders.push_back(Holder{row->server, row->owner, row->place == kSharedBank});
     return holders;
 }
 

@@ -21,11 +21,13 @@
 #include "core/game/player.h"
 #include "core/game/projection.h"
 #include "core/game/shop.h"
+#include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "loader/loader_block.h"
+#include "modules/bank_search.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
@@ -45,6 +47,10 @@ constexpr uint64_t kFrameMs = 16;
 constexpr int kFrames = 38000;
 constexpr int kKeyF5 = 0x74;
 constexpr uintptr_t kGameWindow = 0x1000;
+// About three and a half minutes in, the second character plays; later the
+// item search window opens.
+constexpr int kMossEnters = 13000;
+constexpr int kWindowShown = 20000;
 
 // A game folder of its own under the temporary folder, with the client's
 // "Data" folder in it.
@@ -166,6 +172,17 @@ void PrintPlaces() {
     std::printf("%s\n", bySource.empty() ? " nothing" : "");
 }
 
+// The user opens the item search window (its switch) with its query.
+void ShowItemSearch() {
+    const auto hold = ashen::internal::LockHost();
+    ashen::Module* search = ashen::internal::ModuleNamed("Bank Search");
+    if (!search) return;
+    ashen::sdk::Hold(*search, ashen::sdk::UserOwner());
+    if (bank_search::Search* state = bank_search::SearchOf(search))
+        std::snprintf(state->query, sizeof state->query, "%s", "ore");
+    std::printf("sim: the item search window opens, looking for \"ore\"\n");
+}
+
 }  // namespace
 
 int main() {
@@ -190,8 +207,11 @@ int main() {
     game.SetCharacterName("Wren");
     game.SetServerName("Dawnmere");
     game.LaySmallWorld();
-    // The login screen's connection menu, seen before the game began.
-    game.ShowConnectionMenu({"Wren", "", "Moss", ""});
+    // The login screen's connection menu, seen before the game began, and
+    // the shared bank of Wren's account open beside the bank.
+    game.ShowConnectionMenu(ashen::sim::SampleSlots());
+    const std::vector<ashen::sim::FakeCharacter> characters = ashen::sim::SampleCharacters();
+    game.OpenContainer(ashen::game::SharedBankContainerId, characters[0].sharedBank);
     game.Play();
 
     loader::LoaderBlock block;
@@ -238,6 +258,18 @@ int main() {
         if (frame == 2960) ashen::overlay::OpenMenuAt("Bestiary");
         if (frame == 3060) ashen::overlay::OpenMenuAt("Game Data");
         if (frame == 3160) ashen::overlay::OpenMenuAt("");
+        // Wren goes back to the connection menu and Moss, of the same
+        // account, comes into the world with the bank and shared bank open.
+        if (frame == kMossEnters - 100) {
+            std::printf("sim: Wren leaves the world; Moss comes in\n");
+            game.LeaveWorld();
+            game.ShowConnectionMenu(ashen::sim::SampleSlots());
+        }
+        if (frame == kMossEnters) {
+            game.HideConnectionMenu();
+            game.PlayCharacter(characters[1]);
+        }
+        if (frame == kWindowShown) ShowItemSearch();
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

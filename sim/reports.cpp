@@ -8,6 +8,7 @@
 #include "core/host/cost.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "learned/holdings.h"
 #include "modules/accounts.h"
 #include "tests/support/headless_frame.h"
 
@@ -40,6 +41,18 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
              std::string text = "the connection menu's slots hold";
              for (const std::string& name : accounts::g_slotNames) text += " [" + name + "]";
              return text;
+         }},
+        {"Bank Search",
+         [] {
+             std::string text = "the Holdings store holds";
+             for (const holdings::Row& row : holdings::g_rowStore.m_rows) {
+                 const holdings::Holder holder{row.server, row.owner, row.place == holdings::kSharedBank};
+                 text += " [" + holdings::OwnerText(holder, true);
+                 if (!holder.shared) text += std::string(", ") + holdings::g_placeNames[row.place];
+                 const size_t kinds = holdings::ParseThings(row.things).size();
+                 text += ": " + std::to_string(kinds) + (kinds == 1 ? " kind]" : " kinds]");
+             }
+             return holdings::g_rowStore.m_rows.empty() ? text + " nothing" : text;
          }},
     };
     return keeps;

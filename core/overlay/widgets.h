@@ -15,7 +15,8 @@ namespace ashen::overlay {
 void HelpMarker(const char* text);
 // A small gap, then the text as an amber separator heading.
 void SectionHeading(const char* text);
-// One grey line: the text up to its first stop, the whole text on hover.
+// Grey text: the text up to its first stop, wrapped at the page's edge, the
+// whole text on hover.
 void DescriptionLine(const char* text);
 float TextFieldWidth(const char* text);
 float NumberFieldWidth(int digits, bool withButtons);

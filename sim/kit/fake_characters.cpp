@@ -89,6 +89,45 @@ void FakeGame::PlayCharacter(const FakeCharacter& c) {
     if (c.sharedBankOpen) OpenContainer(game::SharedBankContainerId, c.sharedBank);
 }
 
+std::vector<FakeCharacter> SampleCharacters() {
+    const std::vector<FakeThing> sharedBank = {
+        {"Gold", 5000}, {"Iron Ore", 800}, {"Copper Ore", 150}, {"Ash Logs", 200}, {"Oak Logs", 60}};
+    return {
+        {.name = "Wren",
+         .server = "Dawnmere",
+         .id = 1001,
+         .carried = {{"Gold", 250},
+                     {"Iron Ore", 25},
+                     {"Healing Potion", 4},
+                     {.name = "Small Bag", .inside = {{"Gem", 3}, {"Copper Ore", 12}}}},
+         .worn = {{0, {"Leather Cap"}}, {6, {"Short Sword"}}},
+         .bank = {{"Gold", 1000}, {"Iron Ore", 400}, {"Ash Logs", 40}, {"Forest Bow"}, {"Ore Bag"}},
+         .sharedBank = sharedBank,
+         .bankOpen = true,
+         .sharedBankOpen = true},
+        {.name = "Moss",
+         .server = "Dawnmere",
+         .id = 1002,
+         .carried = {{"Gold", 80}, {"Ash Logs", 12}, {"Fishing Rod"}},
+         .worn = {{6, {"Oak Staff"}}},
+         .bank = {{"Gold", 300}, {"Iron Ore", 25}, {"Copper Ore", 40}, {"Healing Potion", 10}},
+         .sharedBank = sharedBank,
+         .bankOpen = true,
+         .sharedBankOpen = true},
+        {.name = "Tamsin",
+         .server = "Halloway",
+         .id = 1003,
+         .carried = {{"Gold", 40}, {"Iron Ore", 5}, {"Bread", 3}},
+         .worn = {{6, {"Forest Bow"}}},
+         .bank = {{"Iron Ore", 60}, {"Silver Ore", 8}},
+         .sharedBank = {{"Gold", 700}, {"Silver Ore", 20}},
+         .bankOpen = true,
+         .sharedBankOpen = true},
+    };
+}
+
+std::vector<std::string> SampleSlots() { return {"Wren", "", "Moss", ""}; }
+
 void FakeGame::LeaveWorld() { game::Write<uint32_t>(m_gameState + game::kGameWorldId, 0); }
 
 void FakeGame::HideConnectionMenu() { PutPointer(m_played.addresses.pConnectionMenu, 0); }

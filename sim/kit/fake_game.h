@@ -172,6 +172,13 @@ struct FakeCharacter {
     bool sharedBankOpen = false;
 };
 
+// The fake world's characters, as the simulated session and the pictures
+// play them: Wren and Moss of one account on "Dawnmere", Tamsin of another on
+// "Halloway", each with its banks open.
+std::vector<FakeCharacter> SampleCharacters();
+// The connection menu of Wren's and Moss's account.
+std::vector<std::string> SampleSlots();
+
 // One server message as the fake server sends it.
 struct ServerMessage {
     uint8_t opcode = 0;

@@ -105,4 +105,55 @@ TEST(FieldStepsTest, WritingAndListing) {
     EXPECT_EQ(listing.m_names, (std::vector<std::string>{"when", "total", "level", "map", "x", "name"}));
 }
 
+
+// The steps of the learned rows at the edges of what they read, and the row
+// text that a store reads back.
+TEST(FieldStepsTest, EdgesOfTheSteps) {
+    using Cells = std::vector<std::string>;
+    const auto wide = [](Fields& f) { int64_t v = 9; f.Int64InRange("n", v, -1, 1000000, 0, false); return v; };
+    const auto narrow = [](Fields& f) { int64_t v = 9; f.Int64InRange("n", v, -1, 100000, -1, false); return v; };
+    const auto time = [](Fields& f) { int64_t v = 9; f.Time("at", v); return v; };
+    const auto count = [](Fields& f) { int64_t v = 9; f.Count("n", v, 100000000, false); return v; };
+    const auto amount = [](Fields& f) { int64_t v = 9; f.Amount("gold", v); return v; };
+    struct Case {
+        const char* what;
+        std::pair<int64_t, int32_t> got;
+        std::pair<int64_t, int32_t> want;
+    };
+    const Case cases[] = {
+        {"range: letters", Read(Cells{"abc"}, wide), {0, 1}},
+        {"range: below", Read(Cells{"-5"}, wide), {-1, 0}},
+        {"range: above", Read(Cells{"2000000"}, wide), {1000000, 0}},
+        {"range: digits then letters", Read(Cells{"12x"}, wide), {12, 0}},
+        {"range: absent", Read(Cells{}, wide), {0, 1}},
+        {"range: absent, default -1", Read(Cells{}, narrow), {-1, 1}},
+        {"time: past 2100", Read(Cells{"4102444801"}, time), {4102444800, 0}},
+        {"time: before 1970", Read(Cells{"-3"}, time), {0, 0}},
+        {"count: below", Read(Cells{"-7"}, count), {0, 0}},
+        {"count: letters", Read(Cells{"x"}, count), {0, 1}},
+        {"amount: above", Read(Cells{"1000000000001"}, amount), {1000000000000, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+
+    Fields text(record::kRead, {});
+    std::string read = "kept";
+    text.Text("name", read);
+    EXPECT_EQ(read, "");
+    EXPECT_EQ(text.m_bad, 1);
+
+    int64_t at = 17;
+    Fields shared(record::kWriteShared);
+    shared.Time("at", at);
+    EXPECT_EQ(shared.m_cells, Cells{""});
+
+    std::string extra = "w";
+    Fields names(record::kListNames);
+    names.Text("name", read);
+    names.Extra("wares", extra);
+    names.Time("at", at);
+    EXPECT_EQ(names.m_names, (Cells{"name", "at"}));
+    ASSERT_EQ(names.m_extras.size(), 1u);
+    EXPECT_EQ(names.m_extras[0].first, "wares");
+}
+
 }  // namespace

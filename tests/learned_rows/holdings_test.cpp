@@ -205,5 +205,30 @@ TEST_F(Holdings, StoredRows) {
     EXPECT_EQ(holdings::g_dayStore.m_problems, "2 rows could not be read and were left out");
 }
 
+TEST_F(Holdings, RowTextsReadBackAndHoldersCompareIgnoringCase) {
+    Row row = Holding("S", "Bob", 0, "Iron Ore=25", 17);
+    const std::string full = holdings::g_rowStore.RowText(row, record::kWrite);
+    EXPECT_EQ(full, "|S\\|Bob\\|0\\|17\\|Iron Ore=25");
+    EXPECT_EQ(holdings::g_rowStore.RowText(row, record::kWriteShared), "|S\\|Bob\\|0\\|\\|Iron Ore=25");
+    EXPECT_EQ(full, record::RowToText(holdings::RowFields, row, record::kWrite));
+    Row back;
+    ASSERT_TRUE(holdings::g_rowStore.ParseRowText(full, back));
+    EXPECT_EQ(holdings::g_rowStore.RowText(back, record::kWrite), full);
+    EXPECT_EQ(back.things, "Iron Ore=25");
+
+    holdings::g_rowStore.m_recordsChanged = false;
+    holdings::g_rowStore.RememberOrigin(full, 0, "nobody");
+    EXPECT_TRUE(holdings::g_rowStore.m_origins.empty()) << "tag 0 notes nothing";
+    EXPECT_FALSE(holdings::g_rowStore.m_recordsChanged);
+    holdings::g_rowStore.RememberOrigin("", 2, "the guild");
+    ASSERT_EQ(holdings::g_rowStore.m_origins.count(0x44BD44D473CD2214ull), 1u);
+    EXPECT_EQ(holdings::g_rowStore.m_origins[0x44BD44D473CD2214ull].from, "the guild");
+    EXPECT_TRUE(holdings::g_rowStore.m_recordsChanged);
+
+    EXPECT_TRUE(holdings::SameHolder("Main", "Bob", "MAIN", "bob"));
+    EXPECT_FALSE(holdings::SameHolder("Main", "Bob", "Main", "Bobby"));
+    EXPECT_FALSE(holdings::SameHolder("Main", "Bob", "Alt", "Bob"));
+}
+
 }  // namespace
 }  // namespace ashen::test

@@ -6,6 +6,7 @@
 // A module's picture is one line of kPictures, and a link in the README.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -14,9 +15,14 @@
 #include "core/data/tables.h"
 #include "core/host/creation.h"
 #include "core/host/registry.h"
+#include "core/sdk.h"
 #include "core/settings/config.h"
+#include "core/settings/schema.h"
 #include "data/monster_tables.h"
 #include "learned/droprates.h"
+#include "learned/pricebook.h"
+#include "modules/accounts.h"
+#include "modules/bank_search.h"
 #include "sim/kit/client_data.h"
 #include "tests/pictures/picture_session.h"
 #include "tests/support/learned_stores.h"
@@ -63,15 +69,26 @@ public:
         SetCursorPos(rest.x, rest.y);
         Frames(2);
     }
-    // The fake world as the modules see it before the pictures.
+    // The fake world as the modules see it before the pictures: the prices a
+    // smith paid, the client's data, then each character in the world long
+    // enough to be written down, Wren last and still in the world, with his
+    // own kills of the pictured monster.
     void PlayWorld() {
-        m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
+        for (const auto& [name, price] : {std::pair<const char*, int64_t>{"Iron Ore", 350}, {"Copper Ore", 220},
+                                          {"Ash Logs", 120}, {"Forest Bow", 4200}, {"Ore Bag", 1500}})
+            pricebook::NoteOffer(name, false, price, "Smithy", m_clock.unixSeconds);
+        m_game.ShowConnectionMenu(ashen::sim::SampleSlots());
         Play(1000);
         m_game.HideConnectionMenu();
         std::filesystem::create_directories(m_folder.Path() + "Data/");
         ashen::sim::WriteClientData(m_folder.Path() + "Data/");
         ashen::data::SetFolder(m_folder.Path() + "Data/");
-        m_game.PlayCharacter({.name = "Wren", .server = "Dawnmere"});
+        std::vector<ashen::sim::FakeCharacter> characters = ashen::sim::SampleCharacters();
+        std::swap(characters.front(), characters.back());
+        for (const ashen::sim::FakeCharacter& character : characters) {
+            m_game.PlayCharacter(character);
+            Play(bank_search::kSettleMs + 2 * bank_search::kPassEveryMs);
+        }
         m_game.SetDamageTypeNames({"Normal", "Blunt", "Pierce", "Cut", "Arrow", "Magic Missile", "Nature", "Soul",
                                    "Mind", "Body", "Poison", "Disease"});
         m_game.SetLevel(96, 0);
@@ -84,6 +101,8 @@ public:
         kills.drops = {{"Gold", 12, 900}, {drops[0].name, 2, 2}, {drops[2].name, 9, 11}};
         droprates::g_monsters.push_back(kills);
         Play(1000);
+        const auto hold = internal::LockHost();
+        internal::SaveSettings(false);
     }
     void TearDown() override {
         PictureSession::TearDown();
@@ -107,6 +126,26 @@ public:
 // The session the pictures are taken in, for the pictures' `before`.
 ModulePictures* g_session = nullptr;
 
+// The hosted module's search, with the query.
+bank_search::Search& ItemSearchWith(const char* query) {
+    bank_search::Search* search = bank_search::SearchOf(internal::ModuleNamed("Bank Search"));
+    static bank_search::Search none;
+    if (!search) return none;
+    std::snprintf(search->query, sizeof search->query, "%s", query);
+    return *search;
+}
+
+// The item search's window switched on, browsing the bank of the character
+// in play by value.
+void ItemSearchWindow() {
+    ItemSearchWith("").pickPlace = holdings::kBank;
+    ashen::Module* module = internal::ModuleNamed("Bank Search");
+    ASSERT_NE(module, nullptr);
+    ashen::sdk::Hold(*module, ashen::sdk::UserOwner());
+    for (ashen::settings::Entry& setting : internal::EntryOf(module)->schema.m_entries)
+        if (setting.m_key == "sort") *setting.IntValue() = 1;
+}
+
 // A monster picked, the page scrolled down to its details.
 void PickAMonster() {
     g_session->ClickLine("mobs", 7, true);
@@ -126,10 +165,13 @@ void ShowTheRecipes() {
     g_session->ClickLine("content_rows", 0, false);
 }
 
+// The item search's window last: it stays open over what follows.
 const std::vector<ModulePicture> kPictures = {
+    {"item-search-page.png", "Bank Search", [] { ItemSearchWith("ore"); }},
     {"bestiary-details.png", "Bestiary", &PickAMonster},
     {"game-data-record.png", "Game Data", &PickTheWolf},
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
+    {"item-search-window.png", nullptr, &ItemSearchWindow},
 };
 
 TEST_F(ModulePictures, OnePicturePerLine) {
