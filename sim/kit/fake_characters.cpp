@@ -32,7 +32,12 @@ void FakeGame::SetServerName(const std::string& name) {
 uint32_t FakeGame::AddThing(const FakeThing& thing, uint32_t containerId, int32_t cell) {
     const bool bag = thing.bag || !thing.inside.empty();
     const uint32_t id = m_nextThingId++;
-    AddObject({.id = id, .type = bag ? kBagType : thing.count > 1 ? kStackType : kThingType, .x = cell,
+    int32_t type = bag ? kBagType : thing.count > 1 ? kStackType : kThingType;
+    if (thing.type != 0) {
+        type = thing.type;
+        if (!m_types.count(type)) AddType(type, thing.name, 0, game::kTypeFlagStackable);
+    }
+    AddObject({.id = id, .type = type, .x = cell,
                .flags = game::kFlagListed, .stack = thing.count, .container = containerId, .name = thing.name});
     if (bag && !thing.closed) OpenContainer(id, thing.inside);
     return id;
