@@ -7,14 +7,18 @@
 
 #include <string>
 
+#include "core/data/tables.h"
 #include "core/host/registry.h"
+#include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "learned/sessionhistory.h"
 #include "learned/worldgraph.h"
 #include "modules/notices.h"
+#include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/learned_stores.h"
 #include "tests/support/module_session.h"
+#include "tools/record_writer.h"
 
 namespace session_test {
 
@@ -24,6 +28,18 @@ class SessionModules : public ashen::test::ModuleSession {
 protected:
     void SetUp() override {
         ModuleSession::SetUp();
+        // The client's data folder with its tables read, and a Skills table
+        // of its own: Mining (Strength), Fishing (Dexterity), Alchemy.
+        const std::string data = m_folder / "Data/";
+        ashen::platform::MakeFolder(data);
+        ashen::sim::WriteClientData(data);
+        ashen::tools::WriteRecordFile(data + "Data13",
+                                      {ashen::tools::Record().Text("name", "Mining").Int("attrib", 1),
+                                       ashen::tools::Record().Text("name", "Fishing").Int("attrib", 3),
+                                       ashen::tools::Record().Text("name", "Alchemy").Int("attrib", 0)},
+                                      16);
+        ashen::data::SetFolder(data);
+        ashen::data::RecordTable(ashen::data::kObjectTypes);
         ashen::notices::g_pending.clear();
         ashen::notices::g_recent.clear();
         ashen::test::Rebuild(sessionhistory::g_store);
