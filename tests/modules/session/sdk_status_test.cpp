@@ -95,6 +95,8 @@ protected:
 
 TEST_F(SdkStatus, NothingWrongIsSaidInGreenAndTheStatusIsEmpty) {
     StartModules();
+    // The start's files written before the clocks move on.
+    ashen::files::Flush(15000);
     Play(1100);
     EXPECT_EQ(StatusOf("SDK Status"), "");
     const std::string page = Page();

@@ -40,6 +40,8 @@ protected:
                                       16);
         ashen::data::SetFolder(data);
         ashen::data::RecordTable(ashen::data::kObjectTypes);
+        // One settings profile for every character: "Tarnwick.ini".
+        ashen::platform::WriteWhole("Tarnwick.profile", "Default\n0\nv2\n", false);
         ashen::notices::g_pending.clear();
         ashen::notices::g_recent.clear();
         ashen::test::Rebuild(sessionhistory::g_store);
