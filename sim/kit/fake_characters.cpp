@@ -94,6 +94,32 @@ void FakeGame::PlayCharacter(const FakeCharacter& c) {
     if (c.sharedBankOpen) OpenContainer(game::SharedBankContainerId, c.sharedBank);
 }
 
+uint32_t FakeGame::PutThing(uint32_t containerId, const FakeThing& thing) {
+    for (uintptr_t window = game::ReadPointer(m_gameState + game::kGameWindowList); window;
+         window = game::ReadPointer(window + game::kWindowNext)) {
+        if (game::ReadPointer(window + game::kWindowClass) != m_played.addresses.vtContainerGUI ||
+            game::Read<uint32_t>(window + game::kContainerId) != containerId)
+            continue;
+        int32_t cells = 0;
+        for (uintptr_t node = game::ReadPointer(window + game::kContainerItems); node;
+             node = game::ReadPointer(node + game::kItemNodeNext))
+            ++cells;
+        const uint32_t id = AddThing(thing, containerId, cells);
+        AddItemNode(window, id);
+        return id;
+    }
+    return 0;
+}
+
+void FakeGame::SetStack(uint32_t id, int32_t count) {
+    if (const uintptr_t record = FindById(id)) game::Write<int32_t>(record + game::kObjectStack, count);
+}
+
+void FakeGame::TakeThing(uint32_t id) {
+    if (const uintptr_t record = FindById(id))
+        Put32(record + game::kObjectFlags, game::Read<uint32_t>(record + game::kObjectFlags) & ~game::kFlagListed);
+}
+
 void FakeGame::LeaveWorld() { game::Write<uint32_t>(m_gameState + game::kGameWorldId, 0); }
 
 void FakeGame::HideConnectionMenu() { PutPointer(m_played.addresses.pConnectionMenu, 0); }

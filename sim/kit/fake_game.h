@@ -407,6 +407,12 @@ public:
     void HideContainer(uint32_t containerId, bool hidden);
     // The connection menu goes (ShowConnectionMenu brings one).
     void HideConnectionMenu();
+    // One thing more in the container's open window (the backpack's id is the
+    // character's); its object id, 0 when the window is not open.
+    uint32_t PutThing(uint32_t containerId, const FakeThing& thing);
+    // A thing's stack count; a thing that no window lists any more.
+    void SetStack(uint32_t id, int32_t count);
+    void TakeThing(uint32_t id);
 
     // What the client's functions answer, and the calls they received.
     std::map<uint32_t, int32_t> capacities;  // fnContainerCapacity by container id; -1 otherwise
