@@ -570,7 +570,7 @@ private:
         ImGui::Checkbox("Really", &m_really);
         ImGui::SameLine(0, -1);
         ImGui::BeginDisabled(!m_really);
-        if (ImGui::Button(("Forget all of " + m_filter + "###forget all").c_str())) {
+        if (ImGui::Button(("Forget all of " + m_filter + "###forget all").c_str()) && m_really) {
             if (m_recorder.m_inSession && m_recorder.m_live.character == m_filter) m_recorder.m_inSession = false;
             const size_t removed = pastsessions::ForgetCharacter(m_filter);
             ashen::log::Info("Session History: forgot the %u sessions of %s", static_cast<unsigned>(removed),

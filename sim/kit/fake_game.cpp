@@ -162,6 +162,20 @@ void FakeGame::ClearObjects() {
     game::Write<uint32_t>(m_objectManager + game::kObjectMgrCount, 0);
 }
 
+void FakeGame::RemoveObject(uint32_t id) {
+    uintptr_t link = m_sentinel;
+    for (uintptr_t node = game::ReadPointer(link + game::kNodeNext); node != m_sentinel;
+         node = game::ReadPointer(link + game::kNodeNext)) {
+        if (game::Read<uint32_t>(node + game::kNodeId) != id) {
+            link = node;
+            continue;
+        }
+        game::Write<uint32_t>(link + game::kNodeNext, game::Read<uint32_t>(node + game::kNodeNext));
+        const uint32_t count = game::Read<uint32_t>(m_objectManager + game::kObjectMgrCount);
+        game::Write<uint32_t>(m_objectManager + game::kObjectMgrCount, count - 1);
+    }
+}
+
 void FakeGame::EnterWorld(uint32_t characterId, uint32_t worldId) {
     if (FindById(characterId) == 0) AddObject(characterId);
     game::Write<uint32_t>(m_gameState + game::kGameCharacterId, characterId);

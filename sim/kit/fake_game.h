@@ -240,6 +240,8 @@ public:
     void AddListEntry(uint32_t id, uintptr_t record);
     // Empties the client's list.
     void ClearObjects();
+    // Takes the object's entries out of the client's list.
+    void RemoveObject(uint32_t id);
     // The player enters the world: its character object (added when missing)
     // and the id that stands for it in the world, in the game state.
     void EnterWorld(uint32_t characterId = 1001, uint32_t worldId = 1001);
