@@ -1,5 +1,6 @@
 #include "sim/reports.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -9,10 +10,32 @@
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "modules/accounts.h"
+#include "modules/notices.h"
+#include "tests/support/headless_frame.h"
 
 namespace ashen::sim {
 
 namespace {
+
+// What the Session window counts, as the last frame drew it: experience,
+// gold, deaths and the items gained, without their rates per hour.
+std::string SessionWindowCounts() {
+    std::string counts;
+    const std::string& frame = test::FrameText();
+    for (size_t at = 0; at < frame.size();) {
+        const size_t end = std::min(frame.find('\n', at), frame.size());
+        std::string line = frame.substr(at, end - at);
+        at = end + 1;
+        const bool counted = line.rfind("Exp ", 0) == 0 || line.rfind("Gold ", 0) == 0 ||
+                             line.rfind("Deaths ", 0) == 0 ||
+                             (line.find(" / hour)") != std::string::npos && line.find(" exp  (") == std::string::npos);
+        if (!counted) continue;
+        line = line.substr(0, line.find("  ("));
+        while (line.find("  ") != std::string::npos) line.erase(line.find("  "), 1);
+        counts += " [" + line + "]";
+    }
+    return counts.empty() ? "its window is not drawn" : "its window counts" + counts;
+}
 
 // What a module keeps where its status text does not say it, by module name.
 // A module whose work shows elsewhere adds its line here.
@@ -24,6 +47,13 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
              for (const std::string& name : accounts::g_slotNames) text += " [" + name + "]";
              return text;
          }},
+        {"Notices",
+         [] {
+             std::string text = "the notices of this run:";
+             for (const std::string& notice : notices::g_recent) text += " [" + notice + "]";
+             return text;
+         }},
+        {"Session", &SessionWindowCounts},
     };
     return keeps;
 }
