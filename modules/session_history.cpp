@@ -436,36 +436,44 @@ private:
     void DrawTotals(const std::vector<std::string>& characters) {
         overlay::SectionHeading("Totals");
         const std::vector<std::string> listed = m_filter.empty() ? characters : std::vector<std::string>{m_filter};
-        constexpr ImGuiTableFlags flags =
-            ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit;
-        if (!ImGui::BeginTable("totals", 9, flags)) return;
+        struct Line {
+            const char* label;
+            std::string character;
+            pastsessions::Totals totals;
+        };
+        std::vector<Line> lines;
+        for (const pastsessions::Period& period : pastsessions::Periods(ashen::platform::UnixSeconds())) {
+            pastsessions::Totals all;
+            int drawn = 0;
+            for (const std::string& character : listed) {
+                const pastsessions::Totals one = pastsessions::Sum(g_store.m_rows, character, period.start);
+                if (one.sessions == 0) continue;
+                lines.push_back({drawn == 0 ? period.label : "", character, one});
+                ++drawn;
+                all.sessions += one.sessions;
+                all.seconds += one.seconds;
+                all.experience += one.experience;
+                all.gold += one.gold;
+                all.deaths += one.deaths;
+                all.kills += one.kills;
+            }
+            if (drawn == 0) lines.push_back({period.label, "-", {}});
+            if (drawn >= 2) lines.push_back({"", "together", all});
+        }
+        // Scrolls sideways, the period and the character held, where the
+        // page is narrower than the table.
+        constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
+                                          ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollX;
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float height = (static_cast<float>(lines.size()) + 1) * (ImGui::GetFontSize() + 2 * style.CellPadding.y) +
+                             style.ScrollbarSize + 2;
+        if (!ImGui::BeginTable("totals", 9, flags, ImVec2(0, height))) return;
+        ImGui::TableSetupScrollFreeze(2, 0);
         for (const char* name : {"", "Character", "Sessions", "Played", "Experience", "per hour", "Gold", "Deaths",
                                  "Kills"})
             ImGui::TableSetupColumn(name);
         ImGui::TableHeadersRow();
-        for (const pastsessions::Period& period : pastsessions::Periods(ashen::platform::UnixSeconds())) {
-            int drawn = 0;
-            for (const std::string& character : listed) {
-                const pastsessions::Totals totals = pastsessions::Sum(g_store.m_rows, character, period.start);
-                if (totals.sessions == 0) continue;
-                TotalsRow(drawn == 0 ? period.label : "", character, totals);
-                ++drawn;
-            }
-            if (drawn == 0) TotalsRow(period.label, "-", {});
-            if (drawn >= 2) {
-                pastsessions::Totals all;
-                for (const std::string& character : listed) {
-                    const pastsessions::Totals one = pastsessions::Sum(g_store.m_rows, character, period.start);
-                    all.sessions += one.sessions;
-                    all.seconds += one.seconds;
-                    all.experience += one.experience;
-                    all.gold += one.gold;
-                    all.deaths += one.deaths;
-                    all.kills += one.kills;
-                }
-                TotalsRow("", "together", all);
-            }
-        }
+        for (const Line& line : lines) TotalsRow(line.label, line.character, line.totals);
         ImGui::EndTable();
         overlay::HelpMarker(
             "A session counts for the day it began on. Gold is what the character carried at the end less what it "

@@ -376,9 +376,9 @@ void SkillsTable(const std::vector<SkillGain>& gains) {
         ImGui::TextDisabled("no skill has gained experience yet");
         return;
     }
-    constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp;
+    constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit;
     if (!ImGui::BeginTable("skills", 6, flags)) return;
-    ImGui::TableSetupColumn("Skill", ImGuiTableColumnFlags_WidthStretch, 2.5f);
+    ImGui::TableSetupColumn("Skill", ImGuiTableColumnFlags_WidthStretch);
     for (const char* name : {"Level", "Exp gained", "Per hour", "To next level", "Next level in"})
         ImGui::TableSetupColumn(name);
     ImGui::TableHeadersRow();

@@ -488,11 +488,11 @@ void Skills::DrawPage(uint64_t now) {
         constexpr ImGuiTableFlags flags =
             ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH | ImGuiTableFlags_SizingFixedFit;
         if (ImGui::BeginTable("goals", 7, flags)) {
-            ImGui::TableSetupColumn("Skill", ImGuiTableColumnFlags_WidthStretch, 1.0f);
+            ImGui::TableSetupColumn("Skill");
             ImGui::TableSetupColumn("Level");
             ImGui::TableSetupColumn("Target", ImGuiTableColumnFlags_WidthFixed,
                                     ashen::overlay::NumberFieldWidth(3, true));
-            ImGui::TableSetupColumn("Progress", ImGuiTableColumnFlags_WidthStretch, 1.6f);
+            ImGui::TableSetupColumn("Progress", ImGuiTableColumnFlags_WidthStretch);
             ImGui::TableSetupColumn("Exp / hour");
             ImGui::TableSetupColumn("Time left");
             ImGui::TableSetupColumn("##remove");

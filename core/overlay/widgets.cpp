@@ -114,12 +114,15 @@ DescriptionCut CutDescription(const char* text) {
 
 void DescriptionLine(const char* text) {
     const DescriptionCut line = CutDescription(text);
+    // A sentence wider than the region wraps in it.
+    ImGui::PushTextWrapPos(0.0f);
     if (!line.cut) {
         ImGui::TextColored(kGrey, "%s", line.shown.c_str());
-        return;
+    } else {
+        ImGui::TextColored(kGrey, "%s  (more)", line.shown.c_str());
     }
-    ImGui::TextColored(kGrey, "%s  (more)", line.shown.c_str());
-    WrappedTooltip(text, 30);
+    ImGui::PopTextWrapPos();
+    if (line.cut) WrappedTooltip(text, 30);
 }
 
 float TextFieldWidth(const char* text) {
