@@ -1,7 +1,7 @@
-// A session that draws pictures for real under wine64 (OverlaySession: this
-// program is the game, the system started into it as the loader does); the
-// back buffer is written as a PNG file into the folder named by
-// TARNWICK_PICTURES (else the session's own folder).
+// A session that draws pictures for real under wine64: this program is the
+// game (the overlay rig's window and device), the system is started into it
+// as the loader does, and the back buffer is written as a PNG file into the
+// folder named by TARNWICK_PICTURES (else the session's own folder).
 #pragma once
 
 #include <windows.h>
