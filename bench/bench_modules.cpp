@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/recipes.h"
 #include "core/files/writer.h"
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
@@ -21,6 +22,9 @@
 #include "learned/holdings.h"
 #include "modules/bank_search.h"
 #include "modules/bestiary_page.h"
+#include "modules/session_history.h"
+#include "modules/session_stats.h"
+#include "modules/session_stats_goals.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/headless_frame.h"
@@ -72,6 +76,12 @@ public:
         platform::SetFakeForegroundWindow(kGameWindow);
         m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
         m_game.PlayCharacter(BusyCharacter());
+        // Fifty skills, the first at level 50.
+        std::vector<int32_t> levels;
+        for (int32_t level = 0; level <= 103; ++level) levels.push_back(1000 * level);
+        m_game.SetSkillTable(levels);
+        for (int skill = 0; skill < 50; ++skill)
+            m_game.SetSkill(skill, "Craft " + std::to_string(skill), 50 - skill % 40, 1000 * (50 - skill % 40) + 300);
         for (uint32_t id = 0; id < 300; ++id)
             m_game.AddObject({.id = 7000 + id, .type = 1, .x = 90 + int32_t(id % 20), .y = 90 + int32_t(id / 20),
                               .map = 1, .health = 10, .maxHealth = 10, .flags = 1, .name = "Passer-by"});
@@ -257,5 +267,64 @@ void BM_ItemSearchRefresh(benchmark::State& state) {
     for (auto _ : state) bank_search::Refresh(search, rows, ++generation, 0, player, 0);
 }
 BENCHMARK(BM_ItemSearchRefresh);
+
+// This session's pass (at most once a second): every carried thing counted
+// and compared, the skills and the time's kind.
+void BM_SessionStatsPass(benchmark::State& state) {
+    Session session;
+    sessionstats::Session stats;
+    int64_t now = 100000;
+    sessionstats::BeginSession(stats, now);
+    for (auto _ : state) {
+        now += 1000;
+        sessionstats::Pass(stats, now);
+    }
+}
+BENCHMARK(BM_SessionStatsPass);
+
+// A skill goal's advice made afresh (when its level changed) over a recipe
+// table of 1225 rows: 25 crafts of 49 levels.
+void BM_SkillGoalAdvice(benchmark::State& state) {
+    Session session;
+    std::vector<std::string> names;
+    for (int i = 0; i < 1225; ++i) names.push_back("Product " + std::to_string(i));
+    std::vector<std::string> crafts;
+    for (int craft = 0; craft < 25; ++craft) crafts.push_back("Craft " + std::to_string(craft));
+    const std::vector<ashen::data::BuiltinIngredient> ingredients = {{"Iron Ore", 2}, {"Coal", 1}, {"Water", 1}};
+    std::vector<ashen::data::BuiltinRecipe> recipes;
+    for (int i = 0; i < 1225; ++i)
+        recipes.push_back({crafts[i % 25].c_str(), names[i].c_str(), 2 * (i / 25) + 1, 10, 0, 3});
+    skillgoals::Skills skills;
+    const skillgoals::Goal goal{.skill = 0, .target = 60, .name = "Craft 0"};
+    for (auto _ : state) {
+        skills.m_advice.clear();
+        benchmark::DoNotOptimize(skills.AdviceFor(goal, true, recipes, ingredients).heading.size());
+    }
+}
+BENCHMARK(BM_SkillGoalAdvice);
+
+// The past sessions page's totals of a frame: three periods for each of five
+// characters over a full store of 500 sessions.
+void BM_PastSessionsTotals(benchmark::State& state) {
+    const int64_t now = 1773489600;
+    std::vector<sessionhistory::Session> rows;
+    for (int i = 0; i < 500; ++i) {
+        sessionhistory::Session row;
+        row.server = "Dawnmere";
+        row.character = "Character " + std::to_string(i % 5);
+        row.started = now - int64_t(i) * 7200;
+        row.seconds = 3600;
+        row.ended = row.started + row.seconds;
+        row.experience = 5000 + i;
+        row.kills = i % 30;
+        rows.push_back(row);
+    }
+    for (auto _ : state)
+        for (const pastsessions::Period& period : pastsessions::Periods(now))
+            for (int character = 0; character < 5; ++character)
+                benchmark::DoNotOptimize(
+                    pastsessions::Sum(rows, "Character " + std::to_string(character), period.start).sessions);
+}
+BENCHMARK(BM_PastSessionsTotals);
 
 }  // namespace

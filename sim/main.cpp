@@ -207,6 +207,14 @@ int main() {
     game.SetCharacterName("Wren");
     game.SetServerName("Dawnmere");
     game.LaySmallWorld();
+    // Mining at 12 with a goal of 13, and the Session window on.
+    std::vector<int32_t> skillLevels;
+    for (int32_t level = 0; level <= 103; ++level) skillLevels.push_back(1000 * level);
+    game.SetSkillTable(skillLevels);
+    game.SetSkill(0, "Mining", 12, 12500);
+    platform::WriteWhole("Tarnwick.ini", "[Session]\r\nwindow = 1\r\ngoals.rows = 1\r\ngoals0 = 0|13|0|0|12500|Mining\r\n",
+                         false);
+    std::printf("sim: Tarnwick.ini sets a skill goal (Mining to 13) and switches the Session window on\n");
     // The login screen's connection menu, seen before the game began, and
     // the shared bank of Wren's account open beside the bank.
     game.ShowConnectionMenu(ashen::sim::SampleSlots());
@@ -254,6 +262,18 @@ int main() {
         if (frame == 1200)
             for (int i = 0; i < 3; ++i) game.ModalPump();
         if (frame == 2500) ReceivePacket(game, {{12, std::string("\x06\x00\x01\x02\x03", 5)}}, false);
+        if (frame == 2900) {
+            std::printf("sim: the bank and the shop close\n");
+            game.CloseContainer(ashen::game::BankContainerId);
+            game.CloseShop();
+        }
+        if (frame == 3000) {
+            std::printf("sim: Mining rises to 13; four gems come into the bag; 400 experience is gained\n");
+            game.SetSkill(0, "Mining", 13, 13100);
+            game.SetStack(2004, 7);
+            game.SetLevel(12, 74400);
+        }
+        if (frame == 3500) ReceivePacket(game, {{70, std::string("\xE9\x03", 2)}}, false);
         // The menu open at the Bestiary page, then at the Game Data page.
         if (frame == 2960) ashen::overlay::OpenMenuAt("Bestiary");
         if (frame == 3060) ashen::overlay::OpenMenuAt("Game Data");
@@ -291,6 +311,10 @@ int main() {
     ashen::test::EndPlayedOverlay();
     PrintNewLogLines();
     std::printf("sim: AshenStop answers %d\n", stopped);
+    std::printf("sim: the game's chat window got:");
+    for (const std::string& line : game.chatPrinted) std::printf(" [%s]", line.c_str());
+    std::printf("\nsim: Tarnwick.sessions.log holds:\n");
+    PrintFile("Tarnwick.sessions.log");
     std::printf("sim: the loader now holds build %lld\n", static_cast<long long>(g_values["build"]));
     std::printf("sim: the client's update site is %s\n",
                 game.Unpatched(game.Addresses().callClientUpdate) ? "as it was" : "still patched");

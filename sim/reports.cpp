@@ -1,5 +1,6 @@
 #include "sim/reports.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 #include "core/host/registry.h"
 #include "learned/holdings.h"
 #include "modules/accounts.h"
+#include "modules/notices.h"
 #include "tests/support/headless_frame.h"
 
 namespace ashen::sim {
@@ -28,6 +30,25 @@ std::string PageShowed(const std::string& name, const std::string& part) {
         showed[name] = "its page shows \"" + text.substr(begin, end == std::string::npos ? end : end - begin) + "\"";
     }
     return showed[name];
+
+// What the Session window counts, as the last frame drew it: experience,
+// gold, deaths and the items gained, without their rates per hour.
+std::string SessionWindowCounts() {
+    std::string counts;
+    const std::string& frame = test::FrameText();
+    for (size_t at = 0; at < frame.size();) {
+        const size_t end = std::min(frame.find('\n', at), frame.size());
+        std::string line = frame.substr(at, end - at);
+        at = end + 1;
+        const bool counted = line.rfind("Exp ", 0) == 0 || line.rfind("Gold ", 0) == 0 ||
+                             line.rfind("Deaths ", 0) == 0 ||
+                             (line.find(" / hour)") != std::string::npos && line.find(" exp  (") == std::string::npos);
+        if (!counted) continue;
+        line = line.substr(0, line.find("  ("));
+        while (line.find("  ") != std::string::npos) line.erase(line.find("  "), 1);
+        counts += " [" + line + "]";
+    }
+    return counts.empty() ? "its window is not drawn" : "its window counts" + counts;
 }
 
 // What a module keeps where its status text does not say it, by module name.
@@ -54,6 +75,14 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
              }
              return holdings::g_rowStore.m_rows.empty() ? text + " nothing" : text;
          }},
+
+        {"Notices",
+         [] {
+             std::string text = "the notices of this run:";
+             for (const std::string& notice : notices::g_recent) text += " [" + notice + "]";
+             return text;
+         }},
+        {"Session", &SessionWindowCounts},
     };
     return keeps;
 }

@@ -6,24 +6,12 @@
 #include "core/host/registry.h"
 #include "core/log/log.h"
 #include "core/settings/save.h"
+#include "core/text/text.h"
 #include "core/data/tables.h"
 #include "core/update/build_identity.h"
 #include "core/update/build_watch.h"
 
 namespace ashen::internal {
-
-namespace {
-
-std::string Joined(const std::vector<std::string>& texts) {
-    std::string joined;
-    for (const std::string& text : texts) {
-        if (!joined.empty()) joined += ", ";
-        joined += text;
-    }
-    return joined;
-}
-
-}  // namespace
 
 StatusFacts GatherStatus() {
     StatusFacts facts;
@@ -57,7 +45,7 @@ std::vector<std::string> StatusLines(const StatusFacts& facts) {
     }
     if (!facts.settingsProblem.empty()) lines.push_back(facts.settingsProblem);
     if (!facts.faulted.empty())
-        lines.push_back(Joined(facts.faulted) +
+        lines.push_back(text::Join(facts.faulted, ", ") +
                         (facts.faulted.size() == 1 ? " ran into an error and is" : " ran into errors and are") +
                         " switched off until the game restarts");
     for (const std::string& name : facts.failedServices)
@@ -66,7 +54,7 @@ std::vector<std::string> StatusLines(const StatusFacts& facts) {
         lines.push_back("The game's data files were not read from " + facts.dataFolder +
                         ": names, items and spells are unknown to the modules");
     if (facts.logCannotWrite)
-        lines.push_back("Tarnwick.log cannot be written: what the modules report is only on the Log page");
+        lines.push_back("Tarnwick.log cannot be written: what the modules report is lost when the game closes");
     if (facts.writer.running && facts.writer.slowestMs >= 1000.0)
         lines.push_back("The folder the game is in answers slowly: a file took " +
                         std::to_string(static_cast<long long>(facts.writer.slowestMs)) +

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core/files/writer.h"
+#include "core/text/text.h"
 
 namespace ashen::log {
 
@@ -22,11 +23,7 @@ constexpr int64_t kRotateAt = 8 * 1024 * 1024;
 constexpr int kOlderFiles = 3;
 
 // The file is a text file: each line ends as text lines end on the system.
-#if defined(_WIN32)
-constexpr const char* kNewline = "\r\n";
-#else
-constexpr const char* kNewline = "\n";
-#endif
+constexpr const char* kNewline = text::kLineEnd;
 
 struct State {
     std::mutex lock;

@@ -8,15 +8,7 @@
 #include <vector>
 
 #include "core/platform/platform.h"
-
-// printf-style format checking for a function's format argument `f` whose
-// values start at `a`. MinGW's plain "printf" means the Microsoft runtime's
-// formats; the library formats as C99 does.
-#if defined(__MINGW32__) && !defined(__clang__)
-#define ASHEN_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
-#else
-#define ASHEN_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
-#endif
+#include "core/text/text.h"
 
 namespace ashen::log {
 

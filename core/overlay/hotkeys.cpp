@@ -63,14 +63,15 @@ void RegisterHotkey(int* binding, const char* owner, const char* label) {
     g_hotkeys.push_back({binding, owner ? owner : "", label ? label : ""});
 }
 
-void DeclareHotkey(const char* name, int* binding) {
+void DeclareHotkey(const char* name, int* binding, int menuKey) {
     if (!binding) return;
     const auto hold = internal::LockHost();
     RegisterHotkey(binding, name, nullptr);
-    if (*binding != g_menuKey) return;
+    const int opensMenu = menuKey > 0 ? menuKey : g_menuKey;
+    if (*binding != opensMenu) return;
     *binding = 0;
     log::Info("%s: its hotkey was set to %s, which opens the menu; the binding was cleared",
-              name && *name ? name : "hotkey", KeyName(g_menuKey));
+              name && *name ? name : "hotkey", KeyName(opensMenu));
 }
 
 int CapturedKey(int menuKey, const std::function<bool(int)>& keyDown) {

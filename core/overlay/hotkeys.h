@@ -33,8 +33,10 @@ extern uint64_t g_warnUntil;
 // given label (also an empty one) replace the record's.
 void RegisterHotkey(int* binding, const char* owner, const char* label);
 // Registers a binding from outside a page, under the host lock; a binding on
-// the menu key is cleared, with a log line.
-void DeclareHotkey(const char* name, int* binding);
+// the menu key is cleared, with a log line. `menuKey` is the menu key to hold
+// it against when that is about to change (a settings load); 0: the one in
+// force.
+void DeclareHotkey(const char* name, int* binding, int menuKey = 0);
 // The button by which a page shows and changes a binding; true when the
 // binding changed.
 bool HotkeyButton(const char* label, int* binding);

@@ -224,7 +224,7 @@ const MenuModule* PageModule(const std::vector<MenuModule>& modules, const std::
     const MenuModule* found = nullptr;
     for (const MenuModule& m : modules)
         if (m.title == page) found = &m;
-    return found && found->listed ? found : nullptr;
+    return found;
 }
 
 void ShowMenuPage(const char* key) {

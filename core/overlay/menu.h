@@ -54,7 +54,8 @@ std::vector<MenuGroup> GroupModules(const std::vector<MenuModule>& modules);
 // The hosted modules in host order, as the menu sees them now.
 std::vector<MenuModule> MenuModules();
 // The module whose page is shown for `page`: the last one in host order with
-// that title, when listed; null: the home page.
+// that title; null: the home page. A module without a sidebar entry is only
+// shown when its page is asked for (ShowMenuPage): the sidebar never selects it.
 const MenuModule* PageModule(const std::vector<MenuModule>& modules, const std::string& page);
 
 // Opens the menu at the page of the module known by `key`; an empty key

@@ -1,5 +1,8 @@
 #include "core/text/text.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 namespace ashen::text {
 
 namespace {
@@ -57,6 +60,24 @@ std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
     return text;
+}
+
+std::string Printed(const char* format, ...) {
+    char text[1024];
+    va_list values;
+    va_start(values, format);
+    std::vsnprintf(text, sizeof text, format, values);
+    va_end(values);
+    return text;
+}
+
+std::string Join(const std::vector<std::string>& texts, std::string_view separator) {
+    std::string joined;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) joined += separator;
+        joined += texts[i];
+    }
+    return joined;
 }
 
 std::string Trim(const std::string& text) {

@@ -10,7 +10,24 @@
 #include <string_view>
 #include <vector>
 
+// printf-style format checking for a function's format argument `f` whose
+// values start at `a`. MinGW's plain "printf" means the Microsoft runtime's
+// formats; the library formats as C99 does.
+#if defined(__MINGW32__) && !defined(__clang__)
+#define ASHEN_PRINTF_FORMAT(f, a) __attribute__((format(gnu_printf, f, a)))
+#else
+#define ASHEN_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#endif
+
 namespace ashen::text {
+
+// How a line of a text file ends on this system: the log and the sessions
+// log are text files.
+#if defined(_WIN32)
+inline constexpr const char* kLineEnd = "\r\n";
+#else
+inline constexpr const char* kLineEnd = "\n";
+#endif
 
 // How a word of a word list matches a name.
 enum MatchMode : int32_t {
@@ -39,6 +56,10 @@ std::string OneLine(std::string text);
 // The decimal digits of a number with "," before each group of three
 // counted from the right, and "-" before a negative one: -1,234,567.
 std::string GroupedDigits(int64_t value);
+// The text printf makes of the format and its values, at most 1023 bytes.
+std::string Printed(const char* format, ...) ASHEN_PRINTF_FORMAT(1, 2);
+// The texts in order with `separator` between each two.
+std::string Join(const std::vector<std::string>& texts, std::string_view separator);
 // The trimmed pieces between commas, empty ones left out.
 std::vector<std::string> SplitCommas(const std::string& text);
 // True when a piece of the comma list equals the name, both trimmed and

@@ -211,7 +211,7 @@ std::string InstalledBuildText() {
             std::snprintf(line, sizeof line, "%s is installed: loading it", name);
         else
             std::snprintf(line, sizeof line,
-                          "%s is installed: load it from the menu's Window page, or restart the game", name);
+                          "%s is installed: load it from the menu's Settings page, or restart the game", name);
     } else {
         std::snprintf(line, sizeof line, "%s is installed: restart the game to use it", name);
     }

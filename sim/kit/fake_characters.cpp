@@ -32,7 +32,12 @@ void FakeGame::SetServerName(const std::string& name) {
 uint32_t FakeGame::AddThing(const FakeThing& thing, uint32_t containerId, int32_t cell) {
     const bool bag = thing.bag || !thing.inside.empty();
     const uint32_t id = m_nextThingId++;
-    AddObject({.id = id, .type = bag ? kBagType : thing.count > 1 ? kStackType : kThingType, .x = cell,
+    int32_t type = bag ? kBagType : thing.count > 1 ? kStackType : kThingType;
+    if (thing.type != 0) {
+        type = thing.type;
+        if (!m_types.count(type)) AddType(type, thing.name, 0, game::kTypeFlagStackable);
+    }
+    AddObject({.id = id, .type = type, .x = cell,
                .flags = game::kFlagListed, .stack = thing.count, .container = containerId, .name = thing.name});
     if (bag && !thing.closed) OpenContainer(id, thing.inside);
     return id;
@@ -127,6 +132,32 @@ std::vector<FakeCharacter> SampleCharacters() {
 }
 
 std::vector<std::string> SampleSlots() { return {"Wren", "", "Moss", ""}; }
+
+uint32_t FakeGame::PutThing(uint32_t containerId, const FakeThing& thing) {
+    for (uintptr_t window = game::ReadPointer(m_gameState + game::kGameWindowList); window;
+         window = game::ReadPointer(window + game::kWindowNext)) {
+        if (game::ReadPointer(window + game::kWindowClass) != m_played.addresses.vtContainerGUI ||
+            game::Read<uint32_t>(window + game::kContainerId) != containerId)
+            continue;
+        int32_t cells = 0;
+        for (uintptr_t node = game::ReadPointer(window + game::kContainerItems); node;
+             node = game::ReadPointer(node + game::kItemNodeNext))
+            ++cells;
+        const uint32_t id = AddThing(thing, containerId, cells);
+        AddItemNode(window, id);
+        return id;
+    }
+    return 0;
+}
+
+void FakeGame::SetStack(uint32_t id, int32_t count) {
+    if (const uintptr_t record = FindById(id)) game::Write<int32_t>(record + game::kObjectStack, count);
+}
+
+void FakeGame::TakeThing(uint32_t id) {
+    if (const uintptr_t record = FindById(id))
+        Put32(record + game::kObjectFlags, game::Read<uint32_t>(record + game::kObjectFlags) & ~game::kFlagListed);
+}
 
 void FakeGame::LeaveWorld() { game::Write<uint32_t>(m_gameState + game::kGameWorldId, 0); }
 

@@ -100,6 +100,7 @@ FakeGame::FakeGame()
     PlayWorldFunctions();
     PlayPlayerFunctions();
     PlayMapFunctions();
+    PlayChatFunctions();
     LayImports();
 }
 
@@ -159,6 +160,20 @@ void FakeGame::AddListEntry(uint32_t id, uintptr_t record) {
 void FakeGame::ClearObjects() {
     game::Write<uint32_t>(m_sentinel + game::kNodeNext, static_cast<uint32_t>(m_sentinel));
     game::Write<uint32_t>(m_objectManager + game::kObjectMgrCount, 0);
+}
+
+void FakeGame::RemoveObject(uint32_t id) {
+    uintptr_t link = m_sentinel;
+    for (uintptr_t node = game::ReadPointer(link + game::kNodeNext); node != m_sentinel;
+         node = game::ReadPointer(link + game::kNodeNext)) {
+        if (game::Read<uint32_t>(node + game::kNodeId) != id) {
+            link = node;
+            continue;
+        }
+        game::Write<uint32_t>(link + game::kNodeNext, game::Read<uint32_t>(node + game::kNodeNext));
+        const uint32_t count = game::Read<uint32_t>(m_objectManager + game::kObjectMgrCount);
+        game::Write<uint32_t>(m_objectManager + game::kObjectMgrCount, count - 1);
+    }
 }
 
 void FakeGame::EnterWorld(uint32_t characterId, uint32_t worldId) {

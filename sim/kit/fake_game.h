@@ -155,6 +155,7 @@ struct FakeThing {
     std::vector<FakeThing> inside = {};
     bool bag = false;     // a container even when nothing is inside
     bool closed = false;  // a bag whose window the client does not have
+    int32_t type = 0;     // an object type of the client's (119: gold); 0: the kit's own
 };
 
 // A character as a test lays it out: its server, what it carries in its
@@ -246,6 +247,8 @@ public:
     void AddListEntry(uint32_t id, uintptr_t record);
     // Empties the client's list.
     void ClearObjects();
+    // Takes the object's entries out of the client's list.
+    void RemoveObject(uint32_t id);
     // The player enters the world: its character object (added when missing)
     // and the id that stands for it in the world, in the game state.
     void EnterWorld(uint32_t characterId = 1001, uint32_t worldId = 1001);
@@ -318,7 +321,7 @@ public:
     uintptr_t OpenMessageBox(uint32_t word340);
     uintptr_t OpenRangeBox(int32_t first, int32_t second);
     // A skill of the skill table (pSkillTable).
-    uintptr_t SetSkill(int index, const std::string& name, int32_t level);
+    uintptr_t SetSkill(int index, const std::string& name, int32_t level, uint32_t experience = 0, int32_t bonus = 0);
 
     // ---- the player's state, spells, party, guild, shop and quest log
     // (fake_player.cpp)
@@ -356,6 +359,13 @@ public:
     // An open shop window (pDragBlockerA/pShopBox) of the normal or the PvP class.
     uintptr_t OpenShop(bool pvp, const std::string& title, uint32_t currency, const std::vector<FakeWare>& wares,
                        const std::vector<FakeWare>& secondWares = {});
+    // The shop window goes.
+    void CloseShop();
+    // The player in the attack stance against the object `targetId` (0: no
+    // target), or out of it.
+    void SetFighting(bool fighting, uint32_t targetId = 0);
+    // The object `id` stands on that tile of that map.
+    void MoveObject(uint32_t id, int32_t x, int32_t y, int32_t map);
     uintptr_t NormalShopClass() const { return m_played.addresses.vtNormalShop; }
     uintptr_t PvPShopClass() const { return m_played.addresses.vtPvPShop; }
     // A quest record with its stages.
@@ -406,6 +416,12 @@ public:
     void HideContainer(uint32_t containerId, bool hidden);
     // The connection menu goes (ShowConnectionMenu brings one).
     void HideConnectionMenu();
+    // One thing more in the container's open window (the backpack's id is the
+    // character's); its object id, 0 when the window is not open.
+    uint32_t PutThing(uint32_t containerId, const FakeThing& thing);
+    // A thing's stack count; a thing that no window lists any more.
+    void SetStack(uint32_t id, int32_t count);
+    void TakeThing(uint32_t id);
 
     // What the client's functions answer, and the calls they received.
     std::map<uint32_t, int32_t> capacities;  // fnContainerCapacity by container id; -1 otherwise
@@ -451,6 +467,10 @@ public:
     std::vector<WindowPosition> windowPositions;
     std::vector<std::pair<uintptr_t, int>> shownWindows;
 
+    // ---- the chat window (fake_chat.cpp)
+    // The lines the client's chat printing put into its chat window.
+    std::vector<std::string> chatPrinted;
+
     // One frame: the client's update through its call site.
     void Update();
     // One round of the client's modal loop.
@@ -495,6 +515,8 @@ private:
     void PlayPlayerFunctions();
     void PlayMapFunctions();
     struct PlayedMaps;
+    void PlayChatFunctions();
+    struct PlayedChat;
     std::map<int32_t, uintptr_t> m_chunkTiles;
     uint32_t m_nextThingId = 60000;
     // The objects of a thing (and of what is inside it) in `containerId` at `cell`.

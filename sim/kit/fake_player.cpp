@@ -258,6 +258,13 @@ uintptr_t FakeGame::OpenShop(bool pvp, const std::string& title, uint32_t curren
     return window;
 }
 
+void FakeGame::CloseShop() { PutPointer(m_played.addresses.pShopBox, 0); }
+
+void FakeGame::SetFighting(bool fighting, uint32_t targetId) {
+    Put32(m_gameState + game::kGameFighting, fighting ? 1 : 0);
+    Put32(m_view + game::kViewCombatTarget, targetId);
+}
+
 // ---- the quest log
 
 uintptr_t FakeGame::AddQuest(const FakeQuest& quest) {

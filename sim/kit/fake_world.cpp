@@ -329,7 +329,15 @@ uintptr_t FakeGame::OpenRangeBox(int32_t first, int32_t second) {
     return box;
 }
 
-uintptr_t FakeGame::SetSkill(int index, const std::string& name, int32_t level) {
+void FakeGame::MoveObject(uint32_t id, int32_t x, int32_t y, int32_t map) {
+    const uintptr_t record = FindById(id);
+    if (!record) return;
+    game::Write<int32_t>(record + game::kObjectX, x);
+    game::Write<int32_t>(record + game::kObjectY, y);
+    game::Write<int32_t>(record + game::kObjectMap, map);
+}
+
+uintptr_t FakeGame::SetSkill(int index, const std::string& name, int32_t level, uint32_t experience, int32_t bonus) {
     uintptr_t table = game::ReadPointer(m_played.addresses.pSkillTable);
     if (!table) {
         table = Record(game::kSkillStride * game::kSkillCount);
@@ -338,6 +346,8 @@ uintptr_t FakeGame::SetSkill(int index, const std::string& name, int32_t level) 
     const uintptr_t record = table + game::kSkillStride * index;
     PutText(record + game::kSkillName, name.substr(0, game::kSkillNameMost - 1));
     game::Write<int32_t>(record + game::kSkillLevel, level);
+    game::Write<int32_t>(record + game::kSkillBonus, bonus);
+    Put32(record + game::kSkillExperience, experience);
     return record;
 }
 

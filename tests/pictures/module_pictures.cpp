@@ -7,23 +7,32 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/data/tables.h"
+#include "core/game/containers.h"
+#include "core/game/objects.h"
 #include "core/host/creation.h"
+#include "core/host/crash.h"
+#include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/host/switches.h"
+#include "core/overlay/menu.h"
+#include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
 #include "data/monster_tables.h"
 #include "learned/droprates.h"
 #include "learned/pricebook.h"
+#include "learned/sessionhistory.h"
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
 #include "sim/kit/client_data.h"
+#include "sim/kit/fake_game.h"
 #include "tests/pictures/picture_session.h"
 #include "tests/support/learned_stores.h"
 #include "tests/support/list_lines.h"
@@ -33,6 +42,7 @@
 namespace {
 
 namespace internal = ashen::internal;
+namespace platform = ashen::platform;
 
 struct ModulePicture {
     const char* file;
@@ -41,6 +51,54 @@ struct ModulePicture {
     // Puts the module in the state shown, once the menu stands; may be null.
     void (*before)();
 };
+
+void SwitchSessionWindow(bool on) {
+    const auto hold = internal::LockHost();
+    if (ashen::Module* module = internal::ModuleNamed("Session")) internal::SwitchByUser(*module, on);
+}
+
+// The skill goals at the end of the page.
+void SkillGoals() { ashen::overlay::OpenMenuScrolled("This session", 100000); }
+
+// Three weeks of sessions of Wren and Moss, one or two a day; the Session
+// window off again.
+void PastSessions() {
+    SwitchSessionWindow(false);
+    const int64_t now = platform::UnixSeconds();
+    for (int day = 20; day >= 1; --day) {
+        for (int second = 0; second < 1 + day % 2; ++second) {
+            sessionhistory::Session row;
+            row.server = "Dawnmere";
+            row.character = day % 5 == 0 ? "Moss" : "Wren";
+            row.started = now - day * 86400 + second * 14400;
+            row.seconds = 1800 + (day * 977) % 5400;
+            row.ended = row.started + row.seconds;
+            row.level_from = 10 + (20 - day) / 4;
+            row.level_to = row.level_from + (day % 3 == 0 ? 1 : 0);
+            row.experience = row.seconds * (2 + (day * 7) % 9);
+            row.gold_from = 1000 + day * 50;
+            row.gold_to = row.gold_from + row.seconds / 4;
+            row.kills = static_cast<int32_t>(row.seconds / 90);
+            row.deaths = day % 4 == 0 ? 1 : 0;
+            row.killed = "Grey Wolf " + std::to_string(row.kills * 2 / 3) + ", Cave Bat " +
+                         std::to_string(row.kills - row.kills * 2 / 3);
+            row.skills = day % 3 == 0 ? "Mining 11>12" : "";
+            row.maps = "Underground " + std::to_string(row.seconds * 3 / 4) + ", Dawnmere " +
+                       std::to_string(row.seconds / 4);
+            sessionhistory::g_store.AddOrMerge(row);
+        }
+    }
+}
+
+// A module ran into an error, and the last run crashed: a safe start.
+void FaultAndSafeStart() {
+    const auto hold = internal::LockHost();
+    if (ashen::Module* module = internal::ModuleNamed("Session History"))
+        internal::Guarded(*module, "OnTick", [] { throw std::runtime_error("broken"); });
+    platform::WriteWhole("Tarnwick.crashed", "the game crashed (C0000005 at Game.exe+0x1234)\n", false);
+    internal::detail::ForgetCrashState();
+    internal::SafeStart();
+}
 
 class ModulePictures : public ashen::test::PictureSession {
 public:
@@ -69,10 +127,23 @@ public:
         SetCursorPos(rest.x, rest.y);
         Frames(2);
     }
+
+    // The client's data tables, and skill goals for Mining and Fishing.
+    void BeforeStart() override {
+        const std::string data = m_folder / "Data/";
+        platform::MakeFolder(data);
+        ashen::sim::WriteClientData(data);
+        ashen::data::SetFolder(data);
+        platform::WriteWhole("Tarnwick.ini",
+                             "[Session]\r\ngoals.rows = 2\r\ngoals0 = 0|15|0|0|11500|Mining\r\n"
+                             "goals1 = 1|5|0|0|2100|Fishing\r\n",
+                             false);
+    }
+
     // The fake world as the modules see it before the pictures: the prices a
-    // smith paid, the client's data, then each character in the world long
-    // enough to be written down, Wren last and still in the world, with his
-    // own kills of the pictured monster.
+    // smith paid, then each character in the world long enough to be written
+    // down, Wren last and still in the world, with his own kills of the
+    // pictured monster and a quarter of an hour of mining, an ore a minute.
     void PlayWorld() {
         for (const auto& [name, price] : {std::pair<const char*, int64_t>{"Iron Ore", 350}, {"Copper Ore", 220},
                                           {"Ash Logs", 120}, {"Forest Bow", 4200}, {"Ore Bag", 1500}})
@@ -80,9 +151,6 @@ public:
         m_game.ShowConnectionMenu(ashen::sim::SampleSlots());
         Play(1000);
         m_game.HideConnectionMenu();
-        std::filesystem::create_directories(m_folder.Path() + "Data/");
-        ashen::sim::WriteClientData(m_folder.Path() + "Data/");
-        ashen::data::SetFolder(m_folder.Path() + "Data/");
         std::vector<ashen::sim::FakeCharacter> characters = ashen::sim::SampleCharacters();
         std::swap(characters.front(), characters.back());
         for (const ashen::sim::FakeCharacter& character : characters) {
@@ -91,8 +159,6 @@ public:
         }
         m_game.SetDamageTypeNames({"Normal", "Blunt", "Pierce", "Cut", "Arrow", "Magic Missile", "Nature", "Soul",
                                    "Mind", "Body", "Poison", "Disease"});
-        m_game.SetLevel(96, 0);
-        // The player's own kills of the pictured monster: two of its drops.
         const std::span<const ashen::lore::DropRow> drops = ashen::lore::DropsOf(Pictured());
         droprates::Monster kills;
         kills.name = Pictured().name;
@@ -100,7 +166,23 @@ public:
         kills.corpses = 12;
         kills.drops = {{"Gold", 12, 900}, {drops[0].name, 2, 2}, {drops[2].name, 9, 11}};
         droprates::g_monsters.push_back(kills);
-        Play(1000);
+        m_game.SetLevel(12, 5000);
+        std::vector<int32_t> table;
+        for (int level = 0; level <= 103; ++level) table.push_back(level * 1000);
+        m_game.SetSkillTable(table);
+        m_game.SetSkill(0, "Mining", 12, 11500);
+        m_game.SetSkill(1, "Fishing", 3, 2100);
+        Play(2000);
+        const uint32_t ore = Carried("Iron Ore");
+        const uint32_t gem = Carried("Gem");
+        for (int minute = 1; minute <= 15; ++minute) {
+            Play(60000, 250);
+            m_game.SetStack(ore, 25 + minute);
+            if (minute % 4 == 0) m_game.SetStack(gem, 3 + minute / 4);
+            m_game.SetSkill(0, "Mining", 12, 11500 + minute * 40);
+            m_game.SetLevel(12, 5000 + minute * 180);
+        }
+        Play(2000);
         const auto hold = internal::LockHost();
         internal::SaveSettings(false);
     }
@@ -121,6 +203,13 @@ public:
         {0, 2200, 1400, Pictured().name, "boss", "Area 200", "Around Town 040"},
     };
     ashen::test::ScopedSpawnPoints m_spawns{m_spawnRows};
+
+    // The carried thing of that name, bags' contents included.
+    static uint32_t Carried(const std::string& name) {
+        for (const ashen::game::Item& item : ashen::game::ContainerContents(ashen::game::PlayerObjectId(), 3))
+            if (item.name == name) return item.objectId;
+        return 0;
+    }
 };
 
 // The session the pictures are taken in, for the pictures' `before`.
@@ -166,12 +255,27 @@ void ShowTheRecipes() {
 }
 
 // The item search's window last: it stays open over what follows.
+// The item search's window switched off again, then a safe start.
+void SdkStatus() {
+    if (ashen::Module* module = internal::ModuleNamed("Bank Search")) ashen::sdk::LetGo(*module, ashen::sdk::UserOwner());
+    FaultAndSafeStart();
+}
+
+// A window the menu leaves open stays over what follows: the Session window
+// is switched off again by PastSessions, the item search's by SdkStatus, whose
+// safe start comes last.
 const std::vector<ModulePicture> kPictures = {
     {"item-search-page.png", "Bank Search", [] { ItemSearchWith("ore"); }},
     {"bestiary-details.png", "Bestiary", &PickAMonster},
     {"game-data-record.png", "Game Data", &PickTheWolf},
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
+    {"settings.png", "Settings", nullptr},
+    {"this-session.png", "This session", nullptr},
+    {"skill-goals.png", "This session", &SkillGoals},
+    {"session-window.png", nullptr, [] { SwitchSessionWindow(true); }},
+    {"past-sessions.png", "Past sessions", &PastSessions},
     {"item-search-window.png", nullptr, &ItemSearchWindow},
+    {"sdk-status-safe-start.png", "SDK Status", &SdkStatus},
 };
 
 TEST_F(ModulePictures, OnePicturePerLine) {

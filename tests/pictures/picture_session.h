@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "core/files/writer.h"
 #include "core/overlay/menu.h"
 #include "core/overlay/overlay.h"
 #include "sim/game/rig.h"
@@ -34,15 +35,20 @@ protected:
         OverlaySession::SetUp();
         // 2026-03-14 12:00 UTC, local time an hour ahead.
         sim::StartClock(m_clock, 1773489600, 3600);
+        BeforeStart();
         StartGame(&GameProcedure);
     }
+    // What the game folder holds before the system starts.
+    virtual void BeforeStart() {}
 
     // The game's frames without drawing: `ms` of them, `step` ms each, on
-    // clocks that move together.
+    // clocks that move together; the file writer keeps up between frames, so
+    // no write seems to take the time the clocks moved on.
     void Play(uint64_t ms, uint64_t step = 100) {
         for (; ms > 0; ms -= ms < step ? ms : step) {
             sim::AdvanceClock(m_clock, ms < step ? ms : step);
             m_game.Update();
+            files::Flush(5000);
         }
     }
 

@@ -92,6 +92,32 @@ bool HeadlessFrame(float width, float height) {
 
 const std::string& FrameText() { return g_frameText; }
 
+unsigned WindowId(const char* name) {
+    ImGuiContext* context = ImGui::GetCurrentContext();
+    if (!context) return 0;
+    const std::string wanted = name ? name : "";
+    for (const ImGuiWindow* window : context->Windows) {
+        const std::string shown = window->Name;
+        if (!wanted.empty() && shown == wanted) return window->ID;
+        if (wanted.empty() && shown.rfind("Tarnwick###Tarnwick/page_", 0) == 0 &&
+            shown.find("/settings_") != std::string::npos)
+            return window->ID;
+    }
+    return 0;
+}
+
+unsigned ItemId(unsigned window, std::initializer_list<IdStep> path) {
+    ImGuiID id = window;
+    for (const IdStep& step : path)
+        id = step.text ? ImGui::GetIDWithSeed(step.text, nullptr, id) : ImGui::GetIDWithSeed(step.number, id);
+    return id;
+}
+
+void Press(unsigned item) {
+    ImGui::ActivateItemByID(item);
+    HeadlessFrame();
+}
+
 const std::vector<std::string>& ImguiAssertions() { return g_assertions; }
 
 }  // namespace ashen::test

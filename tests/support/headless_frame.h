@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,26 @@ const std::string& FrameText();
 // Every failed IM_ASSERT since the overlay was set up, as "IM_ASSERT(...) at
 // file:line".
 const std::vector<std::string>& ImguiAssertions();
+
+// ---- pressing items by their identity, as the keyboard's activation does ----
+// One step of an item's ID path: a pushed text (a label is the last one) or
+// a pushed number.
+struct IdStep {
+    IdStep(const char* text) : text(text) {}
+    IdStep(int number) : number(number) {}
+    const char* text = nullptr;
+    int number = 0;
+};
+// The ID of the window of that name (a popup's, "##Combo_00"); 0 when none
+// was drawn. With an empty name: the child window in which the open menu
+// page draws its module's page.
+unsigned WindowId(const char* name = "");
+// The ID of an item in a window: down the steps from the window's own ID,
+// as Dear ImGui hashes a label ("###" included) and a pushed number. Table
+// steps are the table's name.
+unsigned ItemId(unsigned window, std::initializer_list<IdStep> path);
+// Presses the item in one more headless frame; the frame's texts are read
+// back after it.
+void Press(unsigned item);
 
 }  // namespace ashen::test

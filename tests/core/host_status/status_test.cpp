@@ -184,7 +184,7 @@ TEST(StatusLines, EachLineInItsOrder) {
                      "A ran into an error and is switched off until the game restarts",
                      "What the modules share ran into an error and is not run again in this session: s1",
                      "What the modules share ran into an error and is not run again in this session: s2",
-                     "Tarnwick.log cannot be written: what the modules report is only on the Log page",
+                     "Tarnwick.log cannot be written: what the modules report is lost when the game closes",
                      "The folder the game is in answers slowly: a file took 1000 ms to write (a network drive?). "
                      "The game does not wait for it; a game on a local disk also loads faster",
                      "Running build 25, and build 26 is installed: restart the game to use it"}));

@@ -110,6 +110,17 @@ public:
     int m_key = kInsert;
 };
 
+// A page without a sidebar entry, as the SDK Status page is.
+int g_unlistedMenus = 0;
+class Unlisted : public ashen::test::NeverFreedModule {
+public:
+    const char* Title() override { return "Unlisted Page"; }
+    const char* Name() override { return "Unlisted"; }
+    const char* Group() override { return "Settings"; }
+    bool Listed() override { return false; }
+    void OnMenu() override { ++g_unlistedMenus; }
+};
+
 template <class M>
 ashen::Module* Make() {
     return new M;
@@ -118,6 +129,7 @@ const bool g_registered = [] {
     ashen::internal::RegisterFactory(&Make<LootFilter>, "TestLootFilter");
     ashen::internal::RegisterFactory(&Make<Map>, "TestMap");
     ashen::internal::RegisterFactory(&Make<Clashing>, "TestClashing");
+    ashen::internal::RegisterFactory(&Make<Unlisted>, "TestUnlisted");
     return true;
 }();
 
@@ -317,6 +329,19 @@ TEST_F(HeadlessMenu, AFramesTextsAreReadBack) {
     EXPECT_FALSE(Has(ashen::test::FrameText(), "what the page says")) << "the menu is closed";
 }
 
+TEST_F(HeadlessMenu, APageWithoutASidebarEntryIsShownWhenAskedFor) {
+    overlay::OpenMenuAt("");
+    overlay::g_menuOpen = true;
+    ashen::test::HeadlessFrame();
+    EXPECT_EQ(ashen::test::FrameText().find("Unlisted Page"), std::string::npos) << "neither in the sidebar nor home";
+    g_unlistedMenus = 0;
+    overlay::OpenMenuAt("Unlisted");
+    EXPECT_EQ(overlay::SelectedPage, "Unlisted Page");
+    ashen::test::HeadlessFrame();
+    EXPECT_GT(g_unlistedMenus, 0);
+    EXPECT_NE(ashen::test::FrameText().find("Unlisted Page"), std::string::npos) << "the page's title";
+}
+
 TEST_F(HeadlessMenu, AFailedImguiAssertionFailsTheFrame) {
     g_page = [] { ImGui::PopStyleColor(); };
     overlay::OpenMenuAt("LootFilter");
@@ -382,6 +407,15 @@ TEST_F(Menu, DeclaringTheMenuKeyClearsTheBindingAndLogsItOnce) {
     overlay::DeclareHotkey(nullptr, &other);
     EXPECT_TRUE(Logged("hotkey: its hotkey was set to Insert, which opens the menu; the binding was cleared"));
     overlay::DeclareHotkey("Nobody", nullptr);
+
+    // Held against the menu key a load is about to bring, not the one in force.
+    int kept = kInsert;
+    overlay::DeclareHotkey("Loading", &kept, kF5);
+    EXPECT_EQ(kept, kInsert);
+    int cleared = kF5;
+    overlay::DeclareHotkey("Loading", &cleared, kF5);
+    EXPECT_EQ(cleared, 0);
+    EXPECT_TRUE(Logged("Loading: its hotkey was set to F5, which opens the menu; the binding was cleared"));
 }
 
 TEST_F(Menu, AHotkeyButtonCapturesAKeyAndEscapeClearsIt) {

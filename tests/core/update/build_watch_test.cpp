@@ -192,7 +192,7 @@ TEST_F(BuildWatch, TheBuildThatDidNotStartIsKnownUntilItsFileChanges) {
     WatchPass(state);
     EXPECT_EQ(NotStartedBuild(), 0);
     EXPECT_EQ(InstalledBuildNumber(), 31);
-    EXPECT_EQ(InstalledBuildText(), "build 31 is installed: load it from the menu's Window page, or restart the game");
+    EXPECT_EQ(InstalledBuildText(), "build 31 is installed: load it from the menu's Settings page, or restart the game");
 }
 
 // ---- the line about the installed build ----------------------------------------
@@ -210,7 +210,7 @@ TEST_F(BuildWatch, TheLineFollowsTheLoaderAndTheRequests) {
         uint64_t lastAsk;
         std::string line;
     };
-    const std::string later = "load it from the menu's Window page, or restart the game";
+    const std::string later = "load it from the menu's Settings page, or restart the game";
     const Case cases[] = {
         {"nothing different", 0, true, 1, false, "", true, true, 0, ""},
         {"no loader block", 30, false, 1, false, "", false, false, 0,
@@ -251,7 +251,7 @@ TEST_F(BuildWatch, TheUsersRequestReachesTheLoaderAtTheNextTick) {
     Installed(30, "abc1234");
     ReloadWhenAsked();
     EXPECT_TRUE(g_reloadsAsked.empty());
-    EXPECT_EQ(InstalledBuildText(), "build 30 is installed: load it from the menu's Window page, or restart the game");
+    EXPECT_EQ(InstalledBuildText(), "build 30 is installed: load it from the menu's Settings page, or restart the game");
 
     EXPECT_FALSE(AskForInstalledBuild());
     EXPECT_TRUE(AskForInstalledBuild());
