@@ -81,8 +81,7 @@ protected:
     // Wren on "Dawnmere" at her level with full bars, on map 1 at (100, 100).
     void EnterWorld(int32_t level = 10) {
         m_game.PlayCharacter({.name = "Wren", .server = "Dawnmere"});
-        if (!m_mapLaid) m_game.AddGameMap(kMap, 4, 4, "Silverthorn Mines");
-        m_mapLaid = true;
+        if (!m_mapRecord) m_mapRecord = m_game.AddGameMap(kMap, 4, 4, "Silverthorn Mines");
         m_game.SetLevel(level, 0);
         m_game.SetBars(80, 80, 50, 50);
         for (const auto& [type, key] : {std::pair{kTrollType, "troll"}, {kBatType, "bat"}, {kBoneLordType, "lord"}})
@@ -109,7 +108,7 @@ protected:
 
     FightTables m_tables;
     ScopedMonsterTables m_scope{m_tables.m_bestiary, m_tables.m_drops};
-    bool m_mapLaid = false;
+    uintptr_t m_mapRecord = 0;  // the game's record of map 1
 };
 
 }  // namespace ashen::test
