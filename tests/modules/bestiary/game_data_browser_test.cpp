@@ -113,6 +113,7 @@ TEST_F(GameDataPage, AContentPageListsEntriesAndShowsThePickedOnesDetails) {
     EXPECT_TRUE(Has(text, "Pick an entry to see its details."));
     ClickLine("content_rows", 1, false);
     text = DrawPage("Game Data");
+    std::erase(text, '\r');  // Windows' log ends its lines with CR LF
     EXPECT_TRUE(Has(text, "More health.\nMaximum points: 1\nPassive\nRequires feat 3: 2 points")) << text;
     EXPECT_FALSE(Has(text, "Pick an entry"));
 }

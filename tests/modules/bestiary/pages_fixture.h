@@ -3,13 +3,14 @@
 #pragma once
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/data/tables.h"
 #include "tests/support/headless_frame.h"
+#include "tests/support/list_lines.h"
 #include "tests/support/module_session.h"
 #include "tools/record_writer.h"
 
@@ -32,26 +33,12 @@ protected:
         data::SetFolder(DataFolder());
     }
 
-    // Clicks the middle of line `line` of a page's list: the table or child
-    // window whose name is `list` ("mobs", "rows"), as the last frame laid it
-    // out; `header`: a table whose first line is its header row.
+    // Clicks the middle of line `line` of a page's list (ListLinePoint).
     void ClickLine(const char* list, int line, bool header) {
-        const std::string part = std::string("/") + list + "_";
-        ImGuiWindow* window = nullptr;
-        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-            if (std::string(w->Name).find(part) != std::string::npos && w->Active) window = w;
-        ASSERT_NE(window, nullptr) << list;
-        const ImGuiStyle& style = ImGui::GetStyle();
-        const float font = ImGui::GetFontSize();
-        float y = window->Pos.y;
-        if (header) {
-            const float row = font + 2 * style.CellPadding.y;
-            y += row * static_cast<float>(line + 1) + row / 2;
-        } else {
-            y += style.WindowPadding.y + static_cast<float>(line) * (font + style.ItemSpacing.y) + font / 2;
-        }
+        ImVec2 at;
+        ASSERT_TRUE(ListLinePoint(list, line, header, at)) << list;
         ImGuiIO& io = ImGui::GetIO();
-        io.AddMousePosEvent(window->Pos.x + 30, y);
+        io.AddMousePosEvent(at.x, at.y);
         HeadlessFrame();
         io.AddMouseButtonEvent(0, true);
         HeadlessFrame();
