@@ -44,7 +44,9 @@ TEST(UseRecorderWalk, MessageLengthsByOpcode) {
         const std::string whole = std::string(1, static_cast<char>(opcode)) + std::string(length - 1, '\x07');
         EXPECT_EQ(LengthOf(whole + "more"), length) << int(opcode);
         EXPECT_EQ(LengthOf(whole), length) << int(opcode);
-        if (length > 1) EXPECT_EQ(LengthOf(whole.substr(0, length - 1)), 0u) << int(opcode) << " cut short";
+        if (length > 1) {
+            EXPECT_EQ(LengthOf(whole.substr(0, length - 1)), 0u) << int(opcode) << " cut short";
+        }
     }
     struct BySub {
         uint8_t opcode, sub;
@@ -221,7 +223,7 @@ TEST_F(UseRecorder, ThePageListsTheMapsByNumber) {
     for (const auto& [map, name] : {std::pair{12, "Bramble Hollow"}, {1, "Silverthorn Mines"}, {3, "Old Quarry"}})
         uses::LearnMapName(map, name);
     text = DrawMapNames();
-    EXPECT_TRUE(Has(text, "The name of every map you have been on, as the game says it  (more)")) << text;
+    EXPECT_TRUE(Has(text, "The name of every map you have been on, as the game says it.  (more)")) << text;
     EXPECT_TRUE(Has(text, "| 1 | Silverthorn Mines (you are here) |\n| 3 | Old Quarry |\n| 12 | Bramble Hollow |"))
         << text;
 
