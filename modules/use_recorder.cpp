@@ -145,6 +145,11 @@ public:
     void OnTick() override;
     void OnFlush(const unsigned char* data, unsigned int size) override;
     void OnMenu() override;
+    // As when first made.
+    void Forget() {
+        m_nextLook = 0;
+        m_find[0] = '\0';
+    }
 
 private:
     int64_t m_nextLook = 0;
@@ -196,9 +201,16 @@ void Recorder::OnMenu() {
     ImGui::EndTable();
 }
 
-}  // namespace
-
-Module& UseRecorder::Instance() {
+Recorder& TheRecorder() {
     static Recorder recorder;
     return recorder;
+}
+
+}  // namespace
+
+Module& UseRecorder::Instance() { return TheRecorder(); }
+
+void ashen::uses::detail::Forget() {
+    g_lastUse = {};
+    TheRecorder().Forget();
 }

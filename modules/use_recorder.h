@@ -49,6 +49,11 @@ bool LearnMapName(int32_t map, const std::string& name);
 // (every row when it is empty).
 std::vector<worldgraph::MapName> MapRows(const std::string& lowerFind);
 
+namespace detail {
+// The last use and the one UseRecorder as at the library's start.
+void Forget();
+}  // namespace detail
+
 }  // namespace ashen::uses
 
 class UseRecorder {

@@ -75,7 +75,7 @@ protected:
         Rebuild(deathlog::g_store);
         Rebuild(fightrecord::g_store);
         Rebuild(worldgraph::g_store);
-        uses::g_lastUse = {};
+        uses::detail::Forget();
     }
 
     // Wren on "Dawnmere" at her level with full bars, on map 1 at (100, 100).
