@@ -3,18 +3,24 @@
 // a full backpack, open bags and banks, and many objects around; one game
 // frame (the host's tick with every module's) and one overlay frame drawn
 // headless (every module's windows). The modules' own figures follow: the
-// bestiary's filter and used-in skills.
+// bestiary's filter and used-in skills, the danger estimate, the death log's
+// page.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/files/writer.h"
+#include "core/game/client_records.h"
 #include "core/host/start_stop.h"
+#include "core/overlay/menu.h"
 #include "core/platform/platform.h"
+#include "learned/deathlog.h"
 #include "modules/bestiary_page.h"
+#include "modules/danger.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/headless_frame.h"
@@ -54,7 +60,9 @@ FakeCharacter BusyCharacter() {
 // first frames run; stopped and cleaned up at the end.
 class Session {
 public:
-    Session() {
+    // `creatures`: that many creatures of ten of the `kinds` besides, on the
+    // player's map around her.
+    explicit Session(int creatures = 0, std::span<const ashen::lore::BuiltInRow> kinds = {}) {
         m_folder = platform::TempFolder() + "tarnwick-bench-modules-" + std::to_string(platform::ProcessId());
         std::filesystem::create_directories(m_folder);
         std::filesystem::current_path(m_folder);
@@ -64,11 +72,20 @@ public:
         platform::UseFakeInput(true);
         platform::SetFakeOwnWindow(kGameWindow);
         platform::SetFakeForegroundWindow(kGameWindow);
+        m_game.keepCalls = false;
         m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
         m_game.PlayCharacter(BusyCharacter());
         for (uint32_t id = 0; id < 300; ++id)
             m_game.AddObject({.id = 7000 + id, .type = 1, .x = 90 + int32_t(id % 20), .y = 90 + int32_t(id / 20),
                               .map = 1, .health = 10, .maxHealth = 10, .flags = 1, .name = "Passer-by"});
+        for (int32_t kind = 0; kind < 10 && creatures > 0; ++kind)
+            m_game.AddType(60 + kind, "creature", ashen::game::kClassNpc);
+        for (int32_t i = 0; i < creatures; ++i)
+            m_game.AddObject({.id = 8000 + uint32_t(i), .type = 60 + i % 10, .x = 80 + i % 40, .y = 80 + i / 40,
+                              .map = 1, .health = 40, .maxHealth = 40,
+                              .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100 + i % 2,
+                              .level = 5 + i % 30, .attackable = true,
+                              .name = kinds.empty() ? "Creature" : kinds[size_t(i % 10) * 7 % kinds.size()].name});
         m_game.Play();
         m_block.size = sizeof m_block;
         m_block.version = 1;
@@ -94,6 +111,8 @@ public:
         ashen::sim::AdvanceClock(m_clock, kFrameMs);
         m_game.Update();
     }
+    // Time passes without a game frame.
+    void Wait(uint64_t ms) { ashen::sim::AdvanceClock(m_clock, ms); }
 
 private:
     std::string m_folder;
@@ -174,5 +193,57 @@ void BM_BestiaryUsedIn(benchmark::State& state) {
     state.counters["used"] = static_cast<double>(used);
 }
 BENCHMARK(BM_BestiaryUsedIn)->Unit(benchmark::kMicrosecond);
+
+// ---- the danger estimate rebuilt over 200 creatures and the characters
+// around the player (goal: under 0.05 ms), each rebuild 100 ms after the last.
+void BM_DangerEstimate(benchmark::State& state) {
+    const ashen::test::MadeUpMonsterTables tables;
+    const ashen::test::ScopedMonsterTables scope(tables);
+    Session session(200, tables.Bestiary());
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    size_t rated = 0;
+    for (auto _ : state) {
+        session.Wait(ashen::danger::kRebuildEveryMs);
+        rated = ashen::danger::Now().ratings.size();
+    }
+    state.counters["rated"] = static_cast<double>(rated);
+}
+BENCHMARK(BM_DangerEstimate)->Unit(benchmark::kMicrosecond);
+
+// ---- an overlay frame with the Deaths page open over 400 deaths of four
+// characters to 30 killers in scattered places.
+void BM_DeathLogPage(benchmark::State& state) {
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    const int64_t now = ashen::platform::UnixSeconds();
+    deathlog::g_store.m_rows.clear();
+    for (int32_t i = 0; i < 400; ++i) {
+        deathlog::Death d;
+        d.when = now - 3600 * int64_t{i};
+        d.server = "Dawnmere";
+        d.character = "Character " + std::to_string(i % 4);
+        d.level = 10 + i % 50;
+        d.map = i % 3;
+        d.x = 100 + i * 37 % 900;
+        d.y = 100 + i * 53 % 700;
+        d.place = "Place " + std::to_string(i % 9);
+        d.killer = "Killer " + std::to_string(i % 30);
+        d.killer_level = 12 + i % 40;
+        d.damage = "Bite 120 (3 hits), Fire 40";
+        deathlog::g_store.m_rows.push_back(d);
+    }
+    ashen::overlay::OpenMenuAt("Death Log");
+    ashen::test::HeadlessFrame();
+    for (auto _ : state) ashen::test::HeadlessFrame();
+    ashen::overlay::OpenMenuAt("");
+    deathlog::g_store.m_rows.clear();
+}
+BENCHMARK(BM_DeathLogPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
