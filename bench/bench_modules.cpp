@@ -7,6 +7,7 @@
 // page.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -238,9 +239,19 @@ void BM_DeathLogPage(benchmark::State& state) {
         d.damage = "Bite 120 (3 hits), Fire 40";
         deathlog::g_store.m_rows.push_back(d);
     }
-    ashen::overlay::OpenMenuAt("Death Log");
-    ashen::test::HeadlessFrame();
-    for (auto _ : state) ashen::test::HeadlessFrame();
+    // Asked for on each frame: a later session's menu may come up at its home
+    // page once.
+    for (int i = 0; i < 3; ++i) {
+        ashen::overlay::OpenMenuAt("Death Log");
+        ashen::test::HeadlessFrame();
+    }
+    for (auto _ : state) {
+        ashen::overlay::OpenMenuAt("Death Log");
+        ashen::test::HeadlessFrame();
+    }
+    // The lines of text the last frame drew.
+    state.counters["lines"] = static_cast<double>(std::count(ashen::test::FrameText().begin(),
+                                                             ashen::test::FrameText().end(), '\n'));
     ashen::overlay::OpenMenuAt("");
     deathlog::g_store.m_rows.clear();
 }
