@@ -6,6 +6,8 @@
 // bestiary's filter and used-in skills, the danger estimate, the death log's
 // page.
 #include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -90,6 +92,10 @@ public:
         m_game.Play();
         m_block.size = sizeof m_block;
         m_block.version = 1;
+        // Each benchmark starts the system anew in this process, as a new
+        // load of the library would: without this, later sessions make no
+        // modules.
+        ashen::internal::detail::ForgetSession();
         m_started = AshenStart(&m_block) != 0;
         Frame();
         ashen::test::SetUpPlayedOverlay(kGameWindow);
@@ -239,19 +245,19 @@ void BM_DeathLogPage(benchmark::State& state) {
         d.damage = "Bite 120 (3 hits), Fire 40";
         deathlog::g_store.m_rows.push_back(d);
     }
-    // Asked for on each frame: a later session's menu may come up at its home
-    // page once.
-    for (int i = 0; i < 3; ++i) {
-        ashen::overlay::OpenMenuAt("Death Log");
-        ashen::test::HeadlessFrame();
-    }
-    for (auto _ : state) {
-        ashen::overlay::OpenMenuAt("Death Log");
-        ashen::test::HeadlessFrame();
-    }
-    // The lines of text the last frame drew.
+    ashen::overlay::OpenMenuAt("Death Log");
+    for (int i = 0; i < 3; ++i) ashen::test::HeadlessFrame();
+    // The lines of text the page drew, read back once.
     state.counters["lines"] = static_cast<double>(std::count(ashen::test::FrameText().begin(),
                                                              ashen::test::FrameText().end(), '\n'));
+    // The frames timed are drawn as in the game, without the read-back of
+    // their texts (under which Dear ImGui clips no list).
+    ImGuiContextHook noReadBack;
+    noReadBack.Type = ImGuiContextHookType_NewFramePost;
+    noReadBack.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
+    const ImGuiID hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &noReadBack);
+    for (auto _ : state) ashen::test::HeadlessFrame();
+    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hook);
     ashen::overlay::OpenMenuAt("");
     deathlog::g_store.m_rows.clear();
 }
