@@ -186,6 +186,22 @@ BENCHMARK(BM_BestiaryFilterNothing)->Unit(benchmark::kMicrosecond);
 void BM_BestiaryFilterEmpty(benchmark::State& state) { BestiaryFilter(state, "", ashen::bestiary::kNotes); }
 BENCHMARK(BM_BestiaryFilterEmpty)->Unit(benchmark::kMicrosecond);
 
+// The page's first frame (or the first after the tables change): the filter
+// makes the lower-cased texts it searches.
+void BM_BestiaryFirstFilter(benchmark::State& state) {
+    const ashen::test::MadeUpMonsterTables tables;
+    const ashen::test::ScopedMonsterTables scope(tables);
+    ashen::bestiary::Filter filter;
+    filter.find = "thing 0123";
+    for (auto _ : state) {
+        state.PauseTiming();
+        ashen::lore::detail::NoteTablesChanged();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ashen::bestiary::FilterRows(filter).data());
+    }
+}
+BENCHMARK(BM_BestiaryFirstFilter)->Unit(benchmark::kMicrosecond);
+
 void BM_BestiaryUsedIn(benchmark::State& state) {
     const ashen::test::MadeUpMonsterTables tables;
     const ashen::test::ScopedMonsterTables scope(tables);

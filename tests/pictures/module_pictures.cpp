@@ -181,7 +181,7 @@ ModulePictures* g_session = nullptr;
 // A monster picked, the page scrolled down to its details.
 void PickAMonster() {
     g_session->ClickLine("mobs", 7, true);
-    ashen::overlay::OpenMenuScrolled("Bestiary", 335);
+    ashen::overlay::OpenMenuScrolled("Bestiary", 372);
 }
 
 // The Object types table with the wolf picked.
