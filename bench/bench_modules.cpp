@@ -4,24 +4,32 @@
 // frame (the host's tick with every module's) and one overlay frame drawn
 // headless (every module's windows, the item search's open). The modules'
 // own figures follow: the bestiary's filter and used-in skills, the item
-// search's things text and queries.
+// search's things text and queries, the danger estimate, the death log's page.
 #include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/data/recipes.h"
 #include "core/files/writer.h"
+#include "core/game/client_records.h"
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
+#include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
+#include "learned/deathlog.h"
 #include "learned/holdings.h"
 #include "modules/bank_search.h"
 #include "modules/bestiary_page.h"
+#include "modules/danger.h"
 #include "modules/session_history.h"
 #include "modules/session_stats.h"
 #include "modules/session_stats_goals.h"
@@ -64,7 +72,9 @@ FakeCharacter BusyCharacter() {
 // first frames run; stopped and cleaned up at the end.
 class Session {
 public:
-    Session() {
+    // `creatures`: that many creatures of ten of the `kinds` besides, on the
+    // player's map around her.
+    explicit Session(int creatures = 0, std::span<const ashen::lore::BuiltInRow> kinds = {}) {
         m_folder = platform::TempFolder() + "tarnwick-bench-modules-" + std::to_string(platform::ProcessId());
         std::filesystem::create_directories(m_folder);
         std::filesystem::current_path(m_folder);
@@ -74,6 +84,7 @@ public:
         platform::UseFakeInput(true);
         platform::SetFakeOwnWindow(kGameWindow);
         platform::SetFakeForegroundWindow(kGameWindow);
+        m_game.keepCalls = false;
         m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
         m_game.PlayCharacter(BusyCharacter());
         // Fifty skills, the first at level 50.
@@ -85,9 +96,21 @@ public:
         for (uint32_t id = 0; id < 300; ++id)
             m_game.AddObject({.id = 7000 + id, .type = 1, .x = 90 + int32_t(id % 20), .y = 90 + int32_t(id / 20),
                               .map = 1, .health = 10, .maxHealth = 10, .flags = 1, .name = "Passer-by"});
+        for (int32_t kind = 0; kind < 10 && creatures > 0; ++kind)
+            m_game.AddType(60 + kind, "creature", ashen::game::kClassNpc);
+        for (int32_t i = 0; i < creatures; ++i)
+            m_game.AddObject({.id = 8000 + uint32_t(i), .type = 60 + i % 10, .x = 80 + i % 40, .y = 80 + i / 40,
+                              .map = 1, .health = 40, .maxHealth = 40,
+                              .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100 + i % 2,
+                              .level = 5 + i % 30, .attackable = true,
+                              .name = kinds.empty() ? "Creature" : kinds[size_t(i % 10) * 7 % kinds.size()].name});
         m_game.Play();
         m_block.size = sizeof m_block;
         m_block.version = 1;
+        // Each benchmark starts the system anew in this process, as a new
+        // load of the library would: without this, later sessions make no
+        // modules.
+        ashen::internal::detail::ForgetSession();
         m_started = AshenStart(&m_block) != 0;
         Frame();
         ashen::test::SetUpPlayedOverlay(kGameWindow);
@@ -115,6 +138,8 @@ public:
         ashen::sim::AdvanceClock(m_clock, kFrameMs);
         m_game.Update();
     }
+    // Time passes without a game frame.
+    void Wait(uint64_t ms) { ashen::sim::AdvanceClock(m_clock, ms); }
 
 private:
     std::string m_folder;
@@ -326,5 +351,67 @@ void BM_PastSessionsTotals(benchmark::State& state) {
                     pastsessions::Sum(rows, "Character " + std::to_string(character), period.start).sessions);
 }
 BENCHMARK(BM_PastSessionsTotals);
+
+// ---- the danger estimate rebuilt over 200 creatures and the characters
+// around the player (goal: under 0.05 ms), each rebuild 100 ms after the last.
+void BM_DangerEstimate(benchmark::State& state) {
+    const ashen::test::MadeUpMonsterTables tables;
+    const ashen::test::ScopedMonsterTables scope(tables);
+    Session session(200, tables.Bestiary());
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    size_t rated = 0;
+    for (auto _ : state) {
+        session.Wait(ashen::danger::kRebuildEveryMs);
+        rated = ashen::danger::Now().ratings.size();
+    }
+    state.counters["rated"] = static_cast<double>(rated);
+}
+BENCHMARK(BM_DangerEstimate)->Unit(benchmark::kMicrosecond);
+
+// ---- an overlay frame with the Deaths page open over 400 deaths of four
+// characters to 30 killers in scattered places.
+void BM_DeathLogPage(benchmark::State& state) {
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    const int64_t now = ashen::platform::UnixSeconds();
+    deathlog::g_store.m_rows.clear();
+    for (int32_t i = 0; i < 400; ++i) {
+        deathlog::Death d;
+        d.when = now - 3600 * int64_t{i};
+        d.server = "Dawnmere";
+        d.character = "Character " + std::to_string(i % 4);
+        d.level = 10 + i % 50;
+        d.map = i % 3;
+        d.x = 100 + i * 37 % 900;
+        d.y = 100 + i * 53 % 700;
+        d.place = "Place " + std::to_string(i % 9);
+        d.killer = "Killer " + std::to_string(i % 30);
+        d.killer_level = 12 + i % 40;
+        d.damage = "Bite 120 (3 hits), Fire 40";
+        deathlog::g_store.m_rows.push_back(d);
+    }
+    ashen::overlay::OpenMenuAt("Death Log");
+    for (int i = 0; i < 3; ++i) ashen::test::HeadlessFrame();
+    // The lines of text the page drew, read back once.
+    state.counters["lines"] = static_cast<double>(std::count(ashen::test::FrameText().begin(),
+                                                             ashen::test::FrameText().end(), '\n'));
+    // The frames timed are drawn as in the game, without the read-back of
+    // their texts (under which Dear ImGui clips no list).
+    ImGuiContextHook noReadBack;
+    noReadBack.Type = ImGuiContextHookType_NewFramePost;
+    noReadBack.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
+    const ImGuiID hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &noReadBack);
+    for (auto _ : state) ashen::test::HeadlessFrame();
+    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hook);
+    ashen::overlay::OpenMenuAt("");
+    deathlog::g_store.m_rows.clear();
+}
+BENCHMARK(BM_DeathLogPage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

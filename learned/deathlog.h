@@ -45,14 +45,17 @@ struct DamageLine {
     int32_t amount = 0;
 };
 
-// One entry of the DeathLog module's recent damage.
+// One hit the DeathLog module's character took lately.
 struct RecentDamage {
     int64_t at = 0;  // milliseconds since start
+    // Who cast it, when a damage line said so (for a damage kind, the kind
+    // again); else empty.
     std::string caster;
+    // What hit: a spell, an attacker's name, or a lower-case damage kind.
     std::string spell;
     int32_t amount = 0;
-    bool first = false;  // the module's own flags
-    bool second = false;
+    bool fromChat = false;  // made from a chat damage line
+    bool matched = false;   // a damage line and a combat message told the same hit
 };
 
 // One line of the tally of killers.

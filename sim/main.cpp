@@ -16,6 +16,7 @@
 #include "core/data/tables.h"
 #include "core/files/writer.h"
 #include "core/game/containers.h"
+#include "core/game/client_records.h"
 #include "core/game/guild.h"
 #include "core/game/objects.h"
 #include "core/game/player.h"
@@ -26,6 +27,7 @@
 #include "core/host/tick.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
+#include "core/sdk.h"
 #include "loader/loader_block.h"
 #include "modules/bank_search.h"
 #include "places/place_list.h"
@@ -33,6 +35,7 @@
 #include "sim/kit/client_data.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/server_messages.h"
 #include "sim/reports.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/monster_tables.h"
@@ -183,6 +186,44 @@ void ShowItemSearch() {
     std::printf("sim: the item search window opens, looking for \"ore\"\n");
 }
 
+// A cave troll comes up to the player, who turns on the target frame and
+// fights it; the troll hits her three times and casts a blow, and she dies;
+// the server tells its count and the tile; she rises with full bars. Then the
+// Deaths page is opened and closed. `step` counts frames from the start.
+void PlayADeath(FakeGame& game, int step) {
+    namespace sim = ashen::sim;
+    constexpr uint32_t kTroll = 3003;
+    if (step == 0) {
+        game.AddObject({.id = kTroll, .type = 40, .x = 101, .y = 101, .map = 1, .health = 50, .maxHealth = 50,
+                        .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100, .level = 14,
+                        .attackable = true, .name = "Cave Troll"});
+        const auto hold = ashen::internal::LockHost();
+        ashen::sdk::Hold(*ashen::internal::ModuleNamed("Frames"), ashen::sdk::UserOwner());
+        ashen::game::Write<uint32_t>(game.GameState() + ashen::game::kGameFighting, 1);
+        ashen::game::Write<uint32_t>(game.View() + ashen::game::kViewCombatTarget, kTroll);
+    }
+    if (step == 40) ReceivePacket(game, {sim::NamedObjectMessage(kTroll), sim::CombatTextMessage(2, kTroll, 18)}, false);
+    if (step == 80) ReceivePacket(game, {sim::CombatTextMessage(2, kTroll, 21)}, false);
+    if (step == 120) {
+        ReceivePacket(game, {sim::CombatTextMessage(2, kTroll, 25),
+                             sim::ChatMessage(8, "Cave Troll casts Crushing Blow on you for 40 damage")},
+                      false);
+        game.SetBars(0, 80, 12, 50);
+    }
+    if (step == 140) ReceivePacket(game, {sim::DeathMessage()}, false);
+    if (step == 150)
+        ReceivePacket(game, {sim::ChatMessage(0, "You have died 4 times."),
+                             sim::ChatMessage(0, "Your death occurred at 100,100")},
+                      false);
+    if (step == 300) {
+        ashen::game::Write<uint32_t>(game.GameState() + ashen::game::kGameFighting, 0);
+        ashen::game::Write<uint32_t>(game.View() + ashen::game::kViewCombatTarget, 0);
+        game.SetBars(80, 80, 50, 50);
+        ashen::overlay::OpenMenuAt("Death Log");
+    }
+    if (step == 400) ashen::overlay::OpenMenuAt("");
+}
+
 }  // namespace
 
 int main() {
@@ -290,6 +331,7 @@ int main() {
             game.PlayCharacter(characters[1]);
         }
         if (frame == kWindowShown) ShowItemSearch();
+        if (frame >= 3300) PlayADeath(game, frame - 3300);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

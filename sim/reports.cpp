@@ -18,16 +18,18 @@ namespace ashen::sim {
 
 namespace {
 
-// What the module's page showed the last time the overlay drew it: the line
-// of that frame's texts that holds `part`; empty while it was never drawn.
-std::string PageShowed(const std::string& name, const std::string& part) {
+// What the module's page (or window: `where`) showed the last time the
+// overlay drew it: the line of that frame's texts that holds `part`; empty
+// while it was never drawn.
+std::string PageShowed(const std::string& name, const std::string& part, const char* where = "its page") {
     static std::map<std::string, std::string> showed;
     const std::string& text = test::FrameText();
     const size_t at = text.find(part);
     if (at != std::string::npos) {
         const size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
         const size_t end = text.find('\n', at);
-        showed[name] = "its page shows \"" + text.substr(begin, end == std::string::npos ? end : end - begin) + "\"";
+        showed[name] = std::string(where) + " shows \"" +
+                       text.substr(begin, end == std::string::npos ? end : end - begin) + "\"";
     }
     return showed[name];
 
@@ -57,6 +59,8 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
     static const std::map<std::string, std::function<std::string()>> keeps = {
         {"Bestiary", [] { return PageShowed("Bestiary", " monsters. From the DU Vozuvuda"); }},
         {"Game Data", [] { return PageShowed("Game Data", " rows (Data"); }},
+        {"Frames", [] { return PageShowed("Frames", " tiles)", "its frame"); }},
+        {"Death Log", [] { return PageShowed("Death Log", "| Cave Troll"); }},
         {"Accounts",
          [] {
              std::string text = "the connection menu's slots hold";

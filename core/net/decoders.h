@@ -19,6 +19,7 @@ inline constexpr uint8_t SetItem = 32;
 inline constexpr uint8_t ShopTransactionAck = 36;
 inline constexpr uint8_t AttackMode = 50;
 inline constexpr uint8_t Bars = 69;
+inline constexpr uint8_t Death = 70;
 inline constexpr uint8_t Question = 82;
 inline constexpr uint8_t Attack = 85;
 inline constexpr uint8_t CombatText = 104;

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "core/data/tables.h"
+#include "core/game/client_records.h"
 #include "core/game/containers.h"
+#include "core/game/memory.h"
 #include "core/game/objects.h"
-#include "core/host/creation.h"
 #include "core/host/crash.h"
+#include "core/host/creation.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/host/switches.h"
@@ -26,6 +28,7 @@
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
 #include "data/monster_tables.h"
+#include "learned/deathlog.h"
 #include "learned/droprates.h"
 #include "learned/pricebook.h"
 #include "learned/sessionhistory.h"
@@ -186,11 +189,79 @@ public:
         const auto hold = internal::LockHost();
         internal::SaveSettings(false);
     }
+
     void TearDown() override {
         PictureSession::TearDown();
         ashen::data::SetFolder("");
         ashen::test::Rebuild(droprates::g_store);
+        ashen::test::Rebuild(deathlog::g_store);
     }
+
+    // The pictured monster three tiles away, the player fighting it with the
+    // target frame on.
+    void FightThePictured() {
+        constexpr uint32_t kTarget = 3100;
+        m_game.AddType(kPicturedType, "pictured", ashen::game::kClassNpc);
+        m_game.AddObject({.id = kTarget, .type = kPicturedType, .x = 103, .y = 101, .map = 1, .health = 310,
+                          .maxHealth = 420, .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile,
+                          .standing = 100, .level = 90, .attackable = true, .name = Pictured().name});
+        m_game.SetBars(61, 80, 35, 50);
+        {
+            const auto hold = internal::LockHost();
+            ashen::sdk::Hold(*internal::ModuleNamed("Frames"), ashen::sdk::UserOwner());
+        }
+        ashen::game::Write<uint32_t>(m_game.GameState() + ashen::game::kGameFighting, 1);
+        ashen::game::Write<uint32_t>(m_game.View() + ashen::game::kViewCombatTarget, kTarget);
+        Play(600);
+    }
+    void StopFighting() {
+        ashen::game::Write<uint32_t>(m_game.GameState() + ashen::game::kGameFighting, 0);
+        ashen::game::Write<uint32_t>(m_game.View() + ashen::game::kViewCombatTarget, 0);
+        {
+            const auto hold = internal::LockHost();
+            ashen::sdk::SwitchOff(*internal::ModuleNamed("Frames"), ashen::sdk::UserOwner());
+        }
+        m_game.SetBars(80, 80, 50, 50);
+    }
+
+    // Deaths of two characters over the last two weeks, three of them to the
+    // pictured monster, and a note; the verdicts passed on them.
+    void WriteDeaths() {
+        const int64_t now = ashen::platform::UnixSeconds();
+        const auto death = [now](const char* character, int64_t hoursAgo, const std::string& killer,
+                                 int32_t killerLevel, int32_t x, int32_t y, int32_t level, const char* damage) {
+            deathlog::Death d;
+            d.when = now - hoursAgo * 3600;
+            d.server = "Dawnmere";
+            d.character = character;
+            d.level = level;
+            d.map = 1;
+            d.x = x;
+            d.y = y;
+            d.place = "Underground";
+            d.killer = killer;
+            d.killer_level = killerLevel;
+            d.damage = damage;
+            d.enemies = 2;
+            return d;
+        };
+        const std::string pictured = Pictured().name;
+        const std::string second = m_monsters.m_bestiary[3].name;
+        deathlog::g_store.m_rows = {
+            death("Wren", 300, pictured, 98, 104, 97, 94, "Bite 212 (4 hits), Crushing Blow 90"),
+            death("Moss", 200, second, 41, 40, 212, 38, "Arrow 60 (2 hits)"),
+            death("Wren", 50, pictured, 98, 110, 101, 95, "Bite 180 (3 hits)"),
+            death("Wren", 20, "", 0, 300, 40, 95, ""),
+            death("Moss", 6, second, 41, 44, 208, 39, "Arrow 75 (3 hits), pain 12"),
+            death("Wren", 2, pictured, 98, 102, 99, 96, "Bite 240 (5 hits), Crushing Blow 95"),
+        };
+        deathlog::g_store.m_rows[2].note = "went in without a potion";
+        deathlog::g_store.m_rows.back().count = 9;
+        deathlog::g_store.m_rows[3].map = -1;
+        Play(31000, 250);
+    }
+
+    static constexpr int32_t kPicturedType = 45;
 
     // The bestiary shows the generated tables; the pictured monster, line 7
     // of its table, spawns around the player.
@@ -254,7 +325,17 @@ void ShowTheRecipes() {
     g_session->ClickLine("content_rows", 0, false);
 }
 
-// The item search's window last: it stays open over what follows.
+// The target frame over the game, the player fighting the pictured monster.
+void ShowTheTargetFrame() { g_session->FightThePictured(); }
+
+// The Deaths page over the deaths written down, scrolled down to the
+// places and the deaths; the target frame goes.
+void ShowTheDeaths() {
+    g_session->StopFighting();
+    g_session->WriteDeaths();
+    ashen::overlay::OpenMenuScrolled("Death Log", 330);
+}
+
 // The item search's window switched off again, then a safe start.
 void SdkStatus() {
     if (ashen::Module* module = internal::ModuleNamed("Bank Search")) ashen::sdk::LetGo(*module, ashen::sdk::UserOwner());
@@ -269,6 +350,8 @@ const std::vector<ModulePicture> kPictures = {
     {"bestiary-details.png", "Bestiary", &PickAMonster},
     {"game-data-record.png", "Game Data", &PickTheWolf},
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
+    {"target-frame.png", nullptr, &ShowTheTargetFrame},
+    {"death-log.png", "Death Log", &ShowTheDeaths},
     {"settings.png", "Settings", nullptr},
     {"this-session.png", "This session", nullptr},
     {"skill-goals.png", "This session", &SkillGoals},
