@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "core/data/recipes.h"
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
 #include "core/host/registry.h"
@@ -315,10 +314,10 @@ void BM_SkillGoalAdvice(benchmark::State& state) {
     for (int i = 0; i < 1225; ++i) names.push_back("Product " + std::to_string(i));
     std::vector<std::string> crafts;
     for (int craft = 0; craft < 25; ++craft) crafts.push_back("Craft " + std::to_string(craft));
-    const std::vector<ashen::data::BuiltinIngredient> ingredients = {{"Iron Ore", 2}, {"Coal", 1}, {"Water", 1}};
-    std::vector<ashen::data::BuiltinRecipe> recipes;
+    const std::vector<ashen::lore::IngredientRow> ingredients = {{"Iron Ore", 2}, {"Coal", 1}, {"Water", 1}};
+    std::vector<ashen::lore::RecipeRow> recipes;
     for (int i = 0; i < 1225; ++i)
-        recipes.push_back({crafts[i % 25].c_str(), names[i].c_str(), 2 * (i / 25) + 1, 10, 0, 3});
+        recipes.push_back({crafts[i % 25].c_str(), names[i].c_str(), static_cast<int16_t>(2 * (i / 25) + 1), 10, 0, 3});
     skillgoals::Skills skills;
     const skillgoals::Goal goal{.skill = 0, .target = 60, .name = "Craft 0"};
     for (auto _ : state) {

@@ -20,8 +20,8 @@
 namespace skillgoals {
 
 namespace game = ashen::game;
-using ashen::data::BuiltinIngredient;
-using ashen::data::BuiltinRecipe;
+using BuiltinIngredient = ashen::lore::IngredientRow;
+using BuiltinRecipe = ashen::lore::RecipeRow;
 
 namespace {
 
@@ -44,10 +44,10 @@ std::string Cut(std::string text, size_t most) {
 // "12 Iron Ingot, 1 Coal"; "no materials listed" without any.
 std::string Materials(const BuiltinRecipe& recipe, std::span<const BuiltinIngredient> ingredients) {
     std::vector<std::string> parts;
-    for (uint32_t i = 0; i < recipe.ingredients; ++i) {
-        const size_t at = size_t{recipe.firstIngredient} + i;
-        if (at >= ingredients.size()) break;
-        parts.push_back(std::to_string(ingredients[at].count) + " " + ingredients[at].name);
+    for (int32_t i = 0; i < recipe.ingredientCount; ++i) {
+        const size_t at = static_cast<size_t>(recipe.firstIngredient) + static_cast<size_t>(i);
+        if (recipe.firstIngredient < 0 || at >= ingredients.size()) break;
+        parts.push_back(std::to_string(ingredients[at].quantity) + " " + ashen::lore::TextOf(ingredients[at].name));
     }
     return parts.empty() ? "no materials listed" : ashen::text::Join(parts, ", ");
 }
@@ -308,16 +308,16 @@ const Advice& Skills::AdviceFor(const Goal& goal, bool inWorld, std::span<const 
         const std::string reduced = ReducedName(name);
         std::vector<const BuiltinRecipe*> own;
         for (const BuiltinRecipe& recipe : recipes)
-            if (ReducedName(recipe.craft ? recipe.craft : "") == reduced) own.push_back(&recipe);
+            if (ReducedName(ashen::lore::TextOf(recipe.skill)) == reduced) own.push_back(&recipe);
         int32_t nowLevel = INT32_MIN;
         int32_t nextLevel = INT32_MAX;
         bool anyLevel = false;
         for (const BuiltinRecipe* recipe : own) {
             anyLevel |= recipe->level > 0;
             if (recipe->level > skill.level)
-                nextLevel = std::min(nextLevel, recipe->level);
+                nextLevel = std::min<int32_t>(nextLevel, recipe->level);
             else
-                nowLevel = std::max(nowLevel, recipe->level);
+                nowLevel = std::max<int32_t>(nowLevel, recipe->level);
         }
         if (!own.empty() && !anyLevel) {
             parts.push_back("the DU Vozuvuda lists " + std::to_string(own.size()) + " recipes for it, none with a level");

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/data/recipes.h"
 #include "core/game/skills.h"
 #include "core/record/fields.h"
+#include "data/monster_tables.h"
 
 namespace ashen {
 class Config;
@@ -75,7 +75,7 @@ void LevelExperienceFields(ashen::record::Fields& fields, LevelExperience& row);
 
 // The distinct product names of the recipes in order of first appearance:
 // the first three joined by ", ", then " and N more".
-std::string RecipeNames(const std::vector<const ashen::data::BuiltinRecipe*>& recipes);
+std::string RecipeNames(const std::vector<const ashen::lore::RecipeRow*>& recipes);
 // The name as the recipe table's skill names are compared: its ASCII letters
 // and digits, lower-cased.
 std::string ReducedName(const std::string& name);
@@ -109,9 +109,9 @@ public:
     Pace PacePerHour(int32_t skill, int64_t experience, uint64_t now) const;
     // The advice entry of the goal's skill, made again when its level changed.
     const Advice& AdviceFor(const Goal& goal, bool inWorld,
-                            std::span<const ashen::data::BuiltinRecipe> recipes = ashen::data::g_builtinRecipes,
-                            std::span<const ashen::data::BuiltinIngredient> ingredients =
-                                ashen::data::g_builtinIngredients);
+                            std::span<const ashen::lore::RecipeRow> recipes = ashen::lore::g_recipes,
+                            std::span<const ashen::lore::IngredientRow> ingredients =
+                                ashen::lore::g_ingredients);
     // A new goal for the skill, reached or armed by where the skill stands.
     void AddGoal(const ashen::game::Skill& skill, int32_t target);
     // The goal's target set (1..100), its flags following the skill when the

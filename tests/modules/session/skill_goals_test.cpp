@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/data/recipes.h"
 #include "core/platform/platform.h"
 #include "core/record/fields.h"
+#include "data/monster_tables.h"
 #include "modules/notices.h"
 #include "modules/session_stats_goals.h"
 #include "tests/modules/session/session_fixture.h"
@@ -17,8 +17,8 @@
 namespace {
 
 namespace record = ashen::record;
-using ashen::data::BuiltinIngredient;
-using ashen::data::BuiltinRecipe;
+using BuiltinIngredient = ashen::lore::IngredientRow;
+using BuiltinRecipe = ashen::lore::RecipeRow;
 using session_test::Has;
 using skillgoals::Goal;
 using skillgoals::LevelExperience;
