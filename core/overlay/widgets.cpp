@@ -181,4 +181,13 @@ void SettingControls(Module* module) {
             SettingControl(module, setting.m_key.c_str());
 }
 
+bool BeginOnScreen(const char* name, int opacityPercent, bool locked, float x, float y) {
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                             ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    if (locked) flags |= ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoMouseInputs;
+    ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(static_cast<float>(opacityPercent) / 100.0f);
+    return ImGui::Begin(name, nullptr, flags);
+}
+
 }  // namespace ashen::overlay

@@ -24,6 +24,12 @@ float NumberFieldWidth(int digits, bool withButtons);
 bool SettingControl(Module* module, const char* key);
 // SettingControl for every declared setting with a label, lists left out.
 void SettingControls(Module* module);
+// A module's window over the game: no title bar, sized to its contents,
+// taking no focus when first shown and no keyboard navigation, its background
+// at `opacityPercent`; locked, it cannot be moved and lets the mouse through
+// to the game. At (x, y) until the layout file places it. As with
+// ImGui::Begin, ImGui::End follows whatever it answers.
+bool BeginOnScreen(const char* name, int opacityPercent, bool locked, float x, float y);
 
 // ---- Decisions, without Dear ImGui ----------------------------------------------
 // Where a description is cut: at its first '.', ':' or ';' at index 20 or

@@ -100,6 +100,7 @@ FakeGame::FakeGame()
     PlayWorldFunctions();
     PlayPlayerFunctions();
     PlayMapFunctions();
+    PlayChatFunctions();
     LayImports();
 }
 
