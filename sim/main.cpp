@@ -21,16 +21,20 @@
 #include "core/game/player.h"
 #include "core/game/projection.h"
 #include "core/game/shop.h"
+#include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
+#include "core/sdk.h"
+#include "core/settings/schema.h"
 #include "loader/loader_block.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/server_messages.h"
 #include "sim/reports.h"
 #include "tests/support/headless_frame.h"
 
@@ -165,6 +169,41 @@ void PrintPlaces() {
     std::printf("%s\n", bySource.empty() ? " nothing" : "");
 }
 
+// Prints the lines the game's chat was asked to show since the last call.
+void PrintNewChatLines(const FakeGame& game) {
+    static size_t printed = 0;
+    for (; printed < game.chatPrinted.size(); ++printed)
+        std::printf("sim: the game's chat shows \"%s\"\n", game.chatPrinted[printed].text.c_str());
+}
+
+// The buff bar: the player switches it on with its chat warnings; Rook
+// blesses her, she wards herself; the ward wears off two minutes later.
+void PlayBuffs(FakeGame& game, int frame) {
+    using ashen::sim::ChatMessage;
+    using ashen::sim::SpellCastMessage;
+    if (frame == 60) {
+        const auto hold = ashen::internal::LockHost();
+        ashen::Module* bar = ashen::internal::ModuleNamed("Buff Bar");
+        if (!bar || !ashen::sdk::Hold(*bar, ashen::sdk::UserOwner())) return;
+        for (ashen::settings::Entry& setting : ashen::internal::EntryOf(bar)->schema.m_entries)
+            if (setting.m_key == "warn_chat") *setting.OnOffValue() = true;
+        std::printf("sim: the player switches the buff bar on, with its warnings in the chat\n");
+    }
+    if (frame == 3000) ReceivePacket(game, {SpellCastMessage(1, 3002, 1001), ChatMessage(0, "Rook has cast Bless on you.")}, false);
+    if (frame == 3100) ReceivePacket(game, {SpellCastMessage(2, 1001, 1001), ChatMessage(0, "You cast Ward on yourself.")}, false);
+    // Frames the loop drew: what the overlay showed.
+    if (frame == 3200 || frame == 9000) {
+        const std::string& text = ashen::test::FrameText();
+        for (size_t start = 0, end; start < text.size(); start = end + 1) {
+            end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            if (end > start) std::printf("sim: on screen: %s\n", text.substr(start, end - start).c_str());
+        }
+    }
+    if (frame == 10600) ReceivePacket(game, {ChatMessage(0, "Your Ward has worn off.")}, false);
+    PrintNewChatLines(game);
+}
+
 }  // namespace
 
 int main() {
@@ -189,6 +228,12 @@ int main() {
     game.SetCharacterName("Wren");
     game.SetServerName("Dawnmere");
     game.LaySmallWorld();
+    // Her spell book and the chat window.
+    game.OpenChat();
+    game.SetSpell({.number = 1, .name = "Bless", .text = "Raises your strength by 5 for 30 minutes.", .school = 2,
+                   .range = 1, .targets = 8, .runes = 2, .stamina = 10});
+    game.SetSpell({.number = 2, .name = "Ward", .text = "Guards you from harm for 2 minutes.", .school = 1,
+                   .range = 1, .targets = 8, .runes = 3, .stamina = 12});
     // The login screen's connection menu, seen before the game began.
     game.ShowConnectionMenu({"Wren", "", "Moss", ""});
     game.Play();
@@ -226,6 +271,7 @@ int main() {
         if (frame == 1200)
             for (int i = 0; i < 3; ++i) game.ModalPump();
         if (frame == 2500) ReceivePacket(game, {{12, std::string("\x06\x00\x01\x02\x03", 5)}}, false);
+        PlayBuffs(game, frame);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

@@ -8,6 +8,7 @@
 #include "core/host/cost.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "learned/effects.h"
 #include "modules/accounts.h"
 
 namespace ashen::sim {
@@ -23,6 +24,14 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
              std::string text = "the connection menu's slots hold";
              for (const std::string& name : accounts::g_slotNames) text += " [" + name + "]";
              return text;
+         }},
+        {"Buff Bar",
+         [] {
+             std::string text = "lengths learned:";
+             for (const effects::Length& length : effects::g_store.m_rows)
+                 text += " [" + length.name + " " + effects::ClockText(length.average) + ", measured " +
+                         std::to_string(length.times) + "x]";
+             return effects::g_store.m_rows.empty() ? text + " none" : text;
          }},
     };
     return keeps;
