@@ -210,13 +210,20 @@ Ended EndActive(std::vector<Active>& active, int32_t kind, const std::string& na
     return ended;
 }
 
-void MakeRoom(std::vector<Active>& active) {
-    while (!active.empty() && active.size() >= kMostActive) {
-        auto first = active.begin();
-        for (auto it = active.begin(); it != active.end(); ++it)
-            if (it->noticed < first->noticed) first = it;
-        active.erase(first);
-    }
+void KeepAtMost(std::vector<Active>& active, size_t most) {
+    if (active.size() <= most) return;
+    // The positions in the order they go: noticed first, equal ones by position.
+    std::vector<size_t> order(active.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&active](size_t a, size_t b) { return active[a].noticed < active[b].noticed; });
+    std::vector<bool> drop(active.size(), false);
+    for (size_t i = 0; i < active.size() - most; ++i) drop[order[i]] = true;
+    std::vector<Active> kept;
+    kept.reserve(most);
+    for (size_t i = 0; i < active.size(); ++i)
+        if (!drop[i]) kept.push_back(std::move(active[i]));
+    active = std::move(kept);
 }
 
 namespace {
@@ -256,7 +263,7 @@ void Note(Board& board, int32_t kind, const std::string& name, const std::string
     }
     if (kind == kSpell) board.pending.push_back({name, now, found, found ? *row : Active{}});
     if (!found) {
-        MakeRoom(active);
+        KeepAtMost(active, kMostActive - 1);
         active.emplace_back();
         row = active.end() - 1;
     }
@@ -278,7 +285,7 @@ void Undo(Board& board, const std::string& name, int64_t now, bool alreadyOn) {
     auto row = BuffRow(active, name);
     if (cast == board.pending.rend()) {
         if (!alreadyOn || row != active.end()) return;
-        MakeRoom(active);
+        KeepAtMost(active, kMostActive - 1);
         Active on;
         on.kind = kSpell;
         on.name = name;

@@ -97,9 +97,9 @@ Board& TheBoard();
 // out of the list.
 Ended EndActive(std::vector<Active>& active, int32_t kind, const std::string& name, const std::string& by,
                 int64_t now);
-// Removes the effects noticed first (the first of equal ones) until there is
-// room for one more under kMostActive.
-void MakeRoom(std::vector<Active>& active);
+// Removes the effects noticed first (the first of equal ones) until at most
+// `most` are left.
+void KeepAtMost(std::vector<Active>& active, size_t most);
 // An effect began: merged into the row of the same effect begun at most
 // kSameBeginMs before, else that row (or a new one) starts afresh. A buff cast
 // is kept pending for Undo. `length` > 0 gives the row its end.

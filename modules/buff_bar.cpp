@@ -6,10 +6,13 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/chat/chat.h"
 #include "core/game/objects.h"
@@ -98,8 +101,7 @@ public:
         m_spellFacts.clear();
         m_spellsRead = false;
         // A list written by hand may hold more than the board keeps.
-        std::vector<effects::Active>& active = effects::TheBoard().active;
-        while (active.size() > effects::kMostActive) effects::MakeRoom(active);
+        effects::KeepAtMost(effects::TheBoard().active, effects::kMostActive);
     }
 
     void OnTick() override {
@@ -240,6 +242,8 @@ void BuffBar::OnMenu() {
     ImGui::PushID("Add a spell");
     if (ImGui::Button("Add a spell")) ImGui::OpenPopup("spell chooser");
     ImGui::SetNextWindowSize(ImVec2(660, 0));
+    // Opaque: the page's own text would show through the table.
+    ImGui::SetNextWindowBgAlpha(1.0f);
     if (ImGui::BeginPopup("spell chooser")) {
         const int chosen = ashen::spells::Chooser(ashen::spells::Helping, false, -1,
                                                   [this](int32_t number) { return NotABuff(number); });
@@ -274,17 +278,24 @@ void BuffBar::OnDraw() {
     m_lastHeight = height;
 
     if (rows.empty()) ImGui::TextDisabled("Buff Bar: nothing is on you");
+    // Every bar as wide as the widest text needs, kBarWidth at least.
+    std::vector<std::string> shown(rows.size());
+    float width = kBarWidth;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].missing) continue;
+        shown[i] = rows[i].label + "  " + rows[i].time;
+        width = std::max(width, ashen::overlay::FilledBarWidth(shown[i]));
+    }
     const bool dim = ashen::sdk::MsSinceStart() / kBlinkMs % 2 == 1;
-    for (const buffbar::Row& row : rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const buffbar::Row& row = rows[i];
         if (row.missing) {
             ImGui::TextDisabled("%s - missing", row.label.c_str());
             continue;
         }
-        const float alpha = row.blink && dim ? 0.35f : row.colour[3];
-        ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(row.colour[0], row.colour[1], row.colour[2], alpha));
-        const std::string shown = row.label + "  " + row.time;
-        ImGui::ProgressBar(row.fill, ImVec2(kBarWidth, 0), shown.c_str());
-        ImGui::PopStyleColor();
+        std::array<float, 4> colour = row.colour;
+        if (row.blink && dim) colour[3] = 0.35f;
+        ashen::overlay::FilledBar(row.fill, width, colour, shown[i]);
         if (!m_locked && !row.tooltip.empty() && ImGui::IsItemHovered()) {
             ImGui::BeginTooltip();
             ImGui::TextUnformatted(row.tooltip.c_str());

@@ -14,19 +14,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool Has(const std::string& text, const char* piece) { return text.find(piece) != std::string::npos; }
 
-// The run of digits from `at` read as a number, kept at INT32_MAX at most;
-// `at` is left after the run.
-int64_t DigitsFrom(const std::string& text, size_t& at) {
-    int64_t value = 0;
-    for (; at < text.size() && IsDigit(text[at]); ++at) value = std::min<int64_t>(value * 10 + (text[at] - '0'), INT32_MAX);
-    return value;
-}
-
 // The digits that end at `end`; 0 when none.
 int64_t DigitsEndingAt(const std::string& text, size_t end) {
     size_t begin = end;
     while (begin > 0 && IsDigit(text[begin - 1])) --begin;
-    return DigitsFrom(text, begin);
+    return text::ReadDigits(text, begin, INT32_MAX);
 }
 
 // What a spell text's words buff, in the bar's order; the first five carry
@@ -64,7 +56,7 @@ bool AmountOfWord(const std::string& lower, const std::string& word, int64_t& am
         int64_t number = DigitsEndingAt(lower, before);
         if (number == 0 && lower.compare(end, 4, " by ") == 0 && end + 4 < lower.size() && IsDigit(lower[end + 4])) {
             size_t at = end + 4;
-            number = DigitsFrom(lower, at);
+            number = text::ReadDigits(lower, at, INT32_MAX);
         }
         amount = std::max(amount, number);
     }
@@ -80,7 +72,7 @@ int32_t LongestDuration(const std::string& lower) {
             ++at;
             continue;
         }
-        const int64_t value = DigitsFrom(lower, at);
+        const int64_t value = text::ReadDigits(lower, at, INT32_MAX);
         const int64_t unit = lower.compare(at, 5, " hour") == 0 ? 3600 : lower.compare(at, 7, " minute") == 0 ? 60 : 0;
         longest = std::max(longest, value * unit);
     }
@@ -249,7 +241,7 @@ Outcome Update(effects::Board& board, Watch& watch, const Reading& reading, cons
                 held = true;
             }
             if (held) continue;
-            effects::MakeRoom(active);
+            effects::KeepAtMost(active, effects::kMostActive - 1);
             effects::Active row;
             row.kind = flag.kind;
             row.name = flag.name;

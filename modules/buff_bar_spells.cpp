@@ -81,8 +81,7 @@ int32_t AmountOf(const std::string& spellText) {
             ++at;
             continue;
         }
-        int64_t value = 0;
-        for (; at < lower.size() && IsDigit(lower[at]); ++at) value = std::min<int64_t>(value * 10 + (lower[at] - '0'), INT32_MAX);
+        const int64_t value = text::ReadDigits(lower, at, INT32_MAX);
         if (lower.compare(at, 7, " health") == 0 || lower.compare(at, 7, " damage") == 0) return static_cast<int32_t>(value);
     }
     return 0;

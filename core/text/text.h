@@ -39,6 +39,9 @@ std::string OneLine(std::string text);
 // The decimal digits of a number with "," before each group of three
 // counted from the right, and "-" before a negative one: -1,234,567.
 std::string GroupedDigits(int64_t value);
+// The run of decimal digits that starts at `at` as a number, kept at `most`
+// at the most (0 when no digit stands there); `at` is left after the run.
+int64_t ReadDigits(const std::string& text, size_t& at, int64_t most);
 // The trimmed pieces between commas, empty ones left out.
 std::vector<std::string> SplitCommas(const std::string& text);
 // True when a piece of the comma list equals the name, both trimmed and

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/game/client_records.h"
+#include "core/game/memory.h"
 #include "core/host/registry.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
@@ -30,7 +31,11 @@ void LayBuffs() {
                     .flags = ashen::game::kFlagCharacter | ashen::game::kFlagListed, .name = "Rook"});
     game.ReadyCasting();
     game.castableSpells = {1, 2, 4, 5};
-    game.SetRune(1, 1, 12);
+    game.AddType(7001, "Ember Rune");
+    game.AddType(7002, "Frost Rune");
+    game.SetRune(1, 7001, 12);
+    game.SetRune(2, 7002, 4);
+    ashen::game::Write<int32_t>(game.SpellBook() + ashen::game::kRuneBarSlots, 4);
     game.SetSpell({1, "Bless", "Raises your strength by 5 for 30 minutes.", 2, 1, 0, 8, 0, false, 2, 0, 10});
     game.SetSpell({2, "Ward", "Guards you from harm for 2 minutes.", 1, 1, 0, 8, 0, false, 3, 0, 12});
     game.SetSpell({3, "Fire Bolt", "Deals 10-20 damage.", 0, 2, 0, 2, 0, true, 1, 0, 5});

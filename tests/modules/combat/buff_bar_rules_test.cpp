@@ -332,6 +332,20 @@ TEST_F(BuffBarRules, The65thEffectPushesOutTheOneNoticedFirst) {
     EXPECT_EQ(board.active.back().name, "Already");
 }
 
+TEST_F(BuffBarRules, KeepingAtMostDropsTheEffectsNoticedFirst) {
+    std::vector<Active> active;
+    for (const int64_t noticed : {5, 1, 3, 1, 9}) {
+        active.push_back(Effect(0, "N" + std::to_string(noticed) + "/" + std::to_string(active.size())));
+        active.back().noticed = noticed;
+    }
+    effects::KeepAtMost(active, 5);
+    EXPECT_EQ(active.size(), 5u);
+    effects::KeepAtMost(active, 3);
+    EXPECT_EQ(Names(active), (std::vector<std::string>{"N5/0", "N3/2", "N9/4"}));
+    effects::KeepAtMost(active, 0);
+    EXPECT_TRUE(active.empty());
+}
+
 // ---- the half-second update ----------------------------------------------------------
 
 struct Updater {

@@ -274,6 +274,19 @@ TEST_F(BuffBarSession, TheEffectsComeBackWithTheSettingsFile) {
     m_game.PlayCharacter({.name = "Moss", .server = "Dawnmere"});
     Play(500);
     EXPECT_TRUE(Active().empty());
+
+    // A list written by hand with more rows than the board keeps: the ones
+    // noticed last stay.
+    ASSERT_EQ(Stop(), 1);
+    ashen::internal::detail::ForgetSession();
+    std::string rows = "[Buff Bar]\ncharacter = Moss\non.rows = 70\n";
+    for (int i = 0; i < 70; ++i)
+        rows += "on" + std::to_string(i) + " = 0|Spell " + std::to_string(i) + "||||" + std::to_string(cast + (i * 37 % 70)) + "|0|0\n";
+    Read("Tarnwick.Moss.ini");
+    ashen::platform::WriteWhole("Tarnwick.Moss.ini", rows, true);
+    StartModules();
+    ASSERT_EQ(Active().size(), 64u);
+    for (const effects::Active& row : Active()) EXPECT_GE(row.noticed, cast + 6) << row.name;
 }
 
 TEST_F(BuffBarSession, ASettingsReloadReadsTheSpellBookAgain) {
