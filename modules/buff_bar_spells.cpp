@@ -155,7 +155,7 @@ std::string DoesText(const game::Spell& spell, bool fromTable) {
     const int32_t amount = AmountOf(spell.description);
     if (fromTable && spellClass == Other) return amount > 0 ? std::to_string(amount) : std::string();
     std::string does = ClassWord(spellClass);
-    if (amount > 0) does += " " + std::to_string(amount);
+    if (amount > 0) does.append(" ").append(std::to_string(amount));
     return does;
 }
 
