@@ -199,6 +199,7 @@ void BM_BuffBarFrame(benchmark::State& state) {
     }
     effects::TheBoard().active.clear();
 }
-BENCHMARK(BM_BuffBarFrame)->UseManualTime();
+// One session a process: the system starts once (the host makes its modules at the first start).
+BENCHMARK(BM_BuffBarFrame)->UseManualTime()->Iterations(20000);
 
 }  // namespace
