@@ -4,12 +4,14 @@
 // frame (the host's tick with every module's) and one overlay frame drawn
 // headless (every module's windows, the item search's open). The modules'
 // own figures follow: the bestiary's filter and used-in skills, the item
-// search's things text and queries, the danger estimate, the death log's page.
+// search's things text and queries, the danger estimate, the death log's page,
+// the buff bar's update and frame.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -25,9 +27,11 @@
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "learned/deathlog.h"
+#include "learned/effects.h"
 #include "learned/holdings.h"
 #include "modules/bank_search.h"
 #include "modules/bestiary_page.h"
+#include "modules/buff_bar.h"
 #include "modules/danger.h"
 #include "modules/session_history.h"
 #include "modules/session_stats.h"
@@ -412,5 +416,78 @@ void BM_DeathLogPage(benchmark::State& state) {
     deathlog::g_store.m_rows.clear();
 }
 BENCHMARK(BM_DeathLogPage)->Unit(benchmark::kMicrosecond);
+
+// ---- the buff bar
+
+constexpr int64_t kBuffNow = 1773489600000;  // Unix ms
+
+// A full board of 64 effects of every kind, none about to end, and a full
+// store of 400 learned lengths, a quarter of them lengths of those effects.
+void FillBuffs(int64_t now) {
+    effects::g_store.m_rows.clear();
+    for (int i = 0; i < 400; ++i)
+        buffbar::LearnLength((i % 4 == 0 ? "Buff " : "Other ") + std::to_string(i / 4), 60000 + i, now / 1000 * 1000);
+    std::vector<effects::Active>& active = effects::TheBoard().active;
+    active.clear();
+    for (int i = 0; i < 64; ++i) {
+        effects::Active a;
+        a.kind = i % 8 < 4 ? effects::kSpell : i % 8 - 3;
+        a.name = "Buff " + std::to_string(i);
+        a.by = i % 3 ? "Spider" : "";
+        a.detail = a.kind == effects::kSpell ? "Strength +5" : "";
+        a.since = i % 5 ? now - 1000 * i : 0;
+        a.noticed = now - 1000 * i;
+        a.until = i % 2 ? now + 3600000 + i : 0;
+        a.told = true;
+        active.push_back(a);
+    }
+}
+
+// The half-second update over the full board, the flags unchanged.
+void BM_BuffBarUpdate(benchmark::State& state) {
+    FillBuffs(kBuffNow);
+    effects::Board& board = effects::TheBoard();
+    buffbar::Watch watch{"Wren", true, buffbar::kPoisoned};
+    const buffbar::Reading reading{"Wren", false, buffbar::kPoisoned};
+    const buffbar::Warning warning{true, 60};
+    for (auto _ : state) {
+        buffbar::Outcome outcome = buffbar::Update(board, watch, reading, warning, "Might, Buff 3, =Ward", kBuffNow);
+        benchmark::DoNotOptimize(outcome);
+    }
+    if (board.active.size() != 64) state.SkipWithError("the board changed");
+}
+BENCHMARK(BM_BuffBarUpdate);
+
+// One frame of the bar with 64 rows: the module's drawing alone, timed inside
+// a Dear ImGui frame of its own (the text log of the headless frames off).
+void BM_BuffBarFrame(benchmark::State& state) {
+    Session session;
+    ashen::Module* bar = nullptr;
+    {
+        const auto hold = ashen::internal::LockHost();
+        bar = ashen::internal::ModuleNamed("Buff Bar");
+        if (bar) ashen::sdk::Hold(*bar, ashen::sdk::UserOwner());
+    }
+    if (!session.Started() || !bar) {
+        state.SkipWithError("the system or the buff bar did not start");
+        return;
+    }
+    FillBuffs(platform::UnixMs());
+    ashen::test::HeadlessFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    for (auto _ : state) {
+        io.DeltaTime = 1.0f / 60;
+        ImGui::NewFrame();
+        ImGui::LogFinish();
+        const auto start = std::chrono::steady_clock::now();
+        bar->OnDraw();
+        const auto end = std::chrono::steady_clock::now();
+        ImGui::EndFrame();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    effects::TheBoard().active.clear();
+}
+// One session a process: the system starts once (the host makes its modules at the first start).
+BENCHMARK(BM_BuffBarFrame)->UseManualTime()->Iterations(20000);
 
 }  // namespace

@@ -210,6 +210,103 @@ Ended EndActive(std::vector<Active>& active, int32_t kind, const std::string& na
     return ended;
 }
 
+void KeepAtMost(std::vector<Active>& active, size_t most) {
+    if (active.size() <= most) return;
+    // The positions in the order they go: noticed first, equal ones by position.
+    std::vector<size_t> order(active.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&active](size_t a, size_t b) { return active[a].noticed < active[b].noticed; });
+    std::vector<bool> drop(active.size(), false);
+    for (size_t i = 0; i < active.size() - most; ++i) drop[order[i]] = true;
+    std::vector<Active> kept;
+    kept.reserve(most);
+    for (size_t i = 0; i < active.size(); ++i)
+        if (!drop[i]) kept.push_back(std::move(active[i]));
+    active = std::move(kept);
+}
+
+namespace {
+
+// Pending casts noted more than kPendingMs before now, or after it, are gone.
+void DropOldPending(std::vector<Pending>& pending, int64_t now) {
+    std::erase_if(pending, [now](const Pending& p) { return p.at > now || now - p.at > kPendingMs; });
+}
+
+// The row of the buff of that name, compared ignoring case.
+std::vector<Active>::iterator BuffRow(std::vector<Active>& active, const std::string& name) {
+    return std::find_if(active.begin(), active.end(),
+                        [&](const Active& a) { return a.kind == kSpell && ashen::text::SameLower(a.name, name); });
+}
+
+}  // namespace
+
+void Note(Board& board, int32_t kind, const std::string& name, const std::string& by, const std::string& detail,
+          int64_t now, int64_t length) {
+    DropOldPending(board.pending, now);
+    std::vector<Active>& active = board.active;
+    auto row = active.end();
+    if (kind == kSpell) {
+        row = BuffRow(active, name);
+    } else if (kind == kFood) {
+        row = std::find_if(active.begin(), active.end(), [](const Active& a) { return a.kind == kFood; });
+    } else {
+        row = std::find_if(active.begin(), active.end(),
+                           [&](const Active& a) { return a.kind == kind && ashen::text::SameLower(a.by, by); });
+    }
+    const bool found = row != active.end();
+    if (found && row->since > 0 && now - row->since <= kSameBeginMs) {
+        if (row->by.empty()) row->by = by;
+        if (!detail.empty()) row->detail = detail;
+        if (row->until == 0 && length > 0) row->until = row->since + length;
+        return;
+    }
+    if (kind == kSpell) board.pending.push_back({name, now, found, found ? *row : Active{}});
+    if (!found) {
+        KeepAtMost(active, kMostActive - 1);
+        active.emplace_back();
+        row = active.end() - 1;
+    }
+    row->kind = kind;
+    row->name = name;
+    row->by = by;
+    row->detail = detail;
+    row->since = row->noticed = now;
+    row->until = length > 0 ? now + length : 0;
+    row->told = false;
+    row->fromGame = false;
+}
+
+void Undo(Board& board, const std::string& name, int64_t now, bool alreadyOn) {
+    DropOldPending(board.pending, now);
+    std::vector<Active>& active = board.active;
+    const auto cast = std::find_if(board.pending.rbegin(), board.pending.rend(),
+                                   [&](const Pending& p) { return ashen::text::SameLower(p.name, name); });
+    auto row = BuffRow(active, name);
+    if (cast == board.pending.rend()) {
+        if (!alreadyOn || row != active.end()) return;
+        KeepAtMost(active, kMostActive - 1);
+        Active on;
+        on.kind = kSpell;
+        on.name = name;
+        on.noticed = now;
+        active.push_back(std::move(on));
+        return;
+    }
+    const Pending taken = *cast;
+    board.pending.erase(std::next(cast).base());
+    if (row == active.end()) return;
+    if (taken.hadRow) {
+        *row = taken.before;
+    } else if (alreadyOn) {
+        row->since = 0;
+        row->until = 0;
+        row->noticed = now;
+    } else {
+        active.erase(row);
+    }
+}
+
 Length* FindLength(const std::string& name) {
     if (name.empty() || !g_store.m_options.sameKey) return nullptr;
     Length probe;

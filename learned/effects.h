@@ -3,6 +3,7 @@
 // ending effect to an active one, and the learned lengths of effects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,8 +17,16 @@ inline constexpr int64_t kLongestLength = 21600000;  // six hours, in millisecon
 
 // What a chat line tells (`LineEvent::what`).
 enum What : int32_t { kNothing = 0, kBegan = 1, kEnded = 2, kFizzled = 3, kAlreadyOn = 4, kAteFood = 5 };
-// Kinds of effect.
-enum Kind : int32_t { kSpell = 0, kFood = 1, kRoot = 2, kPoison = 3, kDisease = 4, kSlow = 5 };
+// Kinds of effect. Kinds 0 and 1 are buffs, the others were done to the
+// character; only the game's own weight flag tells kEncumbered.
+enum Kind : int32_t { kSpell = 0, kFood = 1, kRoot = 2, kPoison = 3, kDisease = 4, kSlow = 5, kEncumbered = 6 };
+
+// The board holds at most this many effects.
+inline constexpr size_t kMostActive = 64;
+// A buff cast this recently may still be taken back by a line saying it failed.
+inline constexpr int64_t kPendingMs = 4000;
+// Two reports of one effect begun within this time are one begin.
+inline constexpr int64_t kSameBeginMs = 5000;
 
 struct LineEvent {
     int32_t what = kNothing;
@@ -36,7 +45,7 @@ struct Active {
     int64_t noticed = 0;  // Unix milliseconds; stands in for `since` when that is 0
     int64_t until = 0;    // Unix milliseconds; 0: no expected end
     bool told = false;    // the user was warned that it runs out
-    bool mark = false;    // the buff bar's own; copied, never stored
+    bool fromGame = false;  // the game's own state flag holds it on; copied, never stored
 };
 
 struct Length {
@@ -48,9 +57,19 @@ struct Length {
     int64_t seen = 0;  // Unix seconds; the row's newest time
 };
 
-// The effects on the character, in the order they were added.
+// A buff cast in the last kPendingMs, with the row as it stood before.
+struct Pending {
+    std::string name;
+    int64_t at = 0;       // Unix milliseconds
+    bool hadRow = false;  // the buff was on the board when the cast came
+    Active before;        // the row as it was; empty without one
+};
+
+// The effects on the character, in the order they were added, and the buff
+// casts that may still be taken back.
 struct Board {
     std::vector<Active> active;
+    std::vector<Pending> pending;
 };
 
 struct Ended {
@@ -78,6 +97,17 @@ Board& TheBoard();
 // out of the list.
 Ended EndActive(std::vector<Active>& active, int32_t kind, const std::string& name, const std::string& by,
                 int64_t now);
+// Removes the effects noticed first (the first of equal ones) until at most
+// `most` are left.
+void KeepAtMost(std::vector<Active>& active, size_t most);
+// An effect began: merged into the row of the same effect begun at most
+// kSameBeginMs before, else that row (or a new one) starts afresh. A buff cast
+// is kept pending for Undo. `length` > 0 gives the row its end.
+void Note(Board& board, int32_t kind, const std::string& name, const std::string& by, const std::string& detail,
+          int64_t now, int64_t length);
+// The latest pending cast of the buff did not take (fizzled), or found the
+// buff already on: its row goes back to how it was.
+void Undo(Board& board, const std::string& name, int64_t now, bool alreadyOn);
 // The kept length of an effect of that name (ignoring case); null when none.
 Length* FindLength(const std::string& name);
 // A spell's name, "Food", or the kind's word with " from " and the cause.

@@ -28,6 +28,7 @@
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
+#include "core/settings/schema.h"
 #include "loader/loader_block.h"
 #include "modules/bank_search.h"
 #include "places/place_list.h"
@@ -54,6 +55,8 @@ constexpr uintptr_t kGameWindow = 0x1000;
 // item search window opens.
 constexpr int kMossEnters = 13000;
 constexpr int kWindowShown = 20000;
+// Wren dies to a cave troll after her ward wore off, before Moss comes in.
+constexpr int kDeathAt = 11000;
 
 // A game folder of its own under the temporary folder, with the client's
 // "Data" folder in it.
@@ -224,6 +227,41 @@ void PlayADeath(FakeGame& game, int step) {
     if (step == 400) ashen::overlay::OpenMenuAt("");
 }
 
+// Prints the lines the game's chat was asked to show since the last call.
+void PrintNewChatLines(const FakeGame& game) {
+    static size_t printed = 0;
+    for (; printed < game.chatPrinted.size(); ++printed)
+        std::printf("sim: the game's chat shows \"%s\"\n", game.chatPrinted[printed].text.c_str());
+}
+
+// The buff bar: the player switches it on with its chat warnings; Rook
+// blesses her, she wards herself; the ward wears off two minutes later.
+void PlayBuffs(FakeGame& game, int frame) {
+    using ashen::sim::ChatMessage;
+    using ashen::sim::SpellCastMessage;
+    if (frame == 60) {
+        const auto hold = ashen::internal::LockHost();
+        ashen::Module* bar = ashen::internal::ModuleNamed("Buff Bar");
+        if (!bar || !ashen::sdk::Hold(*bar, ashen::sdk::UserOwner())) return;
+        for (ashen::settings::Entry& setting : ashen::internal::EntryOf(bar)->schema.m_entries)
+            if (setting.m_key == "warn_chat") *setting.OnOffValue() = true;
+        std::printf("sim: the player switches the buff bar on, with its warnings in the chat\n");
+    }
+    if (frame == 3000) ReceivePacket(game, {SpellCastMessage(1, 3002, 1001), ChatMessage(0, "Rook has cast Bless on you.")}, false);
+    if (frame == 3100) ReceivePacket(game, {SpellCastMessage(2, 1001, 1001), ChatMessage(0, "You cast Ward on yourself.")}, false);
+    // Frames the loop drew: what the overlay showed.
+    if (frame == 3200 || frame == 9000) {
+        const std::string& text = ashen::test::FrameText();
+        for (size_t start = 0, end; start < text.size(); start = end + 1) {
+            end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            if (end > start) std::printf("sim: on screen: %s\n", text.substr(start, end - start).c_str());
+        }
+    }
+    if (frame == 10600) ReceivePacket(game, {ChatMessage(0, "Your Ward has worn off.")}, false);
+    PrintNewChatLines(game);
+}
+
 }  // namespace
 
 int main() {
@@ -261,6 +299,11 @@ int main() {
     game.ShowConnectionMenu(ashen::sim::SampleSlots());
     const std::vector<ashen::sim::FakeCharacter> characters = ashen::sim::SampleCharacters();
     game.OpenContainer(ashen::game::SharedBankContainerId, characters[0].sharedBank);
+    // Her spell book.
+    game.SetSpell({.number = 1, .name = "Bless", .text = "Raises your strength by 5 for 30 minutes.", .school = 2,
+                   .range = 1, .targets = 8, .runes = 2, .stamina = 10});
+    game.SetSpell({.number = 2, .name = "Ward", .text = "Guards you from harm for 2 minutes.", .school = 1,
+                   .range = 1, .targets = 8, .runes = 3, .stamina = 12});
     game.Play();
 
     loader::LoaderBlock block;
@@ -331,7 +374,8 @@ int main() {
             game.PlayCharacter(characters[1]);
         }
         if (frame == kWindowShown) ShowItemSearch();
-        if (frame >= 3300) PlayADeath(game, frame - 3300);
+        if (frame >= kDeathAt) PlayADeath(game, frame - kDeathAt);
+        PlayBuffs(game, frame);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);
@@ -353,9 +397,7 @@ int main() {
     ashen::test::EndPlayedOverlay();
     PrintNewLogLines();
     std::printf("sim: AshenStop answers %d\n", stopped);
-    std::printf("sim: the game's chat window got:");
-    for (const std::string& line : game.chatPrinted) std::printf(" [%s]", line.c_str());
-    std::printf("\nsim: Tarnwick.sessions.log holds:\n");
+    std::printf("sim: Tarnwick.sessions.log holds:\n");
     PrintFile("Tarnwick.sessions.log");
     std::printf("sim: the loader now holds build %lld\n", static_cast<long long>(g_values["build"]));
     std::printf("sim: the client's update site is %s\n",

@@ -9,6 +9,7 @@
 #include "core/host/cost.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "learned/effects.h"
 #include "learned/holdings.h"
 #include "modules/accounts.h"
 #include "modules/notices.h"
@@ -87,6 +88,14 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
              return text;
          }},
         {"Session", &SessionWindowCounts},
+        {"Buff Bar",
+         [] {
+             std::string text = "lengths learned:";
+             for (const effects::Length& length : effects::g_store.m_rows)
+                 text += " [" + length.name + " " + effects::ClockText(length.average) + ", measured " +
+                         std::to_string(length.times) + "x]";
+             return effects::g_store.m_rows.empty() ? text + " none" : text;
+         }},
     };
     return keeps;
 }

@@ -35,6 +35,17 @@ struct Spell {
     int32_t word552 = 0;
 };
 
+// What the record's numbers are, named as the Spells table names them.
+inline int32_t SpellSchool(const Spell& s) { return s.word548; }    // "class": 0 Mind, 1 Body, 2 Soul, 3 Nature
+inline int32_t SpellRange(const Spell& s) { return s.word564; }     // "range": 1 touch, 2 ranged
+inline int32_t SpellArea(const Spell& s) { return s.word568; }      // "area": not 0 for an area
+inline int32_t SpellTargets(const Spell& s) { return s.word576; }   // "ctrgf": bits of whom it may be cast on
+inline int32_t SpellCastTime(const Spell& s) { return s.word588; }  // "tcast"
+inline bool SpellIsAttack(const Spell& s) { return s.flag; }        // the record's attack word is not 0
+inline int32_t SpellRunes(const Spell& s) { return s.word580; }     // "numr"
+inline int32_t SpellDamage(const Spell& s) { return s.word584; }    // "dmgr"
+inline int32_t SpellStamina(const Spell& s) { return s.word640; }   // "sta"
+
 struct RuneSlot {
     int32_t slot = 0;  // 1..9
     int32_t typeId = 0;

@@ -1,6 +1,7 @@
 #include "core/overlay/widgets.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstring>
@@ -182,6 +183,33 @@ void SettingControls(Module* module) {
     for (const settings::Entry& setting : entry->schema.m_entries)
         if (!setting.m_label.empty() && setting.m_kind != settings::Kind::List)
             SettingControl(module, setting.m_key.c_str());
+}
+
+bool BeginOnScreen(const char* name, int opacityPercent, bool locked, float x, float y) {
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
+                             ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    if (locked) flags |= ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoMouseInputs;
+    ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(static_cast<float>(opacityPercent) / 100.0f);
+    return ImGui::Begin(name, nullptr, flags);
+}
+
+void FilledBar(float fill, float width, const std::array<float, 4>& colour, const std::string& text) {
+    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(colour[0], colour[1], colour[2], colour[3]));
+    ImGui::ProgressBar(fill, ImVec2(width, 0), "");
+    ImGui::PopStyleColor();
+    // Not ProgressBar's own text: that one follows the fill's edge.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImRect bar(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const ImVec2 at(bar.Min.x + style.FramePadding.x, bar.Min.y);
+    const char* end = text.c_str() + text.size();
+    ImGui::RenderTextClippedEx(ImGui::GetWindowDrawList(), at, bar.Max, text.c_str(), end, nullptr, ImVec2(0.0f, 0.5f),
+                               &bar);
+    if (ImGui::GetCurrentContext()->LogEnabled) ImGui::LogRenderedText(&at, text.c_str(), end);
+}
+
+float FilledBarWidth(const std::string& text) {
+    return ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size()).x + ImGui::GetStyle().FramePadding.x * 2.0f;
 }
 
 }  // namespace ashen::overlay

@@ -4,6 +4,7 @@
 // on the game's thread inside the frame.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ float NumberFieldWidth(int digits, bool withButtons);
 bool SettingControl(Module* module, const char* key);
 // SettingControl for every declared setting with a label, lists left out.
 void SettingControls(Module* module);
+// A module's window over the game: no title bar, sized to its contents,
+// taking no focus when first shown and no keyboard navigation, its background
+// at `opacityPercent`; locked, it cannot be moved and lets the mouse through
+// to the game. At (x, y) until the layout file places it. As with
+// ImGui::Begin, ImGui::End follows whatever it answers.
+bool BeginOnScreen(const char* name, int opacityPercent, bool locked, float x, float y);
+// A progress bar `width` pixels wide and of the usual height, filled to `fill`
+// (0..1) in `colour` (red, green, blue, alpha), with `text` over it from its
+// left edge, drawn as it stands.
+void FilledBar(float fill, float width, const std::array<float, 4>& colour, const std::string& text);
+// The width a FilledBar needs to show all of `text`.
+float FilledBarWidth(const std::string& text);
 
 // ---- Decisions, without Dear ImGui ----------------------------------------------
 // Where a description is cut: at its first '.', ':' or ';' at index 20 or

@@ -55,6 +55,9 @@ double PerfMs();
 LocalTime Now();
 // Seconds since 1970-01-01 UTC.
 int64_t UnixSeconds();
+// Milliseconds since 1970-01-01 UTC. A fake clock answers its Unix seconds
+// and the milliseconds of its tick count, which move on together.
+int64_t UnixMs();
 // The local calendar time of a Unix time (milliseconds 0); false when it
 // cannot be had.
 bool LocalTimeAt(int64_t unixSeconds, LocalTime& out);

@@ -140,6 +140,11 @@ int64_t UnixSeconds() {
     return detail::SystemUnixSeconds();
 }
 
+int64_t UnixMs() {
+    if (FakeClock* c = g_fakeClock.load()) return c->unixSeconds * 1000 + static_cast<int64_t>(c->tickMs % 1000);
+    return detail::SystemUnixMs();
+}
+
 namespace {
 
 // The calendar time of a Unix time, in UTC.

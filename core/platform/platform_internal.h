@@ -15,6 +15,7 @@ int64_t SystemPerfCounter();
 int64_t SystemPerfFrequency();
 LocalTime SystemLocalTime();
 int64_t SystemUnixSeconds();
+int64_t SystemUnixMs();
 bool SystemLocalTimeAt(int64_t unixSeconds, LocalTime& out);
 bool SystemKeyDown(int virtualKey);
 uintptr_t SystemForegroundWindow();

@@ -134,6 +134,12 @@ LocalTime SystemLocalTime() {
 
 int64_t SystemUnixSeconds() { return static_cast<int64_t>(::time(nullptr)); }
 
+int64_t SystemUnixMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + static_cast<int64_t>(ts.tv_nsec / 1000000);
+}
+
 bool SystemLocalTimeAt(int64_t unixSeconds, LocalTime& out) { return LocalTimeOf(unixSeconds, 0, out); }
 
 // No keyboard and no windows on the host: nothing is down, nothing in front.

@@ -90,6 +90,13 @@ int64_t SystemUnixSeconds() {
     return static_cast<int64_t>(ticks / 10000000ull) - 11644473600ll;
 }
 
+int64_t SystemUnixMs() {
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    return static_cast<int64_t>(ticks / 10000ull) - 11644473600000ll;
+}
+
 bool SystemLocalTimeAt(int64_t unixSeconds, LocalTime& out) {
     // FILETIME counts 100 ns from 1601; SYSTEMTIME ends in the year 30827.
     constexpr int64_t kFrom1601 = 11644473600ll;

@@ -100,6 +100,15 @@ std::string GroupedDigits(int64_t value) {
     return text;
 }
 
+int64_t ReadDigits(const std::string& text, size_t& at, int64_t most) {
+    int64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const int digit = text[at] - '0';
+        value = digit > most || value > (most - digit) / 10 ? most : value * 10 + digit;
+    }
+    return value;
+}
+
 std::vector<std::string> SplitCommas(const std::string& text) {
     std::vector<std::string> pieces;
     size_t start = 0;

@@ -60,6 +60,9 @@ std::string GroupedDigits(int64_t value);
 std::string Printed(const char* format, ...) ASHEN_PRINTF_FORMAT(1, 2);
 // The texts in order with `separator` between each two.
 std::string Join(const std::vector<std::string>& texts, std::string_view separator);
+// The run of decimal digits that starts at `at` as a number, kept at `most`
+// at the most (0 when no digit stands there); `at` is left after the run.
+int64_t ReadDigits(const std::string& text, size_t& at, int64_t most);
 // The trimmed pieces between commas, empty ones left out.
 std::vector<std::string> SplitCommas(const std::string& text);
 // True when a piece of the comma list equals the name, both trimmed and

@@ -1,25 +1,35 @@
-// The fake client's chat window: a chat manager whose printing function puts
-// each line it is given into `chatPrinted`.
-#include "core/game/addresses.h"
+// The fake client's chat: its manager and the print function of its chat
+// window, which keeps what it is asked to show.
+#include "core/game/memory.h"
 #include "sim/kit/fake_game.h"
 #include "sim/kit/fake_memory.h"
 
 namespace ashen::sim {
 
+using namespace kit;
+
 struct FakeGame::PlayedChat {
-    // The client prints through a format; the system hands it "%s" and the line.
-    static void Print(void* manager, uint32_t channel, const char* format, const char* text) {
+    // Kept only when called as the client takes it: with the client's manager.
+    static void PrintWindow(void* manager, uint32_t channel, const char* format, const char* text) {
         FakeGame& g = Called("fnChatPrintWindow", reinterpret_cast<uintptr_t>(manager), {channel});
-        const bool asTheClientTakesIt = manager && game::ReadPointer(g.m_played.addresses.pChatManager) ==
-                                                       reinterpret_cast<uintptr_t>(manager);
-        if (asTheClientTakesIt && format && std::string(format) == "%s" && text) g.chatPrinted.push_back(text);
+        if (!manager || game::ReadPointer(g.m_played.addresses.pChatManager) != reinterpret_cast<uintptr_t>(manager))
+            return;
+        g.chatPrinted.push_back({channel, format ? format : "", text ? text : ""});
     }
 };
 
 void FakeGame::PlayChatFunctions() {
     game::AddressSlots& a = m_played.addresses;
-    a.pChatManager = Global(Record(kit::kPlaceBytes));
-    a.fnChatPrintWindow = reinterpret_cast<uintptr_t>(&PlayedChat::Print);
+    a.fnChatPrintWindow = reinterpret_cast<uintptr_t>(&PlayedChat::PrintWindow);
+    // The client makes the manager with its chat window.
+    a.pChatManager = Global(Record(kPlaceBytes));
+}
+
+std::vector<std::string> FakeGame::ChatTexts() const {
+    std::vector<std::string> texts;
+    for (const FakeChatLine& line : chatPrinted)
+        if (line.format == "%s") texts.push_back(line.text);
+    return texts;
 }
 
 }  // namespace ashen::sim

@@ -186,6 +186,38 @@ struct ServerMessage {
     std::string body;
 };
 
+// A spell of the spell book as a test lays it out: the record's numbers by
+// what they mean (core/game/spells.h).
+struct FakeSpell {
+    int32_t number = 0;  // 1..511
+    std::string name = {};
+    std::string text = {};
+    int32_t school = 0;
+    int32_t range = 0;
+    int32_t area = 0;
+    int32_t targets = 0;
+    int32_t castTime = 0;
+    bool attack = false;
+    int32_t runes = 0;
+    int32_t damage = 0;
+    int32_t stamina = 0;
+};
+
+// The player's conditions as the game state holds them.
+struct FakeConditions {
+    bool poisoned = false;
+    bool diseased = false;
+    bool dead = false;
+    bool encumbered = false;  // carrying more than the capacity
+};
+
+// One line the client's chat printer was asked to show.
+struct FakeChatLine {
+    uint32_t channel = 0;
+    std::string format;
+    std::string text;  // the argument after the format
+};
+
 class FakeGame {
 public:
     FakeGame();
@@ -334,6 +366,9 @@ public:
     // The spell book block (pSpells), laid out at its first use.
     uintptr_t SpellBook();
     uintptr_t SetSpell(int32_t number, const std::string& name, const std::string& description = "");
+    uintptr_t SetSpell(const FakeSpell& spell);
+    // Poisoned, diseased, dead and the weight carried against the capacity.
+    void SetConditions(const FakeConditions& conditions);
     void SetRune(int slot, int32_t typeId, int32_t count);
     // The records the client's casting test needs besides the spell book and
     // the skill table: particles, sound and the path finder.
@@ -433,6 +468,12 @@ public:
     // would grow without end).
     bool keepCalls = true;
 
+    // ---- the chat window (fake_chat.cpp)
+    // What the client's print function was asked to show through the
+    // client's chat manager, and the texts of those printed through "%s".
+    std::vector<FakeChatLine> chatPrinted;
+    std::vector<std::string> ChatTexts() const;
+
     // ---- the client's traffic
     // Messages carry a five-byte header (the client's header flag).
     void SetHeaderFlag(bool on);
@@ -469,10 +510,6 @@ public:
     };
     std::vector<WindowPosition> windowPositions;
     std::vector<std::pair<uintptr_t, int>> shownWindows;
-
-    // ---- the chat window (fake_chat.cpp)
-    // The lines the client's chat printing put into its chat window.
-    std::vector<std::string> chatPrinted;
 
     // One frame: the client's update through its call site.
     void Update();

@@ -3,6 +3,7 @@
 // and the client functions their readers call.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/game/client_records.h"
 #include "core/game/memory.h"
@@ -112,6 +113,26 @@ uintptr_t FakeGame::SetSpell(int32_t number, const std::string& name, const std:
     PutText(record + game::kSpellName, name.substr(0, game::kSpellNameMost - 1));
     PutText(record + game::kSpellDescription, description.substr(0, game::kSpellDescriptionMost - 1));
     return record;
+}
+
+uintptr_t FakeGame::SetSpell(const FakeSpell& spell) {
+    const uintptr_t record = SetSpell(spell.number, spell.name, spell.text);
+    const std::pair<uintptr_t, int32_t> words[] = {
+        {548, spell.school},  {564, spell.range},  {568, spell.area},   {576, spell.targets},
+        {588, spell.castTime}, {580, spell.runes}, {584, spell.damage}, {640, spell.stamina},
+    };
+    for (const auto& [offset, value] : words) game::Write<int32_t>(record + offset, value);
+    game::Write<int32_t>(record + game::kSpellFlag, spell.attack ? 1 : 0);
+    return record;
+}
+
+void FakeGame::SetConditions(const FakeConditions& c) {
+    game::Write<uint8_t>(m_gameState + game::kGamePoisoned, c.poisoned ? 1 : 0);
+    game::Write<uint8_t>(m_gameState + game::kGameDiseased, c.diseased ? 1 : 0);
+    game::Write<uint32_t>(m_gameState + game::kGameDead, c.dead ? 1 : 0);
+    // A capacity of 300 x 1 + 15100.
+    game::Write<int32_t>(m_gameState + game::kGameCarryNumber, 1);
+    game::Write<int32_t>(m_gameState + game::kGameWeight, c.encumbered ? 15401 : 15400);
 }
 
 void FakeGame::SetRune(int slot, int32_t typeId, int32_t count) {

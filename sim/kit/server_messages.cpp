@@ -45,4 +45,14 @@ ServerMessage NamedObjectMessage(uint32_t id) {
     return Made(net::opcode::CombatText, writer);
 }
 
+ServerMessage SpellCastMessage(int32_t spell, uint32_t caster, uint32_t target) {
+    net::Writer writer;
+    writer.PutByte(5);
+    writer.PutU32(static_cast<uint32_t>(spell));
+    writer.PutU24(caster);
+    writer.PutU24(target);
+    writer.PutByte(0);
+    return Made(net::opcode::SpellCommand, writer);
+}
+
 }  // namespace ashen::sim

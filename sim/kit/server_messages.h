@@ -22,5 +22,8 @@ ServerMessage CombatTextMessage(uint8_t kind, uint32_t id, uint32_t amount,
                                 const std::vector<std::pair<uint8_t, uint16_t>>& byKind = {});
 // A combat text of kind 4: the server names the object.
 ServerMessage NamedObjectMessage(uint32_t id);
+// A spell cast on a target (SpellCommand of form 5): the spell's number, the
+// caster's and the target's object ids, and a last byte.
+ServerMessage SpellCastMessage(int32_t spell, uint32_t caster, uint32_t target);
 
 }  // namespace ashen::sim

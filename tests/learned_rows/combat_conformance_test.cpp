@@ -219,7 +219,7 @@ TEST_F(CombatConformance, TheSettingsListRowsComeBackFromTheSettingsFile) {
     overlay.Load(overlaySection);
     ASSERT_EQ(on.size(), 2u);
     EXPECT_EQ(cooldowns.size(), 2u);
-    EXPECT_FALSE(on[0].mark) << "the buff bar's own flag is not stored";
+    EXPECT_FALSE(on[0].fromGame) << "the buff bar's own flag is not stored";
     EXPECT_EQ(texts(effects::ActiveFields, on), onWritten);
     EXPECT_EQ(texts(casttimes::CooldownFields, cooldowns), cooldownsWritten);
 }

@@ -138,7 +138,7 @@ TEST_F(Effects, ActiveEffectsAsSettingsRows) {
     a.noticed = 7;
     a.until = 9;
     a.told = true;
-    a.mark = true;
+    a.fromGame = true;
     record::Fields write(record::kWrite);
     effects::ActiveFields(write, a);
     EXPECT_EQ(record::Join(write.m_cells), "9|Bless|Orc\\|x||-3|7|9|1");
@@ -148,7 +148,7 @@ TEST_F(Effects, ActiveEffectsAsSettingsRows) {
     EXPECT_EQ(back.kind, 6) << "kinds are held within 0..6";
     EXPECT_EQ(back.since, 0);
     EXPECT_TRUE(back.told);
-    EXPECT_FALSE(back.mark) << "the module's own flag is never stored";
+    EXPECT_FALSE(back.fromGame) << "the module's own flag is never stored";
     record::Fields named(record::kListNames);
     effects::ActiveFields(named, back);
     EXPECT_EQ(named.m_names,

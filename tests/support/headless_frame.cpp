@@ -39,7 +39,46 @@ void EndCapture(ImGuiContext* context, ImGuiContextHook*) {
     throw std::logic_error(text);
 }
 
+// The pop-up OpenPagePopup opens, by its scopes and name, and the frames
+// left to find the page in.
+std::vector<std::string> g_popupPath;
+int g_popupTries = 0;
+
+// The window a module page draws in: the menu's child "settings" inside its
+// child "page".
+ImGuiWindow* PageArea() {
+    static const std::string kPage = "Tarnwick###Tarnwick/page_";
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        const std::string name = window->Name;
+        const size_t last = name.rfind('/');
+        if (name.rfind(kPage, 0) == 0 && last != std::string::npos && name.compare(last, 10, "/settings_") == 0)
+            return window;
+    }
+    return nullptr;
+}
+
+// The page area is there from the frame after the one that first drew it.
+void OpenPopupNow(ImGuiContext* context, ImGuiContextHook* hook) {
+    ImGuiWindow* page = PageArea();
+    if (!page && --g_popupTries > 0) return;
+    ImGui::RemoveContextHook(context, hook->HookId);
+    if (!page || g_popupPath.empty()) return;
+    ImGuiID id = page->ID;
+    for (const std::string& part : g_popupPath) id = ImHashStr(part.c_str(), 0, id);
+    ImGui::OpenPopupEx(id);
+}
+
 }  // namespace
+
+void OpenPagePopup(const std::vector<std::string>& scopes, const std::string& popup) {
+    g_popupPath = scopes;
+    g_popupPath.push_back(popup);
+    g_popupTries = 3;
+    ImGuiContextHook open;
+    open.Type = ImGuiContextHookType_NewFramePost;
+    open.Callback = &OpenPopupNow;
+    ImGui::AddContextHook(ImGui::GetCurrentContext(), &open);
+}
 
 void SetUpPlayedOverlay(uintptr_t window) {
     overlay::detail::ForgetOverlay();

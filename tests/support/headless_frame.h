@@ -54,4 +54,10 @@ unsigned ItemId(unsigned window, std::initializer_list<IdStep> path);
 // back after it.
 void Press(unsigned item);
 
+// Opens, at the start of the next frame that has the menu's module page, the
+// pop-up that the page opens with ImGui::OpenPopup(popup) inside the ID
+// scopes `scopes` (pushed by the page in this order): as a click on its
+// button would. The page must be drawn within three frames.
+void OpenPagePopup(const std::vector<std::string>& scopes, const std::string& popup);
+
 }  // namespace ashen::test

@@ -208,8 +208,10 @@ TEST(PlatformTime, FakeClockAnswersEverything) {
     EXPECT_EQ(platform::TickCount(), 6500u);
     EXPECT_DOUBLE_EQ(platform::PerfMs() - before, 1500.0);
     EXPECT_EQ(platform::UnixSeconds(), 1700000001);  // 5.0 s -> 6.5 s crosses one second
+    EXPECT_EQ(platform::UnixMs(), 1700000001500);
     clock.Advance(500);
     EXPECT_EQ(platform::UnixSeconds(), 1700000002);
+    EXPECT_EQ(platform::UnixMs(), 1700000002000);
     platform::UseFakeClock(nullptr);
 
     const platform::LocalTime now = platform::Now();
@@ -218,6 +220,9 @@ TEST(PlatformTime, FakeClockAnswersEverything) {
     EXPECT_LE(now.month, 12);
     EXPECT_GT(platform::PerfFrequency(), 0);
     EXPECT_GT(platform::UnixSeconds(), 1700000000);
+    const int64_t ms = platform::UnixMs();
+    EXPECT_LE(ms / 1000 - platform::UnixSeconds(), 0);
+    EXPECT_GE(ms / 1000 - platform::UnixSeconds(), -1);
 }
 
 TEST(PlatformTime, LocalTimesOfUnixTimes) {

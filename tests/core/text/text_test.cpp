@@ -37,6 +37,26 @@ TEST(Text, SameLowerAndTrimLineEnd) {
     EXPECT_EQ(text::TrimLineEnd(" \r\n"), "");
 }
 
+TEST(Text, ReadDigitsStopsAtTheRunsEndAndAtTheMost) {
+    const struct {
+        const char* text;
+        size_t at;
+        int64_t most;
+        int64_t value;
+        size_t after;
+    } cases[] = {
+        {"for 30 minutes", 4, 1000, 30, 6},    {"x", 0, 1000, 0, 0},         {"", 0, 1000, 0, 0},
+        {"2147483647", 0, 2147483647, 2147483647, 10}, {"2147483648", 0, 2147483647, 2147483647, 10},
+        {"99999999999999999999999 hours", 0, 2147483647, 2147483647, 23},   {"0042x", 0, 100, 42, 4},
+        {"12", 5, 100, 0, 5},          {"7", 0, 5, 5, 1},             {"19", 0, 5, 5, 2},
+    };
+    for (const auto& c : cases) {
+        size_t at = c.at;
+        EXPECT_EQ(text::ReadDigits(c.text, at, c.most), c.value) << c.text;
+        EXPECT_EQ(at, c.after) << c.text;
+    }
+}
+
 TEST(Text, GroupedDigits) {
     const struct {
         int64_t value;

@@ -119,7 +119,7 @@ TEST_F(Notices, TwentyFivePostedBeforeATickGiveTwentyChatLinesAndTheNewestFiveOn
     Play(16, 16);
     Texts expected;
     for (const std::string& text : Numbered(6, 25)) expected.push_back("[Tarnwick] " + text);
-    EXPECT_EQ(m_game.chatPrinted, expected);
+    EXPECT_EQ(m_game.ChatTexts(), expected);
 
     const std::string drawn = DrawWindows();
     EXPECT_FALSE(Has(drawn, "notice 20\n")) << drawn;

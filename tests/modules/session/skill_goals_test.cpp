@@ -176,7 +176,7 @@ TEST_F(SkillGoals, ArmedBelowTheTargetAndAnnouncedOnceWhenItIsReached) {
     EXPECT_TRUE(skills.m_goals[0].reached);
     const std::string text = "Skill goal reached: Mining is level 13 (target 13)";
     EXPECT_EQ(ashen::notices::g_recent, std::vector<std::string>{text});
-    EXPECT_EQ(m_game.chatPrinted, std::vector<std::string>{"[Tarnwick] " + text});
+    EXPECT_EQ(m_game.ChatTexts(), std::vector<std::string>{"[Tarnwick] " + text});
     skills.Steps(3000);
     EXPECT_EQ(ashen::notices::g_recent.size(), 1u) << "once";
 
