@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/settings/config.h"
-#include "learned/store.h"
+#include "learned/store_impl.h"
 
 namespace {
 

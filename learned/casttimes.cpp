@@ -1,5 +1,7 @@
 #include "learned/casttimes.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 #include <limits>
 #include <tuple>
@@ -261,3 +263,5 @@ ChatLine ParseChatLine(const std::string& text) {
 }
 
 }  // namespace casttimes
+
+template class ashen::learned::Store<casttimes::Timing>;

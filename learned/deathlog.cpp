@@ -1,5 +1,7 @@
 #include "learned/deathlog.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 
 namespace deathlog {
@@ -141,3 +143,5 @@ std::vector<Killer> KillersOf(const std::vector<Death>& rows, const std::string&
 }
 
 }  // namespace deathlog
+
+template class ashen::learned::Store<deathlog::Death>;

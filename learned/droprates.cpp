@@ -1,5 +1,7 @@
 #include "learned/droprates.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 #include <map>
 #include <unordered_map>
@@ -223,3 +225,5 @@ void RecordCorpse(const std::string& name, const std::vector<Looted>& things, in
 }
 
 }  // namespace droprates
+
+template class ashen::learned::Store<droprates::Monster>;

@@ -1,5 +1,7 @@
 #include "learned/effects.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
@@ -240,3 +242,5 @@ std::string ClockText(int64_t ms) {
 }
 
 }  // namespace effects
+
+template class ashen::learned::Store<effects::Length>;

@@ -1,5 +1,7 @@
 #include "learned/fightrecord.h"
 
+#include "learned/store_impl.h"
+
 #include "core/text/text.h"
 
 namespace fightrecord {
@@ -56,3 +58,5 @@ ashen::learned::Options<Row> StoreOptions() {
 }
 
 }  // namespace fightrecord
+
+template class ashen::learned::Store<fightrecord::Row>;

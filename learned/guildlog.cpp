@@ -1,5 +1,7 @@
 #include "learned/guildlog.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -324,3 +326,6 @@ std::string LogLine(const Line& line) {
 }
 
 }  // namespace guildlog
+
+template class ashen::learned::Store<guildlog::Event>;
+template class ashen::learned::Store<guildlog::Member>;

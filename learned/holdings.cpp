@@ -1,5 +1,7 @@
 #include "learned/holdings.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 #include <limits>
 #include <set>
@@ -318,3 +320,6 @@ std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& r
 }
 
 }  // namespace holdings
+
+template class ashen::learned::Store<holdings::Day>;
+template class ashen::learned::Store<holdings::Row>;

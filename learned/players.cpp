@@ -1,5 +1,7 @@
 #include "learned/players.h"
 
+#include "learned/store_impl.h"
+
 #include "core/text/text.h"
 
 namespace players {
@@ -98,3 +100,5 @@ Player* Find(const std::string& name) {
 }
 
 }  // namespace players
+
+template class ashen::learned::Store<players::Player>;

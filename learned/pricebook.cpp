@@ -1,5 +1,7 @@
 #include "learned/pricebook.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -210,3 +212,5 @@ void ForgetImportedPrices() {
 }
 
 }  // namespace pricebook
+
+template class ashen::learned::Store<pricebook::Entry>;

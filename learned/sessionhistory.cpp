@@ -1,5 +1,7 @@
 #include "learned/sessionhistory.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -174,3 +176,5 @@ std::vector<std::string> CharactersOf(const std::vector<Session>& rows) {
 }
 
 }  // namespace sessionhistory
+
+template class ashen::learned::Store<sessionhistory::Session>;

@@ -1,5 +1,7 @@
 #include "learned/sightings.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -528,3 +530,7 @@ ListedState ListedStatus(int32_t map, const std::string& kind, Tile tile) {
 }
 
 }  // namespace sightings
+
+template class ashen::learned::Store<sightings::Rare>;
+template class ashen::learned::Store<sightings::Check>;
+template class ashen::learned::Store<sightings::Place>;

@@ -1,5 +1,7 @@
 #include "learned/stations.h"
 
+#include "learned/store_impl.h"
+
 #include <imgui.h>
 
 #include <algorithm>
@@ -135,3 +137,5 @@ bool NameTickBox(const std::string& name, const char* hint, std::string& list, s
 }
 
 }  // namespace stations
+
+template class ashen::learned::Store<stations::Station>;

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "core/log/log.h"
+#include "core/settings/config.h"
+#include "learned/row_text.h"
 
 namespace ashen::record {
 
@@ -151,6 +153,220 @@ bool ClaimedByAnother(const Base* self, const std::string& title, const std::str
         }
     }
     return false;
+}
+
+std::vector<std::pair<int, const std::string*>> NumberedKeys(const std::vector<std::string>& keys,
+                                                             const std::string& list) {
+    std::vector<std::pair<int, const std::string*>> numbered;
+    int number = 0;
+    for (const std::string& key : keys) {
+        if (record::NumberAfter(key, list, number)) numbered.emplace_back(number, &key);
+    }
+    std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return *a.second < *b.second;
+    });
+    return numbered;
+}
+
+bool HasRowKey(const std::vector<std::string>& keys, const std::string& list) {
+    int number = 0;
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return record::NumberAfter(key, list, number); });
+}
+
+bool Removable(const std::string& key, const std::string& list, const std::vector<std::string>& nestedLists) {
+    int number = 0;
+    if (record::NumberAfter(key, list, number)) return true;
+    if (record::NumberAfter(key, list + ".gone", number)) return true;
+    if (record::NumberAfter(key, list + ".from", number)) return true;
+    for (const std::string& nested : nestedLists) {
+        if (record::NumberAfter(key, nested, number)) return true;
+    }
+    return false;
+}
+
+std::string LaterVersionNote(int32_t stored, int32_t version) {
+    return "was written by a later version (rows of version " + record::Decimal(stored) + ", this build knows " +
+           record::Decimal(version) + "): read as far as it goes, and not written to in this session";
+}
+
+std::string UnreadRowsNote(int32_t count) {
+    return record::Decimal(count) + (count == 1 ? " row" : " rows") + " could not be read and " +
+           (count == 1 ? "was" : "were") + " left out";
+}
+
+std::string TrimNote(size_t rows, size_t capacity, bool ranked) {
+    return "had " + record::Decimal(static_cast<int64_t>(rows)) + " rows to keep and has room for " +
+           record::Decimal(static_cast<int64_t>(capacity)) + ": " +
+           record::Decimal(static_cast<int64_t>(rows - capacity)) +
+           (ranked ? " of the least use were dropped" : " at the end were dropped");
+}
+
+bool RowTextParts::Read(const std::string& text, int32_t minCells) {
+    m_cells = record::Split(text);
+    if (m_cells.size() < 2 || m_cells.size() % 2 != 0) return false;
+    std::vector<std::string> rowCells = record::Split(m_cells[1]);
+    if (rowCells.size() < static_cast<size_t>(std::max(minCells, 0))) return false;
+    m_fields = record::Fields(record::kRead, std::move(rowCells));
+    m_fields.m_id = static_cast<int>(std::clamp<int64_t>(ReadDecimal(m_cells[0]), INT32_MIN, INT32_MAX));
+    m_fields.m_extraUser = &m_cells;
+    m_fields.m_extraLookup = [](void* user, const char* name) -> std::string {
+        const auto& all = *static_cast<const std::vector<std::string>*>(user);
+        for (size_t i = 2; i + 1 < all.size(); i += 2) {
+            if (all[i] == name) return all[i + 1];
+        }
+        return std::string();
+    };
+    return true;
+}
+
+bool SplitGoneText(const std::string& text, int64_t& removedAt, int64_t& restoredAt, std::string& rowText) {
+    std::vector<std::string> cells = record::Split(text);
+    if (cells.size() != 3) return false;
+    removedAt = ReadDecimal(cells[0]);
+    restoredAt = ReadDecimal(cells[1]);
+    rowText = std::move(cells[2]);
+    return true;
+}
+
+std::string GoneText(int64_t removedAt, int64_t restoredAt, const std::string& sharedRowText) {
+    return record::Join({record::Decimal(removedAt), record::Decimal(restoredAt), sharedRowText});
+}
+
+void ReadOrigin(const std::string& text, std::map<uint64_t, Origin>& origins) {
+    const std::vector<std::string> cells = record::Split(text);
+    if (cells.size() != 3) return;
+    Origin origin;
+    origin.kind = cells[0] == "2" ? 2 : 1;
+    origin.from = cells[1];
+    origins.emplace(ReadHex(cells[2]), std::move(origin));
+}
+
+void WriteOrigins(Config& section, const std::string& list, const std::map<uint64_t, Origin>& origins,
+                  std::unordered_set<std::string>& written) {
+    const std::string fromPrefix = list + ".from";
+    int64_t k = 0;
+    for (const auto& [fingerprint, origin] : origins) {
+        std::string key = fromPrefix + record::Decimal(k++);
+        section.SetText(key.c_str(), record::Join({origin.kind == 2 ? "2" : "1", origin.from, Hex16(fingerprint)}));
+        written.insert(std::move(key));
+    }
+}
+
+bool KeepOrigins(std::map<uint64_t, Origin>& origins, const std::unordered_set<uint64_t>& kept) {
+    bool dropped = false;
+    for (auto it = origins.begin(); it != origins.end();) {
+        if (kept.count(it->first)) {
+            ++it;
+        } else {
+            it = origins.erase(it);
+            dropped = true;
+        }
+    }
+    return dropped;
+}
+
+uint32_t CountFrom(const std::map<uint64_t, Origin>& origins, int32_t kind) {
+    uint32_t count = 0;
+    for (const auto& entry : origins) {
+        if (entry.second.kind == kind) ++count;
+    }
+    return count;
+}
+
+uint64_t RowFingerprint(const record::Fields& shared) {
+    uint64_t hash = FingerprintMore(kFingerprintStart, record::Join(shared.m_cells));
+    for (const auto& extra : shared.m_extras) hash = FingerprintMore(hash, extra.second);
+    if (shared.m_hasId) hash = FingerprintMore(hash, record::Decimal(shared.m_id));
+    return hash;
+}
+
+int64_t NewestTime(const record::Fields& full, const record::Fields& shared) {
+    const std::vector<std::string> fullCells = record::Split(record::Join(full.m_cells));
+    const std::vector<std::string> sharedCells = record::Split(record::Join(shared.m_cells));
+    int64_t newest = 0;
+    for (size_t i = 0; i < fullCells.size() && i < sharedCells.size(); ++i) {
+        if (sharedCells[i].empty() && !fullCells[i].empty()) newest = std::max(newest, ReadDecimal(fullCells[i]));
+    }
+    return newest;
+}
+
+void ClearStates(std::vector<RowState>& states, size_t position) {
+    for (size_t i = position; i < states.size(); ++i) {
+        states[i].hashed = false;
+        states[i].written = false;
+    }
+}
+
+void UpdateRowStates(std::vector<RowState>& states, bool& stale, size_t rows) {
+    if (stale) {
+        ClearStates(states, 0);
+        stale = false;
+    }
+    if (states.size() < rows) states.resize(rows);
+}
+
+void WriteRowKeys(Config& section, const std::string& list, int64_t number, const record::Fields& full, RowState& state,
+                  std::unordered_set<std::string>& written) {
+    state.keys.clear();
+    std::string key = list + record::Decimal(number);
+    section.SetText(key.c_str(), record::Join(full.m_cells));
+    written.insert(key);
+    state.keys.push_back(std::move(key));
+    for (const auto& [name, text] : full.m_extras) {
+        if (text.empty()) continue;
+        std::string nestedKey = name + record::Decimal(number);
+        section.SetText(nestedKey.c_str(), text);
+        written.insert(nestedKey);
+        state.keys.push_back(std::move(nestedKey));
+    }
+    state.written = true;
+}
+
+void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
+                     const std::unordered_set<std::string>& written) {
+    for (const std::string& key : oldKeys) {
+        if (!written.count(key)) section.Remove(key.c_str());
+    }
+}
+
+void RemoveRecordsFrom(Config& section, const std::string& list, size_t gone, size_t goneWritten, size_t origins,
+                       size_t originsWritten) {
+    for (size_t k = gone; k < goneWritten; ++k) section.Remove((list + ".gone" + record::Decimal(static_cast<int64_t>(k))).c_str());
+    for (size_t k = origins; k < originsWritten; ++k) {
+        section.Remove((list + ".from" + record::Decimal(static_cast<int64_t>(k))).c_str());
+    }
+}
+
+void RemoveNotWritten(Config& section, const Base* self, const std::vector<std::string>& nestedLists,
+                      const std::unordered_set<std::string>& written) {
+    for (const std::string& key : section.Keys()) {
+        if (written.count(key) || !Removable(key, self->ListName(), nestedLists)) continue;
+        // A section shared with other stores: their keys are theirs alone.
+        if (ClaimedByAnother(self, self->Title(), key)) continue;
+        section.Remove(key.c_str());
+    }
+}
+
+std::vector<size_t> StableOrder(size_t n, const std::function<bool(size_t, size_t)>& less) {
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), less);
+    return order;
+}
+
+std::vector<size_t> DropOrder(const std::vector<std::string>& texts, const std::function<bool(size_t, size_t)>& lessUsed) {
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (lessUsed) {
+            if (lessUsed(a, b)) return true;
+            if (lessUsed(b, a)) return false;
+        }
+        if (texts[a] != texts[b]) return texts[a] < texts[b];
+        return a < b;
+    });
+    return order;
 }
 
 }  // namespace detail

@@ -1,5 +1,7 @@
 #include "learned/townsfolk.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 
 #include "core/log/log.h"
@@ -221,3 +223,5 @@ const Ware* CheapestWare(const Person& person, const std::vector<std::string>& p
 }
 
 }  // namespace townsfolk
+
+template class ashen::learned::Store<townsfolk::Person>;

@@ -1,5 +1,7 @@
 #include "learned/vaults.h"
 
+#include "learned/store_impl.h"
+
 #include <algorithm>
 #include <limits>
 #include <string_view>
@@ -219,3 +221,5 @@ ashen::learned::Options<Vault> StoreOptions() {
 }
 
 }  // namespace vaults
+
+template class ashen::learned::Store<vaults::Vault>;

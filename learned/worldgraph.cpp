@@ -1,5 +1,7 @@
 #include "learned/worldgraph.h"
 
+#include "learned/store_impl.h"
+
 namespace worldgraph {
 
 void MapNameFields(ashen::record::Fields& fields, MapName& row) {
@@ -37,3 +39,5 @@ std::string MapNameOf(int32_t map) {
 }
 
 }  // namespace worldgraph
+
+template class ashen::learned::Store<worldgraph::MapName>;

@@ -17,6 +17,7 @@
 #include "learned/nested_lists.h"
 #include "learned/row_text.h"
 #include "sim/kit/fake_game.h"
+#include "tests/learned/store_rows.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -26,23 +27,12 @@ using ashen::learned::Options;
 using ashen::learned::Store;
 namespace record = ashen::record;
 namespace settings = ashen::settings;
-
-// A row with a key ("name"), a shared count, a local time and a nested list.
-struct Row {
-    std::string name;
-    int64_t count = 0;
-    int64_t seen = 0;
-    std::vector<townsfolk::Ware> wares;
-};
-
-void RowFields(record::Fields& fields, Row& row) {
-    fields.Text("name", row.name);
-    fields.Count("count", row.count, 1000000, false);
-    fields.Count("seen", row.seen, 4102444800, true);
-    std::string wares = fields.m_mode == record::kRead ? std::string() : record::NestedListText(row.wares, townsfolk::WareFields);
-    fields.Extra("w", wares);
-    if (fields.m_mode == record::kRead) townsfolk::ReadWares(wares, row.wares, false);
-}
+using storetest::Fragile;
+using storetest::FragileFields;
+using storetest::MapName;
+using storetest::MapNameFields;
+using storetest::Row;
+using storetest::RowFields;
 
 Row MakeRow(const std::string& name, int64_t count = 1, int64_t seen = 0) {
     Row row;
@@ -536,14 +526,6 @@ TEST_F(StoreTest, NeverLoadedStoreIsNeverSaved) {
     EXPECT_EQ(Value("Unread", "p1"), "b|1|0");
 }
 
-// A row type whose field function fails on a marked row, as a fault would.
-struct Fragile {
-    std::string name;
-};
-void FragileFields(record::Fields& fields, Fragile& row) {
-    fields.Text("name", row.name);
-    if (fields.m_mode == record::kRead && row.name == "boom") throw std::runtime_error("fault");
-}
 Options<Fragile> FragileOptions(const std::string& title, const std::string& list) {
     Options<Fragile> options;
     options.title = title;
@@ -642,16 +624,6 @@ TEST_F(StoreTest, KeyClaimedByAnotherStoreOfTheSectionIsNotRemoved) {
     first.AddOrMerge(MakeRow("c"));
     first.SaveIfChanged(1, true);
     EXPECT_EQ(Value("Clash", "w5"), "b|1|0");
-}
-
-// Own numbers: the key is the row's own number.
-struct MapName {
-    int number = 0;
-    std::string name;
-};
-void MapNameFields(record::Fields& fields, MapName& row) {
-    fields.OwnId(row.number);
-    fields.Text("name", row.name);
 }
 
 TEST_F(StoreTest, OwnNumbersNameTheKeys) {
