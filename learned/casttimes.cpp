@@ -1,12 +1,11 @@
 #include "learned/casttimes.h"
 
-#include "learned/store_impl.h"
-
 #include <algorithm>
 #include <limits>
 #include <tuple>
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace casttimes {
 

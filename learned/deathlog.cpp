@@ -1,8 +1,8 @@
 #include "learned/deathlog.h"
 
-#include "learned/store_impl.h"
-
 #include <algorithm>
+
+#include "learned/store_impl.h"
 
 namespace deathlog {
 

@@ -1,7 +1,5 @@
 #include "learned/droprates.h"
 
-#include "learned/store_impl.h"
-
 #include <algorithm>
 #include <map>
 #include <unordered_map>
@@ -10,6 +8,7 @@
 #include "core/log/log.h"
 #include "core/text/text.h"
 #include "learned/row_text.h"
+#include "learned/store_impl.h"
 
 namespace droprates {
 

@@ -1,13 +1,12 @@
 #include "learned/effects.h"
 
-#include "learned/store_impl.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <tuple>
 
 #include "core/text/text.h"
 #include "learned/casttimes.h"
+#include "learned/store_impl.h"
 
 namespace effects {
 

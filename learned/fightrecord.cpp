@@ -1,8 +1,7 @@
 #include "learned/fightrecord.h"
 
-#include "learned/store_impl.h"
-
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace fightrecord {
 

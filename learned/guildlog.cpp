@@ -1,12 +1,11 @@
 #include "learned/guildlog.h"
 
-#include "learned/store_impl.h"
-
 #include <algorithm>
 #include <cstdio>
 
 #include "core/platform/platform.h"
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace guildlog {
 
@@ -152,8 +151,9 @@ ashen::learned::Options<Event> EventStoreOptions() {
                                                ashen::text::Lower(row.guild), ashen::text::Lower(row.server), row.was,
                                                row.now});
         const int64_t window = row.at / kSameEventSeconds - (row.at % kSameEventSeconds < 0 ? 1 : 0);
-        std::vector<std::string> groups;
-        for (const int64_t w : {window, window - 1, window + 1}) groups.push_back(record::Join({base, record::Decimal(w)}));
+        ashen::learned::KeyGroups groups;
+        groups.own.push_back(record::Join({base, record::Decimal(window)}));
+        for (const int64_t w : {window - 1, window + 1}) groups.near.push_back(record::Join({base, record::Decimal(w)}));
         return groups;
     };
     return options;

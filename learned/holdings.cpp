@@ -1,7 +1,5 @@
 #include "learned/holdings.h"
 
-#include "learned/store_impl.h"
-
 #include <algorithm>
 #include <limits>
 #include <set>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace holdings {
 

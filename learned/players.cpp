@@ -1,8 +1,7 @@
 #include "learned/players.h"
 
-#include "learned/store_impl.h"
-
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace players {
 
@@ -86,6 +85,7 @@ ashen::learned::Options<Player> StoreOptions() {
     options.lessUsed = PlayerLessUsed;
     options.keep = KeepPlayer;
     options.mergeTaken = MergePlayer;
+    options.keyText = [](const Player& row) { return ashen::text::Lower(row.name); };
     return options;
 }
 

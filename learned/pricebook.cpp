@@ -1,7 +1,5 @@
 #include "learned/pricebook.h"
 
-#include "learned/store_impl.h"
-
 #include <algorithm>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include "core/settings/config.h"
 #include "core/settings/save.h"
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 #include "learned/townsfolk.h"
 
 namespace pricebook {
@@ -111,6 +110,7 @@ ashen::learned::Options<Entry> StoreOptions() {
     options.lessUsed = EntryLessUsed;
     options.keep = KeepEntry;
     options.mergeTaken = MergeEntry;
+    options.keyText = [](const Entry& row) { return ashen::text::Lower(row.name); };
     return options;
 }
 

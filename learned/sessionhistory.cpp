@@ -1,12 +1,11 @@
 #include "learned/sessionhistory.h"
 
-#include "learned/store_impl.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace sessionhistory {
 
@@ -99,6 +98,7 @@ ashen::learned::Options<Session> StoreOptions() {
     options.lessUsed = SessionLessUsed;
     options.keep = KeepSession;
     options.mergeTaken = MergeTakenSession;
+    options.keyText = [](const Session& row) { return record::Join({record::Decimal(row.started), row.character, row.server}); };
     return options;
 }
 

@@ -1,12 +1,11 @@
 #include "learned/stations.h"
 
-#include "learned/store_impl.h"
-
 #include <imgui.h>
 
 #include <algorithm>
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 #include "places/tile.h"
 
 namespace stations {
@@ -65,6 +64,10 @@ ashen::learned::Options<Station> StoreOptions() {
     options.sameKey = SameStation;
     options.lessUsed = StationLessUsed;
     options.keep = KeepStation;
+    // Of one kind on one map, at most 3 tiles apart.
+    options.keyGroups = [](const Station& row) {
+        return ashen::learned::TileGroups(record::Join({record::Decimal(row.map), row.kind}), row.x, row.y, 3);
+    };
     return options;
 }
 

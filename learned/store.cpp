@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <unordered_map>
 
 #include "core/log/log.h"
 #include "core/settings/config.h"
@@ -51,6 +52,23 @@ uint64_t FingerprintMore(uint64_t hash, std::string_view text) {
 }
 
 std::vector<Base*>& AllStores() { return TheRegistry().stores; }
+
+KeyGroups TileGroups(const std::string& base, int32_t x, int32_t y, int32_t reach) {
+    const int64_t size = std::max(reach, 1);
+    // Floor division: the squares of negative coordinates do not fold onto those of positive ones.
+    const auto square = [size](int64_t v) { return v >= 0 ? v / size : -((-v - 1) / size) - 1; };
+    const int64_t sx = square(x);
+    const int64_t sy = square(y);
+    const auto group = [&base](int64_t gx, int64_t gy) { return record::Join({base, record::Decimal(gx), record::Decimal(gy)}); };
+    KeyGroups groups;
+    groups.own.push_back(group(sx, sy));
+    for (int64_t dx = -1; dx <= 1; ++dx) {
+        for (int64_t dy = -1; dy <= 1; ++dy) {
+            if (dx != 0 || dy != 0) groups.near.push_back(group(sx + dx, sy + dy));
+        }
+    }
+    return groups;
+}
 
 void LoadAllStores() {
     Registry& walks = TheRegistry();
@@ -137,6 +155,11 @@ void Leave(Base* store) {
 }
 
 void HoldSection(const std::string& title) { TheRegistry().held.insert(title); }
+
+uint32_t NextReadNumber() {
+    static uint32_t reads = 0;
+    return ++reads;
+}
 
 bool ClaimedByAnother(const Base* self, const std::string& title, const std::string& key) {
     int number = 0;
@@ -242,15 +265,29 @@ void ReadOrigin(const std::string& text, std::map<uint64_t, Origin>& origins) {
     origins.emplace(ReadHex(cells[2]), std::move(origin));
 }
 
+std::string OriginText(uint64_t fingerprint, const Origin& origin) {
+    return record::Join({origin.kind == 2 ? "2" : "1", origin.from, Hex16(fingerprint)});
+}
+
 void WriteOrigins(Config& section, const std::string& list, const std::map<uint64_t, Origin>& origins,
                   std::unordered_set<std::string>& written) {
     const std::string fromPrefix = list + ".from";
     int64_t k = 0;
     for (const auto& [fingerprint, origin] : origins) {
         std::string key = fromPrefix + record::Decimal(k++);
-        section.SetText(key.c_str(), record::Join({origin.kind == 2 ? "2" : "1", origin.from, Hex16(fingerprint)}));
+        section.SetText(key.c_str(), OriginText(fingerprint, origin));
         written.insert(std::move(key));
     }
+}
+
+bool OriginsHeld(const Config& section, const std::string& list, const std::map<uint64_t, Origin>& origins) {
+    const std::string fromPrefix = list + ".from";
+    int64_t k = 0;
+    for (const auto& [fingerprint, origin] : origins) {
+        const std::string* held = section.Find((fromPrefix + record::Decimal(k++)).c_str());
+        if (!held || *held != OriginText(fingerprint, origin)) return false;
+    }
+    return true;
 }
 
 bool KeepOrigins(std::map<uint64_t, Origin>& origins, const std::unordered_set<uint64_t>& kept) {
@@ -291,19 +328,51 @@ int64_t NewestTime(const record::Fields& full, const record::Fields& shared) {
     return newest;
 }
 
-void ClearStates(std::vector<RowState>& states, size_t position) {
-    for (size_t i = position; i < states.size(); ++i) {
-        states[i].hashed = false;
-        states[i].written = false;
-    }
+void List(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position) {
+    if (position >= states.size() || states[position].listed) return;
+    states[position].listed = true;
+    touched.push_back(position);
 }
 
-void UpdateRowStates(std::vector<RowState>& states, bool& stale, size_t rows) {
+void Touch(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position) {
+    if (position >= states.size()) return;
+    states[position].hashed = false;
+    states[position].written = false;
+    List(states, touched, position);
+}
+
+void TouchFrom(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position) {
+    for (size_t i = position; i < states.size(); ++i) Touch(states, touched, i);
+}
+
+void UpdateRowStates(std::vector<RowState>& states, std::vector<size_t>& touched, bool& stale, size_t rows) {
     if (stale) {
-        ClearStates(states, 0);
+        TouchFrom(states, touched, 0);
         stale = false;
     }
-    if (states.size() < rows) states.resize(rows);
+    const size_t had = states.size();
+    if (had >= rows) return;
+    states.resize(rows);
+    for (size_t i = had; i < rows; ++i) List(states, touched, i);
+}
+
+std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows) {
+    std::vector<size_t> listed;
+    listed.reserve(touched.size());
+    for (const size_t i : touched)
+        if (i < rows) listed.push_back(i);
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    return listed;
+}
+
+void Saved(std::vector<RowState>& states, std::vector<size_t>& touched) {
+    for (const size_t i : touched) {
+        if (i >= states.size()) continue;
+        states[i].saved = states[i].fingerprint;
+        states[i].listed = false;
+    }
+    touched.clear();
 }
 
 void WriteRowKeys(Config& section, const std::string& list, int64_t number, const record::Fields& full, RowState& state,
@@ -321,6 +390,59 @@ void WriteRowKeys(Config& section, const std::string& list, int64_t number, cons
         state.keys.push_back(std::move(nestedKey));
     }
     state.written = true;
+}
+
+void NoteRowKeys(const Config& section, const std::string& list, int64_t number, const record::Fields& full,
+                 RowState& state) {
+    state.keys.clear();
+    const auto holds = [&section](const std::string& key, const std::string& text) {
+        const std::string* held = section.Find(key.c_str());
+        return held && *held == text;
+    };
+    std::string key = list + record::Decimal(number);
+    bool written = holds(key, record::Join(full.m_cells));
+    state.keys.push_back(std::move(key));
+    for (const auto& [name, text] : full.m_extras) {
+        if (text.empty()) continue;
+        std::string nestedKey = name + record::Decimal(number);
+        written = written && holds(nestedKey, text);
+        state.keys.push_back(std::move(nestedKey));
+    }
+    state.written = written;
+}
+
+std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
+                                   const std::vector<RowState>& states, const std::vector<int64_t>& numbers, size_t gone,
+                                   size_t origins) {
+    const std::string& list = self->ListName();
+    const std::string gonePrefix = list + ".gone";
+    const std::string fromPrefix = list + ".from";
+    // Rows by their number: own numbers, or positions.
+    std::unordered_map<int64_t, size_t> rowOf;
+    for (size_t i = 0; i < numbers.size(); ++i) rowOf.emplace(numbers[i], i);
+    const auto rowKey = [&](const std::string& key, int number) {
+        const auto row = rowOf.find(number);
+        if (row == rowOf.end()) return false;
+        const std::vector<std::string>& keys = states[row->second].keys;
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    const auto recordKey = [](const std::string& key, const std::string& prefix, int number, size_t count) {
+        return number >= 0 && static_cast<size_t>(number) < count && key == prefix + record::Decimal(number);
+    };
+    std::vector<std::string> strays;
+    int number = 0;
+    for (const std::string& key : section.Keys()) {
+        if (!Removable(key, list, nestedLists)) continue;
+        bool held = false;
+        if (record::NumberAfter(key, list, number)) held = rowKey(key, number);
+        for (const std::string& nested : nestedLists)
+            if (!held && record::NumberAfter(key, nested, number)) held = rowKey(key, number);
+        if (!held && record::NumberAfter(key, gonePrefix, number)) held = recordKey(key, gonePrefix, number, gone);
+        if (!held && record::NumberAfter(key, fromPrefix, number)) held = recordKey(key, fromPrefix, number, origins);
+        if (held || ClaimedByAnother(self, self->Title(), key)) continue;
+        strays.push_back(key);
+    }
+    return strays;
 }
 
 void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,

@@ -49,7 +49,9 @@ inline uint64_t Fingerprint(std::string_view text) { return FingerprintMore(kFin
 struct RowState {
     bool hashed = false;   // fingerprint is the row's current one
     bool written = false;  // the row's keys hold its current text
+    bool listed = false;   // the position is in the store's list of positions to look at
     uint64_t fingerprint = 0;
+    uint64_t saved = 0;  // the fingerprint of the row at this position at the last save or load
     std::vector<std::string> keys;  // the keys the row wrote at its last write
 };
 
@@ -58,6 +60,17 @@ struct Origin {
     int32_t kind = 1;
     std::string from;
 };
+
+// The groups of a row whose key holds within a distance: those the row is
+// filed under, and those beside them where rows of its key may be filed.
+struct KeyGroups {
+    std::vector<std::string> own;
+    std::vector<std::string> near;
+};
+// The groups of a key that holds within `reach` tiles (the larger of the two
+// axis distances) of the point, among the keys of one `base` text: the point's
+// square of a grid of that size, and the eight squares around it.
+KeyGroups TileGroups(const std::string& base, int32_t x, int32_t y, int32_t reach);
 
 template <class T>
 struct Options {
@@ -81,10 +94,11 @@ struct Options {
     // row before it, and stays linear at any capacity.
     std::function<std::string(const T& row)> keyText;
     // Where the key holds within a distance and so has no text (events
-    // seconds apart): the groups that rows of the row's key can be in, its
-    // own group first. Loading then compares a row only with the held rows of
-    // those groups.
-    std::function<std::vector<std::string>(const T& row)> keyGroups;
+    // seconds apart, places a few tiles apart): the row's key groups. Loading
+    // then compares a row only with the held rows filed under its groups.
+    // A store with a key needs one of the two, or its load grows with the
+    // square of its rows.
+    std::function<KeyGroups(const T& row)> keyGroups;
 };
 
 // What the host sees of a store. The order of the operations is fixed.
@@ -110,6 +124,9 @@ public:
     virtual const std::vector<std::string>& Columns() const = 0;
     virtual bool HasOwnIds() const = 0;
     virtual int32_t Generation() const = 0;
+    // True when the store has no key, or finds a row's key among its rows by
+    // the key's text or groups.
+    virtual bool KeysIndexed() const = 0;
 };
 
 // Every store, in the order they were built. Does not own them.
@@ -146,6 +163,9 @@ void HoldSection(const std::string& title);
 // True when a key has one of the forms that a store of this title other than
 // `self` reads and writes.
 bool ClaimedByAnother(const Base* self, const std::string& title, const std::string& key);
+
+// The number of a read of stored rows: 1, 2, ... over the process.
+uint32_t NextReadNumber();
 
 // The parts of the store's work that do not depend on the row type, compiled
 // once here rather than with every row type.
@@ -201,14 +221,40 @@ uint64_t RowFingerprint(const record::Fields& shared);
 // full form writes and its shared form leaves empty.
 int64_t NewestTime(const record::Fields& full, const record::Fields& shared);
 
-// Clears both flags of the states from `position` on.
-void ClearStates(std::vector<RowState>& states, size_t position);
-// Clears every state when stale, then adds states up to `rows`.
-void UpdateRowStates(std::vector<RowState>& states, bool& stale, size_t rows);
+// Clears both flags of the state at the position and lists the position;
+// nothing when there is no state for it yet.
+void Touch(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position);
+// Touch of every position from `position` on.
+void TouchFrom(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position);
+// Lists the position (its flags stay as they are).
+void List(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position);
+// Touches every state when stale, then adds listed states up to `rows`.
+void UpdateRowStates(std::vector<RowState>& states, std::vector<size_t>& touched, bool& stale, size_t rows);
+// The listed positions below `rows`, in order, each once.
+std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows);
+// After a save that wrote every listed row: their fingerprints are the saved
+// ones, and no position is listed.
+void Saved(std::vector<RowState>& states, std::vector<size_t>& touched);
 // Writes a row's keys from its fields in full writing mode: L + N and the
 // nested lists' keys S + N of the non-empty ones; the state keeps them.
 void WriteRowKeys(Config& section, const std::string& list, int64_t number, const record::Fields& full, RowState& state,
                   std::unordered_set<std::string>& written);
+// Notes in the state the keys that a row's fields in full writing mode
+// write, and whether the section holds the row's text in each of them.
+void NoteRowKeys(const Config& section, const std::string& list, int64_t number, const record::Fields& full,
+                 RowState& state);
+// The text of one origin record.
+std::string OriginText(uint64_t fingerprint, const Origin& origin);
+// True when the section holds every origin record, in key order, under
+// list + ".from" + k.
+bool OriginsHeld(const Config& section, const std::string& list, const std::map<uint64_t, Origin>& origins);
+// The keys of the section that a full save of `self` (rows numbered by
+// `number`, `gone` and `origins` records held, the row states as noted)
+// would remove: of its forms, not its rows' or records' keys, not another
+// store's.
+std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
+                                   const std::vector<RowState>& states, const std::vector<int64_t>& numbers, size_t gone,
+                                   size_t origins);
 // Removes the old keys that this save did not write.
 void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
                      const std::unordered_set<std::string>& written);
@@ -263,6 +309,9 @@ public:
     const std::vector<std::string>& Columns() const override { return m_nestedLists; }
     bool HasOwnIds() const override { return m_hasOwnIds; }
     int32_t Generation() const override { return m_generation; }
+    bool KeysIndexed() const override {
+        return !m_options.sameKey || m_options.keyText || m_options.keyGroups;
+    }
 
     void Note(const std::string& text);
     void ReadGone(const Config& section);
@@ -286,9 +335,7 @@ public:
     std::string RowText(const T& row, int32_t mode) const;
     // The row's fingerprint for change detection.
     uint64_t RowFingerprint(const T& row) const;
-    // The fingerprint over every row, computing the ones not hashed yet.
-    uint64_t StoreFingerprint();
-    // Clears every state when stale, then adds states up to one per row.
+    // Touches every state when stale, then adds states up to one per row.
     void UpdateRowStates();
     // True when the last Load ran to its end and the store may be written.
     bool MayWrite() const { return m_loadFinished && !m_readOnly && !m_readOnlySeen; }
@@ -301,7 +348,6 @@ public:
     int32_t m_generation = 0;
     bool m_dirty = false;
     bool m_savedKnown = false;
-    uint64_t m_savedFingerprint = 0;
     uint32_t m_savedCount = 0;
     uint64_t m_sameSince = 0;
     bool m_readOnly = false;
@@ -320,12 +366,25 @@ public:
     uint64_t m_lastFullSave = 0;
     uint32_t m_goneWritten = 0;
     uint32_t m_originsWritten = 0;
+    // The positions whose states may have a flag clear, or whose fingerprint
+    // may differ from the saved one (see RowState::listed); a save looks at
+    // these rather than at every row.
+    std::vector<size_t> m_touched;
+    // What a load found of the section: the keys of the store's forms that
+    // are none of its rows' or records' (the next full save removes them),
+    // whether the section holds the records as they are, and the section's
+    // outside stamp when the store knew all of its keys.
+    std::vector<std::string> m_strays;
+    bool m_recordsOnFile = false;
+    uint64_t m_sectionSeen = 0;
     // The last Load ran to its end (a fault inside it leaves this false).
     bool m_loadFinished = false;
     // A load of this session found a later row format: nothing is written
     // for the rest of the session.
     bool m_readOnlySeen = false;
-    // A read of stored rows is under way; `m_reads` counts the reads begun.
+    // A read of stored rows is under way; `m_reads` numbers the last read
+    // begun, uniquely among the reads of every store of the process (a store
+    // built again does not repeat a number).
     // Until it ends the rows change only by the reader's appends and by what
     // `keep` does, so a keep hook may carry what it worked out over the rows
     // from one row to the next.
@@ -341,19 +400,38 @@ private:
     bool SameKey(const T& held, const T& other) const { return m_options.sameKey(held, other); }
     std::string Key(const std::string& prefix, int64_t number) const { return prefix + record::Decimal(number); }
     void WriteRow(Config& section, size_t i, std::unordered_set<std::string>& written);
-    // The key texts of held rows, or their positions by key group, when the
-    // row type gives them; empty otherwise.
+    // The held rows by key text or key group, where the row type gives them.
     struct KeyIndex;
     template <class Held, class RowOf>
     KeyIndex IndexOf(const std::vector<Held>& held, RowOf rowOf) const;
-    // True, noting the row's key as held (it is appended next), when no held
-    // row has the key of `row`: by the index where the row type gives key
-    // texts or groups, else by a scan.
+    // The position of the first held row with the key of `row`, or the
+    // number of held rows when none has it: by the index where the row type
+    // gives key texts or groups, else by a scan.
+    template <class Held, class RowOf>
+    size_t Find(const KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const;
+    // Files the row, held at `position`, in the index.
+    void File(KeyIndex& index, const T& row, size_t position) const;
+    // True, filing the row (it is appended next), when no held row has its key.
     template <class Held, class RowOf>
     bool Hold(KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const;
-    // The position of the first row of the row's key; the row count when none.
+    // The index of the rows while a read of stored rows is under way.
+    KeyIndex* m_readIndex = nullptr;
+
+public:
+    // The position of the first row of the row's key (by the read's index
+    // while a read is under way); the row count when none.
     size_t HeldOfKey(const T& row) const;
+    // Merges the row into a held row, keeping the read's index of it true.
+    void MergeIntoHeld(T& held, const T& row, const std::function<void(T&, const T&)>& merge);
+
+private:
     void ClearStatesFrom(size_t position);
+    // Notes, after a load, which rows and records the section holds as they
+    // are and which keys of the store's forms it holds besides.
+    void Settle(const Config& section);
+    // Writes the listed rows whose keys may not hold their text, and removes
+    // the keys they wrote before and the keys of rows that no longer exist.
+    void WriteChangedRows(Config& section, std::unordered_set<std::string>& written);
 };
 
 

@@ -17,8 +17,8 @@ namespace ashen::learned {
 
 template <class T>
 struct Store<T>::KeyIndex {
-    std::unordered_set<std::string> keys;
-    std::unordered_map<std::string, std::vector<size_t>> groups;
+    std::unordered_map<std::string, size_t> keys;                 // key text: first position
+    std::unordered_map<std::string, std::vector<size_t>> groups;  // group: positions filed under it
 };
 
 template <class T>
@@ -26,32 +26,50 @@ template <class Held, class RowOf>
 typename Store<T>::KeyIndex Store<T>::IndexOf(const std::vector<Held>& held, RowOf rowOf) const {
     KeyIndex index;
     if (!m_options.sameKey) return index;
-    if (m_options.keyText) {
-        index.keys.reserve(held.size() * 2);
-        for (const Held& h : held) index.keys.insert(m_options.keyText(rowOf(h)));
-    } else if (m_options.keyGroups) {
-        for (size_t i = 0; i < held.size(); ++i) index.groups[m_options.keyGroups(rowOf(held[i])).at(0)].push_back(i);
-    }
+    if (m_options.keyText) index.keys.reserve(held.size() * 2);
+    for (size_t i = 0; i < held.size(); ++i) File(index, rowOf(held[i]), i);
     return index;
 }
 
 template <class T>
 template <class Held, class RowOf>
-bool Store<T>::Hold(KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const {
-    if (m_options.keyText) return index.keys.insert(m_options.keyText(row)).second;
-    if (m_options.keyGroups) {
-        const std::vector<std::string> groups = m_options.keyGroups(row);
-        for (const std::string& group : groups) {
-            const auto members = index.groups.find(group);
-            if (members == index.groups.end()) continue;
-            for (const size_t i : members->second)
-                if (i < held.size() && SameKey(rowOf(held[i]), row)) return false;
-        }
-        index.groups[groups.at(0)].push_back(held.size());
-        return true;
+size_t Store<T>::Find(const KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const {
+    if (m_options.keyText) {
+        const auto it = index.keys.find(m_options.keyText(row));
+        return it == index.keys.end() || it->second >= held.size() ? held.size() : it->second;
     }
-    for (const Held& h : held)
-        if (SameKey(rowOf(h), row)) return false;
+    size_t first = held.size();
+    if (m_options.keyGroups) {
+        const KeyGroups groups = m_options.keyGroups(row);
+        for (const std::vector<std::string>* list : {&groups.own, &groups.near}) {
+            for (const std::string& group : *list) {
+                const auto members = index.groups.find(group);
+                if (members == index.groups.end()) continue;
+                for (const size_t i : members->second)
+                    if (i < first && SameKey(rowOf(held[i]), row)) first = i;
+            }
+        }
+        return first;
+    }
+    for (size_t i = 0; i < held.size(); ++i)
+        if (SameKey(rowOf(held[i]), row)) return i;
+    return first;
+}
+
+template <class T>
+void Store<T>::File(KeyIndex& index, const T& row, size_t position) const {
+    if (m_options.keyText) {
+        index.keys.emplace(m_options.keyText(row), position);
+    } else if (m_options.keyGroups) {
+        for (std::string& group : m_options.keyGroups(row).own) index.groups[std::move(group)].push_back(position);
+    }
+}
+
+template <class T>
+template <class Held, class RowOf>
+bool Store<T>::Hold(KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const {
+    if (Find(index, held, rowOf, row) < held.size()) return false;
+    File(index, row, held.size());
     return true;
 }
 
@@ -96,22 +114,7 @@ uint64_t Store<T>::RowFingerprint(const T& row) const {
 
 template <class T>
 void Store<T>::UpdateRowStates() {
-    detail::UpdateRowStates(m_rowStates, m_rowStatesStale, m_rows.size());
-}
-
-template <class T>
-uint64_t Store<T>::StoreFingerprint() {
-    uint64_t hash = kFingerprintStart;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        RowState& state = m_rowStates[i];
-        if (!state.hashed) {
-            state.fingerprint = RowFingerprint(m_rows[i]);
-            state.hashed = true;
-        }
-        hash ^= state.fingerprint;
-        hash *= kFingerprintPrime;
-    }
-    return hash;
+    detail::UpdateRowStates(m_rowStates, m_touched, m_rowStatesStale, m_rows.size());
 }
 
 template <class T>
@@ -155,7 +158,12 @@ void Store<T>::Load() {
     int32_t bad = 0;
     ReadRows(section, stored, bad);
     UpdateRowStates();
-    m_savedFingerprint = StoreFingerprint();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        RowState& state = m_rowStates[i];
+        state.fingerprint = RowFingerprint(m_rows[i]);
+        state.hashed = true;
+        state.saved = state.fingerprint;
+    }
     m_savedCount = static_cast<uint32_t>(m_rows.size());
     m_dirty = wasDirty;
     m_savedKnown = !wasDirty;
@@ -176,7 +184,44 @@ void Store<T>::Load() {
     }
     if (bad + oldBad > 0) Note(detail::UnreadRowsNote(bad + oldBad));
     Trim();
+    if (!m_readOnly) Settle(section);
     m_loadFinished = true;
+}
+
+template <class T>
+void Store<T>::Settle(const Config& section) {
+    UpdateRowStates();
+    m_rowStates.resize(m_rows.size());
+    std::vector<int64_t> numbers(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const record::Fields fields = Run(m_rows[i], record::kWrite);
+        numbers[i] = fields.m_hasId ? static_cast<int64_t>(fields.m_id) : static_cast<int64_t>(i);
+        detail::NoteRowKeys(section, m_options.list, numbers[i], fields, m_rowStates[i]);
+    }
+    if (m_hasOwnIds) {
+        // Rows of one number write the same keys: they are written again, in
+        // order, so that the last of them holds the keys as a full save leaves them.
+        std::unordered_map<int64_t, size_t> count;
+        for (const int64_t number : numbers) ++count[number];
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (count[numbers[i]] > 1) m_rowStates[i].written = false;
+    }
+    // Listed from here on: the rows that the section does not hold as they are.
+    for (RowState& state : m_rowStates) state.listed = false;
+    m_touched.clear();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!m_rowStates[i].hashed || !m_rowStates[i].written) detail::List(m_rowStates, m_touched, i);
+    const std::string gonePrefix = m_options.list + ".gone";
+    m_recordsOnFile = detail::OriginsHeld(section, m_options.list, m_origins);
+    for (size_t k = 0; k < m_gone.size() && m_recordsOnFile; ++k) {
+        const Gone& gone = m_gone[k];
+        const std::string* held = section.Find(Key(gonePrefix, static_cast<int64_t>(k)).c_str());
+        m_recordsOnFile = held && *held == detail::GoneText(gone.removedAt, gone.restoredAt, RowText(gone.row, record::kWriteShared));
+    }
+    m_goneWritten = static_cast<uint32_t>(m_gone.size());
+    m_originsWritten = static_cast<uint32_t>(m_origins.size());
+    m_strays = detail::StrayKeys(section, this, m_nestedLists, m_rowStates, numbers, m_gone.size(), m_origins.size());
+    m_sectionSeen = settings::OutsideStamp(m_options.title);
 }
 
 template <class T>
@@ -213,15 +258,23 @@ void Store<T>::ReadRows(const Config& section, int32_t storedVersion, int32_t& b
     };
     const auto rowOf = [](const T& row) -> const T& { return row; };
     KeyIndex held = IndexOf(m_rows, rowOf);
-    ++m_reads;
-    // Cleared however the read ends: a throwing field or keep hook must not leave the store "reading".
+    m_reads = detail::NextReadNumber();
+    // Cleared however the read ends: a throwing field or keep hook must not
+    // leave the store "reading" with an index that is gone.
     struct Reading {
         bool& flag;
-        explicit Reading(bool& f) : flag(f) { flag = true; }
-        ~Reading() { flag = false; }
+        KeyIndex*& index;
+        Reading(bool& f, KeyIndex*& i, KeyIndex& held) : flag(f), index(i) {
+            flag = true;
+            index = &held;
+        }
+        ~Reading() {
+            flag = false;
+            index = nullptr;
+        }
         Reading(const Reading&) = delete;
         Reading& operator=(const Reading&) = delete;
-    } reading(m_reading);
+    } reading(m_reading, m_readIndex, held);
     for (const auto& [rowNumber, key] : detail::NumberedKeys(keys, m_options.list)) {
         const std::string text = section.Text(key->c_str(), std::string());
         std::vector<std::string> cells = storedVersion != 0 ? record::Split(text) : record::SplitPlain(text, '|');
@@ -260,11 +313,7 @@ void Store<T>::Changed(const T* row, bool count) {
     if (count) ++m_generation;
     const std::less<const T*> before;
     if (row && !m_rows.empty() && !before(row, m_rows.data()) && before(row, m_rows.data() + m_rows.size())) {
-        const size_t i = static_cast<size_t>(row - m_rows.data());
-        if (i < m_rowStates.size()) {
-            m_rowStates[i].hashed = false;
-            m_rowStates[i].written = false;
-        }
+        detail::Touch(m_rowStates, m_touched, static_cast<size_t>(row - m_rows.data()));
     } else {
         m_rowStatesStale = true;
     }
@@ -274,9 +323,18 @@ template <class T>
 void Store<T>::SaveIfChanged(uint64_t now, bool force) {
     if (!MayWrite() || !m_dirty) return;
     UpdateRowStates();
-    const uint64_t fingerprint = StoreFingerprint();
-    const bool unchanged = m_savedKnown && fingerprint == m_savedFingerprint && m_rows.size() == m_savedCount &&
-                           !m_recordsChanged;
+    // Rows not listed hold their fingerprint of the last save: only the listed
+    // ones can tell that the rows' shared texts changed.
+    bool unchanged = m_savedKnown && m_rows.size() == m_savedCount && !m_recordsChanged;
+    for (const size_t i : m_touched) {
+        if (i >= m_rows.size()) continue;
+        RowState& state = m_rowStates[i];
+        if (!state.hashed) {
+            state.fingerprint = RowFingerprint(m_rows[i]);
+            state.hashed = true;
+        }
+        if (state.fingerprint != state.saved) unchanged = false;
+    }
     bool full = force || m_tookOldRows;
     if (unchanged && !full) {
         if (m_sameSince == 0) m_sameSince = now == 0 ? 1 : now;
@@ -290,7 +348,7 @@ void Store<T>::SaveIfChanged(uint64_t now, bool force) {
     } else {
         Save(false);
     }
-    m_savedFingerprint = fingerprint;
+    detail::Saved(m_rowStates, m_touched);
     m_savedCount = static_cast<uint32_t>(m_rows.size());
     m_savedKnown = true;
     m_dirty = false;
@@ -314,18 +372,10 @@ void Store<T>::Save(bool full) {
         return;
     }
     const std::string& list = m_options.list;
-    Config section = Config::Exact(m_options.title.c_str());
+    Config section = Config::ForStore(m_options.title.c_str());
     section.SetInt((list + ".schema").c_str(), m_options.version);
-    std::vector<std::string> oldKeys;
     std::unordered_set<std::string> written;
-    for (size_t i = 0; i < m_rowStates.size(); ++i) {
-        if (i < m_rows.size() && m_rowStates[i].written) continue;
-        for (std::string& key : m_rowStates[i].keys) oldKeys.push_back(std::move(key));
-        m_rowStates[i].keys.clear();
-        if (i < m_rows.size()) WriteRow(section, i, written);
-    }
-    m_rowStates.resize(m_rows.size());
-    detail::RemoveUnwritten(section, oldKeys, written);
+    WriteChangedRows(section, written);
     if (m_recordsChanged) {
         std::unordered_set<std::string> records;
         WriteGone(section, records);
@@ -336,17 +386,54 @@ void Store<T>::Save(bool full) {
 }
 
 template <class T>
-void Store<T>::SaveAll() {
-    Config section = Config::Exact(m_options.title.c_str());
-    section.SetInt((m_options.list + ".schema").c_str(), m_options.version);
+void Store<T>::WriteChangedRows(Config& section, std::unordered_set<std::string>& written) {
+    std::vector<std::string> oldKeys;
+    const auto takeKeys = [&oldKeys](RowState& state) {
+        for (std::string& key : state.keys) oldKeys.push_back(std::move(key));
+        state.keys.clear();
+    };
+    for (const size_t i : detail::ListedRows(m_touched, m_rows.size())) {
+        if (m_rowStates[i].written) continue;
+        takeKeys(m_rowStates[i]);
+        WriteRow(section, i, written);
+    }
+    for (size_t i = m_rows.size(); i < m_rowStates.size(); ++i) takeKeys(m_rowStates[i]);
     m_rowStates.resize(m_rows.size());
+    detail::RemoveUnwritten(section, oldKeys, written);
+}
+
+template <class T>
+void Store<T>::SaveAll() {
+    Config section = Config::ForStore(m_options.title.c_str());
+    const bool asLeft = settings::OutsideStamp(m_options.title) == m_sectionSeen;
+    section.SetInt((m_options.list + ".schema").c_str(), m_options.version);
     std::unordered_set<std::string> written;
-    written.reserve(m_rows.size() * 2 + 16);
-    for (size_t i = 0; i < m_rows.size(); ++i) WriteRow(section, i, written);
-    WriteGone(section, written);
+    if (asLeft) {
+        // The section holds what the last load found and this store wrote
+        // since: every row whose keys hold its text is as a full save
+        // writes it, and the keys to remove are known.
+        WriteChangedRows(section, written);
+        if (m_recordsChanged || !m_recordsOnFile || m_gone.size() != m_goneWritten ||
+            m_origins.size() != m_originsWritten) {
+            WriteGone(section, written);
+            detail::RemoveRecordsFrom(section, m_options.list, m_gone.size(), m_goneWritten, m_origins.size(),
+                                      m_originsWritten);
+        }
+        detail::RemoveUnwritten(section, m_strays, written);
+    } else {
+        // Something else changed the section: every row is written and
+        // every key of the store's forms that this save did not write goes.
+        m_rowStates.resize(m_rows.size());
+        written.reserve(m_rows.size() * 2 + 16);
+        for (size_t i = 0; i < m_rows.size(); ++i) WriteRow(section, i, written);
+        WriteGone(section, written);
+        detail::RemoveNotWritten(section, this, m_nestedLists, written);
+    }
     m_goneWritten = static_cast<uint32_t>(m_gone.size());
     m_originsWritten = static_cast<uint32_t>(m_origins.size());
-    detail::RemoveNotWritten(section, this, m_nestedLists, written);
+    m_strays.clear();
+    m_recordsOnFile = true;
+    m_sectionSeen = settings::OutsideStamp(m_options.title);
     m_fullSaveDone = true;
 }
 
@@ -416,7 +503,7 @@ void Store<T>::SetAside(const T& row) {
 
 template <class T>
 void Store<T>::ClearStatesFrom(size_t position) {
-    detail::ClearStates(m_rowStates, position);
+    detail::TouchFrom(m_rowStates, m_touched, position);
 }
 
 template <class T>
@@ -428,10 +515,7 @@ T* Store<T>::AddOrMerge(const T& row, bool* added) {
         for (size_t i = 0; i < m_rows.size(); ++i) {
             if (!SameKey(m_rows[i], row)) continue;
             if (m_options.mergeRecorded) m_options.mergeRecorded(m_rows[i], row);
-            if (i < m_rowStates.size()) {
-                m_rowStates[i].hashed = false;
-                m_rowStates[i].written = false;
-            }
+            detail::Touch(m_rowStates, m_touched, i);
             return &m_rows[i];
         }
     }
@@ -446,10 +530,7 @@ T* Store<T>::AddOrMerge(const T& row, bool* added) {
         m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(candidate));
     }
     m_rows.push_back(row);
-    if (m_rows.size() - 1 < m_rowStates.size()) {
-        m_rowStates[m_rows.size() - 1].hashed = false;
-        m_rowStates[m_rows.size() - 1].written = false;
-    }
+    detail::Touch(m_rowStates, m_touched, m_rows.size() - 1);
     if (added) *added = true;
     return &m_rows.back();
 }
@@ -512,10 +593,43 @@ void Store<T>::RememberOrigin(const std::string& sharedText, int32_t kind, const
 
 template <class T>
 size_t Store<T>::HeldOfKey(const T& row) const {
+    const auto rowOf = [](const T& held) -> const T& { return held; };
+    if (m_readIndex) return Find(*m_readIndex, m_rows, rowOf, row);
     for (size_t i = 0; i < m_rows.size(); ++i) {
         if (SameKey(m_rows[i], row)) return i;
     }
     return m_rows.size();
+}
+
+template <class T>
+void Store<T>::MergeIntoHeld(T& held, const T& row, const std::function<void(T&, const T&)>& merge) {
+    if (!m_readIndex || (!m_options.keyText && !m_options.keyGroups)) {
+        merge(held, row);
+        return;
+    }
+    // A merge may move the held row's key: it is filed again where it then belongs.
+    const size_t position = static_cast<size_t>(&held - m_rows.data());
+    KeyIndex& index = *m_readIndex;
+    if (m_options.keyText) {
+        const std::string before = m_options.keyText(held);
+        merge(held, row);
+        std::string after = m_options.keyText(held);
+        if (after == before) return;
+        const auto it = index.keys.find(before);
+        if (it != index.keys.end() && it->second == position) index.keys.erase(it);
+        const auto [at, added] = index.keys.emplace(std::move(after), position);
+        if (!added && at->second > position) at->second = position;
+        return;
+    }
+    const std::vector<std::string> before = m_options.keyGroups(held).own;
+    merge(held, row);
+    const std::vector<std::string> after = m_options.keyGroups(held).own;
+    if (after == before) return;
+    for (const std::string& group : before) {
+        std::vector<size_t>& members = index.groups[group];
+        members.erase(std::remove(members.begin(), members.end(), position), members.end());
+    }
+    for (const std::string& group : after) index.groups[group].push_back(position);
 }
 
 template <class T>
@@ -723,12 +837,10 @@ template <class T, class Merge>
 void FoldIntoHeld(Store<T>& store, const T& row, Merge merge) {
     store.Changed(nullptr, true);
     if (!store.m_options.sameKey) return;
-    for (T& held : store.m_rows) {
-        if (!store.m_options.sameKey(held, row)) continue;
-        merge(held, row);
-        store.Changed(nullptr, true);
-        return;
-    }
+    const size_t held = store.HeldOfKey(row);
+    if (held >= store.m_rows.size()) return;
+    store.MergeIntoHeld(store.m_rows[held], row, merge);
+    store.Changed(nullptr, true);
 }
 
 }  // namespace ashen::learned

@@ -1,10 +1,10 @@
 #include "learned/vaults.h"
 
-#include "learned/store_impl.h"
-
 #include <algorithm>
 #include <limits>
 #include <string_view>
+
+#include "learned/store_impl.h"
 
 namespace vaults {
 
@@ -217,6 +217,7 @@ ashen::learned::Options<Vault> StoreOptions() {
     options.lessUsed = VaultLessUsed;
     options.keep = KeepVault;
     options.isPrivate = true;
+    options.keyText = [](const Vault& row) { return row.key; };
     return options;
 }
 

@@ -28,6 +28,7 @@ ashen::learned::Options<MapName> StoreOptions(const std::string& title) {
     options.sameKey = SameMapName;
     options.mergeRecorded = MergeMapName;
     options.keep = KeepMapName;
+    options.keyText = [](const MapName& row) { return ashen::record::Decimal(row.map); };
     return options;
 }
 
