@@ -169,7 +169,7 @@ namespace {
 
 // Keys to a run of a world section's text: a changed key makes its run
 // again, and a run that grew past twice this many is cut in runs of this many.
-constexpr size_t kRunKeys = 512;
+constexpr size_t kRunKeys = 128;
 
 // True when the texts joined are the text.
 bool SameText(const std::vector<std::pair<std::string, std::string>>& texts, const std::string& text) {
