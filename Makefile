@@ -36,11 +36,12 @@ test: setup
 	tools/run-tests build/host $(JOBS)
 
 # Pictures of the menu's pages (home, a page with every kind of setting, the
-# presets, a key capture beside a shared key) into docs/pictures/, drawn by
-# the overlay under wine64.
+# presets, a key capture beside a shared key) and of the modules' pages and
+# windows over the fake world into docs/pictures/, drawn by the overlay under
+# wine64.
 pictures: setup
 	$(CONFIGURE) win64 >/dev/null
-	$(BUILD) build/win64 --target menu_pictures -j $(JOBS)
+	$(BUILD) build/win64 --target menu_pictures module_pictures -j $(JOBS)
 	tools/with-display tools/with-wine tools/pictures build/win64 docs/pictures
 
 # The host's benchmarks, then those that run under wine64 on a virtual display.

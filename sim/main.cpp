@@ -23,12 +23,17 @@
 #include "core/game/shop.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
+#include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "loader/loader_block.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
+#include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
+#include "sim/reports.h"
+#include "tests/support/headless_frame.h"
+#include "tests/support/monster_tables.h"
 
 namespace {
 
@@ -78,19 +83,6 @@ void ReceivePacket(FakeGame& game, const std::vector<ashen::sim::ServerMessage>&
         if (tryStop)
             std::printf("sim: AshenStop while the client handles a server message answers %d\n", AshenStop());
     });
-}
-
-// Moves the simulated clock on, local time included.
-void Advance(platform::FakeClock& clock, uint64_t ms) {
-    const int64_t before = clock.unixSeconds;
-    clock.Advance(ms);
-    for (int64_t s = before; s < clock.unixSeconds; ++s) {
-        if (++clock.local.second < 60) continue;
-        clock.local.second = 0;
-        if (++clock.local.minute < 60) continue;
-        clock.local.minute = 0;
-        ++clock.local.hour;
-    }
 }
 
 // Prints what the log gained since the last call.
@@ -185,17 +177,21 @@ int main() {
     ashen::sim::WriteClientData(folder + "Data/");
     ashen::data::SetFolder(folder + "Data/");
 
+    // 2026-12-13, 20:00 local time, an hour ahead of UTC.
     platform::FakeClock clock;
     clock.tickMs = 5000000;
-    clock.local = {2026, 12, 13, 20, 0, 0, 0, 0};
-    platform::UseFakeClock(&clock);
+    clock.machineCounter = true;
+    ashen::sim::StartClock(clock, 1797188400, 3600);
     platform::UseFakeInput(true);
     platform::SetFakeOwnWindow(kGameWindow);
     platform::SetFakeForegroundWindow(kGameWindow);
 
     FakeGame game;
     game.SetCharacterName("Wren");
+    game.SetServerName("Dawnmere");
     game.LaySmallWorld();
+    // The login screen's connection menu, seen before the game began.
+    game.ShowConnectionMenu({"Wren", "", "Moss", ""});
     game.Play();
 
     loader::LoaderBlock block;
@@ -211,11 +207,24 @@ int main() {
     PrintWorld();
     PrintPlaces();
 
+    // The carried bestiary is empty: the pages show generated tables of the
+    // real tables' counts.
+    const ashen::test::MadeUpMonsterTables monsters;
+    const ashen::test::ScopedMonsterTables monsterTables(monsters);
+    std::printf("sim: the bestiary shows generated tables of %zu monsters, %zu drops and %zu recipes\n",
+                monsters.Bestiary().size(), monsters.Drops().size(), monsters.Recipes().size());
+
     bool iniShown = false;
     for (int frame = 0; frame < kFrames; ++frame) {
-        Advance(clock, kFrameMs);
+        ashen::sim::AdvanceClock(clock, kFrameMs);
         game.Update();
+        // The overlay is set up at the first Present, after the first tick
+        // made the modules; it draws every fourth frame here.
+        if (frame == 0) ashen::test::SetUpPlayedOverlay(kGameWindow);
+        if (frame % 4 == 0) ashen::test::HeadlessFrame();
+        if (frame % 50 == 0) ashen::sim::ReportModules();
 
+        if (frame == 30) game.HideConnectionMenu();
         if (frame == 50) PrintDataTables();
         if (frame == 100) ReceivePacket(game, {{12, std::string("\x05\x00\x01\x02", 4)}}, false);
         if (frame == 101) game.Flush("hello");
@@ -225,6 +234,10 @@ int main() {
         if (frame == 1200)
             for (int i = 0; i < 3; ++i) game.ModalPump();
         if (frame == 2500) ReceivePacket(game, {{12, std::string("\x06\x00\x01\x02\x03", 5)}}, false);
+        // The menu open at the Bestiary page, then at the Game Data page.
+        if (frame == 2960) ashen::overlay::OpenMenuAt("Bestiary");
+        if (frame == 3060) ashen::overlay::OpenMenuAt("Game Data");
+        if (frame == 3160) ashen::overlay::OpenMenuAt("");
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);
@@ -239,7 +252,11 @@ int main() {
     std::printf("sim: %d frames of %llu ms: %d client updates, %d modal pumps\n", kFrames,
                 static_cast<unsigned long long>(kFrameMs), game.updates, game.pumps);
 
+    ashen::sim::ReportModules();
+    ashen::sim::PrintModuleCosts();
+
     const int stopped = AshenStop();
+    ashen::test::EndPlayedOverlay();
     PrintNewLogLines();
     std::printf("sim: AshenStop answers %d\n", stopped);
     std::printf("sim: the loader now holds build %lld\n", static_cast<long long>(g_values["build"]));

@@ -22,6 +22,13 @@ using ModuleFactory = Module* (*)();
 // in the order they registered. Takes no lock.
 void RegisterFactory(ModuleFactory factory, const char* key);
 
+// The factory of a module class, for RegisterFactory:
+//   RegisterFactory(&MakeModule<BankSearch>, "BankSearch");
+template <class M>
+Module* MakeModule() {
+    return new M;
+}
+
 // The registered factories in registration order.
 std::vector<ModuleFactory> Factories();
 

@@ -69,6 +69,9 @@ struct FakeClock {
     int64_t unixSeconds = 0;
     // The local time of a Unix time is that time moved by this many seconds.
     int64_t utcOffsetSeconds = 0;
+    // The high-resolution counter is the machine's: what the system measures
+    // of its own work (its costs) is measured for real.
+    bool machineCounter = false;
 
     // Moves the tick count, the counter and the Unix seconds on together;
     // local time moves only when a test sets it.

@@ -113,12 +113,14 @@ uint64_t TickCount() {
 }
 
 int64_t PerfCounter() {
-    if (FakeClock* c = g_fakeClock.load()) return c->perfCounter;
+    FakeClock* c = g_fakeClock.load();
+    if (c && !c->machineCounter) return c->perfCounter;
     return detail::SystemPerfCounter();
 }
 
 int64_t PerfFrequency() {
-    if (FakeClock* c = g_fakeClock.load()) return c->perfFrequency;
+    FakeClock* c = g_fakeClock.load();
+    if (c && !c->machineCounter) return c->perfFrequency;
     return detail::SystemPerfFrequency();
 }
 

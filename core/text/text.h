@@ -33,6 +33,9 @@ bool SameLower(std::string_view a, std::string_view b);
 std::string Trim(const std::string& text);
 // Without the blanks, carriage returns and line feeds at its end.
 std::string TrimLineEnd(std::string text);
+// Every carriage return and line feed made a blank: text from the game or
+// from other players as it may stand in a log line.
+std::string OneLine(std::string text);
 // The decimal digits of a number with "," before each group of three
 // counted from the right, and "-" before a negative one: -1,234,567.
 std::string GroupedDigits(int64_t value);

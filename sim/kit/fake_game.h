@@ -147,6 +147,31 @@ struct FakeTileType {
     bool blocked = false;
 };
 
+// One thing a character holds: `count` of it (a stack when above 1), or a
+// bag (a container) holding `inside`.
+struct FakeThing {
+    std::string name = {};
+    int32_t count = 1;
+    std::vector<FakeThing> inside = {};
+    bool bag = false;     // a container even when nothing is inside
+    bool closed = false;  // a bag whose window the client does not have
+};
+
+// A character as a test lays it out: its server, what it carries in its
+// backpack, wears by equipment slot, and keeps in its bank and its account's
+// shared bank, each listed by its window while that is open.
+struct FakeCharacter {
+    std::string name = {};
+    std::string server = {};
+    uint32_t id = 1001;
+    std::vector<FakeThing> carried = {};
+    std::map<uint32_t, FakeThing> worn = {};
+    std::vector<FakeThing> bank = {};
+    std::vector<FakeThing> sharedBank = {};
+    bool bankOpen = false;
+    bool sharedBankOpen = false;
+};
+
 // One server message as the fake server sends it.
 struct ServerMessage {
     uint8_t opcode = 0;
@@ -227,6 +252,12 @@ public:
     // ---- the client's records that the readers of the world read. Each kind
     // of record is laid out in one place (fake_world.cpp); tests set further
     // fields with game::Write at the record's offsets.
+    //
+    // A module that needs more of the world adds a layout here: a plain
+    // record of what a test chooses (as FakeCharacter), one function that
+    // lays it out at the client's offsets in a source file of this folder
+    // named after what it lays out, and nothing that reads it back: tests
+    // and modules read the world through the game's own readers.
     // Lays out an object record and appends it to the client's list.
     uintptr_t AddObject(const FakeObject& object);
     // A client text (ClientString) at `at`: inline up to 15 characters, else
@@ -352,6 +383,23 @@ public:
     // a guild with members and an open shop.
     void LaySmallWorld();
 
+    // ---- characters and their banks (fake_characters.cpp)
+    // The character enters the world in place of whoever played before: the
+    // client's objects, container windows and equipment are laid afresh, with
+    // the names of the character and its server.
+    void PlayCharacter(const FakeCharacter& character);
+    // Back at the connection menu: the game state names no world.
+    void LeaveWorld();
+    void SetServerName(const std::string& name);
+    // A container window (BankContainerId, SharedBankContainerId, or a bag's
+    // id) listing new objects of these things, appended to the window list.
+    uintptr_t OpenContainer(uint32_t containerId, const std::vector<FakeThing>& things);
+    // Takes the container's windows out of the window list, or hides them.
+    void CloseContainer(uint32_t containerId);
+    void HideContainer(uint32_t containerId, bool hidden);
+    // The connection menu goes (ShowConnectionMenu brings one).
+    void HideConnectionMenu();
+
     // What the client's functions answer, and the calls they received.
     std::map<uint32_t, int32_t> capacities;  // fnContainerCapacity by container id; -1 otherwise
     std::vector<uint32_t> ownedExpansions;   // fnOwnsExpansion
@@ -441,6 +489,9 @@ private:
     void PlayMapFunctions();
     struct PlayedMaps;
     std::map<int32_t, uintptr_t> m_chunkTiles;
+    uint32_t m_nextThingId = 60000;
+    // The objects of a thing (and of what is inside it) in `containerId` at `cell`.
+    uint32_t AddThing(const FakeThing& thing, uint32_t containerId, int32_t cell);
     std::map<int32_t, uintptr_t> m_chunkColours;
     // Records a call of a client function of the game being played.
     static FakeGame& Called(const char* function, uintptr_t self, std::vector<uint32_t> arguments);

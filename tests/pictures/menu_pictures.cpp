@@ -1,18 +1,9 @@
-// Pictures of the menu's pages, drawn for real under wine64: this program is
-// the game (the overlay rig's window and device), the system is started into
-// it as the loader does, a few sample modules fill the menu, and the back
-// buffer is written as a PNG file per page into the folder named by
-// TARNWICK_PICTURES (else the session's own folder). Each picture must show
-// the menu over the game's colour.
-#include <windows.h>
-
+// Pictures of the menu's pages, drawn for real under wine64 (PictureSession):
+// a few sample modules fill the menu, and each page is written as a PNG file.
+// Each picture must show the menu over the game's colour.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <memory>
 #include <string>
 
 #include "core/host/creation.h"
@@ -20,23 +11,15 @@
 #include "core/host/registry.h"
 #include "core/overlay/hotkeys.h"
 #include "core/overlay/menu.h"
-#include "core/overlay/overlay.h"
 #include "core/overlay/widgets.h"
-#include "core/platform/platform.h"
 #include "core/settings/schema.h"
-#include "loader/loader_block.h"
-#include "sim/game/rig.h"
+#include "tests/pictures/picture_session.h"
 #include "tests/support/host_fixture.h"
-#include "tests/support/host_session.h"
-#include "tests/support/named_values.h"
 
 namespace {
 
 namespace overlay = ashen::overlay;
 namespace internal = ashen::internal;
-namespace platform = ashen::platform;
-using ashen::sim::GameRig;
-using ashen::sim::Picture;
 
 const char* const kStyles[] = {"Quiet", "Normal", "Everything"};
 
@@ -160,26 +143,10 @@ const bool g_registered = [] {
     return true;
 }();
 
-LRESULT CALLBACK GameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-class MenuPictures : public ashen::test::HostSession {
+class MenuPictures : public ashen::test::PictureSession {
 protected:
     void SetUp() override {
-        const char* folder = std::getenv("TARNWICK_PICTURES");
-        m_out = folder && *folder ? std::string(folder) + "/" : std::string();
-        HostSession::SetUp();
-        m_block.size = sizeof m_block;
-        m_block.version = 1;
-        ashen::test::UseNamedValues(m_block);
-        m_game.UseImportsOf(platform::MainImage());
-        ASSERT_EQ(Start(&m_block), 1);
-        m_rig = std::make_unique<GameRig>(&GameProcedure);
-        ASSERT_NE(m_rig->Window(), nullptr);
-        platform::SetFakeOwnWindow(reinterpret_cast<uintptr_t>(m_rig->Window()));
-        platform::SetFakeForegroundWindow(reinterpret_cast<uintptr_t>(m_rig->Window()));
-        ASSERT_EQ(m_rig->MakeDevice(), D3D_OK);
+        PictureSession::SetUp();
         internal::Presets() = {
             {"quiet", "Quiet evenings", "", {{"ScreenMarks", "names", "0"}, {"ScreenMarks", "style", "0"}}},
             {"busy", "Busy market days", "", {{"ScreenMarks", "limit", "120"}, {"Loot Filter", "level", "3"}}},
@@ -187,39 +154,8 @@ protected:
     }
     void TearDown() override {
         internal::Presets().clear();
-        HostSession::TearDown();
-        m_rig.reset();
+        PictureSession::TearDown();
     }
-
-    Picture Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            m_rig->Pump();
-            Frame();
-            EXPECT_EQ(m_rig->Frame(), D3D_OK);
-        }
-        return m_rig->ReadBack();
-    }
-
-    // The menu at a page, drawn a few frames, written and checked.
-    void Take(const char* page, const std::string& file, const std::function<void()>& before = nullptr) {
-        overlay::OpenMenuAt(page);
-        if (!*page) overlay::g_menuOpen = true;
-        Frames(2);
-        ImGui::SetWindowPos("Tarnwick###Tarnwick", ImVec2(16, 16));
-        ImGui::SetWindowSize("Tarnwick###Tarnwick", ImVec2(768, 568));
-        if (before) before();
-        const Picture picture = Frames(4);
-        ASSERT_EQ(picture.width, 800);
-        EXPECT_GT(picture.CountOtherThan(GameRig::kGameColour), 300000u) << file << ": the menu covers the game";
-        EXPECT_NE(picture.At(400, 300), GameRig::kGameColour) << file;
-        EXPECT_EQ(picture.At(5, 5), GameRig::kGameColour) << file << ": the game shows around the menu";
-        EXPECT_TRUE(ashen::sim::WritePng(picture, m_out + file)) << m_out + file;
-        std::printf("%s%s\n", m_out.c_str(), file.c_str());
-    }
-
-    std::string m_out;
-    loader::LoaderBlock m_block;
-    std::unique_ptr<GameRig> m_rig;
 };
 
 TEST_F(MenuPictures, OnePicturePerPage) {

@@ -16,8 +16,6 @@ namespace ashen::test {
 
 namespace {
 
-constexpr uintptr_t kGameWindow = 0x5000;
-
 // What a log line's message starts after: the time stamp, and the error mark.
 std::string MessageOf(const log::Line& line) { return line.text.substr(line.isError ? 15 : 9); }
 

@@ -19,6 +19,9 @@ namespace ashen::test {
 
 class HostSession : public ::testing::Test {
 protected:
+    // The game's window: the system's own window, and in front.
+    static constexpr uintptr_t kGameWindow = 0x5000;
+
     void SetUp() override;
     void TearDown() override;
 

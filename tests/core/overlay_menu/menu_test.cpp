@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ const char* const kColours[] = {"red", "green", "blue", "white", "black"};
 // What the loot page draws this frame; what it showed the last time.
 std::function<void()> g_page;
 std::string g_pageText;
+// The page leaves the reading of texts to the headless frame (HeadlessMenu).
+bool g_wholeFrameText = false;
 int g_saves = 0;
 int g_menus = 0;
 
@@ -68,6 +71,10 @@ public:
     void OnSave(ashen::Config&) override { ++g_saves; }
     void OnMenu() override {
         ++g_menus;
+        if (g_wholeFrameText) {
+            if (g_page) g_page();
+            return;
+        }
         ImGui::LogToBuffer();
         if (g_page) g_page();
         g_pageText = ImGui::GetCurrentContext()->LogBuffer.c_str();
@@ -279,6 +286,46 @@ TEST_F(Menu, AFaultInAPageSwitchesItsModuleOffAndTheMenuGoesOn) {
     ashen::test::HeadlessFrame();
     EXPECT_EQ(g_menus, 0) << "a faulted module's page shows the notice in place of its content";
     EXPECT_TRUE(overlay::MenuOpen());
+}
+
+// The headless frame of the tests: what a frame drew is read back, and a
+// failed IM_ASSERT fails the frame, also when a module's guard caught it.
+class HeadlessMenu : public Menu {
+protected:
+    void SetUp() override {
+        Menu::SetUp();
+        ashen::test::SetUpPlayedOverlay(kWindow);
+        g_wholeFrameText = true;
+    }
+    void TearDown() override {
+        g_wholeFrameText = false;
+        Menu::TearDown();
+    }
+};
+
+TEST_F(HeadlessMenu, AFramesTextsAreReadBack) {
+    ShowPage([] {
+        ImGui::TextUnformatted("what the page says");
+        ImGui::Button("Press");
+    });
+    const std::string text = ashen::test::FrameText();
+    EXPECT_TRUE(Has(text, "what the page says")) << text;
+    EXPECT_TRUE(Has(text, "[ Press ]")) << text;
+    EXPECT_TRUE(Has(text, "Loot Filter")) << "the sidebar too: " << text;
+    overlay::OpenMenuAt("");
+    ashen::test::HeadlessFrame();
+    EXPECT_FALSE(Has(ashen::test::FrameText(), "what the page says")) << "the menu is closed";
+}
+
+TEST_F(HeadlessMenu, AFailedImguiAssertionFailsTheFrame) {
+    g_page = [] { ImGui::PopStyleColor(); };
+    overlay::OpenMenuAt("LootFilter");
+    EXPECT_THROW(ashen::test::HeadlessFrame(), std::logic_error);
+    ASSERT_EQ(ashen::test::ImguiAssertions().size(), 1u);
+    EXPECT_TRUE(Has(ashen::test::ImguiAssertions()[0], "PopStyleColor")) << ashen::test::ImguiAssertions()[0];
+    EXPECT_TRUE(ashen::internal::HasFaulted(m_loot)) << "the page's guard caught it";
+    g_page = nullptr;
+    EXPECT_NO_THROW(ashen::test::HeadlessFrame()) << "the next frame is whole again";
 }
 
 // ---- hotkeys ----------------------------------------------------------------------

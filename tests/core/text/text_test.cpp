@@ -33,6 +33,7 @@ TEST(Text, SameLowerAndTrimLineEnd) {
 
     EXPECT_EQ(text::TrimLineEnd("Bless. \r\n \n"), "Bless.");
     EXPECT_EQ(text::TrimLineEnd(" \ta\t"), " \ta\t");  // tabs and leading blanks stay
+    EXPECT_EQ(text::OneLine("Wren\r\nthe\nbold\r"), "Wren  the bold ");
     EXPECT_EQ(text::TrimLineEnd(" \r\n"), "");
 }
 
