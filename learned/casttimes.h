@@ -63,6 +63,12 @@ bool KeepTiming(Timing& row);
 void MergeTakenTiming(Timing& kept, const Timing& taken);
 ashen::learned::Options<Timing> StoreOptions();
 
+}  // namespace casttimes
+
+extern template class ashen::learned::Store<casttimes::Timing>;
+
+namespace casttimes {
+
 inline ashen::learned::Store<Timing> g_store{StoreOptions()};
 
 Timing* FindTiming(int32_t what, const std::string& name);

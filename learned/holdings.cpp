@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace holdings {
 
@@ -347,3 +348,6 @@ std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& r
 }
 
 }  // namespace holdings
+
+template class ashen::learned::Store<holdings::Day>;
+template class ashen::learned::Store<holdings::Row>;

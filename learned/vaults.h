@@ -75,6 +75,12 @@ bool VaultLessUsed(const Vault& a, const Vault& b);
 bool KeepVault(Vault& row);
 ashen::learned::Options<Vault> StoreOptions();
 
+}  // namespace vaults
+
+extern template class ashen::learned::Store<vaults::Vault>;
+
+namespace vaults {
+
 inline ashen::learned::Store<Vault> g_store{StoreOptions()};
 
 }  // namespace vaults
