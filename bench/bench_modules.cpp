@@ -4,7 +4,7 @@
 // frame (the host's tick with every module's) and one overlay frame drawn
 // headless (every module's windows). The modules' own figures follow: the
 // bestiary's filter and used-in skills, the danger estimate, the death log's
-// page.
+// page, the map's label layout.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "learned/deathlog.h"
 #include "modules/bestiary_page.h"
 #include "modules/danger.h"
+#include "modules/map_label_layout.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/headless_frame.h"
@@ -278,5 +280,38 @@ void BM_DeathLogPage(benchmark::State& state) {
     deathlog::g_store.m_rows.clear();
 }
 BENCHMARK(BM_DeathLogPage)->Unit(benchmark::kMicrosecond);
+
+// ---- the map window's labels: 1,000 labels with a mark under each over a
+// picture of 1024 by 768 pixels (more labels than room: half find no place,
+// each after every candidate) and one of 1920 by 1080, arranged as every
+// frame arranges them (the layout keeps the last frame's places).
+void BM_MapLabelLayout(benchmark::State& state) {
+    const auto wide = static_cast<float>(state.range(0)), high = static_cast<float>(state.range(1));
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> x(0, wide), y(0, high), width(24, 110);
+    std::uniform_int_distribution<int32_t> priority(0, 11), group(1, 300);
+    ashen::map::LabelLayout layout;
+    layout.m_bounds = {0, 0, wide, high};
+    for (int32_t i = 0; i < 1000; ++i) {
+        ashen::map::MapLabel l;
+        l.x = x(random);
+        l.y = y(random);
+        l.radius = 4;
+        l.width = width(random);
+        l.height = 13;
+        l.priority = priority(random);
+        l.identity = static_cast<uint64_t>(i + 1);
+        l.group = static_cast<uint64_t>(group(random));
+        layout.m_labels.push_back(l);
+        layout.m_obstacles.push_back({l.x - 5, l.y - 5, l.x + 5, l.y + 5});
+    }
+    for (auto _ : state) {
+        layout.Arrange();
+        benchmark::DoNotOptimize(layout.m_placements.data());
+    }
+    state.counters["placed"] = static_cast<double>(std::count_if(
+        layout.m_placements.begin(), layout.m_placements.end(), [](const auto& p) { return p.placed; }));
+}
+BENCHMARK(BM_MapLabelLayout)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

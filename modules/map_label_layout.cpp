@@ -12,6 +12,7 @@ constexpr float kNeverCost = 1e9f;
 constexpr float kStayBonus = 0.75f;
 constexpr float kClusterBox = 140.0f;
 constexpr int32_t kLeaderRows = 7;
+constexpr float kStackedCost = 3.0f;  // the least a stacked place costs
 
 LabelLayout::Rect BoxOf(const LabelCandidate& c, float w, float h) { return {c.x, c.y, c.x + w, c.y + h}; }
 
@@ -74,10 +75,6 @@ bool SegmentMeetsRect(float ax, float ay, float bx, float by, const LabelLayout:
     return true;
 }
 
-bool RectsOverlap(const LabelLayout::Rect& a, const LabelLayout::Rect& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
-}
-
 // --- Grid ---
 
 void LabelLayout::Grid::Reset(const Rect& area, float cellSize) {
@@ -103,18 +100,6 @@ void LabelLayout::Grid::Reset(const Rect& area, float cellSize) {
     stamp = 0;
 }
 
-int32_t LabelLayout::Grid::Column(float x) const {
-    const float c = std::floor((x - minX) / cell);
-    if (!(c >= 0.0f)) return 0;
-    return c >= static_cast<float>(columns - 1) ? columns - 1 : static_cast<int32_t>(c);
-}
-
-int32_t LabelLayout::Grid::Row(float y) const {
-    const float r = std::floor((y - minY) / cell);
-    if (!(r >= 0.0f)) return 0;
-    return r >= static_cast<float>(rows - 1) ? rows - 1 : static_cast<int32_t>(r);
-}
-
 void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
     if (index < 0 || cells.empty()) return;
     if (marks.size() <= static_cast<size_t>(index)) marks.resize(static_cast<size_t>(index) + 1, 0);
@@ -129,7 +114,9 @@ void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
 
 // --- Candidates and the test of one candidate ---
 
-void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out) {
+void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out) { Candidates(label, out, true); }
+
+void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out, bool stacked) {
     out.clear();
     const float x = label.x, y = label.y, r = label.radius, w = label.width, h = label.height;
     out.push_back(Beside(x + r + 5.0f, y - h / 2.0f, 0.0f));
@@ -155,7 +142,13 @@ void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>&
         }
     }
 
-    // Stacked on labels already placed nearby.
+    if (stacked) StackedCandidates(label, out);
+}
+
+void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out) {
+    const float x = label.x, y = label.y, r = label.radius, w = label.width, h = label.height;
+    const float d = h + 4.0f;
+    const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w;
     const float g = static_cast<float>(kLeaderRows) * d;
     m_placedGrid.Query({x - g - w, y - g, x + g + w, y + g}, [&](int32_t index) {
         const Rect& p = m_placedRects[static_cast<size_t>(index)];
@@ -166,11 +159,11 @@ void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>&
         } else if (pr <= x - r - 5.0f) {
             left = true;
         } else {
-            return;
+            return false;
         }
         const float lx = left ? pr - w : pl;
         const float across = std::fabs(lx - (left ? leftColumn : rightColumn));
-        if (across > g) return;
+        if (across > g) return false;
         for (const float ly : {pt - 4.0f - h, pb + 4.0f}) {
             const float dy = ly + h / 2.0f - y;
             if (std::fabs(dy) > g) continue;
@@ -179,45 +172,49 @@ void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>&
             if (dy > 0.0f) cost += 0.1f;
             out.push_back(Leader(label, lx, ly, cost));
         }
+        return false;
     });
 }
 
 bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
     const Rect box = BoxOf(candidate, width, height);
     if (!RectsOverlap(box, m_bounds)) return false;
+    // What refuses the candidate first: the costs matter only to one that fits.
+    if (m_placedGrid.Query(box, [&](int32_t i) { return RectsOverlap(box, m_placedRects[static_cast<size_t>(i)]); })) {
+        return false;
+    }
+    if (m_leaderGrid.Query(box, [&](int32_t i) {
+            const LabelPlacement& l = m_leaders[static_cast<size_t>(i)];
+            return SegmentMeetsRect(l.fromX, l.fromY, l.toX, l.toY, box);
+        })) {
+        return false;
+    }
+    const Rect line{std::min(candidate.fromX, candidate.toX), std::min(candidate.fromY, candidate.toY),
+                    std::max(candidate.fromX, candidate.toX), std::max(candidate.fromY, candidate.toY)};
+    if (candidate.leader && m_placedGrid.Query(line, [&](int32_t i) {
+            const Rect& p = m_placedRects[static_cast<size_t>(i)];
+            const Rect inner{p.x0 + 2.0f, p.y0 + 2.0f, p.x1 - 2.0f, p.y1 - 2.0f};
+            return SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner);
+        })) {
+        return false;
+    }
+
     if (box.x0 < m_bounds.x0 || box.y0 < m_bounds.y0 || box.x1 > m_bounds.x1 || box.y1 > m_bounds.y1) {
         candidate.cost += 6.0f;
     }
-    bool refused = false;
-    m_placedGrid.Query(box, [&](int32_t i) {
-        if (!refused && RectsOverlap(box, m_placedRects[static_cast<size_t>(i)])) refused = true;
-    });
-    if (refused) return false;
-    m_leaderGrid.Query(box, [&](int32_t i) {
-        const LabelPlacement& l = m_leaders[static_cast<size_t>(i)];
-        if (!refused && SegmentMeetsRect(l.fromX, l.fromY, l.toX, l.toY, box)) refused = true;
-    });
-    if (refused) return false;
     m_obstacleGrid.Query(box, [&](int32_t i) {
         if (RectsOverlap(box, m_obstacles[static_cast<size_t>(i)])) candidate.cost += 4.0f;
+        return false;
     });
-    if (!candidate.leader) return true;
-
-    const Rect line{std::min(candidate.fromX, candidate.toX), std::min(candidate.fromY, candidate.toY),
-                    std::max(candidate.fromX, candidate.toX), std::max(candidate.fromY, candidate.toY)};
-    m_placedGrid.Query(line, [&](int32_t i) {
-        if (refused) return;
-        const Rect& p = m_placedRects[static_cast<size_t>(i)];
-        const Rect inner{p.x0 + 2.0f, p.y0 + 2.0f, p.x1 - 2.0f, p.y1 - 2.0f};
-        if (SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner)) refused = true;
-    });
-    if (refused) return false;
-    m_obstacleGrid.Query(line, [&](int32_t i) {
-        if (SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY,
-                             m_obstacles[static_cast<size_t>(i)])) {
-            candidate.cost += 0.5f;
-        }
-    });
+    if (candidate.leader) {
+        m_obstacleGrid.Query(line, [&](int32_t i) {
+            if (SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY,
+                                 m_obstacles[static_cast<size_t>(i)])) {
+                candidate.cost += 0.5f;
+            }
+            return false;
+        });
+    }
     return true;
 }
 
@@ -254,9 +251,10 @@ void LabelLayout::FindClusters(std::vector<int32_t>& clusterOf, std::vector<std:
         m_clusterGrid.Query({a.x - rho, a.y - rho, a.x + rho, a.y + rho}, [&](int32_t j) {
             const MapLabel& b = m_labels[static_cast<size_t>(j)];
             const float dx = b.x - a.x, dy = b.y - a.y;
-            if (dx * dx + dy * dy >= rho * rho) return;
+            if (dx * dx + dy * dy >= rho * rho) return false;
             const int32_t ri = Find(m_parent, i), rj = Find(m_parent, j);
             if (ri != rj) m_parent[static_cast<size_t>(std::max(ri, rj))] = std::min(ri, rj);
+            return false;
         });
     }
 
@@ -383,12 +381,18 @@ void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
 
 void LabelLayout::Choose(int32_t index) {
     const MapLabel& l = m_labels[static_cast<size_t>(index)];
-    Candidates(l, m_candidates);
+    Candidates(l, m_candidates, false);
     const auto previous = m_previousOffsets.find(l.identity);
     const bool remembered = previous != m_previousOffsets.end();
     int32_t best = -1;
     float bestCost = kNeverCost;
+    bool stacked = false;
     for (size_t k = 0; k < m_candidates.size(); ++k) {
+        if (k + 1 == m_candidates.size() && !stacked) {
+            // The stacked places cost 3 or more: made only when one may win.
+            stacked = true;
+            if (best < 0 || kStackedCost < bestCost + kStayBonus) StackedCandidates(l, m_candidates);
+        }
         LabelCandidate& c = m_candidates[k];
         if (c.cost >= kNeverCost) continue;
         if (best >= 0 && c.cost >= bestCost + kStayBonus) continue;  // cannot win

@@ -52,13 +52,20 @@ public:
 
         void Reset(const Rect& area, float cellSize);
         void Insert(const Rect& r, int32_t index);
-        // Calls `visit(index)` once for each item in the cells `r` touches.
+        // Calls `visit(index)` once for each item in the cells `r` touches,
+        // until it answers true; answers whether it did.
         template <class Visit>
-        void Query(const Rect& r, Visit&& visit);
+        bool Query(const Rect& r, Visit&& visit);
 
     private:
-        int32_t Column(float x) const;
-        int32_t Row(float y) const;
+        int32_t Column(float x) const { return CellOf(x, minX, columns); }
+        int32_t Row(float y) const { return CellOf(y, minY, rows); }
+        // Outside the rectangle falls into the border cells.
+        int32_t CellOf(float v, float origin, int32_t count) const {
+            const float c = (v - origin) / cell;
+            if (!(c >= 0.0f)) return 0;
+            return c >= static_cast<float>(count - 1) ? count - 1 : static_cast<int32_t>(c);
+        }
     };
 
     // Inputs, set by the caller before each Arrange.
@@ -92,6 +99,9 @@ public:
 
 private:
     bool IsDuplicate(int32_t index);
+    void Candidates(const MapLabel& label, std::vector<LabelCandidate>& out, bool stacked);
+    // The candidates stacked on labels placed nearby, appended.
+    void StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out);
     void Choose(int32_t index);
 
     // Scratch kept between arrangements so that a frame allocates little.
@@ -106,11 +116,13 @@ private:
 // touches an edge or a corner meets it.
 bool SegmentMeetsRect(float ax, float ay, float bx, float by, const LabelLayout::Rect& r);
 // Whether two rectangles share inner area (touching edges do not).
-bool RectsOverlap(const LabelLayout::Rect& a, const LabelLayout::Rect& b);
+inline bool RectsOverlap(const LabelLayout::Rect& a, const LabelLayout::Rect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
 
 template <class Visit>
-void LabelLayout::Grid::Query(const Rect& r, Visit&& visit) {
-    if (cells.empty()) return;
+bool LabelLayout::Grid::Query(const Rect& r, Visit&& visit) {
+    if (cells.empty()) return false;
     ++stamp;
     const int32_t c0 = Column(r.x0), c1 = Column(r.x1);
     const int32_t r0 = Row(r.y0), r1 = Row(r.y1);
@@ -120,10 +132,11 @@ void LabelLayout::Grid::Query(const Rect& r, Visit&& visit) {
                 int32_t& mark = marks[static_cast<size_t>(index)];
                 if (mark == stamp) continue;
                 mark = stamp;
-                visit(index);
+                if (visit(index)) return true;
             }
         }
     }
+    return false;
 }
 
 }  // namespace ashen::map

@@ -140,10 +140,10 @@ TEST(LabelLayoutGrid, EachItemOncePerQueryAndOutsideInTheBorderCells) {
     grid.Insert({-500, -500, -400, -400}, 1);  // the top-left cell
     grid.Insert({60, 60, 10, 10}, 2);     // the last cell before the first: nowhere
     std::vector<int32_t> met;
-    grid.Query({0, 0, 100, 50}, [&](int32_t i) { met.push_back(i); });
+    grid.Query({0, 0, 100, 50}, [&](int32_t i) { met.push_back(i); return false; });
     EXPECT_EQ(met, (std::vector<int32_t>{0, 1}));
     met.clear();
-    grid.Query({99, 49, 99, 49}, [&](int32_t i) { met.push_back(i); });
+    grid.Query({99, 49, 99, 49}, [&](int32_t i) { met.push_back(i); return false; });
     EXPECT_EQ(met, (std::vector<int32_t>{0}));
     grid.Reset({0, 0, 0, 0}, 48);
     EXPECT_EQ(grid.columns, 1);
