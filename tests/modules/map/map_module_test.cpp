@@ -1,0 +1,110 @@
+// The Map module: its layers, its settings and their keys, the map requests
+// of other pages it takes, and its window over the fake client's map.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/platform/platform.h"
+#include "modules/map.h"
+#include "places/list_helpers.h"
+#include "places/player_map.h"
+#include "tests/support/module_session.h"
+
+namespace {
+
+using ashen::places::MapRequest;
+
+TEST(MapRequests, OnlyRequestsForTheCharactersMapInTheWorldAreTaken) {
+    struct Case {
+        int32_t map;
+        bool inWorld;
+        int32_t playerMap;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {1, true, 1, true}, {0, true, 0, true}, {2, true, 1, false}, {1, false, 1, false}, {-1, true, -1, false},
+    };
+    for (const Case& c : cases) {
+        MapRequest request;
+        request.pending = true;
+        request.map = c.map;
+        EXPECT_EQ(ashen::map::TakesRequest(request, c.inWorld, c.playerMap), c.taken)
+            << c.map << " " << c.inWorld << " " << c.playerMap;
+    }
+}
+
+TEST(MapLayers, TwelveLayersWithTheirSettingsKeys) {
+    std::vector<std::string> keys;
+    for (const ashen::map::Layer& layer : ashen::map::kLayers) keys.push_back(layer.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"enemies", "players", "party", "places", "banks", "merchants",
+                                              "stations", "seen", "rares", "spawns", "entrances", "catalog"}));
+    EXPECT_EQ(ashen::map::kLayers[0].colour, 0xFF4646FFu);
+    EXPECT_STREQ(ashen::map::kLayers[11].group, "From the maps of others");
+}
+
+class MapModule : public ashen::test::ModuleSession {
+protected:
+    void SetUp() override {
+        ModuleSession::SetUp();
+        ashen::places::g_mapRequest = {};
+    }
+    void TearDown() override {
+        ashen::places::g_mapRequest = {};
+        ModuleSession::TearDown();
+    }
+    void EnterWorld() {
+        m_game.PlayCharacter({.name = "Wren", .server = "Dawnmere"});
+        m_game.AddGameMap(1, 4, 4, "Silverthorn Mines");
+    }
+    void StartWith(const std::string& ini) {
+        ASSERT_EQ(ashen::platform::WriteWhole(m_folder / "Tarnwick.ini", ini, false), ashen::platform::kOk);
+        StartModules();
+    }
+    std::string Ini() {
+        std::string text;
+        ashen::platform::ReadWhole(m_folder / "Tarnwick.ini", text);
+        return text;
+    }
+    static bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
+};
+
+TEST_F(MapModule, SettingsAreReadSnappedAndWrittenUnderTheirKeys) {
+    EnterWorld();
+    StartWith("[Map]\nzoom = 7\nshow_spawns = 0\nlabels = 0\n");
+    Save();
+    const std::string ini = Ini();
+    for (const char* line : {"window = 0", "hotkey = 0", "labels = 0", "layers_panel = 1", "zoom = 6",
+                             "show_enemies = 1", "show_spawns = 0", "show_catalog = 1"}) {
+        EXPECT_TRUE(Has(ini, line)) << line << "\n" << ini;
+    }
+}
+
+TEST_F(MapModule, ARequestForTheCharactersMapOpensTheWindowOnce) {
+    EnterWorld();
+    StartModules();
+    ashen::Module* map = Hosted("Map");
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->IsOn());
+    const int32_t here = ashen::nav::PlayerMap();
+    ASSERT_GE(here, 0);
+
+    ashen::places::g_mapRequest = {true, here + 1, 10, 10, "Elsewhere"};
+    Play(100);
+    EXPECT_FALSE(ashen::places::g_mapRequest.pending) << "dropped, not kept for later";
+    EXPECT_FALSE(map->IsOn());
+
+    ashen::places::g_mapRequest = {true, here, 90, 95, "Old Bank"};
+    Play(100);
+    EXPECT_FALSE(ashen::places::g_mapRequest.pending);
+    EXPECT_TRUE(map->IsOn());
+    EXPECT_STREQ(map->StatusText(), "the window is open");
+    const std::string text = DrawWindows();
+    EXPECT_TRUE(Has(text, "Follow me")) << text;
+
+    map->Switch(false);
+    Save();
+    EXPECT_TRUE(Has(Ini(), "window = 0"));
+}
+
+}  // namespace
