@@ -2,13 +2,16 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/game/objects.h"
 #include "core/host/registry.h"
 #include "core/host/tick.h"
 #include "core/overlay/hotkeys.h"
 #include "core/sdk.h"
+#include "learned/worldgraph.h"
 #include "modules/map_label_layout.h"
 #include "modules/map_view.h"
 #include "places/player_map.h"
@@ -29,6 +32,11 @@ const Layer kLayers[kLayerCount] = {
     {"Dungeon entrances", "entrances", 0xFFFFFFFFu, 5, "From the maps of others"},
     {"Community locations", "catalog", 0xFFFFBE8Cu, 3, "From the maps of others"},
 };
+
+std::string ZoomText(int32_t zoom) {
+    if (zoom < 0) return "1/" + std::to_string(1 << std::min(-zoom, 3));
+    return std::to_string(zoom) + "x";
+}
 
 bool TakesRequest(const places::MapRequest& request, bool inWorld, int32_t playerMap) {
     return request.map >= 0 && inWorld && request.map == playerMap;
@@ -133,13 +141,36 @@ void Map::OnDraw() {
     ImGui::End();
 }
 
-// The tool bar and the view with the player's name and the ringed spot.
+// The tool bar, the position line and the view with the ringed spot.
 void Map::DrawWindow() {
+    int32_t player[2] = {0, 0};
+    const bool placed = nav::PlayerTile(player);
+    const int32_t playerMap = nav::PlayerMap();
+    if (m_ring && m_ringMap != playerMap) m_ring = false;
+
     if (ImGui::SmallButton("-")) m_view.StepZoom(-1);
     ImGui::SameLine();
     if (ImGui::SmallButton("+")) m_view.StepZoom(1);
     ImGui::SameLine();
+    ImGui::Text("Zoom %s", map::ZoomText(m_view.m_zoom).c_str());
+    ImGui::SetItemTooltip(
+        "The mouse wheel over the map zooms too, about the place the pointer is on.\nAt 1/8 the whole overworld "
+        "fits a window of 512 pixels.");
+    ImGui::SameLine();
     ImGui::Checkbox("Follow me", &m_view.m_follow);
+    ImGui::SetItemTooltip("Keeps the character in the middle. Dragging the map switches it off.");
+    ImGui::SameLine();
+    ImGui::Checkbox("Names", &m_labels);
+    if (m_ring) {
+        ImGui::SameLine();
+        const std::string clear = "Clear \"" + m_ringLabel + "\"";
+        if (ImGui::SmallButton(clear.c_str())) m_ring = false;
+    }
+    if (placed) {
+        ImGui::Text("%s - you are at %d, %d", worldgraph::MapNameOf(playerMap).c_str(), player[0], player[1]);
+        ImGui::SameLine();
+        ImGui::TextDisabled("   Drag: move the view.  Wheel: zoom.");
+    }
 
     const map::MapViewFrame frame = m_view.Draw("view");
     if (frame.shown) {
@@ -153,12 +184,11 @@ void Map::DrawWindow() {
         m_labelLayout.m_obstacles.clear();
         m_labelLayout.m_labels.clear();
         std::vector<std::string> texts;
-        int32_t player[2] = {0, 0};
-        if (nav::PlayerTile(player)) {
+        if (placed) {
             const ImVec2 at = screenOf(player[0], player[1]);
             m_labelLayout.m_obstacles.push_back({at.x - 7, at.y - 7, at.x + 7, at.y + 7});
         }
-        if (m_ring && m_ringMap == nav::PlayerMap()) {
+        if (m_ring) {
             const ImVec2 at = screenOf(m_ringX, m_ringY);
             draw->AddCircle(at, 9.0f, 0xC8000000u, 0, 4.0f);
             draw->AddCircle(at, 9.0f, kRingColour, 0, 2.0f);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "places/list_helpers.h"
 
@@ -18,6 +19,9 @@ struct Layer {
 
 inline constexpr int kLayerCount = 12;
 extern const Layer kLayers[kLayerCount];
+
+// The zoom as the tool bar shows it: "1/8" .. "1/2", "1x" .. "8x".
+std::string ZoomText(int32_t zoom);
 
 // Whether the window takes a request: one for the character's own map,
 // while in the world.

@@ -34,6 +34,12 @@ TEST(MapRequests, OnlyRequestsForTheCharactersMapInTheWorldAreTaken) {
     }
 }
 
+TEST(MapZoomText, AsTheToolBarShowsIt) {
+    const std::vector<std::pair<int32_t, std::string>> cases = {
+        {-3, "1/8"}, {-2, "1/4"}, {-1, "1/2"}, {1, "1x"}, {6, "6x"}, {8, "8x"}};
+    for (const auto& [zoom, text] : cases) EXPECT_EQ(ashen::map::ZoomText(zoom), text) << zoom;
+}
+
 TEST(MapLayers, TwelveLayersWithTheirSettingsKeys) {
     std::vector<std::string> keys;
     for (const ashen::map::Layer& layer : ashen::map::kLayers) keys.push_back(layer.key);
@@ -61,11 +67,7 @@ protected:
         ASSERT_EQ(ashen::platform::WriteWhole(m_folder / "Tarnwick.ini", ini, false), ashen::platform::kOk);
         StartModules();
     }
-    std::string Ini() {
-        std::string text;
-        ashen::platform::ReadWhole(m_folder / "Tarnwick.ini", text);
-        return text;
-    }
+    std::string Ini() const { return Read("Tarnwick.ini"); }
     static bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 };
 
@@ -101,6 +103,8 @@ TEST_F(MapModule, ARequestForTheCharactersMapOpensTheWindowOnce) {
     EXPECT_STREQ(map->StatusText(), "the window is open");
     const std::string text = DrawWindows();
     EXPECT_TRUE(Has(text, "Follow me")) << text;
+    EXPECT_TRUE(Has(text, "[ Clear \"Old Bank\" ]")) << text;
+    EXPECT_TRUE(Has(text, "map 1 - you are at 100, 100")) << text;
 
     map->Switch(false);
     Save();
