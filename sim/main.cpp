@@ -280,6 +280,11 @@ int main() {
         if (frame == 2960) ashen::overlay::OpenMenuAt("Bestiary");
         if (frame == 3060) ashen::overlay::OpenMenuAt("Game Data");
         if (frame == 3160) ashen::overlay::OpenMenuAt("");
+        // The map window, following the player.
+        if (frame == 3200) {
+            const auto hold = ashen::internal::LockHost();
+            ashen::sdk::Hold(*ashen::internal::ModuleNamed("Map"), ashen::sdk::UserOwner());
+        }
         if (frame >= 3300) PlayADeath(game, frame - 3300);
 
         // Real time passes between the client's frames: the file writer keeps up.

@@ -14,6 +14,7 @@
 #include "core/data/tables.h"
 #include "core/host/creation.h"
 #include "core/host/registry.h"
+#include "core/overlay/menu.h"
 #include "core/settings/config.h"
 #include "data/monster_tables.h"
 #include "core/game/client_records.h"
@@ -21,6 +22,8 @@
 #include "core/sdk.h"
 #include "learned/deathlog.h"
 #include "learned/droprates.h"
+#include "places/list_helpers.h"
+#include "places/player_map.h"
 #include "sim/kit/client_data.h"
 #include "tests/pictures/picture_session.h"
 #include "tests/support/learned_stores.h"
@@ -160,6 +163,25 @@ public:
         Play(31000, 250);
     }
 
+    // The map window at a zoom step, on the small world's loaded chunks, with
+    // a spot ringed by a map request; the menu closed.
+    void ShowTheMap(int32_t zoom) {
+        if (!m_mapsLaid) {
+            m_game.LaySmallMaps();
+            m_mapsLaid = true;
+        }
+        {
+            const auto hold = internal::LockHost();
+            ashen::Config("Map").SetInt("zoom", zoom);
+            ashen::Config("Map").SetInt("window", 1);
+            internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Map")));
+        }
+        ashen::places::g_mapRequest = {true, ashen::nav::PlayerMap(), 103, 98, "Old Mine Bank"};
+        ashen::overlay::OpenMenuAt("");
+        Play(1000, 250);
+    }
+    bool m_mapsLaid = false;
+
     static constexpr int32_t kPicturedType = 45;
 
     // The bestiary shows the generated tables; the pictured monster, line 7
@@ -214,6 +236,8 @@ const std::vector<ModulePicture> kPictures = {
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
     {"target-frame.png", nullptr, &ShowTheTargetFrame},
     {"death-log.png", "Death Log", &ShowTheDeaths},
+    {"map-window.png", nullptr, [] { g_session->ShowTheMap(6); }},
+    {"map-window-far.png", nullptr, [] { g_session->ShowTheMap(1); }},
 };
 
 TEST_F(ModulePictures, OnePicturePerLine) {
