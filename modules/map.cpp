@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/overlay/hotkeys.h"
 #include "core/sdk.h"
 #include "learned/worldgraph.h"
+#include "modules/danger.h"
 #include "modules/map_label_layout.h"
 #include "modules/map_view.h"
 #include "places/player_map.h"
@@ -38,6 +40,108 @@ std::string ZoomText(int32_t zoom) {
     return std::to_string(zoom) + "x";
 }
 
+int32_t ObjectLayer(bool attackable, bool friendly, int64_t msSinceHit, bool inUse, bool playerCharacter, bool self) {
+    if (attackable && (!friendly || (msSinceHit >= 0 && msSinceHit < 8000))) return 0;
+    if (inUse && playerCharacter && !self) return 1;
+    return -1;
+}
+
+namespace {
+constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ull;
+constexpr uint64_t kFnvPrime = 0x100000001B3ull;
+uint64_t Fnv(uint64_t hash, const unsigned char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
+    return hash;
+}
+uint64_t FnvInt(uint64_t hash, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                    static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    return Fnv(hash, bytes, 4);
+}
+}  // namespace
+
+uint64_t TextKey(const std::string& text) {
+    return Fnv(kFnvBasis, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+uint64_t IdentityKey(uint64_t textKey, int32_t x, int32_t y) { return FnvInt(FnvInt(textKey, y), x); }
+
+bool EdgeArrowAt(float x0, float y0, float w, float h, float targetX, float targetY, EdgeArrow& arrow) {
+    const float left = x0 + 10, top = y0 + 10, right = x0 + w - 10, bottom = y0 + h - 10;
+    if (!(right > left && bottom > top)) return false;
+    const float cx = (left + right) * 0.5f, cy = (top + bottom) * 0.5f;
+    const float dx = targetX - cx, dy = targetY - cy;
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (!(length >= 1.0f)) return false;
+    float t = 1.0f;
+    if (dx != 0.0f) t = std::min(t, ((dx > 0 ? right : left) - cx) / dx);
+    if (dy != 0.0f) t = std::min(t, ((dy > 0 ? bottom : top) - cy) / dy);
+    arrow.tipX = cx + t * dx;
+    arrow.tipY = cy + t * dy;
+    arrow.ux = dx / length;
+    arrow.uy = dy / length;
+    return true;
+}
+
+void DrawIcon(ImDrawList* draw, float x, float y, int32_t kind, uint32_t colour, float r, bool outlined) {
+    constexpr uint32_t kShadow = 0xC8000000u;
+    switch (kind) {
+    case 0:
+    case 1:
+        draw->AddCircleFilled(ImVec2(x, y), r + 1, kShadow);
+        draw->AddCircleFilled(ImVec2(x, y), r, colour);
+        if (kind == 1) draw->AddCircleFilled(ImVec2(x, y), 0.45f * r, 0xFFFFFFFFu);
+        break;
+    case 2:
+        if (outlined) {
+            draw->AddRect(ImVec2(x - r - 1, y - r - 1), ImVec2(x + r + 1, y + r + 1), kShadow, 0, 0, 3);
+            draw->AddRect(ImVec2(x - r - 1, y - r - 1), ImVec2(x + r + 1, y + r + 1), colour, 0, 0, 1.5f);
+        } else {
+            draw->AddRectFilled(ImVec2(x - r - 1, y - r - 1), ImVec2(x + r + 1, y + r + 1), kShadow);
+            draw->AddRectFilled(ImVec2(x - r, y - r), ImVec2(x + r, y + r), colour);
+        }
+        break;
+    case 3:
+        draw->AddQuadFilled(ImVec2(x, y - r - 1.5f), ImVec2(x + r + 1.5f, y), ImVec2(x, y + r + 1.5f),
+                            ImVec2(x - r - 1.5f, y), kShadow);
+        draw->AddQuadFilled(ImVec2(x, y - r), ImVec2(x + r, y), ImVec2(x, y + r), ImVec2(x - r, y), colour);
+        break;
+    case 4:
+        draw->AddTriangleFilled(ImVec2(x, y - r - 2), ImVec2(x + r + 1.7f, y + r + 1), ImVec2(x - r - 1.7f, y + r + 1),
+                                kShadow);
+        draw->AddTriangleFilled(ImVec2(x, y - r), ImVec2(x + r, y + r), ImVec2(x - r, y + r), colour);
+        break;
+    case 5:
+        draw->AddTriangleFilled(ImVec2(x, y + r + 2), ImVec2(x - r - 1.7f, y - r - 1), ImVec2(x + r + 1.7f, y - r - 1),
+                                kShadow);
+        draw->AddTriangleFilled(ImVec2(x, y + r), ImVec2(x - r, y - r), ImVec2(x + r, y - r), colour);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawEdgeArrow(ImDrawList* draw, float x0, float y0, float w, float h, float targetX, float targetY,
+                   uint32_t colour, const std::string& label) {
+    EdgeArrow a;
+    if (!EdgeArrowAt(x0, y0, w, h, targetX, targetY, a)) return;
+    const float nx = -a.uy, ny = a.ux;
+    const auto at = [&](float along, float across) {
+        return ImVec2(a.tipX + along * a.ux + across * nx, a.tipY + along * a.uy + across * ny);
+    };
+    draw->AddTriangleFilled(at(2, 0), at(-16, 8.06f), at(-16, -8.06f), 0xDC000000u);
+    draw->AddTriangleFilled(at(0, 0), at(-14, 6.82f), at(-14, -6.82f), colour);
+    if (label.empty()) return;
+    const ImVec2 size = ImGui::CalcTextSize(label.c_str());
+    const ImVec2 centre = at(-22, 0);
+    const auto clampLow = [](float v, float low, float high) { return high < low ? low : std::clamp(v, low, high); };
+    const float tx = clampLow(centre.x - size.x / 2, x0 + 4, x0 + w - size.x - 4);
+    const float ty = clampLow(centre.y - size.y / 2, y0 + 4, y0 + h - size.y - 4);
+    draw->AddRectFilled(ImVec2(tx - 3, ty - 1), ImVec2(tx + size.x + 3, ty + size.y + 1), 0xAA000000u, 3);
+    draw->AddText(ImVec2(tx, ty), 0xFFFFFFFFu, label.c_str());
+}
+
 bool TakesRequest(const places::MapRequest& request, bool inWorld, int32_t playerMap) {
     return request.map >= 0 && inWorld && request.map == playerMap;
 }
@@ -48,7 +152,7 @@ namespace {
 
 using namespace ashen;
 
-constexpr uint32_t kRingColour = 0xFF00FFFFu;
+constexpr uint32_t kRingColour = 0xFF3CEBFFu;
 
 class Map final : public Module {
 public:
@@ -79,6 +183,7 @@ private:
     bool m_labels = true;
     bool m_layersPanel = true;
     bool m_show[map::kLayerCount] = {};
+    int32_t m_layerCount[map::kLayerCount] = {};
     bool m_ring = false;
     bool m_ringFocus = false;
     int32_t m_ringMap = -1, m_ringX = 0, m_ringY = 0;
@@ -188,13 +293,55 @@ void Map::DrawWindow() {
             const ImVec2 at = screenOf(player[0], player[1]);
             m_labelLayout.m_obstacles.push_back({at.x - 7, at.y - 7, at.x + 7, at.y + 7});
         }
-        if (m_ring) {
+        const auto inView = [&](int32_t x, int32_t y) {
+            return x >= frame.left && y >= frame.top && x < frame.left + frame.tilesWide &&
+                   y < frame.top + frame.tilesHigh;
+        };
+        const float baseRadius = std::max(1.0f, frame.pixelsPerTile) / 2 + 2;
+        int32_t counts[map::kLayerCount] = {};
+        // Enemies and other players in view: marks without labels.
+        const game::Object self = game::PlayerObject();
+        const int64_t now = static_cast<int64_t>(sdk::MsSinceStart());
+        const danger::Combat& combat = danger::CombatMemory();
+        for (const game::Object object : game::AllObjects()) {
+            if (game::ObjectMap(object) != playerMap) continue;
+            const auto id = static_cast<int32_t>(game::ObjectId(object));
+            const auto hit = combat.lastHit.find(id);
+            const bool isSelf = game::ObjectId(object) == game::PlayerId() || (self && object.record == self.record);
+            const int32_t layer = map::ObjectLayer(game::IsAttackable(object), game::IsFriendly(object),
+                                                   hit == combat.lastHit.end() ? -1 : now - hit->second,
+                                                   (game::ObjectFlags(object) & 1u) != 0,
+                                                   game::ObjectIsCharacter(object), isSelf);
+            if (layer < 0) continue;
+            ++counts[layer];
+            const int32_t x = game::ObjectX(object), y = game::ObjectY(object);
+            if (!m_show[layer] || !inView(x, y)) continue;
+            const ImVec2 at = screenOf(x, y);
+            const float r = baseRadius + 0.5f;
+            map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, map::kLayers[layer].colour, r, false);
+            m_labelLayout.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
+        }
+        std::copy(std::begin(counts), std::end(counts), m_layerCount);
+
+        if (m_ring && !inView(m_ringX, m_ringY)) {
             const ImVec2 at = screenOf(m_ringX, m_ringY);
-            draw->AddCircle(at, 9.0f, 0xC8000000u, 0, 4.0f);
-            draw->AddCircle(at, 9.0f, kRingColour, 0, 2.0f);
+            map::DrawEdgeArrow(draw, frame.imageX, frame.imageY, frame.imageWidth, frame.imageHeight, at.x, at.y,
+                               kRingColour, m_ringLabel);
+        } else if (m_ring) {
+            const ImVec2 at = screenOf(m_ringX, m_ringY);
+            const float r = std::max(1.0f, frame.pixelsPerTile) + 12;
+            draw->AddCircle(at, r, 0xDC000000u, 0, 4.5f);
+            draw->AddCircle(at, r, kRingColour, 0, 2.5f);
+            for (const float side : {-1.0f, 1.0f}) {
+                const ImVec2 from(at.x + side * (r + 6), at.y), to(at.x + side * (r - 3), at.y);
+                draw->AddLine(from, to, 0x96000000u, 4);
+                draw->AddLine(from, to, kRingColour, 2);
+            }
             if (m_labels && !m_ringLabel.empty()) {
                 const ImVec2 size = ImGui::CalcTextSize(m_ringLabel.c_str());
-                m_labelLayout.m_labels.push_back({at.x, at.y, 9.0f, size.x, size.y, 0, 1, 1});
+                const uint64_t key = map::TextKey(m_ringLabel);
+                m_labelLayout.m_labels.push_back(
+                    {at.x, at.y, r, size.x, size.y, 0, map::IdentityKey(key, m_ringX, m_ringY), key});
                 texts.push_back(m_ringLabel);
             }
         }

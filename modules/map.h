@@ -7,6 +7,8 @@
 
 #include "places/list_helpers.h"
 
+struct ImDrawList;
+
 namespace ashen::map {
 
 struct Layer {
@@ -22,6 +24,34 @@ extern const Layer kLayers[kLayerCount];
 
 // The zoom as the tool bar shows it: "1/8" .. "1/2", "1x" .. "8x".
 std::string ZoomText(int32_t zoom);
+
+// The layer of an object around the player: 0 an enemy (attackable, and not
+// friendly or it hit the player less than 8000 ms ago; `msSinceHit` below 0:
+// never), 1 another player (a player character in use that is not the
+// player), -1 neither.
+int32_t ObjectLayer(bool attackable, bool friendly, int64_t msSinceHit, bool inUse, bool playerCharacter, bool self);
+
+// Label keys: 64-bit FNV-1a of the text, and that hash continued over the
+// tile's y and x (4 bytes each, least significant first).
+uint64_t TextKey(const std::string& text);
+uint64_t IdentityKey(uint64_t textKey, int32_t x, int32_t y);
+
+// Where the arrow towards a point outside the picture (x0, y0, w, h) sits:
+// where the ray from the centre of the rectangle 10 px inside leaves it.
+// False when there is nothing to draw (no inner area, the point at the centre).
+struct EdgeArrow {
+    float tipX = 0, tipY = 0;  // the tip
+    float ux = 0, uy = 0;      // the direction it points
+};
+bool EdgeArrowAt(float x0, float y0, float w, float h, float targetX, float targetY, EdgeArrow& arrow);
+
+// A mark's icon of that kind (see Layer::icon; others draw nothing), over a
+// slightly larger black one.
+void DrawIcon(ImDrawList* draw, float x, float y, int32_t kind, uint32_t colour, float radius, bool outlined);
+// An arrow at the picture's inner edge towards a point outside it, with an
+// optional label 22 px further in.
+void DrawEdgeArrow(ImDrawList* draw, float x0, float y0, float w, float h, float targetX, float targetY,
+                   uint32_t colour, const std::string& label);
 
 // Whether the window takes a request: one for the character's own map,
 // while in the world.

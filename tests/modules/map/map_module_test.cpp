@@ -40,6 +40,53 @@ TEST(MapZoomText, AsTheToolBarShowsIt) {
     for (const auto& [zoom, text] : cases) EXPECT_EQ(ashen::map::ZoomText(zoom), text) << zoom;
 }
 
+TEST(MapMarks, EnemiesAndOtherPlayersByWhatTheObjectIs) {
+    struct Case {
+        const char* what;
+        bool attackable, friendly;
+        int64_t msSinceHit;
+        bool inUse, playerCharacter, self;
+        int32_t layer;
+    };
+    const std::vector<Case> cases = {
+        {"a hostile creature", true, false, -1, true, false, false, 0},
+        {"a friendly creature", true, true, -1, true, false, false, -1},
+        {"a friendly one that just hit", true, true, 7999, true, false, false, 0},
+        {"a friendly one that hit 8 s ago", true, true, 8000, true, false, false, -1},
+        {"a hostile player", true, false, -1, true, true, false, 0},
+        {"another player", false, false, -1, true, true, false, 1},
+        {"a player not in use", false, false, -1, false, true, false, -1},
+        {"the player", false, false, -1, true, true, true, -1},
+        {"a bystander", false, true, -1, true, false, false, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ashen::map::ObjectLayer(c.attackable, c.friendly, c.msSinceHit, c.inUse, c.playerCharacter, c.self),
+                  c.layer)
+            << c.what;
+    }
+}
+
+TEST(MapMarks, LabelKeysAreFnv1aOfTheTextThenTheTile) {
+    EXPECT_EQ(ashen::map::TextKey(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(ashen::map::TextKey("a"), 0xaf63dc4c8601ec8cull);
+    const uint64_t key = ashen::map::TextKey("Bank");
+    EXPECT_NE(ashen::map::IdentityKey(key, 1, 2), ashen::map::IdentityKey(key, 2, 1));
+    EXPECT_EQ(ashen::map::IdentityKey(key, 1, 2), ashen::map::IdentityKey(key, 1, 2));
+}
+
+TEST(MapMarks, EdgeArrowsSitOnTheInnerEdgeTowardsTheTarget) {
+    ashen::map::EdgeArrow a;
+    EXPECT_FALSE(ashen::map::EdgeArrowAt(0, 0, 400, 300, 200, 150, a)) << "the target at the centre";
+    EXPECT_FALSE(ashen::map::EdgeArrowAt(0, 0, 20, 300, 1000, 150, a)) << "no inner area";
+    ASSERT_TRUE(ashen::map::EdgeArrowAt(0, 0, 400, 300, 5000, 150, a));
+    EXPECT_FLOAT_EQ(a.tipX, 390);  // 10 px in from the right edge
+    EXPECT_FLOAT_EQ(a.tipY, 150);
+    EXPECT_FLOAT_EQ(a.ux, 1);
+    ASSERT_TRUE(ashen::map::EdgeArrowAt(0, 0, 400, 300, 200, -1000, a));
+    EXPECT_FLOAT_EQ(a.tipY, 10);
+    EXPECT_FLOAT_EQ(a.uy, -1);
+}
+
 TEST(MapLayers, TwelveLayersWithTheirSettingsKeys) {
     std::vector<std::string> keys;
     for (const ashen::map::Layer& layer : ashen::map::kLayers) keys.push_back(layer.key);
