@@ -12,6 +12,7 @@
 #include "core/host/tick.h"
 #include "core/overlay/hotkeys.h"
 #include "core/sdk.h"
+#include "core/settings/schema.h"
 #include "learned/worldgraph.h"
 #include "modules/danger.h"
 #include "modules/map_label_layout.h"
@@ -142,6 +143,20 @@ void DrawEdgeArrow(ImDrawList* draw, float x0, float y0, float w, float h, float
     draw->AddText(ImVec2(tx, ty), 0xFFFFFFFFu, label.c_str());
 }
 
+std::vector<places::Place> AsListed(const std::vector<places::Place>& saved) {
+    std::vector<places::Place> listed = saved;
+    for (places::Place& place : listed) {
+        place.kind = places::kSavedPlace;
+        place.source = "My places";
+        place.trust = places::kYours;
+    }
+    return listed;
+}
+
+bool SavableName(const std::string& name) {
+    return !name.empty() && name.find_first_of("|;\r\n") == std::string::npos;
+}
+
 bool TakesRequest(const places::MapRequest& request, bool inWorld, int32_t playerMap) {
     return request.map >= 0 && inWorld && request.map == playerMap;
 }
@@ -156,6 +171,11 @@ constexpr uint32_t kRingColour = 0xFF3CEBFFu;
 
 class Map final : public Module {
 public:
+    Map() {
+        m_savedPlaces = places::Register(
+            this, "My places", 1 << places::kSavedPlace,
+            [this](std::vector<places::Place>& out) { out = map::AsListed(m_myPlaces); }, nullptr, 2000);
+    }
     const char* Title() override { return "Map"; }
     const char* Name() override { return "Map"; }
     int Kind() override { return 2; }
@@ -170,6 +190,9 @@ public:
     bool HasSwitch() override { return true; }
     bool IsOn() override { return m_window; }
     void Switch(bool on) override { m_window = on; }
+    void Declare(settings::Schema& schema) override {
+        schema.List("places", m_myPlaces, places::SavedPlaceFields);
+    }
     void OnLoad(Config& section) override;
     void OnSave(Config& section) override;
     void OnTick() override;
@@ -188,6 +211,8 @@ private:
     bool m_ringFocus = false;
     int32_t m_ringMap = -1, m_ringX = 0, m_ringY = 0;
     std::string m_ringLabel;
+    std::vector<places::Place> m_myPlaces;
+    places::Registration m_savedPlaces;
     map::LabelLayout m_labelLayout;
     map::MapView m_view;
 };
@@ -202,6 +227,7 @@ void Map::OnLoad(Config& section) {
         m_show[i] = section.Int((std::string("show_") + map::kLayers[i].key).c_str(), 1) != 0;
     }
     overlay::DeclareHotkey("Map", &m_hotkey);
+    places::MarkStale(this);
 }
 
 void Map::OnSave(Config& section) {

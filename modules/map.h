@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "places/list_helpers.h"
+#include "places/place_list.h"
 
 struct ImDrawList;
 
@@ -52,6 +54,13 @@ void DrawIcon(ImDrawList* draw, float x, float y, int32_t kind, uint32_t colour,
 // optional label 22 px further in.
 void DrawEdgeArrow(ImDrawList* draw, float x0, float y0, float w, float h, float targetX, float targetY,
                    uint32_t colour, const std::string& label);
+
+// The saved places as the global place list shows them: saved places of
+// "My places", trusted as the user's own.
+std::vector<places::Place> AsListed(const std::vector<places::Place>& saved);
+// Whether a place may be saved under that name: not empty, without "|", ";",
+// CR or LF.
+bool SavableName(const std::string& name);
 
 // Whether the window takes a request: one for the character's own map,
 // while in the world.

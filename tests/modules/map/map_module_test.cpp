@@ -8,6 +8,7 @@
 #include "core/platform/platform.h"
 #include "modules/map.h"
 #include "places/list_helpers.h"
+#include "places/place_list.h"
 #include "places/player_map.h"
 #include "tests/support/module_session.h"
 
@@ -156,6 +157,70 @@ TEST_F(MapModule, ARequestForTheCharactersMapOpensTheWindowOnce) {
     map->Switch(false);
     Save();
     EXPECT_TRUE(Has(Ini(), "window = 0"));
+}
+
+TEST(MapSavedPlaces, NamesThatMaySaveAndHowTheListShowsThem) {
+    const std::vector<std::pair<std::string, bool>> names = {
+        {"Dry Well", true}, {"", false}, {"a|b", false}, {"a;b", false}, {"a\rb", false}, {"a\nb", false},
+        {"back\\slash", true}};
+    for (const auto& [name, savable] : names) EXPECT_EQ(ashen::map::SavableName(name), savable) << name;
+    ashen::places::Place mine;
+    mine.name = "Camp";
+    const std::vector<ashen::places::Place> listed = ashen::map::AsListed({mine});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].kind, ashen::places::kSavedPlace);
+    EXPECT_EQ(listed[0].source, "My places");
+    EXPECT_EQ(listed[0].trust, ashen::places::kYours);
+}
+
+// The saved places as the global list shows them: name, map, x, y, what.
+std::vector<std::string> Listed() {
+    std::vector<std::string> out;
+    ashen::places::Query query;
+    query.source = "My places";
+    ashen::places::ForEach(query, [&](const ashen::places::Place& p) {
+        EXPECT_EQ(p.kind, ashen::places::kSavedPlace);
+        EXPECT_EQ(p.trust, ashen::places::kYours);
+        out.push_back(p.name + "," + std::to_string(p.map) + "," + std::to_string(p.x) + "," + std::to_string(p.y) +
+                      "," + p.what);
+    });
+    return out;
+}
+
+TEST_F(MapModule, SavedPlacesReadFromTheSettingsAndWrittenBack) {
+    struct Case {
+        const char* what;
+        const char* section;
+        std::vector<std::string> listed;
+        std::vector<std::string> written;
+        std::vector<std::string> gone;
+    };
+    const std::vector<Case> cases = {
+        {"none", "", {}, {"places.rows = 0"}, {"places0"}},
+        {"a count of 3 with rows 0 and 2", "places.rows = 3\nplaces0 = A\\|B|1|2|3|w\nplaces2 = C|3\n",
+         {"A|B,1,2,3,w", "C,3,0,0,"},
+         {"places.rows = 2", "places0 = A\\|B|1|2|3|w", "places1 = C|3|0|0|"},
+         {"places2 ="}},
+        {"cells out of bounds", "places.rows = 1\nplaces0 = Deep|-7|2000000|-3|\n", {"Deep,-1,1000000,-3,"},
+         {"places0 = Deep|-1|1000000|-3|"}, {}},
+        {"the older form", "places = bare\nplaces10 = Far|3|5|6|x\nplaces2 = Near|3|1|2|y\n",
+         {"Near,3,1,2,y", "Far,3,5,6,x"},
+         {"places.rows = 2", "places0 = Near|3|1|2|y", "places1 = Far|3|5|6|x"},
+         {"places10", "places2 =", "places = bare"}},
+        {"a backslash in a name", "places.rows = 1\nplaces0 = back\\\\slash|0|1|1|\n", {"back\\slash,0,1,1,"},
+         {"places0 = back\\\\slash|0|1|1|"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartWith(std::string("[Map]\n") + c.section);
+        EXPECT_EQ(Listed(), c.listed);
+        Save();
+        const std::string ini = Ini();
+        for (const std::string& line : c.written) EXPECT_TRUE(Has(ini, line)) << line << "\n" << ini;
+        for (const std::string& line : c.gone) EXPECT_FALSE(Has(ini, line)) << line << "\n" << ini;
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
