@@ -366,8 +366,9 @@ void Map::DrawWindow() {
             if (m_labels && !m_ringLabel.empty()) {
                 const ImVec2 size = ImGui::CalcTextSize(m_ringLabel.c_str());
                 const uint64_t key = map::TextKey(m_ringLabel);
+                // Clear of the ring's strokes, which reach 6 px past it.
                 m_labelLayout.m_labels.push_back(
-                    {at.x, at.y, r, size.x, size.y, 0, map::IdentityKey(key, m_ringX, m_ringY), key});
+                    {at.x, at.y, r + 6, size.x, size.y, 0, map::IdentityKey(key, m_ringX, m_ringY), key});
                 texts.push_back(m_ringLabel);
             }
         }
@@ -379,7 +380,9 @@ void Map::DrawWindow() {
             draw->AddText(ImVec2(p.x + 1, p.y + 1), 0xFF000000u, texts[i].c_str());
             draw->AddText(ImVec2(p.x, p.y), kRingColour, texts[i].c_str());
         }
-        if (frame.hovered) ImGui::SetTooltip("%d, %d", frame.mouseX, frame.mouseY);
+        if (frame.hovered && frame.mouseX >= 0 && frame.mouseY >= 0) {
+            ImGui::SetTooltip("%d, %d", frame.mouseX, frame.mouseY);
+        }
     }
     if (m_view.m_childOpen) {
         ImGui::EndChild();

@@ -5,6 +5,7 @@
 //
 // A module's picture is one line of kPictures, and a link in the README.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <filesystem>
 #include <span>
@@ -178,7 +179,11 @@ public:
         }
         ashen::places::g_mapRequest = {true, ashen::nav::PlayerMap(), 103, 98, "Old Mine Bank"};
         ashen::overlay::OpenMenuAt("");
-        Play(1000, 250);
+        Play(500, 250);
+        // The window as the picture's screen holds it.
+        ImGui::SetWindowPos("Map##lite", ImVec2(20, 20));
+        ImGui::SetWindowSize("Map##lite", ImVec2(760, 560));
+        Play(500, 250);
     }
     bool m_mapsLaid = false;
 
