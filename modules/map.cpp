@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/game/objects.h"
 #include "core/host/registry.h"
+#include "core/game/player.h"
 #include "core/host/tick.h"
+#include "core/lore/lore.h"
 #include "core/overlay/hotkeys.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
@@ -17,6 +20,7 @@
 #include "modules/danger.h"
 #include "modules/map_label_layout.h"
 #include "modules/map_view.h"
+#include "places/place_sources.h"
 #include "places/player_map.h"
 
 namespace ashen::map {
@@ -155,6 +159,47 @@ std::vector<places::Place> AsListed(const std::vector<places::Place>& saved) {
 
 bool SavableName(const std::string& name) {
     return !name.empty() && name.find_first_of("|;\r\n") == std::string::npos;
+}
+
+int32_t PlaceLayer(const std::string& source, int32_t kind) {
+    if (source == "the community map" || source == "our notes") return 11;
+    if (source == placesources::kSpawnTableSource) return kind == places::kWay ? 10 : 9;
+    switch (kind) {
+    case places::kBank: return 4;
+    case places::kMerchant: return 5;
+    case places::kStation: return 6;
+    case places::kCreatures: return 7;
+    case places::kRareCreature: return 8;
+    default: return 3;
+    }
+}
+
+uint32_t SpawnColour(int32_t creatureLevel, int32_t playerLevel) {
+    if (creatureLevel < 0 || creatureLevel > playerLevel + 3) return 0xFF505AFFu;
+    if (creatureLevel <= playerLevel) return kLayers[9].colour;
+    return 0xFF50D7FFu;
+}
+
+std::string PlaceTooltip(const places::Place& place) {
+    std::string text = std::string(places::KindName(place.kind)) + ": " + place.name + " (" + place.source + "; " +
+                       places::TrustName(place.trust) + ")";
+    if (!place.detail.empty()) text += "\n" + place.detail;
+    return text;
+}
+
+uint64_t PlaceKey(const places::Place& place) {
+    uint64_t key = Fnv(kFnvBasis, reinterpret_cast<const unsigned char*>(place.name.data()), place.name.size());
+    key = Fnv(key, reinterpret_cast<const unsigned char*>(place.source.data()), place.source.size());
+    return FnvInt(FnvInt(key, place.y), place.x);
+}
+
+void OfferNearest(std::vector<FoundPlace>& nearest, FoundPlace found) {
+    constexpr size_t kNearest = 8;
+    if (nearest.size() >= kNearest && found.distance >= nearest.back().distance) return;
+    const auto at = std::upper_bound(nearest.begin(), nearest.end(), found.distance,
+                                     [](int32_t d, const FoundPlace& f) { return d < f.distance; });
+    nearest.insert(at, std::move(found));
+    if (nearest.size() > kNearest) nearest.pop_back();
 }
 
 bool TakesRequest(const places::MapRequest& request, bool inWorld, int32_t playerMap) {
@@ -314,7 +359,14 @@ void Map::DrawWindow() {
                                   frame.imageY + frame.imageHeight};
         m_labelLayout.m_obstacles.clear();
         m_labelLayout.m_labels.clear();
-        std::vector<std::string> texts;
+        std::vector<std::pair<std::string, uint32_t>> texts;  // beside each label: its text and colour
+        std::vector<std::string> hoverLines;
+        const float hoverRadius = std::max(6.0f, frame.pixelsPerTile);
+        const ImVec2 pointer = ImGui::GetIO().MousePos;
+        const auto hovers = [&](const ImVec2& at) {
+            const float dx = at.x - pointer.x, dy = at.y - pointer.y;
+            return frame.hovered && dx * dx + dy * dy <= hoverRadius * hoverRadius;
+        };
         if (placed) {
             const ImVec2 at = screenOf(player[0], player[1]);
             m_labelLayout.m_obstacles.push_back({at.x - 7, at.y - 7, at.x + 7, at.y + 7});
@@ -346,7 +398,47 @@ void Map::DrawWindow() {
             const float r = baseRadius + 0.5f;
             map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, map::kLayers[layer].colour, r, false);
             m_labelLayout.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
+            if (hovers(at) && hoverLines.size() < 8) {
+                char line[160];
+                const std::string name = game::ObjectName(object);
+                const int32_t health = game::ObjectHealth(object), most = game::ObjectMaxHealth(object);
+                if (layer == 0 && most > 0) {
+                    std::snprintf(line, sizeof line, "%s (enemy, level %d, %d%% health)", name.c_str(),
+                                  game::ObjectLevel(object), health * 100 / most);
+                } else {
+                    std::snprintf(line, sizeof line, "%s (%s, level %d)", name.c_str(),
+                                  layer == 0 ? "enemy" : "player", game::ObjectLevel(object));
+                }
+                hoverLines.emplace_back(line);
+            }
         }
+
+        // The places of the global list on this map.
+        places::Query query;
+        query.map = playerMap;
+        const int32_t playerLevel = game::PlayerLevel();
+        places::ForEach(query, [&](const places::Place& place) {
+            const int32_t layer = map::PlaceLayer(place.source, place.kind);
+            ++counts[layer];
+            if (!m_show[layer] || !inView(place.x, place.y)) return;
+            const ImVec2 at = screenOf(place.x, place.y);
+            uint32_t colour = map::kLayers[layer].colour;
+            if (layer == 9) {
+                const lore::Creature* creature = lore::Find(place.what);
+                colour = map::SpawnColour(creature && creature->known ? creature->level : -1, playerLevel);
+            }
+            const float r = baseRadius + (place.highlight ? 1.5f : 0.0f);
+            map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, colour, r, layer == 11 && !place.highlight);
+            m_labelLayout.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
+            if (m_labels && !(layer == 9 && frame.pixelsPerTile < 3)) {
+                const ImVec2 size = ImGui::CalcTextSize(place.name.c_str());
+                m_labelLayout.m_labels.push_back({at.x, at.y, r, size.x, ImGui::GetFontSize(),
+                                                  layer == 9 ? 3 : layer == 11 ? 2 : 1, map::PlaceKey(place),
+                                                  map::TextKey(place.name)});
+                texts.emplace_back(place.name, colour);
+            }
+            if (hovers(at) && hoverLines.size() < 8) hoverLines.push_back(map::PlaceTooltip(place));
+        });
         std::copy(std::begin(counts), std::end(counts), m_layerCount);
 
         if (m_ring && !inView(m_ringX, m_ringY)) {
@@ -369,18 +461,29 @@ void Map::DrawWindow() {
                 // Clear of the ring's strokes, which reach 6 px past it.
                 m_labelLayout.m_labels.push_back(
                     {at.x, at.y, r + 6, size.x, size.y, 0, map::IdentityKey(key, m_ringX, m_ringY), key});
-                texts.push_back(m_ringLabel);
+                texts.emplace_back(m_ringLabel, kRingColour);
             }
         }
         m_labelLayout.Arrange();
         for (size_t i = 0; i < texts.size(); ++i) {
             const map::LabelPlacement& p = m_labelLayout.m_placements[i];
             if (!p.placed) continue;
-            if (p.leader) draw->AddLine(ImVec2(p.fromX, p.fromY), ImVec2(p.toX, p.toY), 0xC8FFFFFFu);
-            draw->AddText(ImVec2(p.x + 1, p.y + 1), 0xFF000000u, texts[i].c_str());
-            draw->AddText(ImVec2(p.x, p.y), kRingColour, texts[i].c_str());
+            const auto& [text, colour] = texts[i];
+            if (p.leader) {
+                draw->AddLine(ImVec2(p.fromX, p.fromY), ImVec2(p.toX, p.toY), 0x96000000u, 3);
+                draw->AddLine(ImVec2(p.fromX, p.fromY), ImVec2(p.toX, p.toY), (colour & 0x00FFFFFFu) | 0xAA000000u);
+                const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+                draw->AddRectFilled(ImVec2(p.x - 3, p.y - 1), ImVec2(p.x + size.x + 3, p.y + size.y + 1), 0x8C000000u,
+                                    3);
+            }
+            draw->AddText(ImVec2(p.x + 1, p.y + 1), 0xE6000000u, text.c_str());
+            draw->AddText(ImVec2(p.x, p.y), colour, text.c_str());
         }
-        if (frame.hovered && frame.mouseX >= 0 && frame.mouseY >= 0) {
+        if (!hoverLines.empty()) {
+            std::string tip;
+            for (const std::string& line : hoverLines) tip += (tip.empty() ? "" : "\n") + line;
+            ImGui::SetTooltip("%s", tip.c_str());
+        } else if (frame.hovered && frame.mouseX >= 0 && frame.mouseY >= 0) {
             ImGui::SetTooltip("%d, %d", frame.mouseX, frame.mouseY);
         }
     }

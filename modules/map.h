@@ -62,6 +62,29 @@ std::vector<places::Place> AsListed(const std::vector<places::Place>& saved);
 // CR or LF.
 bool SavableName(const std::string& name);
 
+// The layer a place of the global list goes to: by its source first, then
+// its kind (3 to 11; places never fall into 0 to 2).
+int32_t PlaceLayer(const std::string& source, int32_t kind);
+// The colour of a Monster spawns mark by its creature's level (-1 unknown)
+// against the character's: the layer's own at or below, yellow up to 3
+// above, red beyond or unknown.
+uint32_t SpawnColour(int32_t creatureLevel, int32_t playerLevel);
+// "kind: name (source; trust)" and the where text on a second line.
+std::string PlaceTooltip(const places::Place& place);
+// The label identity of a place: FNV-1a over name, source, y and x.
+uint64_t PlaceKey(const places::Place& place);
+
+// One entry of the find list.
+struct FoundPlace {
+    int32_t distance = 0;  // Chebyshev, from the character's tile
+    std::string name;
+    std::string tooltip;
+    int32_t x = 0, y = 0;
+};
+// Offers a place to the list of the 8 nearest, nearest first; of equal
+// distances the earlier offered stays first.
+void OfferNearest(std::vector<FoundPlace>& nearest, FoundPlace found);
+
 // Whether the window takes a request: one for the character's own map,
 // while in the world.
 bool TakesRequest(const places::MapRequest& request, bool inWorld, int32_t playerMap);

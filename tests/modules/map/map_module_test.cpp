@@ -88,6 +88,56 @@ TEST(MapMarks, EdgeArrowsSitOnTheInnerEdgeTowardsTheTarget) {
     EXPECT_FLOAT_EQ(a.uy, -1);
 }
 
+TEST(MapPlaces, LayersBySourceThenKind) {
+    namespace places = ashen::places;
+    struct Case {
+        const char* source;
+        int32_t kind;
+        int32_t layer;
+    };
+    const std::vector<Case> cases = {
+        {"our notes", places::kPerson, 11},   {"the community map", places::kBank, 11},
+        {"the DU Vozuvuda", places::kWay, 10}, {"the DU Vozuvuda", places::kCreatures, 9},
+        {"Shops and Banks", places::kBank, 4}, {"Shops and Banks", places::kMerchant, 5},
+        {"Stations", places::kStation, 6},     {"Spawns Seen", places::kCreatures, 7},
+        {"Rare Watch", places::kRareCreature, 8}, {"anyone", places::kWaypoint, 3},
+        {"anyone", places::kPerson, 3},        {"My places", places::kSavedPlace, 3},
+        {"Our notes", places::kPerson, 3} /* whole, exact matches only */,
+    };
+    for (const Case& c : cases) EXPECT_EQ(ashen::map::PlaceLayer(c.source, c.kind), c.layer) << c.source << " " << c.kind;
+}
+
+TEST(MapPlaces, SpawnColoursByLevel) {
+    const uint32_t red = 0xFF505AFFu, yellow = 0xFF50D7FFu, own = ashen::map::kLayers[9].colour;
+    const std::vector<std::pair<int32_t, uint32_t>> cases = {{-1, red}, {14, red}, {13, yellow}, {11, yellow},
+                                                             {10, own}, {1, own}};
+    for (const auto& [level, colour] : cases) EXPECT_EQ(ashen::map::SpawnColour(level, 10), colour) << level;
+}
+
+TEST(MapPlaces, TheNearestEightNearestFirstTheEarlierOfEqualDistances) {
+    std::vector<ashen::map::FoundPlace> nearest;
+    for (int32_t d = 20; d >= 1; --d) ashen::map::OfferNearest(nearest, {d, "at " + std::to_string(d), "", d, 0});
+    ashen::map::OfferNearest(nearest, {8, "second at 8", "", 0, 0});
+    ashen::map::OfferNearest(nearest, {3, "second at 3", "", 0, 0});
+    std::vector<std::string> names;
+    for (const auto& f : nearest) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"at 1", "at 2", "at 3", "second at 3", "at 4", "at 5", "at 6", "at 7"}));
+}
+
+TEST(MapPlaces, TooltipsSayKindNameSourceAndTrust) {
+    ashen::places::Place p;
+    p.name = "Camp";
+    p.kind = ashen::places::kSavedPlace;
+    p.source = "My places";
+    p.trust = ashen::places::kYours;
+    EXPECT_EQ(ashen::map::PlaceTooltip(p), "saved place: Camp (My places; yours)");
+    p.detail = "by the well";
+    EXPECT_EQ(ashen::map::PlaceTooltip(p), "saved place: Camp (My places; yours)\nby the well");
+    ashen::places::Place q = p;
+    q.source = "Stations";
+    EXPECT_NE(ashen::map::PlaceKey(p), ashen::map::PlaceKey(q));
+}
+
 TEST(MapLayers, TwelveLayersWithTheirSettingsKeys) {
     std::vector<std::string> keys;
     for (const ashen::map::Layer& layer : ashen::map::kLayers) keys.push_back(layer.key);
@@ -153,6 +203,7 @@ TEST_F(MapModule, ARequestForTheCharactersMapOpensTheWindowOnce) {
     EXPECT_TRUE(Has(text, "Follow me")) << text;
     EXPECT_TRUE(Has(text, "[ Clear \"Old Bank\" ]")) << text;
     EXPECT_TRUE(Has(text, "map 1 - you are at 100, 100")) << text;
+
 
     map->Switch(false);
     Save();
