@@ -45,6 +45,79 @@ std::string ZoomText(int32_t zoom) {
     return std::to_string(zoom) + "x";
 }
 
+const char* LayerDescription(int32_t layer) {
+    static const char* const kDescriptions[kLayerCount] = {
+        "Enemies in view; the Markers page says what counts as dangerous.",
+        "Other players in view.",
+        "The members of your party, wherever the server last said they are on this map - also out of view.",
+        "The places you named: right click on the map, or \"Save where I stand\" on this page.",
+        "Bankers you have met. Reference banks are under Community locations.",
+        "Shopkeepers you have met. Reference shops are under Community locations.",
+        "The anvils, forges, ovens, looms and wells you have walked past (the Stations tab on Knowledge).",
+        "Where the monsters you walked past were standing (the Spawns seen tab on Knowledge).",
+        "Bosses and the monsters you watch for, where each was last seen (the Rare Watch page).",
+        "Where each kind of monster spawns, on the overworld and inside the dungeons, from the DU Vozuvuda "
+        "(the DU Vozuvuda's site). Green: at or below your level. Yellow: up to 3 above. Red: more, or it is not in "
+        "the game's data.",
+        "Dungeon and cave entrances, and inside them the ways down to deeper levels, from the DU Vozuvuda (the DU "
+        "Vozuvuda's site).",
+        "Shops, banks, trainers, quests, portals and named places from the community map's makers' community map, "
+        "and the quest people Tarnwick's own notes place.",
+    };
+    return layer >= 0 && layer < kLayerCount ? kDescriptions[layer] : "";
+}
+
+const Preset kPresets[kPresetCount] = {
+    {"All", 0xFFF, "Every layer."},
+    {"None", 0, "The bare map."},
+    {"Towns", 0xC7C,
+     "Where one goes: places, banks, merchants, stations, the community map and the ways into dungeons."},
+    {"Monsters", 0x787, "What there is to fight, and where it stands."},
+};
+
+const LayerGroup kGroups[kGroupCount] = {
+    {"Around you", {0, 1, 2, 0}, 3},
+    {"Places and services", {3, 4, 5, 6}, 4},
+    {"Creatures", {7, 8, 9, 0}, 3},
+    {"From the maps of others", {10, 11, 0, 0}, 2},
+};
+
+void ClickLayer(LayerShow& s, int32_t layer) {
+    if (layer < 0 || layer >= kLayerCount) return;
+    s.show[layer] = !s.show[layer];
+    s.only = -1;
+}
+
+int32_t ShownInGroup(const LayerShow& s, const LayerGroup& group) {
+    int32_t shown = 0;
+    for (int32_t i = 0; i < group.count; ++i) shown += s.show[group.layers[i]] ? 1 : 0;
+    return shown;
+}
+
+void ClickGroup(LayerShow& s, const LayerGroup& group) {
+    const bool all = ShownInGroup(s, group) == group.count;
+    for (int32_t i = 0; i < group.count; ++i) s.show[group.layers[i]] = !all;
+    s.only = -1;
+}
+
+void ApplyPreset(LayerShow& s, uint32_t mask) {
+    for (int32_t i = 0; i < kLayerCount; ++i) s.show[i] = (mask >> i & 1u) != 0;
+    s.only = -1;
+}
+
+void RightClickLayer(LayerShow& s, int32_t layer) {
+    if (layer < 0 || layer >= kLayerCount) return;
+    if (s.only == layer) {
+        std::copy(std::begin(s.before), std::end(s.before), s.show);
+        s.only = -1;
+        return;
+    }
+    if (s.only < 0) std::copy(std::begin(s.show), std::end(s.show), s.before);
+    std::fill(std::begin(s.show), std::end(s.show), false);
+    s.show[layer] = true;
+    s.only = layer;
+}
+
 int32_t ObjectLayer(bool attackable, bool friendly, int64_t msSinceHit, bool inUse, bool playerCharacter, bool self) {
     if (attackable && (!friendly || (msSinceHit >= 0 && msSinceHit < 8000))) return 0;
     if (inUse && playerCharacter && !self) return 1;
@@ -245,12 +318,13 @@ public:
 
 private:
     void DrawWindow();
+    void DrawLayersPanel();
 
     bool m_window = false;
     int m_hotkey = 0;
     bool m_labels = true;
     bool m_layersPanel = true;
-    bool m_show[map::kLayerCount] = {};
+    map::LayerShow m_layers;
     int32_t m_layerCount[map::kLayerCount] = {};
     bool m_ring = false;
     bool m_ringFocus = false;
@@ -269,9 +343,10 @@ void Map::OnLoad(Config& section) {
     m_layersPanel = section.Int("layers_panel", 1) != 0;
     m_view.SetZoom(section.Int("zoom", 2));
     for (int i = 0; i < map::kLayerCount; ++i) {
-        m_show[i] = section.Int((std::string("show_") + map::kLayers[i].key).c_str(), 1) != 0;
+        m_layers.show[i] = section.Int((std::string("show_") + map::kLayers[i].key).c_str(), 1) != 0;
     }
     overlay::DeclareHotkey("Map", &m_hotkey);
+    m_layers.only = -1;
     places::MarkStale(this);
 }
 
@@ -282,7 +357,7 @@ void Map::OnSave(Config& section) {
     section.SetInt("layers_panel", m_layersPanel ? 1 : 0);
     section.SetInt("zoom", m_view.m_zoom);
     for (int i = 0; i < map::kLayerCount; ++i) {
-        section.SetInt((std::string("show_") + map::kLayers[i].key).c_str(), m_show[i] ? 1 : 0);
+        section.SetInt((std::string("show_") + map::kLayers[i].key).c_str(), m_layers.show[i] ? 1 : 0);
     }
 }
 
@@ -336,6 +411,9 @@ void Map::DrawWindow() {
     ImGui::Checkbox("Follow me", &m_view.m_follow);
     ImGui::SetItemTooltip("Keeps the character in the middle. Dragging the map switches it off.");
     ImGui::SameLine();
+    ImGui::Checkbox("Layers", &m_layersPanel);
+    ImGui::SetItemTooltip("The list of layers at the side: what the map shows, and a box to find things on it.");
+    ImGui::SameLine();
     ImGui::Checkbox("Names", &m_labels);
     if (m_ring) {
         ImGui::SameLine();
@@ -348,6 +426,12 @@ void Map::DrawWindow() {
         ImGui::TextDisabled("   Drag: move the view.  Wheel: zoom.");
     }
 
+    if (m_layersPanel) {
+        ImGui::BeginChild("side", ImVec2(214, 0));
+        DrawLayersPanel();
+        ImGui::EndChild();
+        ImGui::SameLine();
+    }
     const map::MapViewFrame frame = m_view.Draw("view");
     if (frame.shown) {
         ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -393,7 +477,7 @@ void Map::DrawWindow() {
             if (layer < 0) continue;
             ++counts[layer];
             const int32_t x = game::ObjectX(object), y = game::ObjectY(object);
-            if (!m_show[layer] || !inView(x, y)) continue;
+            if (!m_layers.show[layer] || !inView(x, y)) continue;
             const ImVec2 at = screenOf(x, y);
             const float r = baseRadius + 0.5f;
             map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, map::kLayers[layer].colour, r, false);
@@ -420,7 +504,7 @@ void Map::DrawWindow() {
         places::ForEach(query, [&](const places::Place& place) {
             const int32_t layer = map::PlaceLayer(place.source, place.kind);
             ++counts[layer];
-            if (!m_show[layer] || !inView(place.x, place.y)) return;
+            if (!m_layers.show[layer] || !inView(place.x, place.y)) return;
             const ImVec2 at = screenOf(place.x, place.y);
             uint32_t colour = map::kLayers[layer].colour;
             if (layer == 9) {
@@ -490,6 +574,78 @@ void Map::DrawWindow() {
     if (m_view.m_childOpen) {
         ImGui::EndChild();
         m_view.m_childOpen = false;
+    }
+}
+
+// The layers by group with their counts, and the presets.
+void Map::DrawLayersPanel() {
+    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
+    const ImGuiStyle& style = ImGui::GetStyle();
+    for (int p = 0; p < map::kPresetCount; ++p) {
+        const map::Preset& preset = map::kPresets[p];
+        if (p > 0) {
+            const float needed = style.ItemSpacing.x + ImGui::CalcTextSize(preset.name).x + 2 * style.FramePadding.x;
+            if (ImGui::GetItemRectMax().x + needed <= right) ImGui::SameLine();
+        }
+        if (ImGui::SmallButton(preset.name)) map::ApplyPreset(m_layers, preset.mask);
+        ImGui::SetItemTooltip("%s", preset.tooltip);
+    }
+    const float rowHeight = ImGui::GetFontSize() + 4;
+    const auto rowWidth = [] { return std::max(60.0f, ImGui::GetContentRegionAvail().x); };
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImU32 disabled = ImGui::GetColorU32(ImGuiCol_TextDisabled);
+    const ImU32 hoveredFill = ImGui::GetColorU32(ImGuiCol_HeaderHovered);
+    for (const map::LayerGroup& group : map::kGroups) {
+        ImGui::PushID(group.name);
+        const int32_t shown = map::ShownInGroup(m_layers, group);
+        const bool all = shown == group.count;
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        if (ImGui::InvisibleButton("##group", ImVec2(rowWidth(), rowHeight))) map::ClickGroup(m_layers, group);
+        if (ImGui::IsItemHovered()) {
+            draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), hoveredFill, 4);
+            ImGui::SetTooltip(all ? "Click to hide all of these." : "Click to show all of these.");
+        }
+        const ImVec2 box(at.x + 2, at.y + (rowHeight - 10) / 2);
+        draw->AddRect(box, ImVec2(box.x + 10, box.y + 10), disabled);
+        if (all) {
+            draw->AddRectFilled(ImVec2(box.x + 2.5f, box.y + 2.5f), ImVec2(box.x + 7.5f, box.y + 7.5f), disabled);
+        } else if (shown > 0) {
+            draw->AddRectFilled(ImVec2(box.x + 2.5f, box.y + 4), ImVec2(box.x + 7.5f, box.y + 6), disabled);
+        }
+        draw->AddText(ImVec2(at.x + 18, at.y + 2), disabled, group.name);
+        for (int32_t i = 0; i < group.count; ++i) {
+            const int32_t layer = group.layers[i];
+            const map::Layer& row = map::kLayers[layer];
+            ImGui::PushID(layer);
+            const ImVec2 rowAt = ImGui::GetCursorScreenPos();
+            const float width = rowWidth();
+            if (ImGui::InvisibleButton("##layer", ImVec2(width, rowHeight),
+                                       ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight)) {
+                if (ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
+                    map::RightClickLayer(m_layers, layer);
+                } else {
+                    map::ClickLayer(m_layers, layer);
+                }
+            }
+            const bool on = m_layers.show[layer];
+            if (ImGui::IsItemHovered()) {
+                draw->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), hoveredFill, 4);
+                ImGui::SetTooltip("%s\n%s Right click: %s.", map::LayerDescription(layer),
+                                  on ? "Click to hide." : "Hidden. Click to show.",
+                                  m_layers.only == layer ? "what was shown before" : "only this");
+            }
+            map::DrawIcon(draw, rowAt.x + 20, rowAt.y + rowHeight / 2, row.icon, on ? row.colour : 0xFF76706Eu, 4,
+                          false);
+            draw->AddText(ImVec2(rowAt.x + 32, rowAt.y + 2), on ? ImGui::GetColorU32(ImGuiCol_Text) : disabled,
+                          row.title);
+            if (m_layerCount[layer] > 0) {
+                const std::string count = std::to_string(m_layerCount[layer]);
+                draw->AddText(ImVec2(rowAt.x + width - 4 - ImGui::CalcTextSize(count.c_str()).x, rowAt.y + 2),
+                              disabled, count.c_str());
+            }
+            ImGui::PopID();
+        }
+        ImGui::PopID();
     }
 }
 

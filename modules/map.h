@@ -85,6 +85,43 @@ struct FoundPlace {
 // distances the earlier offered stays first.
 void OfferNearest(std::vector<FoundPlace>& nearest, FoundPlace found);
 
+// The layer's description, for the layers panel's tooltip.
+const char* LayerDescription(int32_t layer);
+
+// What the layers panel shows: the shown flags, the layer shown alone (-1
+// none) and the flags as they were before it.
+struct LayerShow {
+    bool show[kLayerCount] = {};
+    int32_t only = -1;
+    bool before[kLayerCount] = {};
+};
+struct Preset {
+    const char* name;
+    uint32_t mask;  // bit i: layer i
+    const char* tooltip;
+};
+inline constexpr int kPresetCount = 4;
+extern const Preset kPresets[kPresetCount];
+struct LayerGroup {
+    const char* name;
+    int32_t layers[4];
+    int32_t count;
+};
+inline constexpr int kGroupCount = 4;
+extern const LayerGroup kGroups[kGroupCount];
+
+// A click on a layer's row flips it; on a group's row shows all of the
+// group unless all are shown, then hides them; a preset sets every flag.
+// Each ends showing one layer alone, without restoring.
+void ClickLayer(LayerShow& s, int32_t layer);
+void ClickGroup(LayerShow& s, const LayerGroup& group);
+void ApplyPreset(LayerShow& s, uint32_t mask);
+// A right click on a layer's row: shows it alone (saving the flags when no
+// layer was alone), or, on the layer already alone, restores them.
+void RightClickLayer(LayerShow& s, int32_t layer);
+// How many of the group's layers are shown.
+int32_t ShownInGroup(const LayerShow& s, const LayerGroup& group);
+
 // Whether the window takes a request: one for the character's own map,
 // while in the world.
 bool TakesRequest(const places::MapRequest& request, bool inWorld, int32_t playerMap);

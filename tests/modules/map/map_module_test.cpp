@@ -138,6 +138,55 @@ TEST(MapPlaces, TooltipsSayKindNameSourceAndTrust) {
     EXPECT_NE(ashen::map::PlaceKey(p), ashen::map::PlaceKey(q));
 }
 
+// The twelve flags as a string of 0 and 1, layer 0 first.
+std::string Flags(const ashen::map::LayerShow& s) {
+    std::string out;
+    for (const bool on : s.show) out += on ? '1' : '0';
+    return out;
+}
+
+TEST(MapLayersPanel, ShowingOneLayerAloneAndBack) {
+    namespace map = ashen::map;
+    constexpr int32_t kBanks = 4, kStations = 6;
+    struct Step {
+        char click;  // 'r' right, 'l' left, 'g' group "Places and services", 'p' preset Towns
+        int32_t layer;
+        const char* flags;
+        int32_t only;
+    };
+    const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+        {"alone, another alone, then back",
+         {{'r', kBanks, "000010000000", kBanks},
+          {'r', kStations, "000000100000", kStations},
+          {'r', kStations, "110011001011", -1}}},
+        {"alone, then a left click keeps the flags as they are",
+         {{'r', kBanks, "000010000000", kBanks},
+          {'l', kStations, "000010100000", -1},
+          {'r', kBanks, "000010000000", kBanks},
+          {'r', kBanks, "000010100000", -1}}},
+        {"a group shows all, then hides all",
+         {{'g', 0, "110111101011", -1}, {'g', 0, "110000001011", -1}}},
+        {"a preset ends showing one alone", {{'r', kBanks, "000010000000", kBanks}, {'p', 0, "001111100011", -1}}},
+    };
+    for (const auto& [what, steps] : cases) {
+        map::LayerShow s;
+        for (const char* c = "110011001011"; *c; ++c) s.show[c - "110011001011"] = *c == '1';
+        for (const Step& step : steps) {
+            if (step.click == 'r') map::RightClickLayer(s, step.layer);
+            if (step.click == 'l') map::ClickLayer(s, step.layer);
+            if (step.click == 'g') map::ClickGroup(s, map::kGroups[1]);
+            if (step.click == 'p') map::ApplyPreset(s, map::kPresets[2].mask);
+            EXPECT_EQ(Flags(s), step.flags) << what;
+            EXPECT_EQ(s.only, step.only) << what;
+        }
+    }
+    map::LayerShow s;
+    s.show[0] = true;
+    EXPECT_EQ(map::ShownInGroup(s, map::kGroups[0]), 1);
+    s.show[1] = s.show[2] = true;
+    EXPECT_EQ(map::ShownInGroup(s, map::kGroups[0]), 3);
+}
+
 TEST(MapLayers, TwelveLayersWithTheirSettingsKeys) {
     std::vector<std::string> keys;
     for (const ashen::map::Layer& layer : ashen::map::kLayers) keys.push_back(layer.key);
@@ -203,6 +252,7 @@ TEST_F(MapModule, ARequestForTheCharactersMapOpensTheWindowOnce) {
     EXPECT_TRUE(Has(text, "Follow me")) << text;
     EXPECT_TRUE(Has(text, "[ Clear \"Old Bank\" ]")) << text;
     EXPECT_TRUE(Has(text, "map 1 - you are at 100, 100")) << text;
+    EXPECT_TRUE(Has(text, "[ Towns ]")) << "the layers panel";
 
 
     map->Switch(false);
