@@ -18,6 +18,7 @@
 #include "core/game/containers.h"
 #include "core/game/client_records.h"
 #include "core/game/guild.h"
+#include "core/game/memory.h"
 #include "core/game/objects.h"
 #include "core/game/player.h"
 #include "core/game/projection.h"
@@ -280,10 +281,18 @@ int main() {
         if (frame == 2960) ashen::overlay::OpenMenuAt("Bestiary");
         if (frame == 3060) ashen::overlay::OpenMenuAt("Game Data");
         if (frame == 3160) ashen::overlay::OpenMenuAt("");
-        // The map window, following the player.
+        // The map window, following the player two steps away and back.
         if (frame == 3200) {
             const auto hold = ashen::internal::LockHost();
             ashen::sdk::Hold(*ashen::internal::ModuleNamed("Map"), ashen::sdk::UserOwner());
+        }
+        if (frame == 3210 || frame == 3260) {
+            const uintptr_t player = ashen::game::PlayerObject().record;
+            const int32_t away = frame == 3210 ? 2 : 0;
+            if (player) {
+                ashen::game::Write<int32_t>(player + ashen::game::kObjectX, 100 + away);
+                ashen::game::Write<int32_t>(player + ashen::game::kObjectY, 100 + away / 2);
+            }
         }
         if (frame >= 3300) PlayADeath(game, frame - 3300);
 
