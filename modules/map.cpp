@@ -532,6 +532,7 @@ void Map::DrawWindow() {
         } else if (m_ring) {
             const ImVec2 at = screenOf(m_ringX, m_ringY);
             const float r = std::max(1.0f, frame.pixelsPerTile) + 12;
+            m_labelLayout.m_obstacles.push_back({at.x - r - 6, at.y - r, at.x + r + 6, at.y + r});
             draw->AddCircle(at, r, 0xDC000000u, 0, 4.5f);
             draw->AddCircle(at, r, kRingColour, 0, 2.5f);
             for (const float side : {-1.0f, 1.0f}) {
