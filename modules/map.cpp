@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "core/host/tick.h"
 #include "core/lore/lore.h"
 #include "core/overlay/hotkeys.h"
+#include "core/overlay/widgets.h"
 #include "core/sdk.h"
+#include "core/text/text.h"
 #include "core/settings/schema.h"
 #include "learned/worldgraph.h"
 #include "modules/danger.h"
@@ -275,6 +278,31 @@ void OfferNearest(std::vector<FoundPlace>& nearest, FoundPlace found) {
     if (nearest.size() > kNearest) nearest.pop_back();
 }
 
+bool FinderKeeps(const places::Place& place, const FinderFilter& filter, bool searching) {
+    if (place.source == "the community map" || place.source == "our notes") return filter.community;
+    switch (place.kind) {
+    case places::kWay: return filter.dungeons;
+    case places::kCreatures:
+    case places::kRareCreature: return filter.monsters && searching;
+    case places::kBank:
+    case places::kMerchant:
+    case places::kStation:
+    case places::kPerson: return filter.shops;
+    default: return true;
+    }
+}
+
+void SortFound(std::vector<places::Place>& found, int32_t playerMap, int32_t x, int32_t y) {
+    const auto distance = [&](const places::Place& p) {
+        return std::max(std::abs(static_cast<int64_t>(p.x) - x), std::abs(static_cast<int64_t>(p.y) - y));
+    };
+    std::stable_sort(found.begin(), found.end(), [&](const places::Place& a, const places::Place& b) {
+        const bool hereA = playerMap >= 0 && a.map == playerMap, hereB = playerMap >= 0 && b.map == playerMap;
+        if (hereA != hereB) return hereA;
+        return hereA && distance(a) < distance(b);
+    });
+}
+
 bool TakesRequest(const places::MapRequest& request, bool inWorld, int32_t playerMap) {
     return request.map >= 0 && inWorld && request.map == playerMap;
 }
@@ -315,8 +343,11 @@ public:
     void OnSave(Config& section) override;
     void OnTick() override;
     void OnDraw() override;
+    void OnMenu() override;
 
 private:
+    void DrawFinder(bool inWorld, int32_t playerMap, const int32_t tile[2]);
+    void DrawMyPlaces(bool inWorld, int32_t playerMap, const int32_t tile[2]);
     void DrawWindow();
     void DrawLayersPanel();
 
@@ -332,6 +363,9 @@ private:
     std::string m_ringLabel;
     std::vector<places::Place> m_myPlaces;
     places::Registration m_savedPlaces;
+    char m_search[48] = {};
+    map::FinderFilter m_filter;
+    char m_placeName[64] = {};
     map::LabelLayout m_labelLayout;
     map::MapView m_view;
 };
@@ -575,6 +609,121 @@ void Map::DrawWindow() {
     if (m_view.m_childOpen) {
         ImGui::EndChild();
         m_view.m_childOpen = false;
+    }
+}
+
+void Map::OnMenu() {
+    const bool inWorld = game::InWorld();
+    const int32_t playerMap = inWorld ? nav::PlayerMap() : -1;
+    int32_t tile[2] = {0, 0};
+    if (inWorld) {
+        nav::PlayerTile(tile);
+        ImGui::Text("%s (map %d)   you are at %d, %d", nav::MapName().c_str(), playerMap, tile[0], tile[1]);
+    } else {
+        ImGui::TextDisabled("Not in the world: the map shows where you are once you are.");
+    }
+    overlay::SectionHeading("The map window");
+    ImGui::Checkbox("Show the map window", &m_window);
+    ImGui::SameLine();
+    overlay::HotkeyButton("Show / hide key", &m_hotkey);
+    ImGui::Checkbox("Write names next to the marks", &m_labels);
+    overlay::DescriptionLine("What the map shows is chosen in the list at the side of its window.");
+    DrawFinder(inWorld, playerMap, tile);
+    DrawMyPlaces(inWorld, playerMap, tile);
+}
+
+// The text of a place's row: distance on this map, else the map's name and the tile.
+std::string RowText(const places::Place& place, int32_t playerMap, const int32_t tile[2]) {
+    char text[512];
+    if (playerMap >= 0 && place.map == playerMap) {
+        const int32_t d = std::max(std::abs(place.x - tile[0]), std::abs(place.y - tile[1]));
+        std::snprintf(text, sizeof text, "%4d tiles  %s: %s", d, places::KindName(place.kind), place.name.c_str());
+    } else {
+        std::snprintf(text, sizeof text, "%s  %s: %s (%d, %d)", worldgraph::MapNameOf(place.map).c_str(),
+                      places::KindName(place.kind), place.name.c_str(), place.x, place.y);
+    }
+    return text;
+}
+
+void Map::DrawFinder(bool, int32_t playerMap, const int32_t tile[2]) {
+    overlay::SectionHeading("Find a place, a monster or a service");
+    ImGui::SetNextItemWidth(220);
+    ImGui::InputTextWithHint("##database", "place, service or monster", m_search, sizeof m_search);
+    ImGui::SameLine();
+    ImGui::Checkbox("Dungeons", &m_filter.dungeons);
+    ImGui::SameLine();
+    ImGui::Checkbox("Monsters", &m_filter.monsters);
+    ImGui::SameLine();
+    ImGui::Checkbox("Shops, banks, stations", &m_filter.shops);
+    ImGui::Checkbox("Community map locations", &m_filter.community);
+
+    places::Query query;
+    query.search = text::Lower(m_search);
+    const bool searching = m_search[0] != 0;
+    std::vector<places::Place> found;
+    places::ForEach(query, [&](const places::Place& place) {
+        if (map::FinderKeeps(place, m_filter, searching)) found.push_back(place);
+    });
+    map::SortFound(found, playerMap, tile[0], tile[1]);
+
+    ImGui::BeginChild("database", ImVec2(0, 170), ImGuiChildFlags_Borders);
+    if (found.empty()) ImGui::TextDisabled("Nothing matches. Type a monster's name to include spawn points.");
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(found.size()));
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            const places::Place& place = found[static_cast<size_t>(i)];
+            ImGui::PushID(i);
+            const int32_t at[2] = {place.x, place.y};
+            places::MapLink(place.map, at, place.name, "Map");
+            ImGui::SameLine();
+            ImGui::TextUnformatted(RowText(place, playerMap, tile).c_str());
+            if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", map::PlaceTooltip(place).c_str());
+            ImGui::PopID();
+        }
+    }
+    ImGui::EndChild();
+    overlay::DescriptionLine("Places on this map come first, nearest first. \"Map\" opens the map window on one; a "
+                             "place on another map says which map it is on.");
+}
+
+void Map::DrawMyPlaces(bool inWorld, int32_t playerMap, const int32_t tile[2]) {
+    overlay::SectionHeading("My places");
+    ImGui::BeginDisabled(!inWorld);
+    ImGui::SetNextItemWidth(170);
+    const bool entered = ImGui::InputTextWithHint("##place", "its name", m_placeName, sizeof m_placeName,
+                                                  ImGuiInputTextFlags_EnterReturnsTrue);
+    ImGui::SameLine();
+    const bool clicked = ImGui::Button("Save where I stand");
+    ImGui::EndDisabled();
+    if (inWorld && (entered || clicked) && map::SavableName(m_placeName)) {
+        places::Place place;
+        place.map = playerMap;
+        place.x = tile[0];
+        place.y = tile[1];
+        place.name = m_placeName;
+        m_myPlaces.push_back(place);
+        places::MarkStale(this);
+        m_placeName[0] = 0;
+    }
+    int forget = -1;
+    for (size_t i = 0; i < m_myPlaces.size(); ++i) {
+        const places::Place& place = m_myPlaces[i];
+        ImGui::PushID(static_cast<int>(i));
+        const int32_t at[2] = {place.x, place.y};
+        places::MapLink(place.map, at, place.name, "Map");
+        ImGui::SameLine();
+        if (ImGui::SmallButton("x")) forget = static_cast<int>(i);
+        ImGui::SetItemTooltip("Forget this place.");
+        ImGui::SameLine();
+        ImGui::Text("%s (%d, %d on %s)", place.name.c_str(), place.x, place.y,
+                    worldgraph::MapNameOf(place.map).c_str());
+        ImGui::PopID();
+    }
+    if (m_myPlaces.empty()) ImGui::TextDisabled("None yet. A right click on the map saves the spot under it too.");
+    if (forget >= 0) {
+        m_myPlaces.erase(m_myPlaces.begin() + forget);
+        places::MarkStale(this);
     }
 }
 

@@ -122,6 +122,20 @@ void RightClickLayer(LayerShow& s, int32_t layer);
 // How many of the group's layers are shown.
 int32_t ShownInGroup(const LayerShow& s, const LayerGroup& group);
 
+// The finder's check boxes.
+struct FinderFilter {
+    bool dungeons = true;
+    bool monsters = true;
+    bool shops = true;
+    bool community = true;
+};
+// Whether the finder lists a place that matched: by its source, then its
+// kind; creatures only with a search text.
+bool FinderKeeps(const places::Place& place, const FinderFilter& filter, bool searching);
+// Places on the character's map first, nearest first; the rest keep their
+// order (stable). `playerMap` below 0: not in the world.
+void SortFound(std::vector<places::Place>& found, int32_t playerMap, int32_t x, int32_t y);
+
 // Whether the window takes a request: one for the character's own map,
 // while in the world.
 bool TakesRequest(const places::MapRequest& request, bool inWorld, int32_t playerMap);

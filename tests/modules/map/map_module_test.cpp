@@ -187,6 +187,70 @@ TEST(MapLayersPanel, ShowingOneLayerAloneAndBack) {
     EXPECT_EQ(map::ShownInGroup(s, map::kGroups[0]), 3);
 }
 
+ashen::places::Place At(const char* name, int32_t kind, const char* source, int32_t map, int32_t x, int32_t y) {
+    ashen::places::Place p;
+    p.name = name;
+    p.kind = kind;
+    p.source = source;
+    p.map = map;
+    p.x = x;
+    p.y = y;
+    return p;
+}
+
+TEST(MapFinder, WhatTheCheckBoxesKeep) {
+    namespace places = ashen::places;
+    using ashen::map::FinderFilter;
+    struct Case {
+        places::Place place;
+        FinderFilter filter;
+        bool searching;
+        bool kept;
+    };
+    FinderFilter all, noCommunity, noMonsters, noShops, noDungeons;
+    noCommunity.community = false;
+    noMonsters.monsters = false;
+    noShops.shops = false;
+    noDungeons.dungeons = false;
+    const std::vector<Case> cases = {
+        {At("Bank", places::kBank, "the community map", 0, 0, 0), all, false, true},
+        {At("Bank", places::kBank, "the community map", 0, 0, 0), noCommunity, false, false},
+        {At("Bank", places::kBank, "Shops and Banks", 0, 0, 0), noCommunity, false, true},
+        {At("Bank", places::kBank, "Shops and Banks", 0, 0, 0), noShops, false, false},
+        {At("Wolf", places::kCreatures, "the DU Vozuvuda", 0, 0, 0), all, false, false},
+        {At("Wolf", places::kCreatures, "the DU Vozuvuda", 0, 0, 0), all, true, true},
+        {At("Wolf", places::kCreatures, "the DU Vozuvuda", 0, 0, 0), noMonsters, true, false},
+        {At("Boss", places::kRareCreature, "Rare Watch", 0, 0, 0), all, true, true},
+        {At("Cave", places::kWay, "the DU Vozuvuda", 0, 0, 0), noDungeons, false, false},
+        {At("Camp", places::kSavedPlace, "My places", 0, 0, 0), FinderFilter{false, false, false, false}, false, true},
+        {At("Guide", places::kPerson, "our notes", 0, 0, 0), noShops, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ashen::map::FinderKeeps(c.place, c.filter, c.searching), c.kept)
+            << c.place.name << " from " << c.place.source;
+    }
+}
+
+TEST(MapFinder, ThisMapFirstNearestFirstTheRestInVisitOrder) {
+    namespace places = ashen::places;
+    std::vector<places::Place> found = {
+        At("far away", 0, "", 7, 0, 0),  At("five a", 0, "", 3, 15, 10), At("elsewhere", 0, "", -1, 0, 0),
+        At("here", 0, "", 3, 10, 10),    At("five b", 0, "", 3, 10, 5),  At("two", 0, "", 3, 12, 11),
+    };
+    const auto names = [](const std::vector<places::Place>& list) {
+        std::vector<std::string> out;
+        for (const places::Place& p : list) out.push_back(p.name);
+        return out;
+    };
+    std::vector<places::Place> sorted = found;
+    ashen::map::SortFound(sorted, 3, 10, 10);
+    EXPECT_EQ(names(sorted),
+              (std::vector<std::string>{"here", "two", "five a", "five b", "far away", "elsewhere"}));
+    sorted = found;
+    ashen::map::SortFound(sorted, -1, 10, 10);  // not in the world: the visit order
+    EXPECT_EQ(names(sorted), names(found));
+}
+
 TEST(MapLayers, TwelveLayersWithTheirSettingsKeys) {
     std::vector<std::string> keys;
     for (const ashen::map::Layer& layer : ashen::map::kLayers) keys.push_back(layer.key);
@@ -286,6 +350,17 @@ std::vector<std::string> Listed() {
                       "," + p.what);
     });
     return out;
+}
+
+TEST_F(MapModule, ThePageListsWhereTheCharacterIsTheFinderAndMyPlaces) {
+    EnterWorld();
+    StartWith("[Map]\nplaces.rows = 2\nplaces0 = Camp|1|104|100|\nplaces1 = Lost|-1|0|0|\n");
+    const std::string text = DrawPage("Map");
+    for (const char* line : {"you are at 100, 100", "Show the map window", "Find a place, a monster or a service",
+                             "4 tiles  saved place: Camp", "map -1  saved place: Lost (0, 0)",
+                             "Camp (104, 100 on map 1)", "Lost (0, 0 on map -1)", "[ Save where I stand ]"}) {
+        EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
+    }
 }
 
 TEST_F(MapModule, SavedPlacesReadFromTheSettingsAndWrittenBack) {
