@@ -5,7 +5,7 @@
 // headless (every module's windows, the item search's open). The modules'
 // own figures follow: the bestiary's filter and used-in skills, the item
 // search's things text and queries, the danger estimate, the death log's page,
-// the buff bar's update and frame.
+// the buff bar's update and frame, the map window's label layout.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "modules/bestiary_page.h"
 #include "modules/buff_bar.h"
 #include "modules/danger.h"
+#include "modules/map_label_layout.h"
 #include "modules/session_history.h"
 #include "modules/session_stats.h"
 #include "modules/session_stats_goals.h"
@@ -489,5 +491,38 @@ void BM_BuffBarFrame(benchmark::State& state) {
 }
 // One session a process: the system starts once (the host makes its modules at the first start).
 BENCHMARK(BM_BuffBarFrame)->UseManualTime()->Iterations(20000);
+
+// ---- the map window's labels: 1,000 labels with a mark under each over a
+// picture of 1024 by 768 pixels (more labels than room: half find no place,
+// each after every candidate) and one of 1920 by 1080, arranged as every
+// frame arranges them (the layout keeps the last frame's places).
+void BM_MapLabelLayout(benchmark::State& state) {
+    const auto wide = static_cast<float>(state.range(0)), high = static_cast<float>(state.range(1));
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> x(0, wide), y(0, high), width(24, 110);
+    std::uniform_int_distribution<int32_t> priority(0, 11), group(1, 300);
+    ashen::map::LabelLayout layout;
+    layout.m_bounds = {0, 0, wide, high};
+    for (int32_t i = 0; i < 1000; ++i) {
+        ashen::map::MapLabel l;
+        l.x = x(random);
+        l.y = y(random);
+        l.radius = 4;
+        l.width = width(random);
+        l.height = 13;
+        l.priority = priority(random);
+        l.identity = static_cast<uint64_t>(i + 1);
+        l.group = static_cast<uint64_t>(group(random));
+        layout.m_labels.push_back(l);
+        layout.m_obstacles.push_back({l.x - 5, l.y - 5, l.x + 5, l.y + 5});
+    }
+    for (auto _ : state) {
+        layout.Arrange();
+        benchmark::DoNotOptimize(layout.m_placements.data());
+    }
+    state.counters["placed"] = static_cast<double>(std::count_if(
+        layout.m_placements.begin(), layout.m_placements.end(), [](const auto& p) { return p.placed; }));
+}
+BENCHMARK(BM_MapLabelLayout)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "core/game/containers.h"
 #include "core/game/client_records.h"
 #include "core/game/guild.h"
+#include "core/game/memory.h"
 #include "core/game/objects.h"
 #include "core/game/player.h"
 #include "core/game/projection.h"
@@ -376,6 +377,19 @@ int main() {
         if (frame == kWindowShown) ShowItemSearch();
         if (frame >= kDeathAt) PlayADeath(game, frame - kDeathAt);
         PlayBuffs(game, frame);
+        // The map window, following the player two steps away and back.
+        if (frame == 3200) {
+            const auto hold = ashen::internal::LockHost();
+            ashen::sdk::Hold(*ashen::internal::ModuleNamed("Map"), ashen::sdk::UserOwner());
+        }
+        if (frame == 3210 || frame == 3260) {
+            const uintptr_t player = ashen::game::PlayerObject().record;
+            const int32_t away = frame == 3210 ? 2 : 0;
+            if (player) {
+                ashen::game::Write<int32_t>(player + ashen::game::kObjectX, 100 + away);
+                ashen::game::Write<int32_t>(player + ashen::game::kObjectY, 100 + away / 2);
+            }
+        }
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

@@ -62,6 +62,7 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
         {"Game Data", [] { return PageShowed("Game Data", " rows (Data"); }},
         {"Frames", [] { return PageShowed("Frames", " tiles)", "its frame"); }},
         {"Death Log", [] { return PageShowed("Death Log", "| Cave Troll"); }},
+        {"Map", [] { return PageShowed("Map", " - you are at ", "its window"); }},
         {"Accounts",
          [] {
              std::string text = "the connection menu's slots hold";

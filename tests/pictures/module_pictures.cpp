@@ -5,6 +5,7 @@
 //
 // A module's picture is one line of kPictures, and a link in the README.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cstdio>
 #include <span>
@@ -35,6 +36,8 @@
 #include "learned/sessionhistory.h"
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
+#include "places/list_helpers.h"
+#include "places/player_map.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
 #include "tests/pictures/picture_session.h"
@@ -332,6 +335,29 @@ public:
         Play(31000, 250);
     }
 
+    // The map window at a zoom step, on the small world's loaded chunks, with
+    // a spot ringed by a map request; the menu closed.
+    void ShowTheMap(int32_t zoom) {
+        if (!m_mapsLaid) {
+            m_game.LaySmallMaps();
+            m_mapsLaid = true;
+        }
+        {
+            const auto hold = internal::LockHost();
+            ashen::Config("Map").SetInt("zoom", zoom);
+            ashen::Config("Map").SetInt("window", 1);
+            internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Map")));
+        }
+        ashen::places::g_mapRequest = {true, ashen::nav::PlayerMap(), 103, 98, "Old Mine Bank"};
+        ashen::overlay::OpenMenuAt("");
+        Play(500, 250);
+        // The window as the picture's screen holds it.
+        ImGui::SetWindowPos("Map##lite", ImVec2(20, 20));
+        ImGui::SetWindowSize("Map##lite", ImVec2(760, 560));
+        Play(500, 250);
+    }
+    bool m_mapsLaid = false;
+
     static constexpr int32_t kPicturedType = 45;
 
     // The bestiary shows the generated tables; the pictured monster, line 7
@@ -366,9 +392,17 @@ bank_search::Search& ItemSearchWith(const char* query) {
     return *search;
 }
 
-// The item search's window switched on, browsing the bank of the character
-// in play by value.
+// The map window switched off again.
+void MapWindowOff() {
+    const auto hold = internal::LockHost();
+    ashen::Config("Map").SetInt("window", 0);
+    internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Map")));
+}
+
+// The map window switched off, the item search's window switched on,
+// browsing the bank of the character in play by value.
 void ItemSearchWindow() {
+    MapWindowOff();
     ItemSearchWith("").pickPlace = holdings::kBank;
     ashen::Module* module = internal::ModuleNamed("Bank Search");
     ASSERT_NE(module, nullptr);
@@ -423,8 +457,8 @@ void BuffBar() {
 
 // A window the menu leaves open stays over what follows: the target frame is
 // switched off again by ShowTheDeaths, the Session window by PastSessions, the
-// item search's by BuffBar, the buff bar by SdkStatus, whose safe start comes
-// last.
+// map's by ItemSearchWindow, the item search's by BuffBar, the buff bar by
+// SdkStatus, whose safe start comes last.
 const std::vector<ModulePicture> kPictures = {
     {"item-search-page.png", "Bank Search", [] { ItemSearchWith("ore"); }},
     {"bestiary-details.png", "Bestiary", &PickAMonster},
@@ -437,6 +471,8 @@ const std::vector<ModulePicture> kPictures = {
     {"skill-goals.png", "This session", &SkillGoals},
     {"session-window.png", nullptr, [] { SwitchSessionWindow(true); }},
     {"past-sessions.png", "Past sessions", &PastSessions},
+    {"map-window.png", nullptr, [] { g_session->ShowTheMap(6); }},
+    {"map-window-far.png", nullptr, [] { g_session->ShowTheMap(1); }},
     {"item-search-window.png", nullptr, &ItemSearchWindow},
     {"buff-bar.png", nullptr, &BuffBar},
     {"buff-bar-page.png", "Buff Bar", &LayBuffs},
