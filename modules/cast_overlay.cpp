@@ -26,6 +26,11 @@ namespace {
 
 namespace co = castoverlay;
 
+// The windows' first places: the cast bar under the middle of the picture,
+// the cooldowns below it.
+constexpr ImVec2 kCastBarAt(0.5f, 0.66f);
+constexpr ImVec2 kCooldownsAt(0.5f, 0.78f);
+
 constexpr const char* kHeadChoices[] = {"above its head", "under its feet", "on the creature"};
 
 int64_t NowMs() { return static_cast<int64_t>(sdk::MsSinceStart()); }
@@ -62,7 +67,10 @@ public:
 private:
     void DrawMarkers(int64_t now);
     // One window of rows; `empty` is its line when it has none.
-    void DrawRows(const char* window, const std::vector<co::Row>& rows, const char* empty, int64_t now);
+    // `at` is its first place, as parts of the display's width and height
+    // (its top centre); after that the overlay's layout file keeps it.
+    void DrawRows(const char* window, const std::vector<co::Row>& rows, const char* empty, int64_t now,
+                  const ImVec2& at);
 
     bool m_visible = false;
     bool m_own = true;
@@ -120,10 +128,11 @@ void CastOverlay::OnDraw() {
     const int64_t now = NowMs();
     if (m_enemies && !m_tracker.enemyCasts.empty()) DrawMarkers(now);
     const co::Shown shown{m_own, m_enemies, m_warnAttackers};
-    DrawRows("Cast Bar##casts", co::CastBarRows(m_tracker, shown, now), "Cast Bar: nothing is being cast", now);
+    DrawRows("Cast Bar##casts", co::CastBarRows(m_tracker, shown, now), "Cast Bar: nothing is being cast", now,
+             kCastBarAt);
     if (m_cooldowns)
         DrawRows("Cooldowns##casts", co::CooldownRows(m_tracker, now, UnixMsNow()), "Cooldowns: nothing to wait for",
-                 now);
+                 now, kCooldownsAt);
 }
 
 void CastOverlay::DrawMarkers(int64_t now) {
@@ -151,8 +160,11 @@ void CastOverlay::DrawMarkers(int64_t now) {
     list->PopClipRect();
 }
 
-void CastOverlay::DrawRows(const char* window, const std::vector<co::Row>& rows, const char* empty, int64_t now) {
+void CastOverlay::DrawRows(const char* window, const std::vector<co::Row>& rows, const char* empty, int64_t now,
+                           const ImVec2& at) {
     if (rows.empty() && m_locked) return;
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x * at.x, display.y * at.y), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.0f));
     ImGui::SetNextWindowBgAlpha(static_cast<float>(m_opacity) / 100.0f);
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;

@@ -208,6 +208,23 @@ void PlayADeath(FakeGame& game, int step) {
     if (step == 400) ashen::overlay::OpenMenuAt("");
 }
 
+// A grey wolf in view winds up a spell under the cast overlay; the server
+// says it went off 800 ms later (the overlay learns the wolf's wind-up), and
+// it winds up again. `step` counts frames from the start.
+void PlayAWindup(FakeGame& game, int step) {
+    namespace sim = ashen::sim;
+    constexpr uint32_t kWolf = 3001;
+    if (step == 0) {
+        {
+            const auto hold = ashen::internal::LockHost();
+            ashen::sdk::Hold(*ashen::internal::ModuleNamed("Cast Overlay"), ashen::sdk::UserOwner());
+        }
+        ReceivePacket(game, {sim::WindupMessage(kWolf, 3)}, false);
+    }
+    if (step == 50) ReceivePacket(game, {sim::SpellWentOffMessage(0, kWolf, 1001)}, false);
+    if (step == 60) ReceivePacket(game, {sim::WindupMessage(kWolf, 3)}, false);
+}
+
 }  // namespace
 
 int main() {
@@ -280,6 +297,7 @@ int main() {
         if (frame == 2960) ashen::overlay::OpenMenuAt("Bestiary");
         if (frame == 3060) ashen::overlay::OpenMenuAt("Game Data");
         if (frame == 3160) ashen::overlay::OpenMenuAt("");
+        if (frame >= 3180 && frame < 3300) PlayAWindup(game, frame - 3180);
         if (frame >= 3300) PlayADeath(game, frame - 3300);
 
         // Real time passes between the client's frames: the file writer keeps up.

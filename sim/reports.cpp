@@ -39,6 +39,7 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
         {"Game Data", [] { return PageShowed("Game Data", " rows (Data"); }},
         {"Frames", [] { return PageShowed("Frames", " tiles)", "its frame"); }},
         {"Death Log", [] { return PageShowed("Death Log", "| Cave Troll"); }},
+        {"Cast Overlay", [] { return PageShowed("Cast Overlay", "Grey Wolf: ", "its cast window"); }},
         {"Accounts",
          [] {
              std::string text = "the connection menu's slots hold";
