@@ -9,15 +9,20 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/data/tables.h"
 #include "core/host/creation.h"
 #include "core/host/registry.h"
 #include "core/settings/config.h"
+#include "core/game/client_records.h"
+#include "core/sdk.h"
 #include "data/monster_tables.h"
+#include "learned/casttimes.h"
 #include "learned/droprates.h"
 #include "sim/kit/client_data.h"
+#include "sim/kit/server_messages.h"
 #include "tests/pictures/picture_session.h"
 #include "tests/support/learned_stores.h"
 #include "tests/support/list_lines.h"
@@ -89,6 +94,42 @@ public:
         PictureSession::TearDown();
         ashen::data::SetFolder("");
         ashen::test::Rebuild(droprates::g_store);
+        ashen::test::Rebuild(casttimes::g_store);
+    }
+    // A grey wolf in view and a cave bat out of sight wind up spells while
+    // the player winds up a Fireball under the cast overlay, after a
+    // Fireball that went off, a swing and a potion.
+    void WindUpAFight() {
+        constexpr uint32_t kPlayer = 1001, kWolf = 3101, kBat = 3102;
+        constexpr int64_t kLearnedAt = 1773489600000;
+        for (const auto& [what, name, ms, spell] :
+             {std::tuple{casttimes::kOwnSpell, "Fireball", 3000, ""}, {casttimes::kCreatureSpell, "Grey Wolf", 2500,
+                                                                       "Frost Bolt"},
+              {casttimes::kSwing, "Bare hands", 2400, ""}})
+            casttimes::RecordTiming(what, name, ms, spell, kLearnedAt);
+        for (int i = 0; i < 5; ++i) casttimes::RecordTiming(casttimes::kRecast, "Fireball", 12000, "", kLearnedAt);
+        m_game.AddType(45, "wolf", ashen::game::kClassNpc);
+        for (const auto& [id, x, name] : {std::tuple{kWolf, 105, "Grey Wolf"}, {kBat, 90, "Cave Bat"}})
+            m_game.AddObject({.id = id, .type = 45, .x = x, .y = 100, .map = 1, .health = 50, .maxHealth = 50,
+                              .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100,
+                              .attackable = true, .name = name});
+        m_game.SetView(3900, 2600, 21, 23);
+        m_game.SetWorldWindow(0, 0, 803, 619);
+        m_game.AddSprite(kWolf, 1, 380, 280, 420, 330);
+        m_game.ReadyCasting();
+        m_game.SetSpell(7, "Fireball");
+        {
+            const auto hold = internal::LockHost();
+            ashen::sdk::Hold(*internal::ModuleNamed("Cast Overlay"), ashen::sdk::UserOwner());
+        }
+        Play(200);
+        m_game.Receive({ashen::sim::SpellWentOffMessage(7, kPlayer), ashen::sim::SwingMessage(kPlayer),
+                        ashen::sim::ChatMessage(0, "You can't drink that for another 1 minute and 5 seconds."),
+                        ashen::sim::WindupMessage(kWolf, 3), ashen::sim::WindupMessage(kBat, 3)});
+        Play(400);
+        m_game.windupShown = true;
+        m_game.SetCasting(7);
+        Play(1400);
     }
 
     // The bestiary shows the generated tables; the pictured monster, line 7
@@ -126,10 +167,14 @@ void ShowTheRecipes() {
     g_session->ClickLine("content_rows", 0, false);
 }
 
+// Both cast windows, and the marker over the wolf.
+void WindUpAFight() { g_session->WindUpAFight(); }
+
 const std::vector<ModulePicture> kPictures = {
     {"bestiary-details.png", "Bestiary", &PickAMonster},
     {"game-data-record.png", "Game Data", &PickTheWolf},
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
+    {"cast-windows.png", nullptr, &WindUpAFight},
 };
 
 TEST_F(ModulePictures, OnePicturePerLine) {
