@@ -6,7 +6,9 @@
 #include "modules/cast_overlay.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,10 +28,15 @@ namespace {
 
 namespace co = castoverlay;
 
-// The windows' first places: the cast bar under the middle of the picture,
-// the cooldowns below it.
-constexpr ImVec2 kCastBarAt(0.5f, 0.66f);
-constexpr ImVec2 kCooldownsAt(0.5f, 0.78f);
+// The windows' first places, as parts of the display's width and height, and
+// the point of the window put there: the cast bar's top centre under the
+// middle of the picture, the cooldowns' top right corner below it to the right.
+struct Place {
+    ImVec2 at;
+    ImVec2 pivot;
+};
+constexpr Place kCastBarAt{ImVec2(0.5f, 0.56f), ImVec2(0.5f, 0.0f)};
+constexpr Place kCooldownsAt{ImVec2(0.98f, 0.76f), ImVec2(1.0f, 0.0f)};
 
 constexpr const char* kHeadChoices[] = {"above its head", "under its feet", "on the creature"};
 
@@ -67,10 +74,9 @@ public:
 private:
     void DrawMarkers(int64_t now);
     // One window of rows; `empty` is its line when it has none.
-    // `at` is its first place, as parts of the display's width and height
-    // (its top centre); after that the overlay's layout file keeps it.
+    // `place` is its first place; after that the overlay's layout file keeps it.
     void DrawRows(const char* window, const std::vector<co::Row>& rows, const char* empty, int64_t now,
-                  const ImVec2& at);
+                  const Place& place);
 
     bool m_visible = false;
     bool m_own = true;
@@ -161,10 +167,11 @@ void CastOverlay::DrawMarkers(int64_t now) {
 }
 
 void CastOverlay::DrawRows(const char* window, const std::vector<co::Row>& rows, const char* empty, int64_t now,
-                           const ImVec2& at) {
+                           const Place& place) {
     if (rows.empty() && m_locked) return;
     const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x * at.x, display.y * at.y), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.0f));
+    ImGui::SetNextWindowPos(ImVec2(display.x * place.at.x, display.y * place.at.y), ImGuiCond_FirstUseEver,
+                            place.pivot);
     ImGui::SetNextWindowBgAlpha(static_cast<float>(m_opacity) / 100.0f);
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                              ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
@@ -172,14 +179,22 @@ void CastOverlay::DrawRows(const char* window, const std::vector<co::Row>& rows,
     if (ImGui::Begin(window, nullptr, flags)) {
         if (rows.empty()) ImGui::TextDisabled("%s", empty);
         const bool oddPhase = (now / co::kBlinkPhaseMs) % 2 == 1;
+        // The bars are as wide as the setting, or as the longest label.
+        const float padding = ImGui::GetStyle().FramePadding.x;
+        float width = static_cast<float>(m_barWidth);
+        for (const co::Row& row : rows)
+            width = std::max(width, ImGui::CalcTextSize(row.label.c_str()).x + 2 * padding);
         for (const co::Row& row : rows) {
             co::Colour c = row.colour;
             if (row.unknown) c.a = co::kUnknownAlpha;
             if (row.blink && oddPhase) c = co::kBlinkColour;
             ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(c.r, c.g, c.b, c.a));
-            ImGui::ProgressBar(row.unknown ? 1.0f : row.fill, ImVec2(static_cast<float>(m_barWidth), 0),
-                               row.label.c_str());
+            ImGui::ProgressBar(row.unknown ? 1.0f : row.fill, ImVec2(width, 0), "");
             ImGui::PopStyleColor();
+            const ImVec2 min = ImGui::GetItemRectMin();
+            const ImVec2 max = ImGui::GetItemRectMax();
+            ImGui::RenderTextClipped(ImVec2(min.x + padding, min.y), ImVec2(max.x - padding, max.y),
+                                     row.label.c_str(), nullptr, nullptr, ImVec2(0.0f, 0.5f));
         }
     }
     ImGui::End();
