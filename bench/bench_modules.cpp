@@ -3,11 +3,16 @@
 // a full backpack, open bags and banks, and many objects around; one game
 // frame (the host's tick with every module's) and one overlay frame drawn
 // headless (every module's windows). The modules' own figures follow: the
-// bestiary's filter and used-in skills.
+// bestiary's filter and used-in skills, the danger estimate, the death log's
+// page.
 #include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,11 +22,14 @@
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
+#include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "learned/casttimes.h"
+#include "learned/deathlog.h"
 #include "modules/bestiary_page.h"
 #include "modules/cast_overlay.h"
+#include "modules/danger.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
 #include "sim/kit/server_messages.h"
@@ -62,10 +70,9 @@ FakeCharacter BusyCharacter() {
 // first frames run; stopped and cleaned up at the end.
 class Session {
 public:
-    Session() {
-        // Each run of a benchmark starts the system anew, as a new load of
-        // the library: the modules are made again.
-        ashen::internal::detail::ForgetSession();
+    // `creatures`: that many creatures of ten of the `kinds` besides, on the
+    // player's map around her.
+    explicit Session(int creatures = 0, std::span<const ashen::lore::BuiltInRow> kinds = {}) {
         m_folder = platform::TempFolder() + "tarnwick-bench-modules-" + std::to_string(platform::ProcessId());
         std::filesystem::create_directories(m_folder);
         std::filesystem::current_path(m_folder);
@@ -75,14 +82,27 @@ public:
         platform::UseFakeInput(true);
         platform::SetFakeOwnWindow(kGameWindow);
         platform::SetFakeForegroundWindow(kGameWindow);
+        m_game.keepCalls = false;
         m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
         m_game.PlayCharacter(BusyCharacter());
         for (uint32_t id = 0; id < 300; ++id)
             m_game.AddObject({.id = 7000 + id, .type = 1, .x = 90 + int32_t(id % 20), .y = 90 + int32_t(id / 20),
                               .map = 1, .health = 10, .maxHealth = 10, .flags = 1, .name = "Passer-by"});
+        for (int32_t kind = 0; kind < 10 && creatures > 0; ++kind)
+            m_game.AddType(60 + kind, "creature", ashen::game::kClassNpc);
+        for (int32_t i = 0; i < creatures; ++i)
+            m_game.AddObject({.id = 8000 + uint32_t(i), .type = 60 + i % 10, .x = 80 + i % 40, .y = 80 + i / 40,
+                              .map = 1, .health = 40, .maxHealth = 40,
+                              .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100 + i % 2,
+                              .level = 5 + i % 30, .attackable = true,
+                              .name = kinds.empty() ? "Creature" : kinds[size_t(i % 10) * 7 % kinds.size()].name});
         m_game.Play();
         m_block.size = sizeof m_block;
         m_block.version = 1;
+        // Each benchmark starts the system anew in this process, as a new
+        // load of the library would: without this, later sessions make no
+        // modules.
+        ashen::internal::detail::ForgetSession();
         m_started = AshenStart(&m_block) != 0;
         Frame();
         ashen::test::SetUpPlayedOverlay(kGameWindow);
@@ -106,6 +126,8 @@ public:
         ashen::sim::AdvanceClock(m_clock, kFrameMs);
         m_game.Update();
     }
+    // Time passes without a game frame.
+    void Wait(uint64_t ms) { ashen::sim::AdvanceClock(m_clock, ms); }
 
 private:
     std::string m_folder;
@@ -172,6 +194,22 @@ BENCHMARK(BM_BestiaryFilterNothing)->Unit(benchmark::kMicrosecond);
 void BM_BestiaryFilterEmpty(benchmark::State& state) { BestiaryFilter(state, "", ashen::bestiary::kNotes); }
 BENCHMARK(BM_BestiaryFilterEmpty)->Unit(benchmark::kMicrosecond);
 
+// The page's first frame (or the first after the tables change): the filter
+// makes the lower-cased texts it searches.
+void BM_BestiaryFirstFilter(benchmark::State& state) {
+    const ashen::test::MadeUpMonsterTables tables;
+    const ashen::test::ScopedMonsterTables scope(tables);
+    ashen::bestiary::Filter filter;
+    filter.find = "thing 0123";
+    for (auto _ : state) {
+        state.PauseTiming();
+        ashen::lore::detail::NoteTablesChanged();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ashen::bestiary::FilterRows(filter).data());
+    }
+}
+BENCHMARK(BM_BestiaryFirstFilter)->Unit(benchmark::kMicrosecond);
+
 void BM_BestiaryUsedIn(benchmark::State& state) {
     const ashen::test::MadeUpMonsterTables tables;
     const ashen::test::ScopedMonsterTables scope(tables);
@@ -187,13 +225,75 @@ void BM_BestiaryUsedIn(benchmark::State& state) {
 }
 BENCHMARK(BM_BestiaryUsedIn)->Unit(benchmark::kMicrosecond);
 
+// ---- the danger estimate rebuilt over 200 creatures and the characters
+// around the player (goal: under 0.05 ms), each rebuild 100 ms after the last.
+void BM_DangerEstimate(benchmark::State& state) {
+    const ashen::test::MadeUpMonsterTables tables;
+    const ashen::test::ScopedMonsterTables scope(tables);
+    Session session(200, tables.Bestiary());
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    size_t rated = 0;
+    for (auto _ : state) {
+        session.Wait(ashen::danger::kRebuildEveryMs);
+        rated = ashen::danger::Now().ratings.size();
+    }
+    state.counters["rated"] = static_cast<double>(rated);
+}
+BENCHMARK(BM_DangerEstimate)->Unit(benchmark::kMicrosecond);
+
+// ---- an overlay frame with the Deaths page open over 400 deaths of four
+// characters to 30 killers in scattered places.
+void BM_DeathLogPage(benchmark::State& state) {
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    const int64_t now = ashen::platform::UnixSeconds();
+    deathlog::g_store.m_rows.clear();
+    for (int32_t i = 0; i < 400; ++i) {
+        deathlog::Death d;
+        d.when = now - 3600 * int64_t{i};
+        d.server = "Dawnmere";
+        d.character = "Character " + std::to_string(i % 4);
+        d.level = 10 + i % 50;
+        d.map = i % 3;
+        d.x = 100 + i * 37 % 900;
+        d.y = 100 + i * 53 % 700;
+        d.place = "Place " + std::to_string(i % 9);
+        d.killer = "Killer " + std::to_string(i % 30);
+        d.killer_level = 12 + i % 40;
+        d.damage = "Bite 120 (3 hits), Fire 40";
+        deathlog::g_store.m_rows.push_back(d);
+    }
+    ashen::overlay::OpenMenuAt("Death Log");
+    for (int i = 0; i < 3; ++i) ashen::test::HeadlessFrame();
+    // The lines of text the page drew, read back once.
+    state.counters["lines"] = static_cast<double>(std::count(ashen::test::FrameText().begin(),
+                                                             ashen::test::FrameText().end(), '\n'));
+    // The frames timed are drawn as in the game, without the read-back of
+    // their texts (under which Dear ImGui clips no list).
+    ImGuiContextHook noReadBack;
+    noReadBack.Type = ImGuiContextHookType_NewFramePost;
+    noReadBack.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
+    const ImGuiID hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &noReadBack);
+    for (auto _ : state) ashen::test::HeadlessFrame();
+    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hook);
+    ashen::overlay::OpenMenuAt("");
+    deathlog::g_store.m_rows.clear();
+}
+BENCHMARK(BM_DeathLogPage)->Unit(benchmark::kMicrosecond);
+
 // ---- the cast overlay with 20 creatures winding up, each drawn on screen,
 // half of their kinds timed: the housekeeping pass of its tick (stale
 // wind-ups, travel, cooldowns, status), and the overlay frame with its two
 // windows and 20 markers (goal: the module's drawing under 0.05 ms; the
 // counter "cast_draw_ms" is the host's cost record of it).
 
-constexpr uint32_t kFirstCaster = 8000;
+constexpr uint32_t kFirstCaster = 9000;
 constexpr int kCasters = 20;
 
 void LayCasters(FakeGame& game) {
@@ -228,7 +328,6 @@ void BM_CastOverlayHousekeeping(benchmark::State& state) {
     for (const char* name : {"Next potion", "Your corpse can be looted", "Dock Lantern"})
         casttimes::NoteCooldown(tracker.cooldowns, name, 600000, unixMs);
     for (auto _ : state) {
-        session.Game().clientCalls.clear();
         tracker.nextRefresh = 0;
         tracker.Tick(now, unixMs);
         benchmark::DoNotOptimize(tracker.status.data());
@@ -259,12 +358,7 @@ void BM_CastOverlayFrame(benchmark::State& state) {
         windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
     session.Game().Receive(windups);
     for (int i = 0; i < 60; ++i) session.Frame();
-    // The fake client records each call of its functions: emptied each
-    // frame, so that the record's growth is not measured.
-    for (auto _ : state) {
-        session.Game().clientCalls.clear();
-        ashen::test::HeadlessFrame();
-    }
+    for (auto _ : state) ashen::test::HeadlessFrame();
     const ashen::internal::ModuleCostView cost = ashen::internal::ModuleCostOf(module);
     state.counters["cast_draw_ms"] =
         cost.drawing.count ? cost.drawing.totalMs / static_cast<double>(cost.drawing.count) : 0.0;

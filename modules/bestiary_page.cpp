@@ -336,11 +336,27 @@ constexpr ImVec4 kRed(1.0f, 0.5f, 0.4f, 1.0f);
 constexpr ImVec4 kWeaponColour(1.0f, 0.8f, 0.35f, 1.0f);
 constexpr int kLookupsPerFrame = 4;
 constexpr uint64_t kWeaponCheckMs = 1000;
+// The narrowest the two tables lay their columns out in; a narrower page
+// scrolls them sideways, so that the names keep their room.
+constexpr float kMonstersWidth = 640;
+constexpr float kDropsWidth = 600;
 constexpr const char* kDropsNote =
     "\"Gold\" is the item's listed value, dearest first; \"a merchant paid\" is from Knowledge's Prices tab. The site "
     "has no drop rates: a drop confirmed from game logs or by many players exists, how often it does not say. \"Your "
     "kills\" does: in how many of the corpses of your own kills the thing lay (Knowledge's Drops tab). \"Used in\" "
     "names the tradeskills with a recipe that takes the item.";
+
+// The inner width of a table that scrolls sideways: 0 (the table's own
+// width) when the page is at least `least` wide, else `least`.
+float TableWidth(float least) { return ImGui::GetContentRegionAvail().x >= least ? 0.0f : least; }
+
+// Stays on the line when a checkbox of that label still fits there.
+void SameLineIfRoom(const char* label) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float width = ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize(label).x;
+    ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+}
 
 void DrawCell(const Cell& cell) {
     if (cell.grey) {
@@ -404,11 +420,11 @@ void BestiaryPage::OnMenu() {
 int32_t BestiaryPage::DrawControls() {
     ImGui::SetNextItemWidth(200);
     ImGui::InputTextWithHint("##find", "a monster, a kind, or something it drops", m_find, sizeof m_find);
-    ImGui::SameLine();
+    SameLineIfRoom("Skinnable");
     ImGui::Checkbox("Skinnable", &m_skinnable);
-    ImGui::SameLine();
+    SameLineIfRoom("Tamable");
     ImGui::Checkbox("Tamable", &m_tamable);
-    ImGui::SameLine();
+    SameLineIfRoom("No bosses");
     ImGui::Checkbox("No bosses", &m_noBosses);
     const int32_t level = game::InWorld() ? game::PlayerLevel() : 0;
     if (level <= 0) return 0;
@@ -421,9 +437,10 @@ int32_t BestiaryPage::DrawControls() {
 void BestiaryPage::DrawTable(std::vector<const BuiltInRow*>& rows, int32_t level) {
     constexpr ImGuiTableFlags kFlags = ImGuiTableFlags_Sortable | ImGuiTableFlags_RowBg |
                                        ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit |
-                                       ImGuiTableFlags_ScrollY;
-    if (!ImGui::BeginTable("mobs", 6, kFlags, ImVec2(0, 230), 0)) return;
-    ImGui::TableSetupScrollFreeze(0, 1);
+                                       ImGuiTableFlags_ScrollX | ImGuiTableFlags_ScrollY;
+    if (!ImGui::BeginTable("mobs", 6, kFlags, ImVec2(0, 230), TableWidth(kMonstersWidth))) return;
+    // The names stay in view when the table scrolls sideways.
+    ImGui::TableSetupScrollFreeze(1, 1);
     ImGui::TableSetupColumn("Monster", ImGuiTableColumnFlags_DefaultSort | ImGuiTableColumnFlags_WidthStretch, 1.2f,
                             bestiary::kMonster);
     ImGui::TableSetupColumn("Level", ImGuiTableColumnFlags_None, 0, bestiary::kLevel);
@@ -535,9 +552,10 @@ void BestiaryPage::DrawDrops(const BuiltInRow& row, const lore::Creature& creatu
         ImGui::TextDisabled("Nothing is listed.");
     } else {
         constexpr ImGuiTableFlags kFlags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
-                                           ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollY;
-        if (ImGui::BeginTable("drops", 6, kFlags, ImVec2(0, 170), 0)) {
-            ImGui::TableSetupScrollFreeze(0, 1);
+                                           ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_ScrollX |
+                                           ImGuiTableFlags_ScrollY;
+        if (ImGui::BeginTable("drops", 6, kFlags, ImVec2(0, 170), TableWidth(kDropsWidth))) {
+            ImGui::TableSetupScrollFreeze(1, 1);
             ImGui::TableSetupColumn("Item", ImGuiTableColumnFlags_WidthStretch);
             for (const char* column : {"Gold", "A merchant paid", "Confirmed", "Your kills", "Used in"})
                 ImGui::TableSetupColumn(column);

@@ -1,6 +1,8 @@
 #include "modules/danger.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/game/player.h"
 #include "core/host/tick.h"
@@ -103,8 +105,16 @@ void Rebuild(uint64_t now) {
         if (!game::ObjectIsCharacter(object) && !game::ObjectIsCreature(object)) continue;
         e.ratings.push_back(RatingOf(object, player, e, memory, now));
     }
-    std::stable_sort(e.ratings.begin(), e.ratings.end(),
-                     [](const Rating& a, const Rating& b) { return a.distance < b.distance; });
+    // Nearest first, equal distances in the client's order: the order is
+    // worked out on numbers, and each rating moved once.
+    std::vector<std::pair<int32_t, size_t>> order;
+    order.reserve(e.ratings.size());
+    for (size_t i = 0; i < e.ratings.size(); ++i) order.emplace_back(e.ratings[i].distance, i);
+    std::sort(order.begin(), order.end());
+    std::vector<Rating> sorted;
+    sorted.reserve(order.size());
+    for (const auto& [distance, i] : order) sorted.push_back(std::move(e.ratings[i]));
+    e.ratings = std::move(sorted);
 }
 
 }  // namespace

@@ -520,12 +520,16 @@ void DeathLog::DeathsTable() {
     const std::vector<size_t> shown = deathlog::DeathsOf(rows, m_character);
     const int64_t now = platform::UnixSeconds();
     const float rowHeight = ImGui::GetFrameHeightWithSpacing();
-    const float height =
-        std::min((static_cast<float>(shown.size()) + 1.6f) * rowHeight, 26 * ImGui::GetFontSize());
+    // Seven fitted columns are wider than the page: the table also scrolls
+    // sideways, under the time of each death, with room for that scroll bar.
+    const float height = std::min((static_cast<float>(shown.size()) + 1.6f) * rowHeight +
+                                      ImGui::GetStyle().ScrollbarSize,
+                                  26 * ImGui::GetFontSize());
     bool forget = false;
     Death forgotten;
-    if (ImGui::BeginTable("deaths", 7, kListFlags | ImGuiTableFlags_ScrollY, ImVec2(0, height))) {
-        ImGui::TableSetupScrollFreeze(0, 1);
+    if (ImGui::BeginTable("deaths", 7, kListFlags | ImGuiTableFlags_ScrollY | ImGuiTableFlags_ScrollX,
+                          ImVec2(0, height))) {
+        ImGui::TableSetupScrollFreeze(1, 1);
         Headers({"When", "Character", "Where", "Hitting you", "Last damage", "Note", ""});
         ImGuiListClipper clipper;
         clipper.Begin(static_cast<int>(shown.size()), rowHeight);

@@ -195,7 +195,7 @@ FakeGame& FakeGame::Playing(const char* function) {
 FakeGame& FakeGame::Called(const char* function, uintptr_t self, std::vector<uint32_t> arguments) {
     FakeGame& game = Playing(function);
     const uint32_t first = arguments.empty() ? 0 : arguments.front();
-    game.clientCalls.push_back({function, self, first, std::move(arguments)});
+    if (game.keepCalls) game.clientCalls.push_back({function, self, first, std::move(arguments)});
     return game;
 }
 

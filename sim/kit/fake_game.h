@@ -409,6 +409,9 @@ public:
     std::vector<uint32_t> followerIds;       // fnIsFollower
     std::vector<uint32_t> protectedIds;      // fnPassesTargetProtection refuses these
     std::vector<ClientCall> clientCalls;
+    // Off: the calls are answered but not kept (benchmarks, where the list
+    // would grow without end).
+    bool keepCalls = true;
 
     // ---- the client's traffic
     // Messages carry a five-byte header (the client's header flag).

@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "core/data/tables.h"
+#include "core/game/client_records.h"
+#include "core/game/memory.h"
 #include "core/host/creation.h"
 #include "core/host/registry.h"
-#include "core/settings/config.h"
-#include "core/game/client_records.h"
 #include "core/sdk.h"
+#include "core/settings/config.h"
 #include "data/monster_tables.h"
 #include "learned/casttimes.h"
+#include "learned/deathlog.h"
 #include "learned/droprates.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/server_messages.h"
@@ -94,6 +96,7 @@ public:
         PictureSession::TearDown();
         ashen::data::SetFolder("");
         ashen::test::Rebuild(droprates::g_store);
+        ashen::test::Rebuild(deathlog::g_store);
         ashen::test::Rebuild(casttimes::g_store);
     }
     // A grey wolf in view and a cave bat out of sight wind up spells while
@@ -108,9 +111,9 @@ public:
               {casttimes::kSwing, "Bare hands", 2400, ""}})
             casttimes::RecordTiming(what, name, ms, spell, kLearnedAt);
         for (int i = 0; i < 5; ++i) casttimes::RecordTiming(casttimes::kRecast, "Fireball", 12000, "", kLearnedAt);
-        m_game.AddType(45, "wolf", ashen::game::kClassNpc);
+        m_game.AddType(46, "wolf", ashen::game::kClassNpc);
         for (const auto& [id, x, name] : {std::tuple{kWolf, 105, "Grey Wolf"}, {kBat, 90, "Cave Bat"}})
-            m_game.AddObject({.id = id, .type = 45, .x = x, .y = 100, .map = 1, .health = 50, .maxHealth = 50,
+            m_game.AddObject({.id = id, .type = 46, .x = x, .y = 100, .map = 1, .health = 50, .maxHealth = 50,
                               .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100,
                               .attackable = true, .name = name});
         m_game.SetView(3900, 2600, 21, 23);
@@ -132,6 +135,72 @@ public:
         Play(1400);
     }
 
+    // The pictured monster three tiles away, the player fighting it with the
+    // target frame on.
+    void FightThePictured() {
+        constexpr uint32_t kTarget = 3100;
+        m_game.AddType(kPicturedType, "pictured", ashen::game::kClassNpc);
+        m_game.AddObject({.id = kTarget, .type = kPicturedType, .x = 103, .y = 101, .map = 1, .health = 310,
+                          .maxHealth = 420, .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile,
+                          .standing = 100, .level = 90, .attackable = true, .name = Pictured().name});
+        m_game.SetBars(61, 80, 35, 50);
+        {
+            const auto hold = internal::LockHost();
+            ashen::sdk::Hold(*internal::ModuleNamed("Frames"), ashen::sdk::UserOwner());
+        }
+        ashen::game::Write<uint32_t>(m_game.GameState() + ashen::game::kGameFighting, 1);
+        ashen::game::Write<uint32_t>(m_game.View() + ashen::game::kViewCombatTarget, kTarget);
+        Play(600);
+    }
+    void StopFighting() {
+        ashen::game::Write<uint32_t>(m_game.GameState() + ashen::game::kGameFighting, 0);
+        ashen::game::Write<uint32_t>(m_game.View() + ashen::game::kViewCombatTarget, 0);
+        {
+            const auto hold = internal::LockHost();
+            ashen::sdk::SwitchOff(*internal::ModuleNamed("Frames"), ashen::sdk::UserOwner());
+        }
+        m_game.SetBars(80, 80, 50, 50);
+    }
+
+    // Deaths of two characters over the last two weeks, three of them to the
+    // pictured monster, and a note; the verdicts passed on them.
+    void WriteDeaths() {
+        const int64_t now = ashen::platform::UnixSeconds();
+        const auto death = [now](const char* character, int64_t hoursAgo, const std::string& killer,
+                                 int32_t killerLevel, int32_t x, int32_t y, int32_t level, const char* damage) {
+            deathlog::Death d;
+            d.when = now - hoursAgo * 3600;
+            d.server = "Dawnmere";
+            d.character = character;
+            d.level = level;
+            d.map = 1;
+            d.x = x;
+            d.y = y;
+            d.place = "Underground";
+            d.killer = killer;
+            d.killer_level = killerLevel;
+            d.damage = damage;
+            d.enemies = 2;
+            return d;
+        };
+        const std::string pictured = Pictured().name;
+        const std::string second = m_monsters.m_bestiary[3].name;
+        deathlog::g_store.m_rows = {
+            death("Wren", 300, pictured, 98, 104, 97, 94, "Bite 212 (4 hits), Crushing Blow 90"),
+            death("Moss", 200, second, 41, 40, 212, 38, "Arrow 60 (2 hits)"),
+            death("Wren", 50, pictured, 98, 110, 101, 95, "Bite 180 (3 hits)"),
+            death("Wren", 20, "", 0, 300, 40, 95, ""),
+            death("Moss", 6, second, 41, 44, 208, 39, "Arrow 75 (3 hits), pain 12"),
+            death("Wren", 2, pictured, 98, 102, 99, 96, "Bite 240 (5 hits), Crushing Blow 95"),
+        };
+        deathlog::g_store.m_rows[2].note = "went in without a potion";
+        deathlog::g_store.m_rows.back().count = 9;
+        deathlog::g_store.m_rows[3].map = -1;
+        Play(31000, 250);
+    }
+
+    static constexpr int32_t kPicturedType = 45;
+
     // The bestiary shows the generated tables; the pictured monster, line 7
     // of its table, spawns around the player.
     const ashen::lore::BuiltInRow& Pictured() const { return m_monsters.m_bestiary[7]; }
@@ -151,7 +220,7 @@ ModulePictures* g_session = nullptr;
 // A monster picked, the page scrolled down to its details.
 void PickAMonster() {
     g_session->ClickLine("mobs", 7, true);
-    ashen::overlay::OpenMenuScrolled("Bestiary", 335);
+    ashen::overlay::OpenMenuScrolled("Bestiary", 372);
 }
 
 // The Object types table with the wolf picked.
@@ -167,6 +236,17 @@ void ShowTheRecipes() {
     g_session->ClickLine("content_rows", 0, false);
 }
 
+// The target frame over the game, the player fighting the pictured monster.
+void ShowTheTargetFrame() { g_session->FightThePictured(); }
+
+// The Deaths page over the deaths written down, scrolled down to the
+// places and the deaths; the target frame goes.
+void ShowTheDeaths() {
+    g_session->StopFighting();
+    g_session->WriteDeaths();
+    ashen::overlay::OpenMenuScrolled("Death Log", 330);
+}
+
 // Both cast windows, and the marker over the wolf.
 void WindUpAFight() { g_session->WindUpAFight(); }
 
@@ -174,6 +254,8 @@ const std::vector<ModulePicture> kPictures = {
     {"bestiary-details.png", "Bestiary", &PickAMonster},
     {"game-data-record.png", "Game Data", &PickTheWolf},
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
+    {"target-frame.png", nullptr, &ShowTheTargetFrame},
+    {"death-log.png", "Death Log", &ShowTheDeaths},
     {"cast-windows.png", nullptr, &WindUpAFight},
 };
 

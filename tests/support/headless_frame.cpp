@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "core/overlay/overlay.h"
 #include "core/platform/platform.h"
@@ -26,6 +27,9 @@ void StartCapture(ImGuiContext*, ImGuiContextHook*) {
 void EndCapture(ImGuiContext* context, ImGuiContextHook*) {
     if (!context->LogEnabled) return;
     g_frameText.assign(context->LogBuffer.c_str());
+    // Dear ImGui's log ends its lines with CR LF under Windows: read back, a
+    // line ends with LF alone everywhere.
+    std::erase(g_frameText, '\r');
     ImGui::LogFinish();
 }
 
