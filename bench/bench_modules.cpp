@@ -5,7 +5,8 @@
 // headless (every module's windows, the item search's open). The modules'
 // own figures follow: the bestiary's filter and used-in skills, the item
 // search's things text and queries, the danger estimate, the death log's page,
-// the buff bar's update and frame, the map window's label layout.
+// the buff bar's update and frame, the map window's label layout, the cast
+// overlay's housekeeping and frame.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -22,17 +23,21 @@
 
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
+#include "core/host/cost.h"
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
+#include "core/host/tick.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
+#include "learned/casttimes.h"
 #include "learned/deathlog.h"
 #include "learned/effects.h"
 #include "learned/holdings.h"
 #include "modules/bank_search.h"
 #include "modules/bestiary_page.h"
 #include "modules/buff_bar.h"
+#include "modules/cast_overlay.h"
 #include "modules/danger.h"
 #include "modules/map_label_layout.h"
 #include "modules/session_history.h"
@@ -40,6 +45,7 @@
 #include "modules/session_stats_goals.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/server_messages.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/monster_tables.h"
 
@@ -139,6 +145,7 @@ public:
         std::filesystem::remove_all(m_folder, ignored);
     }
     bool Started() const { return m_started; }
+    FakeGame& Game() { return m_game; }
     void Frame() {
         ashen::sim::AdvanceClock(m_clock, kFrameMs);
         m_game.Update();
@@ -524,5 +531,83 @@ void BM_MapLabelLayout(benchmark::State& state) {
         layout.m_placements.begin(), layout.m_placements.end(), [](const auto& p) { return p.placed; }));
 }
 BENCHMARK(BM_MapLabelLayout)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// ---- the cast overlay with 20 creatures winding up, each drawn on screen,
+// half of their kinds timed: the housekeeping pass of its tick (stale
+// wind-ups, travel, cooldowns, status), and the overlay frame with its two
+// windows and 20 markers (goal: the module's drawing under 0.05 ms; the
+// counter "cast_draw_ms" is the host's cost record of it).
+
+constexpr uint32_t kFirstCaster = 9000;
+constexpr int kCasters = 20;
+
+void LayCasters(FakeGame& game) {
+    game.AddType(45, "wolf", ashen::game::kClassNpc);
+    game.SetView(3900, 2600, 21, 23);
+    game.SetWorldWindow(0, 0, 803, 619);
+    for (int i = 0; i < kCasters; ++i) {
+        const uint32_t id = kFirstCaster + static_cast<uint32_t>(i);
+        game.AddObject({.id = id, .type = 45, .x = 95 + i % 10, .y = 98 + i / 10, .map = 1, .health = 50,
+                        .maxHealth = 50, .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100,
+                        .attackable = true, .name = "Caster " + std::to_string(i)});
+        game.AddSprite(id, 1, 40 + 36 * i, 200 + 60 * (i % 3), 72 + 36 * i, 250 + 60 * (i % 3));
+        if (i % 2 == 0)
+            casttimes::RecordTiming(casttimes::kCreatureSpell, "Caster " + std::to_string(i), 2000, "Frost Bolt",
+                                    1773489600000);
+    }
+}
+
+void BM_CastOverlayHousekeeping(benchmark::State& state) {
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    LayCasters(session.Game());
+    session.Frame();
+    const int64_t now = static_cast<int64_t>(ashen::sdk::MsSinceStart());
+    const int64_t unixMs = ashen::platform::UnixSeconds() * 1000;
+    ashen::castoverlay::Tracker tracker;
+    for (int i = 0; i < kCasters; ++i)
+        casttimes::StartCast(tracker.enemyCasts, static_cast<int32_t>(kFirstCaster) + i, "Caster", now);
+    for (const char* name : {"Next potion", "Your corpse can be looted", "Dock Lantern"})
+        casttimes::NoteCooldown(tracker.cooldowns, name, 600000, unixMs);
+    for (auto _ : state) {
+        tracker.nextRefresh = 0;
+        tracker.Tick(now, unixMs);
+        benchmark::DoNotOptimize(tracker.status.data());
+    }
+    state.counters["windups"] = static_cast<double>(tracker.enemyCasts.size());
+}
+BENCHMARK(BM_CastOverlayHousekeeping)->Unit(benchmark::kMicrosecond);
+
+void BM_CastOverlayFrame(benchmark::State& state) {
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    LayCasters(session.Game());
+    ashen::Module* module = nullptr;
+    {
+        const auto hold = ashen::internal::LockHost();
+        module = ashen::internal::ModuleNamed("Cast Overlay");
+        if (module) ashen::sdk::Hold(*module, ashen::sdk::UserOwner());
+    }
+    if (!module) {
+        state.SkipWithError("no cast overlay");
+        return;
+    }
+    std::vector<ashen::sim::ServerMessage> windups;
+    for (int i = 0; i < kCasters; ++i)
+        windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
+    session.Game().Receive(windups);
+    for (int i = 0; i < 60; ++i) session.Frame();
+    for (auto _ : state) ashen::test::HeadlessFrame();
+    const ashen::internal::ModuleCostView cost = ashen::internal::ModuleCostOf(module);
+    state.counters["cast_draw_ms"] =
+        cost.drawing.count ? cost.drawing.totalMs / static_cast<double>(cost.drawing.count) : 0.0;
+}
+BENCHMARK(BM_CastOverlayFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -239,7 +239,7 @@ void PrintNewChatLines(const FakeGame& game) {
 // blesses her, she wards herself; the ward wears off two minutes later.
 void PlayBuffs(FakeGame& game, int frame) {
     using ashen::sim::ChatMessage;
-    using ashen::sim::SpellCastMessage;
+    using ashen::sim::SpellWentOffMessage;
     if (frame == 60) {
         const auto hold = ashen::internal::LockHost();
         ashen::Module* bar = ashen::internal::ModuleNamed("Buff Bar");
@@ -248,8 +248,8 @@ void PlayBuffs(FakeGame& game, int frame) {
             if (setting.m_key == "warn_chat") *setting.OnOffValue() = true;
         std::printf("sim: the player switches the buff bar on, with its warnings in the chat\n");
     }
-    if (frame == 3000) ReceivePacket(game, {SpellCastMessage(1, 3002, 1001), ChatMessage(0, "Rook has cast Bless on you.")}, false);
-    if (frame == 3100) ReceivePacket(game, {SpellCastMessage(2, 1001, 1001), ChatMessage(0, "You cast Ward on yourself.")}, false);
+    if (frame == 3000) ReceivePacket(game, {SpellWentOffMessage(1, 3002, 1001), ChatMessage(0, "Rook has cast Bless on you.")}, false);
+    if (frame == 3100) ReceivePacket(game, {SpellWentOffMessage(2, 1001, 1001), ChatMessage(0, "You cast Ward on yourself.")}, false);
     // Frames the loop drew: what the overlay showed.
     if (frame == 3200 || frame == 9000) {
         const std::string& text = ashen::test::FrameText();
@@ -261,6 +261,23 @@ void PlayBuffs(FakeGame& game, int frame) {
     }
     if (frame == 10600) ReceivePacket(game, {ChatMessage(0, "Your Ward has worn off.")}, false);
     PrintNewChatLines(game);
+}
+
+// A grey wolf in view winds up a spell under the cast overlay; the server
+// says it went off 800 ms later (the overlay learns the wolf's wind-up), and
+// it winds up again. `step` counts frames from the start.
+void PlayAWindup(FakeGame& game, int step) {
+    namespace sim = ashen::sim;
+    constexpr uint32_t kWolf = 3001;
+    if (step == 0) {
+        {
+            const auto hold = ashen::internal::LockHost();
+            ashen::sdk::Hold(*ashen::internal::ModuleNamed("Cast Overlay"), ashen::sdk::UserOwner());
+        }
+        ReceivePacket(game, {sim::WindupMessage(kWolf, 3)}, false);
+    }
+    if (step == 50) ReceivePacket(game, {sim::SpellWentOffMessage(0, kWolf, 1001)}, false);
+    if (step == 60) ReceivePacket(game, {sim::WindupMessage(kWolf, 3)}, false);
 }
 
 }  // namespace
@@ -390,6 +407,7 @@ int main() {
                 ashen::game::Write<int32_t>(player + ashen::game::kObjectY, 100 + away / 2);
             }
         }
+        if (frame >= 3180 && frame < 3300) PlayAWindup(game, frame - 3180);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

@@ -63,6 +63,7 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
         {"Frames", [] { return PageShowed("Frames", " tiles)", "its frame"); }},
         {"Death Log", [] { return PageShowed("Death Log", "| Cave Troll"); }},
         {"Map", [] { return PageShowed("Map", " - you are at ", "its window"); }},
+        {"Cast Overlay", [] { return PageShowed("Cast Overlay", "Grey Wolf: ", "its cast window"); }},
         {"Accounts",
          [] {
              std::string text = "the connection menu's slots hold";

@@ -377,6 +377,9 @@ public:
     void LoadMaps();
     std::vector<int32_t> castableSpells;  // fnSpellCanCast answers non-zero for these
     bool windupShown = false;             // fnSpellWindupShown
+    // The cast under way: the player targets spell `number` (-1: none) and
+    // the spell book's second flag of the cast.
+    void SetCasting(int32_t number, bool inProgress = false);
     // fnWorldLineOfSight answers 0 (blocked) for lines to these tiles (x, y).
     std::vector<std::pair<int32_t, int32_t>> blockedTiles;
 

@@ -149,6 +149,14 @@ void FakeGame::ReadyCasting() {
         if (!game::ReadPointer(place)) PutPointer(place, Record(kPlaceBytes));
 }
 
+void FakeGame::SetCasting(int32_t number, bool inProgress) {
+    const uintptr_t book = SpellBook();
+    game::Write<uint32_t>(m_gameState + game::kGameTargeting, number == -1 ? 0 : 1);
+    game::Write<uint32_t>(m_gameState + game::kGameChosenSpell, number == -1 ? 0 : 1);
+    game::Write<int32_t>(book + game::kSpellCasting, number);
+    game::Write<uint32_t>(book + game::kSpellInProgress, inProgress ? 1 : 0);
+}
+
 void FakeGame::LoadMaps() {
     const game::AddressSlots& a = m_played.addresses;
     for (uintptr_t place : {a.pMapMgr, a.pChunkCache, a.pTileTable})

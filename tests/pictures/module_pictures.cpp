@@ -8,9 +8,11 @@
 #include <imgui.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/data/tables.h"
@@ -29,6 +31,7 @@
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
 #include "data/monster_tables.h"
+#include "learned/casttimes.h"
 #include "learned/deathlog.h"
 #include "learned/droprates.h"
 #include "learned/effects.h"
@@ -40,6 +43,7 @@
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/server_messages.h"
 #include "tests/pictures/picture_session.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/learned_stores.h"
@@ -269,6 +273,42 @@ public:
         ashen::data::SetFolder("");
         ashen::test::Rebuild(droprates::g_store);
         ashen::test::Rebuild(deathlog::g_store);
+        ashen::test::Rebuild(casttimes::g_store);
+    }
+    // A grey wolf in view and a cave bat out of sight wind up spells while
+    // the player winds up a Fireball under the cast overlay, after a
+    // Fireball that went off, a swing and a potion.
+    void WindUpAFight() {
+        constexpr uint32_t kPlayer = 1001, kWolf = 3101, kBat = 3102;
+        constexpr int64_t kLearnedAt = 1773489600000;
+        for (const auto& [what, name, ms, spell] :
+             {std::tuple{casttimes::kOwnSpell, "Fireball", 3000, ""}, {casttimes::kCreatureSpell, "Grey Wolf", 2500,
+                                                                       "Frost Bolt"},
+              {casttimes::kSwing, "Bare hands", 2400, ""}})
+            casttimes::RecordTiming(what, name, ms, spell, kLearnedAt);
+        for (int i = 0; i < 5; ++i) casttimes::RecordTiming(casttimes::kRecast, "Fireball", 12000, "", kLearnedAt);
+        m_game.AddType(46, "wolf", ashen::game::kClassNpc);
+        for (const auto& [id, x, name] : {std::tuple{kWolf, 105, "Grey Wolf"}, {kBat, 90, "Cave Bat"}})
+            m_game.AddObject({.id = id, .type = 46, .x = x, .y = 100, .map = 1, .health = 50, .maxHealth = 50,
+                              .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100,
+                              .attackable = true, .name = name});
+        m_game.SetView(3900, 2600, 21, 23);
+        m_game.SetWorldWindow(0, 0, 803, 619);
+        m_game.AddSprite(kWolf, 1, 380, 280, 420, 330);
+        m_game.ReadyCasting();
+        m_game.SetSpell(7, "Fireball");
+        {
+            const auto hold = internal::LockHost();
+            ashen::sdk::Hold(*internal::ModuleNamed("Cast Overlay"), ashen::sdk::UserOwner());
+        }
+        Play(200);
+        m_game.Receive({ashen::sim::SpellWentOffMessage(7, kPlayer), ashen::sim::SwingMessage(kPlayer),
+                        ashen::sim::ChatMessage(0, "You can't drink that for another 1 minute and 5 seconds."),
+                        ashen::sim::WindupMessage(kWolf, 3), ashen::sim::WindupMessage(kBat, 3)});
+        Play(400);
+        m_game.windupShown = true;
+        m_game.SetCasting(7);
+        Play(1400);
     }
 
     // The pictured monster three tiles away, the player fighting it with the
@@ -441,23 +481,31 @@ void ShowTheDeaths() {
     ashen::overlay::OpenMenuScrolled("Death Log", 330);
 }
 
+// The user lets go of the modules that show a window of their own.
+void LetGoOf(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (ashen::Module* module = internal::ModuleNamed(name)) ashen::sdk::LetGo(*module, ashen::sdk::UserOwner());
+}
+
 // The item search's window and the buff bar switched off again, then a safe
 // start.
 void SdkStatus() {
-    for (const char* name : {"Bank Search", "Buff Bar"})
-        if (ashen::Module* module = internal::ModuleNamed(name)) ashen::sdk::LetGo(*module, ashen::sdk::UserOwner());
+    LetGoOf({"Bank Search", "Buff Bar"});
     FaultAndSafeStart();
 }
 
 // The item search's window switched off again, then the buff bar laid out.
 void BuffBar() {
-    if (ashen::Module* module = internal::ModuleNamed("Bank Search")) ashen::sdk::LetGo(*module, ashen::sdk::UserOwner());
+    LetGoOf({"Bank Search"});
     LayBuffs();
 }
 
+// Both cast windows, and the marker over the wolf.
+void WindUpAFight() { g_session->WindUpAFight(); }
+
 // A window the menu leaves open stays over what follows: the target frame is
-// switched off again by ShowTheDeaths, the Session window by PastSessions, the
-// map's by ItemSearchWindow, the item search's by BuffBar, the buff bar by
+// switched off again by ShowTheDeaths, the cast windows before the Settings
+// page, the Session window by PastSessions, the map's by ItemSearchWindow, the item search's by BuffBar, the buff bar by
 // SdkStatus, whose safe start comes last.
 const std::vector<ModulePicture> kPictures = {
     {"item-search-page.png", "Bank Search", [] { ItemSearchWith("ore"); }},
@@ -466,7 +514,8 @@ const std::vector<ModulePicture> kPictures = {
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
     {"target-frame.png", nullptr, &ShowTheTargetFrame},
     {"death-log.png", "Death Log", &ShowTheDeaths},
-    {"settings.png", "Settings", nullptr},
+    {"cast-windows.png", nullptr, &WindUpAFight},
+    {"settings.png", "Settings", [] { LetGoOf({"Cast Overlay"}); }},
     {"this-session.png", "This session", nullptr},
     {"skill-goals.png", "This session", &SkillGoals},
     {"session-window.png", nullptr, [] { SwitchSessionWindow(true); }},
