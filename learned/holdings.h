@@ -17,6 +17,8 @@ namespace holdings {
 inline constexpr int64_t kMostCount = 1000000000000;
 
 enum Place : int32_t { kCarried = 0, kWorn = 1, kBank = 2, kSharedBank = 3 };
+// The places' names, by Place.
+inline constexpr const char* g_placeNames[] = {"carried", "worn", "bank", "shared bank"};
 
 struct Row {
     std::string server;
