@@ -271,6 +271,8 @@ Figures BuildFigures(const std::vector<Row>& rows, const std::vector<Day>& days,
 
 std::string ChangeText(int64_t change) { return (change > 0 ? "+" : "") + holdings::GroupedNumber(change); }
 
+bool StaleBank(int64_t seen, int64_t now) { return now - seen > kStaleBankSeconds; }
+
 }  // namespace wealth
 
 namespace {
@@ -491,7 +493,7 @@ void Wealth::DrawTables(const wealth::ServerGroup& group) {
             continue;
         }
         const std::string ago = ashen::learned::views::TimeAgo(line.bankSeen, now);
-        if (now - line.bankSeen > wealth::kStaleBankSeconds)
+        if (wealth::StaleBank(line.bankSeen, now))
             ImGui::TextColored(kStale, "%s", ago.c_str());
         else
             ImGui::TextUnformatted(ago.c_str());

@@ -113,5 +113,8 @@ Figures BuildFigures(const std::vector<holdings::Row>& rows, const std::vector<h
                      bool countWorn, int32_t today);
 // A change as the page shows it: "+1,234", "0", "-1,234".
 std::string ChangeText(int64_t change);
+// A bank seen more than 14 days before now (Unix seconds), which may hold
+// something else by now.
+bool StaleBank(int64_t seen, int64_t now);
 
 }  // namespace wealth
