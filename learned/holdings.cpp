@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "core/text/text.h"
@@ -167,14 +169,16 @@ ashen::learned::Options<Row> RowStoreOptions() {
 
 std::vector<Thing> ParseThings(const std::string& text) {
     std::vector<Thing> things;
+    things.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), ';')) + 1);
+    const std::string_view all = text;
     size_t position = 0;
-    while (position < text.size()) {
-        size_t end = text.find(';', position);
-        if (end == std::string::npos) end = text.size();
-        const std::string entry = text.substr(position, end - position);
+    while (position < all.size()) {
+        size_t end = all.find(';', position);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string_view entry = all.substr(position, end - position);
         position = end + 1;
         const size_t equals = entry.rfind('=');
-        if (equals == std::string::npos || equals == 0 || equals + 1 == entry.size()) continue;
+        if (equals == std::string_view::npos || equals == 0 || equals + 1 == entry.size()) continue;
         int64_t count = 0;
         bool digits = true;
         for (size_t i = equals + 1; i < entry.size() && digits; ++i) {
@@ -185,7 +189,7 @@ std::vector<Thing> ParseThings(const std::string& text) {
             }
         }
         if (!digits || count <= 0) continue;
-        things.push_back(Thing{entry.substr(0, equals), count});
+        things.push_back(Thing{std::string(entry.substr(0, equals)), count});
     }
     return things;
 }
@@ -265,21 +269,30 @@ std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found) {
 }
 
 std::vector<Holder> Holders(const std::vector<Row>& rows) {
-    std::vector<Holder> holders;
+    // Each holder with its lower-cased server and name, which both telling
+    // holders apart and their order compare.
+    struct Keyed {
+        std::string server;
+        std::string owner;
+        Holder holder;
+    };
+    std::vector<Keyed> keyed;
+    std::set<std::tuple<std::string, std::string, bool>> known;
     for (const Row& row : rows) {
         const bool shared = row.place == kSharedBank;
-        const bool known = std::any_of(holders.begin(), holders.end(), [&](const Holder& h) {
-            return h.shared == shared && SameHolder(h.server, h.owner, row.server, row.owner);
-        });
-        if (!known) holders.push_back(Holder{row.server, row.owner, shared});
+        std::string server = ashen::text::Lower(row.server);
+        std::string owner = ashen::text::Lower(row.owner);
+        if (!known.emplace(server, owner, shared).second) continue;
+        keyed.push_back({std::move(server), std::move(owner), Holder{row.server, row.owner, shared}});
     }
-    std::stable_sort(holders.begin(), holders.end(), [](const Holder& a, const Holder& b) {
-        const std::string sa = ashen::text::Lower(a.server);
-        const std::string sb = ashen::text::Lower(b.server);
-        if (sa != sb) return sa < sb;
-        if (a.shared != b.shared) return !a.shared;
-        return ashen::text::Lower(a.owner) < ashen::text::Lower(b.owner);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.server != b.server) return a.server < b.server;
+        if (a.holder.shared != b.holder.shared) return !a.holder.shared;
+        return a.owner < b.owner;
     });
+    std::vector<Holder> holders;
+    holders.reserve(keyed.size());
+    for (Keyed& entry : keyed) holders.push_back(std::move(entry.holder));
     return holders;
 }
 
@@ -293,12 +306,19 @@ std::string GroupedNumber(int64_t number) { return ashen::text::GroupedDigits(nu
 
 std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& rows, int32_t way, bool countWorn,
                                                        const std::string& server) {
-    std::map<std::string, std::vector<DayPoint>> series;
+    // Gathered by a hashed key, one key text built in place per row; put in
+    // key order at the end.
+    std::unordered_map<std::string, std::vector<DayPoint>> byKey;
     const std::string wanted = ashen::text::Lower(server);
+    std::string key;
     for (const Day& row : rows) {
-        const std::string rowServer = ashen::text::Lower(row.server);
-        if (!wanted.empty() && rowServer != wanted) continue;
-        const std::string key = rowServer + "\n" + ashen::text::Lower(row.who) + "\n" + (row.shared ? "s" : "c");
+        if (!wanted.empty() && !ashen::text::SameLower(row.server, wanted)) continue;
+        key.assign(row.server);
+        key += '\n';
+        key += row.who;
+        key += row.shared ? "\ns" : "\nc";
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         int64_t value = row.gold;
         if (way == 1) {
             value = record::SaturatingAdd(value, row.things_paid);
@@ -307,9 +327,11 @@ std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& r
             value = record::SaturatingAdd(value, row.things);
             if (countWorn) value = record::SaturatingAdd(value, row.worn);
         }
-        series[key].push_back(DayPoint{row.day, value});
+        byKey[key].push_back(DayPoint{row.day, value});
     }
-    for (auto& [key, points] : series) {
+    std::map<std::string, std::vector<DayPoint>> series(std::make_move_iterator(byKey.begin()),
+                                                        std::make_move_iterator(byKey.end()));
+    for (auto& [holder, points] : series) {
         std::sort(points.begin(), points.end(), [](const DayPoint& a, const DayPoint& b) {
             return a.day != b.day ? a.day < b.day : a.value < b.value;
         });

@@ -16,12 +16,12 @@ namespace vaults {
 struct Thing {
     int32_t id = 0;  // the object id while the vault is open; 0 once stored
     int32_t type = 0;
-    std::string name;
+    std::string name = {};
     int32_t count = 1;
     int32_t slot = -1;
-    std::string inside;  // the container within the vault; empty for the vault itself
+    std::string inside = {};  // the container within the vault; empty for the vault itself
     int32_t value = 0;   // of one piece
-    std::string kind;
+    std::string kind = {};
     bool container = false;
 };
 
@@ -44,13 +44,13 @@ struct Vault {
 };
 
 struct Change {
-    std::string kind;  // "deposit", "withdraw" or "move"
+    std::string kind = {};  // "deposit", "withdraw" or "move"
     int32_t type = 0;
-    std::string name;
+    std::string name = {};
     int32_t count = 0;
     int32_t from = -1;
     int32_t to = -1;
-    std::string inside;
+    std::string inside = {};
     int32_t value = 0;
     int64_t at = 0;
 };

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -44,7 +46,7 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
 
 int32_t Clamp32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
-bool IsGold(const std::string& name) { return ashen::text::SameLower(name, "gold"); }
+bool IsGold(const std::string& name) { return name.size() == 4 && ashen::text::SameLower(name, "gold"); }
 
 // The first row of that place whose holder is (server, owner).
 const Row* FirstRow(const std::vector<Row>& rows, int32_t place, const std::string& server, const std::string& owner) {
@@ -63,16 +65,18 @@ WorthFunction WorthFor(int32_t count) {
     return nullptr;
 }
 
-std::string HolderKey(const std::string& server, const std::string& owner, bool shared) {
-    return ashen::text::Lower(server) + '\n' + ashen::text::Lower(owner) + (shared ? "\ns" : "\nc");
+using HolderKey = std::tuple<std::string, std::string, bool>;
+
+HolderKey KeyOf(const std::string& server, const std::string& owner, bool shared) {
+    return {ashen::text::Lower(server), ashen::text::Lower(owner), shared};
 }
 
-// A worth function asked once per lower-cased name during one build.
+// A worth function asked once per name during one build.
 class WorthMemo {
 public:
     explicit WorthMemo(WorthFunction worth) : m_worth(worth) {}
     double operator()(const std::string& name) {
-        auto [at, added] = m_known.try_emplace(ashen::text::Lower(name), 0.0);
+        auto [at, added] = m_known.try_emplace(name, 0.0);
         if (added) at->second = m_worth(name);
         return at->second;
     }
@@ -80,6 +84,23 @@ public:
 private:
     WorthFunction m_worth;
     std::unordered_map<std::string, double> m_known;
+};
+
+// The most valuable holdings, most first, equal worths in the order they
+// came; at most kTopMost.
+class TopList {
+public:
+    void Offer(const holdings::Thing& thing, double worth, const std::string& holder, int32_t place) {
+        if (m_top.size() == kTopMost && !(worth > m_top.back().worth)) return;
+        auto at = m_top.end();
+        while (at != m_top.begin() && std::prev(at)->worth < worth) --at;
+        m_top.insert(at, {thing.name, thing.count, worth, holder, place});
+        if (m_top.size() > kTopMost) m_top.pop_back();
+    }
+    std::vector<TopHolding> Take() { return std::move(m_top); }
+
+private:
+    std::vector<TopHolding> m_top;
 };
 
 // The total of the holder's last point on or before the day; false when it
@@ -186,40 +207,44 @@ Figures BuildFigures(const std::vector<Row>& rows, const std::vector<Day>& days,
 
     // The holders in page order, and each one's rows in store order.
     const std::vector<holdings::Holder> holders = holdings::Holders(rows);
-    std::unordered_map<std::string, size_t> holderOf;
+    std::map<HolderKey, size_t> holderOf;
     for (size_t i = 0; i < holders.size(); ++i)
-        holderOf.emplace(HolderKey(holders[i].server, holders[i].owner, holders[i].shared), i);
+        holderOf.emplace(KeyOf(holders[i].server, holders[i].owner, holders[i].shared), i);
     std::vector<std::vector<const Row*>> rowsOf(holders.size());
     for (const Row& row : rows) {
-        const auto found = holderOf.find(HolderKey(row.server, row.owner, row.place == holdings::kSharedBank));
+        const auto found = holderOf.find(KeyOf(row.server, row.owner, row.place == holdings::kSharedBank));
         if (found != holderOf.end()) rowsOf[found->second].push_back(&row);
     }
     bool severalServers = false;
     for (const holdings::Holder& holder : holders)
         severalServers = severalServers || !ashen::text::SameLower(holder.server, holders.front().server);
 
+    TopList top;
     for (size_t i = 0; i < holders.size(); ++i) {
         const holdings::Holder& holder = holders[i];
         if (figures.groups.empty() || !ashen::text::SameLower(figures.groups.back().server, holder.server))
             figures.groups.push_back({holder.server, {}, 0});
+        const std::string holderText = holdings::OwnerText(holder, severalServers);
         HolderFigures line;
         line.holder = holder;
         for (const Row* row : rowsOf[i]) {
             const int32_t place = std::clamp<int32_t>(row->place, holdings::kCarried, holdings::kSharedBank);
             line.found[static_cast<size_t>(place)] = true;
-            const int64_t gold = holdings::GoldIn(row->things);
+            // The gold is the count of the first thing named gold, as GoldIn has it.
+            int64_t gold = -1;
             double rowWorth = 0;
-            if (worthFunction) {
-                const bool listed = place != holdings::kWorn || countWorn;
-                for (const holdings::Thing& thing : holdings::ParseThings(row->things)) {
-                    if (IsGold(thing.name)) continue;
-                    const double thingWorth = worth(thing.name) * static_cast<double>(thing.count);
-                    rowWorth += thingWorth;
-                    if (listed && thingWorth > 0)
-                        figures.top.push_back({thing.name, thing.count, thingWorth,
-                                               holdings::OwnerText(holder, severalServers), place});
+            const bool listed = place != holdings::kWorn || countWorn;
+            for (const holdings::Thing& thing : holdings::ParseThings(row->things)) {
+                if (IsGold(thing.name)) {
+                    if (gold < 0) gold = thing.count;
+                    continue;
                 }
+                if (!worthFunction) continue;
+                const double thingWorth = worth(thing.name) * static_cast<double>(thing.count);
+                rowWorth += thingWorth;
+                if (listed && thingWorth > 0) top.Offer(thing, thingWorth, holderText, place);
             }
+            gold = std::max<int64_t>(gold, 0);
             if (place == holdings::kCarried) {
                 line.carriedGold += gold;
                 line.carriedWorth += rowWorth;
@@ -238,9 +263,7 @@ Figures BuildFigures(const std::vector<Row>& rows, const std::vector<Day>& days,
         figures.total += line.total;
         figures.groups.back().lines.push_back(std::move(line));
     }
-    std::stable_sort(figures.top.begin(), figures.top.end(),
-                     [](const TopHolding& a, const TopHolding& b) { return a.worth > b.worth; });
-    if (figures.top.size() > kTopMost) figures.top.resize(kTopMost);
+    figures.top = top.Take();
 
     const auto series = holdings::DaySeries(days, count, countWorn, "");
     for (size_t span = 0; span < kChangeSpans.size(); ++span) {
@@ -269,7 +292,11 @@ Figures BuildFigures(const std::vector<Row>& rows, const std::vector<Day>& days,
     return figures;
 }
 
-std::string ChangeText(int64_t change) { return (change > 0 ? "+" : "") + holdings::GroupedNumber(change); }
+std::string ChangeText(int64_t change) {
+    std::string text = holdings::GroupedNumber(change);
+    if (change > 0) text.insert(text.begin(), '+');
+    return text;
+}
 
 bool StaleBank(int64_t seen, int64_t now) { return now - seen > kStaleBankSeconds; }
 

@@ -6,6 +6,7 @@
 
 #include "core/game/client_records.h"
 #include "core/game/memory.h"
+#include "core/net/message.h"
 #include "sim/kit/fake_game.h"
 #include "sim/kit/fake_memory.h"
 
@@ -256,6 +257,16 @@ uintptr_t FakeGame::OpenShop(bool pvp, const std::string& title, uint32_t curren
     if (!pvp) PutPointer(window + game::kShopSecondWares, WareList(secondWares));
     PutPointer(a.pShopBox, window);
     return window;
+}
+
+ServerMessage ShopListing(uint16_t key, uint32_t objectId, int16_t number, uint64_t price, uint8_t flag) {
+    net::Writer writer;
+    writer.PutU16(key);
+    writer.PutU24(objectId);
+    writer.PutU16(static_cast<uint16_t>(number));
+    writer.PutU64(price);
+    writer.PutByte(flag);
+    return {32, std::string(writer.bytes.begin(), writer.bytes.end())};
 }
 
 // ---- the quest log
