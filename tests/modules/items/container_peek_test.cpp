@@ -262,7 +262,7 @@ TEST_F(ContainerPeekSession, ABagIsKnownOnceItsWindowWasOpen) {
     EXPECT_TRUE(Has(text, "What is in it is not known: it was not open since you logged in.")) << text;
     // The sack's window was open and is closed now: remembered.
     Play(12000);
-    m_game.CloseContainer(60001);
+    m_game.CloseContainer(60000);  // the sack (the box is 60001)
     m_game.HoverCell(1001, 0);
     Play(500);
     text = DrawWindows();

@@ -78,11 +78,14 @@ protected:
         StartModules();
         m_played = 16;
     }
-    // Plays on until `ms` after the start, in frames of 50 ms: the
-    // recorder's passes fall every 250 ms from the first frame.
+    // Plays frames of 50 ms from the first one, up to the last frame at or
+    // before `ms` after the start: the recorder's passes fall every 250 ms
+    // from the first frame (16, 266, 516 ... ms).
     void PlayTo(uint64_t ms) {
-        if (ms > m_played) Play(ms - m_played, 50);
-        m_played = std::max(m_played, ms);
+        while (m_played + 50 <= ms) {
+            Play(50, 50);
+            m_played += 50;
+        }
     }
     static const vaults::Vault* Row() {
         for (const vaults::Vault& row : vaults::g_store.m_rows)
