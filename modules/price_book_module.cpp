@@ -45,6 +45,12 @@ std::string BookedLine(const std::string& thing, int64_t hundredths, const std::
 }
 
 ThingInfo ComputeThingInfo(const std::string& name, int32_t listedValue) {
+    return ComputeThingInfo(name, listedValue, ashen::data::g_builtinRecipes, ashen::data::g_builtinIngredients);
+}
+
+ThingInfo ComputeThingInfo(const std::string& name, int32_t listedValue,
+                           std::span<const ashen::data::BuiltinRecipe> recipes,
+                           std::span<const ashen::data::BuiltinIngredient> ingredients) {
     ThingInfo info;
     info.listedValue = listedValue;
     const std::string lower = ashen::text::Lower(name);
@@ -53,7 +59,7 @@ ThingInfo ComputeThingInfo(const std::string& name, int32_t listedValue) {
                      [](const Dropper& a, const Dropper& b) { return a.level < b.level; });
     info.monsterCount = static_cast<int32_t>(info.monsters.size());
     if (info.monsters.size() > kMonstersShown) info.monsters.resize(kMonstersShown);
-    info.skills = ashen::data::CraftsUsing(name);
+    info.skills = ashen::data::CraftsUsing(recipes, ingredients, name);
     return info;
 }
 

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/data/recipes.h"
 #include "core/net/decoders.h"
 #include "core/sdk.h"
 
@@ -64,9 +66,12 @@ struct ThingInfo {
 // exactly that lower-cased name, each once; null (none) until the built-in
 // monster tables are carried. Tests set it.
 inline std::function<std::vector<Dropper>(const std::string& lowerName)> g_droppersOf;
-// What the tables say of the name (any case); the listed value is the
-// caller's.
+// What the tables say of the name (any case, but only in full); the listed
+// value is the caller's. The recipes are the built-in ones unless given.
 ThingInfo ComputeThingInfo(const std::string& name, int32_t listedValue);
+ThingInfo ComputeThingInfo(const std::string& name, int32_t listedValue,
+                           std::span<const ashen::data::BuiltinRecipe> recipes,
+                           std::span<const ashen::data::BuiltinIngredient> ingredients);
 // The drop line: "Dropped by: a (level 3), b (level 5)" or, beyond six,
 // "Dropped by, lowest level first: ... and 3 more"; empty without monsters.
 std::string DroppersLine(const ThingInfo& info);
