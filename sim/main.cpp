@@ -23,9 +23,12 @@
 #include "core/game/shop.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
+#include "core/net/message.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
+#include "learned/holdings.h"
 #include "loader/loader_block.h"
+#include "modules/price_book_module.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
@@ -165,6 +168,41 @@ void PrintPlaces() {
     std::printf("%s\n", bySource.empty() ? " nothing" : "");
 }
 
+// What the item search would have written down of Wren: its module is not
+// built yet, so the session puts the rows in place for the Wealth module.
+void NoteWrensHoldings() {
+    const int64_t now = platform::UnixSeconds();
+    holdings::g_rowStore.AddOrMerge({"Dawnmere", "Wren", holdings::kCarried, "Gold=250;Short Sword (Made by Tom)=1;Gem=3", now});
+    holdings::g_rowStore.AddOrMerge({"Dawnmere", "Wren", holdings::kWorn, "Short Sword=1", now});
+    holdings::g_rowStore.AddOrMerge({"Dawnmere", "Wren", holdings::kBank, "Gold=1000", now});
+    std::printf("sim: the item search's rows of Wren are put in place (its module is not built yet)\n");
+}
+
+// A guild vault stands next to the player, its window open; later the
+// player puts the sword from the backpack into it.
+constexpr uint32_t kVault = 5001;
+void OpenGuildVault(FakeGame& game) {
+    game.PlaceVault({.id = kVault, .name = "Guild Vault", .x = 101, .y = 100, .inside = {{"Iron Ore", 5}}, .cells = 30});
+    std::printf("sim: the player opens the guild vault\n");
+}
+void PutSwordInVault(FakeGame& game) {
+    game.CloseContainer(1001);
+    game.AddContainerWindow(1001, {2001, 2002});
+    game.CloseContainer(kVault);
+    game.OpenContainer(kVault, {{"Iron Ore", 5}, {.name = "Short Sword (Made by Tom)", .type = 30}});
+    std::printf("sim: the player puts the sword into the guild vault\n");
+}
+
+// The shop lists its sword; the Knowledge module that hosts the price
+// recorder is not built yet, so the session hands the listing on to it.
+void ListShopSword(FakeGame& game) {
+    const ashen::sim::ServerMessage listing = ashen::sim::ShopListing(30, 0, 1, 4250, 1);
+    ReceivePacket(game, {listing}, false);
+    const ashen::net::Message message{listing.opcode, reinterpret_cast<const unsigned char*>(listing.body.data()),
+                                      static_cast<uint32_t>(listing.body.size())};
+    PriceBookModule::Instance().OnMessage(message);
+}
+
 }  // namespace
 
 int main() {
@@ -226,6 +264,10 @@ int main() {
         if (frame == 1200)
             for (int i = 0; i < 3; ++i) game.ModalPump();
         if (frame == 2500) ReceivePacket(game, {{12, std::string("\x06\x00\x01\x02\x03", 5)}}, false);
+        if (frame == 60) NoteWrensHoldings();
+        if (frame == 3000) OpenGuildVault(game);
+        if (frame == 3200) PutSwordInVault(game);
+        if (frame == 3500) ListShopSword(game);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

@@ -8,6 +8,7 @@
 #include "core/host/cost.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "learned/holdings.h"
 #include "modules/accounts.h"
 
 namespace ashen::sim {
@@ -22,6 +23,16 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
          [] {
              std::string text = "the connection menu's slots hold";
              for (const std::string& name : accounts::g_slotNames) text += " [" + name + "]";
+             return text;
+         }},
+        {"Wealth",
+         [] {
+             const auto& rows = holdings::g_dayStore.m_rows;
+             std::string text = "\"Wealth by day\" holds " + std::to_string(rows.size()) + " row(s)";
+             for (const holdings::Day& day : rows)
+                 text += " [" + day.server + " " + day.who + " day " + std::to_string(day.day) + ": gold " +
+                         std::to_string(day.gold) + ", things " + std::to_string(day.things) + ", worn " +
+                         std::to_string(day.worn) + "]";
              return text;
          }},
     };
