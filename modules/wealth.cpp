@@ -457,7 +457,9 @@ void Wealth::OnMenu() {
         const auto [lowest, highest] = std::minmax_element(series.begin(), series.end());
         const std::string range = "The total at the end of each day, " + wealth::DateOfDay(m_figures.firstDay) +
                                   " to today: between " + Gold(*lowest) + " and " + Gold(*highest) + " gold.";
+        ImGui::PushTextWrapPos(0);
         ImGui::TextDisabled("%s", range.c_str());
+        ImGui::PopTextWrapPos();
     }
 
     for (const wealth::ServerGroup& group : m_figures.groups) DrawTables(group);
@@ -469,17 +471,19 @@ void Wealth::DrawTables(const wealth::ServerGroup& group) {
     ashen::overlay::SectionHeading(heading.c_str());
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV;
     if (!ImGui::BeginTable(group.server.c_str(), 8, flags)) return;
-    ImGui::TableSetupColumn("Character", ImGuiTableColumnFlags_WidthStretch);
-    ImGui::TableSetupColumn("Gold carried", ImGuiTableColumnFlags_WidthFixed, 85);
-    ImGui::TableSetupColumn("Gold in bank", ImGuiTableColumnFlags_WidthFixed, 85);
-    ImGui::TableSetupColumn("Carried", ImGuiTableColumnFlags_WidthFixed, 75);
-    ImGui::TableSetupColumn("Bank", ImGuiTableColumnFlags_WidthFixed, 75);
+    // The columns share the page's width in proportion to their widths at
+    // full size, so that the table never runs past the page.
+    ImGui::TableSetupColumn("Character", ImGuiTableColumnFlags_WidthStretch, 110);
+    ImGui::TableSetupColumn("Gold carried", ImGuiTableColumnFlags_WidthStretch, 85);
+    ImGui::TableSetupColumn("Gold in bank", ImGuiTableColumnFlags_WidthStretch, 85);
+    ImGui::TableSetupColumn("Carried", ImGuiTableColumnFlags_WidthStretch, 75);
+    ImGui::TableSetupColumn("Bank", ImGuiTableColumnFlags_WidthStretch, 75);
     if (m_countWorn)
-        ImGui::TableSetupColumn("Worn", ImGuiTableColumnFlags_WidthFixed, 75);
+        ImGui::TableSetupColumn("Worn", ImGuiTableColumnFlags_WidthStretch, 75);
     else
-        ImGui::TableSetupColumn("Worn (left out)", ImGuiTableColumnFlags_WidthFixed, 105);
-    ImGui::TableSetupColumn("Total", ImGuiTableColumnFlags_WidthFixed, 90);
-    ImGui::TableSetupColumn("Bank seen", ImGuiTableColumnFlags_WidthFixed, 90);
+        ImGui::TableSetupColumn("Worn (left out)", ImGuiTableColumnFlags_WidthStretch, 105);
+    ImGui::TableSetupColumn("Total", ImGuiTableColumnFlags_WidthStretch, 90);
+    ImGui::TableSetupColumn("Bank seen", ImGuiTableColumnFlags_WidthStretch, 90);
     ImGui::TableHeadersRow();
     const int64_t now = ashen::platform::UnixSeconds();
     const bool counted = m_count != wealth::kGoldOnly;
