@@ -286,13 +286,15 @@ uint32_t ContainerPeek::WorldContainerUnderMouse() {
     const std::string server = game::ServerName();
     uint32_t found = 0;
     float smallest = 0;
+    // The tests that read the object itself come first; those that ask the
+    // client for its type only for the few of a vault's type or tile.
     for (const game::Object& object : game::AllObjects()) {
-        if ((game::ObjectFlags(object) & 1u) == 0 || !game::ObjectIsContainer(object) || game::ObjectTypeFlag21(object) ||
-            game::ObjectIsCharacter(object) || game::ObjectIsCreature(object))
-            continue;
+        if ((game::ObjectFlags(object) & 1u) == 0 || game::ObjectIsCharacter(object)) continue;
         if (!WorldContainerType(game::ObjectTypeId(object)) &&
-            !m_rowKeys.count(vaults::KeyOf(server, game::ObjectMap(object), game::ObjectX(object), game::ObjectY(object))))
+            (m_rowKeys.empty() ||
+             !m_rowKeys.count(vaults::KeyOf(server, game::ObjectMap(object), game::ObjectX(object), game::ObjectY(object)))))
             continue;
+        if (!game::ObjectIsContainer(object) || game::ObjectTypeFlag21(object) || game::ObjectIsCreature(object)) continue;
         if (static_cast<int32_t>(game::MakeItem(object).containerId) > 0) continue;
         float x = 0, y = 0, width = 0, height = 0;
         if (!game::ObjectOnScreen(game::ObjectId(object), x, y, width, height)) continue;
