@@ -12,6 +12,7 @@
 #include "core/data/item_kinds.h"
 #include "core/data/records.h"
 #include "core/data/tables.h"
+#include "data/monster_tables.h"
 #include "core/game/shop.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
@@ -45,22 +46,32 @@ std::string BookedLine(const std::string& thing, int64_t hundredths, const std::
 }
 
 ThingInfo ComputeThingInfo(const std::string& name, int32_t listedValue) {
-    return ComputeThingInfo(name, listedValue, ashen::data::g_builtinRecipes, ashen::data::g_builtinIngredients);
-}
-
-ThingInfo ComputeThingInfo(const std::string& name, int32_t listedValue,
-                           std::span<const ashen::data::BuiltinRecipe> recipes,
-                           std::span<const ashen::data::BuiltinIngredient> ingredients) {
     ThingInfo info;
     info.listedValue = listedValue;
     const std::string lower = ashen::text::Lower(name);
-    if (g_droppersOf) info.monsters = g_droppersOf(lower);
+    for (const ashen::lore::BuiltInRow& row : ashen::lore::g_bestiary) {
+        for (const ashen::lore::DropRow& drop : ashen::lore::DropsOf(row)) {
+            if (ashen::text::Lower(ashen::lore::TextOf(drop.name)) != lower) continue;
+            info.monsters.push_back({ashen::lore::TextOf(row.name), row.level});
+            break;
+        }
+    }
     std::stable_sort(info.monsters.begin(), info.monsters.end(),
                      [](const Dropper& a, const Dropper& b) { return a.level < b.level; });
     info.monsterCount = static_cast<int32_t>(info.monsters.size());
     if (info.monsters.size() > kMonstersShown) info.monsters.resize(kMonstersShown);
-    info.skills = ashen::data::CraftsUsing(recipes, ingredients, name);
+    info.skills = ashen::data::CraftsUsing(name);
     return info;
+}
+
+bool FrameBudget::Take(int frameCount) {
+    if (frameCount != frame) {
+        frame = frameCount;
+        left = kNamesPerFrame;
+    }
+    if (left <= 0) return false;
+    --left;
+    return true;
 }
 
 std::string DroppersLine(const ThingInfo& info) {
@@ -125,17 +136,11 @@ void PriceBookModule::OnMessage(const ashen::net::Message& message) {
 void PriceBookModule::ThingInfoText(const std::string& name) {
     using price_book::ThingInfo;
     static std::map<std::string, ThingInfo> cache;
-    static int lastFrame = -1;
-    static int budget = price_book::kNamesPerFrame;
-    if (ImGui::GetFrameCount() != lastFrame) {
-        lastFrame = ImGui::GetFrameCount();
-        budget = price_book::kNamesPerFrame;
-    }
+    static price_book::FrameBudget budget;
     const std::string key = ashen::text::Lower(name);
     auto found = cache.find(key);
     if (found == cache.end()) {
-        if (budget <= 0) return;
-        --budget;
+        if (!budget.Take(ImGui::GetFrameCount())) return;
         found = cache.emplace(key, price_book::ComputeThingInfo(name, ListedValue(name))).first;
     }
     const ThingInfo& info = found->second;

@@ -9,11 +9,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "core/data/recipes.h"
 #include "core/net/decoders.h"
 #include "core/sdk.h"
 
@@ -62,16 +60,18 @@ struct ThingInfo {
     int32_t monsterCount = 0;
     std::string skills;
 };
-// The monsters, in the bestiary's order, whose drops include a thing of
-// exactly that lower-cased name, each once; null (none) until the built-in
-// monster tables are carried. Tests set it.
-inline std::function<std::vector<Dropper>(const std::string& lowerName)> g_droppersOf;
-// What the tables say of the name (any case, but only in full); the listed
-// value is the caller's. The recipes are the built-in ones unless given.
+// What the built-in monster and recipe tables say of the name (any case,
+// but only in full); the listed value is the caller's.
 ThingInfo ComputeThingInfo(const std::string& name, int32_t listedValue);
-ThingInfo ComputeThingInfo(const std::string& name, int32_t listedValue,
-                           std::span<const ashen::data::BuiltinRecipe> recipes,
-                           std::span<const ashen::data::BuiltinIngredient> ingredients);
+// New names worked out in one overlay frame: six, counted afresh whenever
+// the frame count changes.
+struct FrameBudget {
+    int frame = -1;
+    int left = 0;
+    // True, and one fewer left, when another name may be worked out in frame
+    // `frameCount`.
+    bool Take(int frameCount);
+};
 // The drop line: "Dropped by: a (level 3), b (level 5)" or, beyond six,
 // "Dropped by, lowest level first: ... and 3 more"; empty without monsters.
 std::string DroppersLine(const ThingInfo& info);

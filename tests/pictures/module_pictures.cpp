@@ -7,26 +7,39 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/data/tables.h"
 #include "core/game/projection.h"
+#include "core/host/creation.h"
+#include "core/host/registry.h"
+#include "core/settings/config.h"
+#include "data/monster_tables.h"
+#include "learned/droprates.h"
 #include "learned/holdings.h"
 #include "learned/pricebook.h"
 #include "learned/vaults.h"
 #include "modules/wealth.h"
+#include "sim/kit/client_data.h"
 #include "tests/pictures/picture_session.h"
+#include "tests/support/learned_stores.h"
+#include "tests/support/list_lines.h"
+#include "tests/support/monster_tables.h"
+#include "tests/support/spawn_table.h"
 
 namespace {
 
-class ModulePictures;
+namespace internal = ashen::internal;
 
 struct ModulePicture {
     const char* file;
     // The module page shown; null: the menu closed, the modules' own windows.
     const char* page;
     // Puts the module in the state shown, once the menu stands; may be null.
-    void (*before)(ModulePictures& session);
+    void (*before)();
 };
 
 class ModulePictures : public ashen::test::PictureSession {
@@ -34,19 +47,97 @@ public:
     ashen::sim::FakeGame& Game() { return m_game; }
     void PlayMs(uint64_t ms) { Play(ms, 16); }
     void Draw(int frames) { Frames(frames); }
-
-protected:
+    // A click on line `line` of a page's list (ListLinePoint) as the user
+    // makes it: the pointer moved there, the button pressed and let go,
+    // through the game's window, with frames drawn before and in between.
+    void ClickLine(const char* list, int line, bool header) {
+        Frames(2);
+        ImVec2 point;
+        ASSERT_TRUE(ashen::test::ListLinePoint(list, line, header, point)) << list;
+        POINT at{static_cast<LONG>(point.x), static_cast<LONG>(point.y)};
+        HWND game = m_rig->Window();
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        ClientToScreen(game, &at);
+        SetCursorPos(at.x, at.y);
+        PostMessageA(game, WM_MOUSEMOVE, 0, where);
+        Frames(2);
+        PostMessageA(game, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        Frames(2);
+        PostMessageA(game, WM_LBUTTONUP, 0, where);
+        Frames(2);
+        // The pointer rests on the sidebar's empty part, hovering nothing.
+        POINT rest{100, 500};
+        PostMessageA(game, WM_MOUSEMOVE, 0, MAKELPARAM(rest.x, rest.y));
+        ClientToScreen(game, &rest);
+        SetCursorPos(rest.x, rest.y);
+        Frames(2);
+    }
     // The fake world as the modules see it before the pictures.
     void PlayWorld() {
         m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
         Play(1000);
         m_game.HideConnectionMenu();
+        std::filesystem::create_directories(m_folder.Path() + "Data/");
+        ashen::sim::WriteClientData(m_folder.Path() + "Data/");
+        ashen::data::SetFolder(m_folder.Path() + "Data/");
+        m_game.PlayCharacter({.name = "Wren", .server = "Dawnmere"});
+        m_game.SetDamageTypeNames({"Normal", "Blunt", "Pierce", "Cut", "Arrow", "Magic Missile", "Nature", "Soul",
+                                   "Mind", "Body", "Poison", "Disease"});
+        m_game.SetLevel(96, 0);
+        // The player's own kills of the pictured monster: two of its drops.
+        const std::span<const ashen::lore::DropRow> drops = ashen::lore::DropsOf(Pictured());
+        droprates::Monster kills;
+        kills.name = Pictured().name;
+        kills.kills = 14;
+        kills.corpses = 12;
+        kills.drops = {{"Gold", 12, 900}, {drops[0].name, 2, 2}, {drops[2].name, 9, 11}};
+        droprates::g_monsters.push_back(kills);
+        Play(1000);
     }
+    void TearDown() override {
+        PictureSession::TearDown();
+        ashen::data::SetFolder("");
+        ashen::test::Rebuild(droprates::g_store);
+    }
+
+    // The bestiary shows the generated tables; the pictured monster, line 7
+    // of its table, spawns around the player.
+    const ashen::lore::BuiltInRow& Pictured() const { return m_monsters.m_bestiary[7]; }
+    ashen::test::MadeUpMonsterTables m_monsters;
+    ashen::test::ScopedMonsterTables m_monsterTables{m_monsters};
+    std::vector<ashen::places::SpawnPoint> m_spawnRows = {
+        {1, 104, 97, Pictured().name, "many", "Area 012", "Around Town 003"},
+        {1, 130, 120, Pictured().name, "some, split", "Area 013", ""},
+        {0, 2200, 1400, Pictured().name, "boss", "Area 200", "Around Town 040"},
+    };
+    ashen::test::ScopedSpawnPoints m_spawns{m_spawnRows};
 };
+
+// The session the pictures are taken in, for the pictures' `before`.
+ModulePictures* g_session = nullptr;
+
+// A monster picked, the page scrolled down to its details.
+void PickAMonster() {
+    g_session->ClickLine("mobs", 7, true);
+    ashen::overlay::OpenMenuScrolled("Bestiary", 372);
+}
+
+// The Object types table with the wolf picked.
+void PickTheWolf() { g_session->ClickLine("rows", 4, false); }
+
+// The recipes, the first one picked.
+void ShowTheRecipes() {
+    {
+        const auto hold = internal::LockHost();
+        ashen::Config("Game Data").SetInt("file", 9);
+        internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Game Data")));
+    }
+    g_session->ClickLine("content_rows", 0, false);
+}
 
 // Three characters and a shared bank on two servers, with 120 days of rows
 // behind them: the tables, the changes and the chart.
-void WealthWithAChart(ModulePictures&) {
+void WealthWithAChart() {
     const int64_t now = ashen::platform::UnixSeconds();
     for (const auto& [name, price] : {std::pair<const char*, int64_t>{"Iron Ore", 1200}, {"Wolf Pelt", 4500},
                                       {"Ruby", 250000}, {"Short Sword", 9000}, {"Healing Potion", 800}})
@@ -92,7 +183,8 @@ void WealthWithAChart(ModulePictures&) {
 
 // A guild vault standing next to the player, known from its Vaults row, with
 // the mouse resting on it long enough for every thing to be listed.
-void PeekIntoAVault(ModulePictures& session) {
+void PeekIntoAVault() {
+    ModulePictures& session = *g_session;
     ashen::sim::FakeGame& game = session.Game();
     game.PlayCharacter({.name = "Wren", .server = "Dawnmere", .carried = {{"Gold", 250}}});
     game.PlaceVault({.id = 7001, .x = 120, .y = 80, .open = false});
@@ -145,16 +237,20 @@ void PeekIntoAVault(ModulePictures& session) {
 }
 
 const std::vector<ModulePicture> kPictures = {
+    {"bestiary-details.png", "Bestiary", &PickAMonster},
+    {"game-data-record.png", "Game Data", &PickTheWolf},
+    {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
     {"wealth.png", "Wealth", &WealthWithAChart},
     {"container_peek.png", nullptr, &PeekIntoAVault},
 };
 
 TEST_F(ModulePictures, OnePicturePerLine) {
+    g_session = this;
     Frames(2);
     PlayWorld();
     for (const ModulePicture& picture : kPictures)
-        Take(picture.page, picture.file, picture.before ? [&] { picture.before(*this); } : std::function<void()>(),
-             picture.page ? 300000 : 30000);
+        Take(picture.page, picture.file, picture.before, picture.page ? 300000 : 30000);
+    g_session = nullptr;
 }
 
 }  // namespace
