@@ -6,7 +6,7 @@
 // own figures follow: the bestiary's filter and used-in skills, the item
 // search's things text and queries, the danger estimate, the death log's page,
 // the buff bar's update and frame, the map window's label layout, the cast
-// overlay's housekeeping and frame.
+// overlay's housekeeping and frame, the Wealth page's figures.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -34,7 +34,9 @@
 #include "learned/deathlog.h"
 #include "learned/effects.h"
 #include "learned/holdings.h"
+#include "learned/pricebook.h"
 #include "modules/bank_search.h"
+#include "modules/wealth.h"
 #include "modules/bestiary_page.h"
 #include "modules/buff_bar.h"
 #include "modules/cast_overlay.h"
@@ -609,5 +611,41 @@ void BM_CastOverlayFrame(benchmark::State& state) {
         cost.drawing.count ? cost.drawing.totalMs / static_cast<double>(cost.drawing.count) : 0.0;
 }
 BENCHMARK(BM_CastOverlayFrame)->Unit(benchmark::kMicrosecond);
+
+// The Wealth page's figures, built every 3 s while the page shows: 400
+// holdings rows (100 characters, four places each, 20 things a row, half of
+// them with a price a merchant paid) and 3000 day rows (25 holders over 120
+// days).
+void BM_WealthFigures(benchmark::State& state) {
+    constexpr int32_t kToday = 20526;
+    pricebook::g_store.m_rows.clear();
+    for (int i = 0; i < 100; ++i) pricebook::NoteOffer("Thing " + std::to_string(i), false, 100 + i, "Smithy", 1);
+    std::vector<holdings::Row> rows;
+    for (int holder = 0; holder < 100; ++holder) {
+        for (int32_t place = 0; place < 4; ++place) {
+            std::string things = "Gold=" + std::to_string(holder * 10 + place);
+            for (int t = 0; t < 20; ++t) things += ";Thing " + std::to_string((holder + t * 7) % 200) + "=" + std::to_string(t + 1);
+            rows.push_back({holder % 3 ? "Dawnmere" : "Halloway", "Holder " + std::to_string(holder), place, things, 1});
+        }
+    }
+    std::vector<holdings::Day> days;
+    for (int holder = 0; holder < 25; ++holder) {
+        for (int32_t day = kToday - 119; day <= kToday; ++day) {
+            holdings::Day row;
+            row.server = "Dawnmere";
+            row.who = "Holder " + std::to_string(holder);
+            row.day = day;
+            row.gold = 1000 + day % 17;
+            row.things = 500 + holder;
+            days.push_back(row);
+        }
+    }
+    for (auto _ : state) {
+        const wealth::Figures figures = wealth::BuildFigures(rows, days, wealth::kBest, true, kToday);
+        benchmark::DoNotOptimize(figures.total);
+    }
+    pricebook::g_store.m_rows.clear();
+}
+BENCHMARK(BM_WealthFigures)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -26,12 +26,15 @@
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
+#include "core/net/message.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
+#include "learned/holdings.h"
 #include "loader/loader_block.h"
 #include "modules/bank_search.h"
+#include "modules/price_book_module.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
@@ -280,6 +283,31 @@ void PlayAWindup(FakeGame& game, int step) {
     if (step == 60) ReceivePacket(game, {sim::WindupMessage(kWolf, 3)}, false);
 }
 
+// A guild vault stands next to the player, its window open; later the
+// player puts the sword from the backpack into it.
+constexpr uint32_t kVault = 5001;
+void OpenGuildVault(FakeGame& game) {
+    game.PlaceVault({.id = kVault, .name = "Guild Vault", .x = 101, .y = 100, .inside = {{"Iron Ore", 5}}, .cells = 30});
+    std::printf("sim: the player opens the guild vault\n");
+}
+void PutSwordInVault(FakeGame& game) {
+    game.CloseContainer(1001);
+    game.AddContainerWindow(1001, {2001, 2002});
+    game.CloseContainer(kVault);
+    game.OpenContainer(kVault, {{"Iron Ore", 5}, {.name = "Short Sword (Made by Tom)", .type = 30}});
+    std::printf("sim: the player puts the sword into the guild vault\n");
+}
+
+// The shop lists its sword; the Knowledge module that hosts the price
+// recorder is not built yet, so the session hands the listing on to it.
+void ListShopSword(FakeGame& game) {
+    const ashen::sim::ServerMessage listing = ashen::sim::ShopListing(30, 0, 1, 4250, 1);
+    ReceivePacket(game, {listing}, false);
+    const ashen::net::Message message{listing.opcode, reinterpret_cast<const unsigned char*>(listing.body.data()),
+                                      static_cast<uint32_t>(listing.body.size())};
+    PriceBookModule::Instance().OnMessage(message);
+}
+
 }  // namespace
 
 int main() {
@@ -408,6 +436,11 @@ int main() {
             }
         }
         if (frame >= 3180 && frame < 3300) PlayAWindup(game, frame - 3180);
+        // A guild vault opens beside the player, the sword goes into it, and
+        // the shop lists its sword, before the bank and the shop close.
+        if (frame == 2700) OpenGuildVault(game);
+        if (frame == 2800) PutSwordInVault(game);
+        if (frame == 2850) ListShopSword(game);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

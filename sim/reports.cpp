@@ -98,6 +98,16 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
                          std::to_string(length.times) + "x]";
              return effects::g_store.m_rows.empty() ? text + " none" : text;
          }},
+        {"Wealth",
+         [] {
+             const auto& rows = holdings::g_dayStore.m_rows;
+             std::string text = "\"Wealth by day\" holds " + std::to_string(rows.size()) + " row(s)";
+             for (const holdings::Day& day : rows)
+                 text += " [" + day.server + " " + day.who + " day " + std::to_string(day.day) + ": gold " +
+                         std::to_string(day.gold) + ", things " + std::to_string(day.things) + ", worn " +
+                         std::to_string(day.worn) + "]";
+             return text;
+         }},
     };
     return keeps;
 }

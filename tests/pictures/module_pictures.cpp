@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
@@ -20,6 +22,7 @@
 #include "core/game/containers.h"
 #include "core/game/memory.h"
 #include "core/game/objects.h"
+#include "core/game/projection.h"
 #include "core/host/crash.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
@@ -35,10 +38,13 @@
 #include "learned/deathlog.h"
 #include "learned/droprates.h"
 #include "learned/effects.h"
+#include "learned/holdings.h"
 #include "learned/pricebook.h"
 #include "learned/sessionhistory.h"
+#include "learned/vaults.h"
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
+#include "modules/wealth.h"
 #include "places/list_helpers.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
@@ -183,6 +189,9 @@ void FaultAndSafeStart() {
 
 class ModulePictures : public ashen::test::PictureSession {
 public:
+    ashen::sim::FakeGame& Game() { return m_game; }
+    void PlayMs(uint64_t ms) { Play(ms, 16); }
+    void Draw(int frames) { Frames(frames); }
     // A click on line `line` of a page's list (ListLinePoint) as the user
     // makes it: the pointer moved there, the button pressed and let go,
     // through the game's window, with frames drawn before and in between.
@@ -503,12 +512,121 @@ void BuffBar() {
 // Both cast windows, and the marker over the wolf.
 void WindUpAFight() { g_session->WindUpAFight(); }
 
+// Three characters and a shared bank on two servers, with 120 days of rows
+// behind them: the tables, the changes and the chart.
+void WealthWithAChart() {
+    const int64_t now = ashen::platform::UnixSeconds();
+    for (const auto& [name, price] : {std::pair<const char*, int64_t>{"Iron Ore", 1200}, {"Wolf Pelt", 4500},
+                                      {"Ruby", 250000}, {"Short Sword", 9000}, {"Healing Potion", 800}})
+        pricebook::NoteOffer(name, false, price, "Smithy", now);
+    const holdings::Row rows[] = {
+        {"Dawnmere", "Wren", holdings::kCarried, "Gold=1520;Iron Ore=40;Healing Potion=12", now},
+        {"Dawnmere", "Wren", holdings::kWorn, "Short Sword=1", now},
+        {"Dawnmere", "Wren", holdings::kBank, "Gold=48200;Ruby=3;Wolf Pelt=25", now - 3 * 86400},
+        {"Dawnmere", "Moss", holdings::kCarried, "Gold=310;Wolf Pelt=6", now},
+        {"Dawnmere", "Moss", holdings::kBank, "Gold=9100;Iron Ore=200", now - 20 * 86400},
+        {"Dawnmere", "Wren", holdings::kSharedBank, "Gold=125000;Ruby=2", now - 86400},
+        {"Halloway", "Tamsin", holdings::kCarried, "Gold=77;Healing Potion=3", now},
+    };
+    for (const holdings::Row& row : rows) holdings::g_rowStore.AddOrMerge(row);
+    const int32_t today = wealth::DayNumber();
+    const struct {
+        const char* server;
+        const char* who;
+        bool shared;
+        int64_t start, rise;
+    } holders[] = {{"Dawnmere", "Wren", false, 30000, 260},
+                   {"Dawnmere", "Moss", false, 6000, 45},
+                   {"Dawnmere", "Wren", true, 90000, 300},
+                   {"Halloway", "Tamsin", false, 50, 1}};
+    for (const auto& h : holders) {
+        for (int32_t back = 119; back >= 0; --back) {
+            const int32_t day = today - back;
+            if (back % 9 == 4) continue;  // days not played
+            holdings::Day row;
+            row.server = h.server;
+            row.who = h.who;
+            row.shared = h.shared;
+            row.day = day;
+            const int64_t step = 119 - back;
+            row.gold = h.start + h.rise * step + static_cast<int64_t>(h.rise * 20 * std::sin(step / 6.0));
+            row.things = row.gold / 3;
+            row.things_paid = row.gold / 4;
+            row.at = now - back * 86400LL;
+            holdings::g_dayStore.AddOrMerge(row);
+        }
+    }
+}
+
+// A guild vault standing next to the player, known from its Vaults row, with
+// the mouse resting on it long enough for every thing to be listed.
+void PeekIntoAVault() {
+    ModulePictures& session = *g_session;
+    ashen::sim::FakeGame& game = session.Game();
+    game.PlayCharacter({.name = "Wren", .server = "Dawnmere", .carried = {{"Gold", 250}}});
+    game.PlaceVault({.id = 7001, .x = 120, .y = 80, .open = false});
+    game.SetView(3900, 2600, 21, 23);
+    game.SetWorldWindow(0, 0, 803, 619);
+    game.AddSprite(7001, 1, 250, 120, 330, 200);
+    vaults::Vault row;
+    row.key = vaults::KeyOf("Dawnmere", 1, 120, 80);
+    row.server = "Dawnmere";
+    row.map = 1;
+    row.x = 120;
+    row.y = 80;
+    row.type = 6581;
+    row.name = "Guild Vault";
+    row.label = "Smithing";
+    row.cells = 30;
+    row.seen = ashen::platform::UnixSeconds() - 2 * 3600;
+    row.seen_by = "Moss";
+    const struct {
+        int32_t type;
+        const char* name;
+        int32_t count;
+        const char* inside;
+        int32_t value;
+        bool container;
+    } things[] = {{119, "Gold", 5400, "", 1, false},          {30, "Short Sword", 1, "", 90, false},
+                  {30, "Short Sword", 1, "", 90, false},      {31, "Iron Ore", 120, "", 12, false},
+                  {32, "Coal", 80, "", 4, false},             {33, "Smithing Hammer", 1, "", 35, false},
+                  {20, "Pouch", 1, "", 0, true},              {34, "Ruby", 2, "Pouch", 2500, false},
+                  {35, "Sapphire", 1, "Pouch", 1800, false},  {36, "Healing Potion", 12, "", 8, false}};
+    int32_t slot = 0;
+    for (const auto& t : things) {
+        vaults::Thing thing;
+        thing.type = t.type;
+        thing.name = t.name;
+        thing.count = t.count;
+        thing.slot = *t.inside ? 0 : slot++;
+        thing.inside = t.inside;
+        thing.value = t.value;
+        thing.container = t.container;
+        row.items.push_back(thing);
+    }
+    vaults::g_store.AddOrMerge(row);
+    float x = 0, y = 0, width = 0, height = 0;
+    ashen::game::ObjectOnScreen(7001, x, y, width, height);
+    game.MoveMouse(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    // The hover begins, then the mouse rests past the wait to list.
+    session.Draw(1);
+    session.PlayMs(1400);
+}
+
+// The buff bar switched off again, then a peek into a vault.
+void PeekAfterTheBuffBar() {
+    LetGoOf({"Buff Bar"});
+    PeekIntoAVault();
+}
+
 // A window the menu leaves open stays over what follows: the target frame is
 // switched off again by ShowTheDeaths, the cast windows before the Settings
-// page, the Session window by PastSessions, the map's by ItemSearchWindow, the item search's by BuffBar, the buff bar by
-// SdkStatus, whose safe start comes last.
+// page, the Session window by PastSessions, the map's by ItemSearchWindow, the
+// item search's by BuffBar, the buff bar by PeekAfterTheBuffBar; the safe
+// start comes last.
 const std::vector<ModulePicture> kPictures = {
     {"item-search-page.png", "Bank Search", [] { ItemSearchWith("ore"); }},
+    {"wealth.png", "Wealth", &WealthWithAChart},
     {"bestiary-details.png", "Bestiary", &PickAMonster},
     {"game-data-record.png", "Game Data", &PickTheWolf},
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
@@ -526,6 +644,7 @@ const std::vector<ModulePicture> kPictures = {
     {"buff-bar.png", nullptr, &BuffBar},
     {"buff-bar-page.png", "Buff Bar", &LayBuffs},
     {"buff-bar-spell-book.png", "Buff Bar", &OpenSpellChooser},
+    {"container-peek.png", nullptr, &PeekAfterTheBuffBar},
     {"sdk-status-safe-start.png", "SDK Status", &SdkStatus},
 };
 
