@@ -98,6 +98,17 @@ struct Search {
     bool lastPickShared = false;
     int32_t lastPickPlace = 0;
 
+    // The rows' things by name and their holders, made again when the
+    // store's generation changed or its rows moved; a new query, the pick
+    // and the 3-second refresh search it as it is. What is shown of a row
+    // beside its things (holder, place, seen) is read from the row.
+    holdings::ThingIndex index;
+    bool indexed = false;
+    int32_t indexGeneration = 0;
+    const holdings::Row* indexRows = nullptr;
+    size_t indexRowCount = 0;
+    std::vector<uint32_t> foundHolders;  // each found thing's holder in the index
+
     std::vector<holdings::Holder> holders;
     int32_t serverCount = 0;
     std::vector<holdings::Found> found;
