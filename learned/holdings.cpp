@@ -1,6 +1,7 @@
 #include "learned/holdings.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <tuple>
@@ -245,15 +246,14 @@ std::vector<ThingView> GroupThingViews(const std::vector<ThingView>& things, std
         const ThingView& thing = things[i];
         if (thing.count <= 0) continue;
         Kind kind{i, std::string::npos, thing.name.size(), keys.size()};
-        std::string_view name = thing.name;
+        const std::string_view name = thing.name;
         if (!AlreadyClean(name)) {
             const std::string cleaned = CleanName(std::string(name));
             if (cleaned.empty()) continue;
             kind.roomAt = room.size();
             kind.size = cleaned.size();
             room += cleaned;
-            name = cleaned;
-            AppendLower(keys, name);
+            AppendLower(keys, cleaned);
         } else {
             AppendLower(keys, name);
         }
@@ -285,7 +285,8 @@ std::vector<Thing> GroupThings(const std::vector<Thing>& things) {
     for (const Thing& thing : things) views.push_back(ThingView{thing.name, thing.count});
     std::string room;
     std::vector<Thing> result;
-    for (const ThingView& view : GroupThingViews(views, room)) result.push_back(Thing{std::string(view.name), view.count});
+    for (const ThingView& view : GroupThingViews(views, room))
+        result.push_back(Thing{std::string(view.name), view.count});
     return result;
 }
 
@@ -338,55 +339,85 @@ void IndexThings(const std::vector<Row>& rows, ThingIndex& index) {
     index.firstEntry.clear();
 
     // Every thing of every row, in row order, with its distinct name found
-    // by its lower-cased name; a name's spellings are mostly one.
-    std::unordered_map<std::string, uint32_t> ids;
+    // by its lower-cased name in an open-addressed table of them (slots hold
+    // a name's number plus one); a name's spellings are mostly one, the
+    // others chained to it.
+    std::string keyText;                  // the distinct lower-cased names
+    std::vector<uint32_t> keyAt;          // where each starts in `keyText`, then its end
+    std::vector<size_t> hashes;           // of each distinct name
+    std::vector<uint32_t> slots(256, 0);
+    std::vector<uint32_t> sizes;          // entries of each distinct name
     std::vector<uint32_t> firstSpelling;  // of each distinct name
     std::vector<uint32_t> nameOf;         // of each spelling
-    std::vector<uint32_t> sizes;          // entries of each distinct name
-    std::string lower;
+    std::vector<uint32_t> otherSpelling;  // of each spelling: the next of its name, or none
+    constexpr uint32_t kNone = UINT32_MAX;
+    keyAt.push_back(0);
+    const auto key = [&](uint32_t id) {
+        return std::string_view(keyText).substr(keyAt[id], keyAt[id + 1] - keyAt[id]);
+    };
+    const auto place = [&](uint32_t id, size_t hash) {
+        size_t slot = hash & (slots.size() - 1);
+        while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
+        slots[slot] = id + 1;
+    };
+    std::string lowerText;
     for (size_t r = 0; r < rows.size(); ++r) {
-        ForEachThing(rows[r].things, [&](std::string_view name, int64_t count) {
-            lower.clear();
-            AppendLower(lower, name);
-            auto it = ids.find(lower);
-            if (it == ids.end()) {
-                it = ids.emplace(lower, static_cast<uint32_t>(sizes.size())).first;
+        const std::string& text = rows[r].things;
+        lowerText.clear();
+        AppendLower(lowerText, text);
+        ForEachThing(text, [&](std::string_view name, int64_t count) {
+            const std::string_view lower =
+                std::string_view(lowerText).substr(static_cast<size_t>(name.data() - text.data()), name.size());
+            const size_t hash = std::hash<std::string_view>()(lower);
+            size_t slot = hash & (slots.size() - 1);
+            while (slots[slot] != 0 && (hashes[slots[slot] - 1] != hash || key(slots[slot] - 1) != lower))
+                slot = (slot + 1) & (slots.size() - 1);
+            uint32_t id = slots[slot] - 1;
+            if (slots[slot] == 0) {
+                id = static_cast<uint32_t>(sizes.size());
+                keyText.append(lower);
+                keyAt.push_back(static_cast<uint32_t>(keyText.size()));
+                hashes.push_back(hash);
                 sizes.push_back(0);
                 firstSpelling.push_back(static_cast<uint32_t>(index.spellings.size()));
-                nameOf.push_back(it->second);
+                nameOf.push_back(id);
+                otherSpelling.push_back(kNone);
                 index.spellings.emplace_back(name);
+                slots[slot] = id + 1;
+                // At most half full.
+                if (sizes.size() * 2 > slots.size()) {
+                    slots.assign(slots.size() * 2, 0);
+                    for (uint32_t i = 0; i < sizes.size(); ++i) place(i, hashes[i]);
+                }
             }
-            const uint32_t id = it->second;
             ++sizes[id];
             uint32_t spelling = firstSpelling[id];
+            while (index.spellings[spelling] != name && otherSpelling[spelling] != kNone)
+                spelling = otherSpelling[spelling];
             if (index.spellings[spelling] != name) {
-                spelling = 0;
-                while (spelling < nameOf.size() && (nameOf[spelling] != id || index.spellings[spelling] != name))
-                    ++spelling;
-                if (spelling == nameOf.size()) {
-                    nameOf.push_back(id);
-                    index.spellings.emplace_back(name);
-                }
+                otherSpelling[spelling] = static_cast<uint32_t>(index.spellings.size());
+                spelling = otherSpelling[spelling];
+                nameOf.push_back(id);
+                otherSpelling.push_back(kNone);
+                index.spellings.emplace_back(name);
             }
             index.entries.push_back(ThingIndex::Entry{static_cast<uint32_t>(r), spelling, count});
         });
     }
 
     // The distinct names in order, and each one's rank among them.
-    std::vector<const std::string*> keys(sizes.size());
-    for (const auto& [key, id] : ids) keys[id] = &key;
-    std::vector<uint32_t> order(keys.size());
+    std::vector<uint32_t> order(sizes.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) { return *keys[a] < *keys[b]; });
-    std::vector<uint32_t> rank(keys.size());
-    index.names.reserve(keys.size());
-    index.firstEntry.reserve(keys.size() + 1);
+    std::sort(order.begin(), order.end(), [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    std::vector<uint32_t> rank(sizes.size());
+    index.names.reserve(sizes.size());
+    index.firstEntry.reserve(sizes.size() + 1);
     uint32_t first = 0;
     for (uint32_t i = 0; i < order.size(); ++i) {
         rank[order[i]] = i;
         index.nameAt.push_back(static_cast<uint32_t>(index.joined.size()));
-        index.names.push_back(*keys[order[i]]);
-        index.joined += *keys[order[i]];
+        index.names.emplace_back(key(order[i]));
+        index.joined += key(order[i]);
         index.joined += '\n';
         index.firstEntry.push_back(first);
         first += sizes[order[i]];
@@ -399,9 +430,11 @@ void IndexThings(const std::vector<Row>& rows, ThingIndex& index) {
     index.byName.resize(index.entries.size());
     for (uint32_t e = 0; e < index.entries.size(); ++e)
         index.byName[next[rank[nameOf[index.entries[e].spelling]]]++] = e;
+    const auto larger = [&index](uint32_t a, uint32_t b) { return index.entries[a].count > index.entries[b].count; };
     for (size_t n = 0; n + 1 < index.firstEntry.size(); ++n) {
-        std::stable_sort(index.byName.begin() + index.firstEntry[n], index.byName.begin() + index.firstEntry[n + 1],
-                         [&index](uint32_t a, uint32_t b) { return index.entries[a].count > index.entries[b].count; });
+        const auto begin = index.byName.begin() + index.firstEntry[n];
+        const auto end = index.byName.begin() + index.firstEntry[n + 1];
+        if (!std::is_sorted(begin, end, larger)) std::stable_sort(begin, end, larger);
     }
 }
 

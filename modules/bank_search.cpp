@@ -182,18 +182,21 @@ void Refresh(Search& s, const std::vector<Row>& rows, int32_t generation, int32_
     s.lastQuery = query;
 
     // The store counts every change of a row's things, holder or place: the
-    // index stands while its generation and rows do.
-    if (!s.indexed || generation != s.indexGeneration || rows.data() != s.indexRows ||
-        rows.size() != s.indexRowCount) {
-        holdings::IndexThings(rows, s.index);
-        s.indexed = true;
-        s.indexGeneration = generation;
-        s.indexRows = rows.data();
-        s.indexRowCount = rows.size();
-        s.holders = s.index.holders;
+    // holders and the index stand while its generation and rows do.
+    if (!s.rowsKnown || generation != s.rowsGeneration || rows.data() != s.rowsAt || rows.size() != s.rowCount) {
+        s.rowsKnown = true;
+        s.rowsGeneration = generation;
+        s.rowsAt = rows.data();
+        s.rowCount = rows.size();
+        s.indexed = false;
+        s.holders = holdings::Holders(rows);
         s.serverCount = s.holders.empty() ? 0 : 1;
         for (size_t i = 1; i < s.holders.size(); ++i)
             if (!ashen::text::SameLower(s.holders[i].server, s.holders[i - 1].server)) ++s.serverCount;
+    }
+    if (!query.empty() && !s.indexed) {
+        holdings::IndexThings(rows, s.index);
+        s.indexed = true;
     }
     s.found = holdings::FindThings(s.index, rows, query, &s.foundHolders);
     s.totals = holdings::TotalsByThing(s.found, s.foundHolders);

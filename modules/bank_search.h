@@ -98,15 +98,17 @@ struct Search {
     bool lastPickShared = false;
     int32_t lastPickPlace = 0;
 
-    // The rows' things by name and their holders, made again when the
-    // store's generation changed or its rows moved; a new query, the pick
-    // and the 3-second refresh search it as it is. What is shown of a row
-    // beside its things (holder, place, seen) is read from the row.
+    // The rows the holders and the index were made from: when the store's
+    // generation changed or its rows moved, they are made again (the index
+    // once there is a query). A new query, the pick and the 3-second refresh
+    // search the index as it is; what is shown of a row beside its things
+    // (holder, place, seen) is read from the row.
+    bool rowsKnown = false;
+    int32_t rowsGeneration = 0;
+    const holdings::Row* rowsAt = nullptr;
+    size_t rowCount = 0;
     holdings::ThingIndex index;
     bool indexed = false;
-    int32_t indexGeneration = 0;
-    const holdings::Row* indexRows = nullptr;
-    size_t indexRowCount = 0;
     std::vector<uint32_t> foundHolders;  // each found thing's holder in the index
 
     std::vector<holdings::Holder> holders;
