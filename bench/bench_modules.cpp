@@ -284,20 +284,50 @@ std::vector<holdings::Row> FullStore() {
 // (the look through the rows alone).
 const char* const kQueries[] = {"=iron ore 7", "ash log 1", "dragon"};
 
-// The search of a query over a full store: the things found and their totals.
+// The search of a query over a full store, as the open window does it while
+// the rows stay: the things found and their totals from the index.
 void BM_ItemSearchFind(benchmark::State& state) {
     const std::vector<holdings::Row> rows = FullStore();
+    holdings::ThingIndex index;
+    holdings::IndexThings(rows, index);
     const char* query = kQueries[state.range(0)];
+    std::vector<uint32_t> holders;
     for (auto _ : state) {
-        const std::vector<holdings::Found> found = holdings::FindThings(rows, query);
-        benchmark::DoNotOptimize(holdings::TotalsByThing(found));
+        const std::vector<holdings::Found> found = holdings::FindThings(index, rows, query, &holders);
+        benchmark::DoNotOptimize(holdings::TotalsByThing(found, holders));
     }
 }
 BENCHMARK(BM_ItemSearchFind)->ArgName("query")->Arg(0)->Arg(1)->Arg(2);
 
-// Everything the window rebuilds when the query changes: holders, things
+// The index of a full store, made again in its own room when the store
+// changed.
+void BM_ItemSearchIndex(benchmark::State& state) {
+    const std::vector<holdings::Row> rows = FullStore();
+    holdings::ThingIndex index;
+    for (auto _ : state) {
+        holdings::IndexThings(rows, index);
+        benchmark::DoNotOptimize(index.entries.data());
+    }
+}
+BENCHMARK(BM_ItemSearchIndex);
+
+// Everything the window rebuilds when the query changes (typing): things
 // found, totals and the browsed place.
 void BM_ItemSearchRefresh(benchmark::State& state) {
+    const std::vector<holdings::Row> rows = FullStore();
+    bank_search::Search search;
+    const char* const queries[] = {kQueries[0], "=iron ore 8"};
+    const bank_search::Player player{true, "Dawnmere", "Character 3"};
+    size_t typed = 0;
+    for (auto _ : state) {
+        std::snprintf(search.query, sizeof search.query, "%s", queries[++typed % 2]);
+        bank_search::Refresh(search, rows, 1, 0, player, 0);
+    }
+}
+BENCHMARK(BM_ItemSearchRefresh);
+
+// The same when the store changed: the index made again too.
+void BM_ItemSearchRefreshStoreChanged(benchmark::State& state) {
     const std::vector<holdings::Row> rows = FullStore();
     bank_search::Search search;
     std::snprintf(search.query, sizeof search.query, "%s", kQueries[0]);
@@ -305,7 +335,7 @@ void BM_ItemSearchRefresh(benchmark::State& state) {
     int32_t generation = 0;
     for (auto _ : state) bank_search::Refresh(search, rows, ++generation, 0, player, 0);
 }
-BENCHMARK(BM_ItemSearchRefresh);
+BENCHMARK(BM_ItemSearchRefreshStoreChanged);
 
 // This session's pass (at most once a second): every carried thing counted
 // and compared, the skills and the time's kind.
