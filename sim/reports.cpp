@@ -33,6 +33,7 @@ std::string PageShowed(const std::string& name, const std::string& part, const c
                        text.substr(begin, end == std::string::npos ? end : end - begin) + "\"";
     }
     return showed[name];
+}
 
 // What the Session window counts, as the last frame drew it: experience,
 // gold, deaths and the items gained, without their rates per hour.

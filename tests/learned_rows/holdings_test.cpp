@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "learned/row_text.h"
 #include "tests/learned_rows/combat_fixture.h"
 
 namespace ashen::test {
