@@ -1,101 +1,29 @@
-// Loading and fully saving each store of the combat and holdings rows, at a
-// quarter of its capacity and at its capacity, through the settings layer's
-// sections in memory. "per_row" is the time per row: about the same at both
-// sizes, since no store's load compares a row with every row before it.
+// Loading and fully saving each learned store, at a quarter of its capacity
+// and at its capacity, through the settings layer's sections in memory.
+// "per_row" is the time per row: about the same at both sizes, since no
+// store's load compares a row with every row before it.
+//
+// Then the game thread's whole part of a save (the stores' and the settings
+// layer's, up to handing the world file to the writer's thread) with every
+// store at its capacity: a partial save of one changed row, and the full save
+// of every store with a row changed in each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "bench/save_rig.h"
 #include "core/settings/config.h"
-#include "learned/casttimes.h"
-#include "learned/deathlog.h"
-#include "learned/droprates.h"
-#include "learned/effects.h"
-#include "learned/fightrecord.h"
-#include "learned/guildlog.h"
-#include "learned/holdings.h"
+#include "core/settings/save.h"
+#include "tests/support/row_makers.h"
 
 namespace {
 
 using ashen::learned::Store;
-
-constexpr int64_t T0 = 1700000000;
-
-std::string N(int64_t i) { return std::to_string(i); }
-
-fightrecord::Row MakeFight(int64_t i) {
-    fightrecord::Row r;
-    r.monster = "Goblin warrior " + N(i / 2);
-    r.by = static_cast<int32_t>(i % 2);
-    r.name = i % 2 ? "Hero" : "";
-    r.fights = 40;
-    r.kills = 38;
-    r.kill_ms = 400000;
-    r.damage = 12345;
-    r.seen = T0 + i;
-    return r;
-}
-
-deathlog::Death MakeDeath(int64_t i) {
-    deathlog::Death d;
-    d.when = T0 + i * 60;
-    d.server = "Main";
-    d.character = "Hero";
-    d.level = 40;
-    d.map = 3;
-    d.x = 120;
-    d.y = 340;
-    d.place = "Deep Mines";
-    d.killer = "Orc chief";
-    d.damage = "Orc chief 40, Orc 12, Orc 9";
-    d.note = "ran into the pack at the gate";
-    d.noted = T0;
-    return d;
-}
-
-effects::Length MakeLength(int64_t i) { return effects::Length{"Blessing of the grove " + N(i), 12, 60000, 90000, 75000, T0 + i}; }
-
-casttimes::Timing MakeTiming(int64_t i) {
-    casttimes::Timing t;
-    t.what = static_cast<int32_t>(i % 4);
-    t.name = "Fire bolt " + N(i);
-    t.times = 30;
-    t.shortest = 1200;
-    t.recent = {1200, 1250, 1300, 1210, 1280, 1240, 1260, 1230, 1290};
-    t.seen = T0 + i;
-    return t;
-}
-
-guildlog::Event MakeEvent(int64_t i) {
-    // Members of a small guild coming online and going offline over days.
-    return guildlog::MakeEvent("Main", "Knights of the Tarn", static_cast<int32_t>(1 + i % 2), T0 + i * 3600,
-                               "Member " + N(i % 40));
-}
-
-guildlog::Member MakeMember(int64_t i) {
-    return guildlog::Member{"Main", "Knights of the Tarn", "Member " + N(i), 3, T0, T0 + i, T0 + i, T0, 0, false, "", 0};
-}
-
-holdings::Day MakeDay(int64_t i) {
-    return holdings::Day{"Main", "Hero " + N(i % 8), false, static_cast<int32_t>(19000 + i / 8), 150000, 90000, 40000,
-                         60000, 20000, T0 + i};
-}
-
-holdings::Row MakeHolding(int64_t i) {
-    return holdings::Row{"Main", "Hero " + N(i / 4), static_cast<int32_t>(i % 4),
-                         "Gold=15200;Arrow=200;Iron Sword=1;Bread=12;Healing Potion=30;Ruby=4", T0 + i};
-}
-
-droprates::Monster MakeMonster(int64_t i) {
-    droprates::Monster m;
-    m.name = "Goblin " + N(i);
-    m.kills = 200;
-    m.corpses = 150;
-    m.seen = T0 + i;
-    for (int d = 0; d < 20; ++d) m.drops.push_back(droprates::Drop{"Thing " + N(d), 30, 120});
-    return m;
-}
+namespace test = ashen::test;
 
 // The store's section holding exactly n rows of distinct keys, and the store
 // loaded from it.
@@ -144,24 +72,118 @@ void BM_FullSave(benchmark::State& state, Store<T>* store, T (*make)(int64_t)) {
     PerRow(state, n);
 }
 
+// What the game-thread benchmarks do with each store: fill it with n rows,
+// and change one of its rows (the k-th change) to a row of a key it did not hold.
+struct Filled {
+    const ashen::learned::Base* store;
+    int64_t capacity;
+    std::function<void(int64_t n)> fill;
+    std::function<void(uint64_t k)> change;
+};
+
+std::vector<Filled>& Stores() {
+    static std::vector<Filled> stores;
+    return stores;
+}
+
+template <class T>
+void ChangeOneRow(Store<T>& store, T (*make)(int64_t), uint64_t k) {
+    if (store.m_rows.empty()) return;
+    T& row = store.m_rows[(k * 7919) % store.m_rows.size()];
+    row = make(static_cast<int64_t>(100000000 + k));
+    store.Changed(&row, true);
+}
+
 template <class T>
 void Register(const std::string& name, Store<T>& store, T (*make)(int64_t), int64_t capacity) {
     for (benchmark::internal::Benchmark* b :
          {benchmark::RegisterBenchmark(("Load/" + name).c_str(), BM_Load<T>, &store, make),
           benchmark::RegisterBenchmark(("FullSave/" + name).c_str(), BM_FullSave<T>, &store, make)})
         b->Arg(capacity / 4)->Arg(capacity)->Unit(benchmark::kMicrosecond);
+    Stores().push_back(Filled{&store, capacity, [&store, make](int64_t n) { Fill(store, make, n); },
+                              [&store, make](uint64_t k) { ChangeOneRow(store, make, k); }});
+}
+
+// Every store at its capacity, the map-name store at `mapNames` rows, loaded
+// again from the sections as at the game's start, and fully saved once (so
+// that later saves within ten minutes are partial).
+void FillEveryStore(int64_t mapNames) {
+    ashen::bench::StartSaveRig();
+    for (const Filled& filled : Stores())
+        filled.fill(filled.store == &worldgraph::g_store ? mapNames : filled.capacity);
+    ashen::learned::LoadAllStores();
+    ashen::learned::SaveAllStores(1, true);
+    ashen::settings::SaveAll();
+    ashen::bench::WaitForWriter();
+}
+
+// One row of the map-name store changed, then a partial save.
+void BM_GameThreadPartialSave(benchmark::State& state) {
+    FillEveryStore(state.range(0));
+    const Filled& mapNames = *std::find_if(Stores().begin(), Stores().end(),
+                                           [](const Filled& f) { return f.store == &worldgraph::g_store; });
+    uint64_t now = 2;
+    double threadCpu = 0;
+    for (auto _ : state) {
+        ashen::bench::SaveRound(
+            state, [&] { mapNames.change(now); },
+            [&] {
+                ashen::learned::SaveAllStores(++now, false);
+                ashen::settings::SaveAll();
+            },
+            threadCpu);
+    }
+    ashen::bench::ReportThreadCpu(state, threadCpu);
+}
+
+// One row of each store changed, then the full save of every store.
+void BM_GameThreadFullSave(benchmark::State& state) {
+    FillEveryStore(state.range(0));
+    uint64_t now = 2;
+    double threadCpu = 0;
+    for (auto _ : state) {
+        ashen::bench::SaveRound(
+            state, [&] { for (const Filled& filled : Stores()) filled.change(now); },
+            [&] {
+                ashen::learned::SaveAllStores(++now, true);
+                ashen::settings::SaveAll();
+            },
+            threadCpu);
+    }
+    ashen::bench::ReportThreadCpu(state, threadCpu);
 }
 
 const bool g_registered = [] {
-    Register("fight_record", fightrecord::g_store, MakeFight, 2400);
-    Register("death_log", deathlog::g_store, MakeDeath, 400);
-    Register("effect_lengths", effects::g_store, MakeLength, 400);
-    Register("cast_times", casttimes::g_store, MakeTiming, 600);
-    Register("guild_events", guildlog::g_eventStore, MakeEvent, 800);
-    Register("guild_members", guildlog::g_memberStore, MakeMember, 600);
-    Register("wealth_by_day", holdings::g_dayStore, MakeDay, 3000);
-    Register("holdings", holdings::g_rowStore, MakeHolding, 400);
-    Register("drop_rates", droprates::g_store, MakeMonster, 600);
+    Register("fight_record", fightrecord::g_store, test::MakeFight, 2400);
+    Register("death_log", deathlog::g_store, test::MakeDeath, 400);
+    Register("effect_lengths", effects::g_store, test::MakeLength, 400);
+    Register("cast_times", casttimes::g_store, test::MakeTiming, 600);
+    Register("guild_events", guildlog::g_eventStore, test::MakeEvent, 800);
+    Register("guild_members", guildlog::g_memberStore, test::MakeMember, 600);
+    Register("wealth_by_day", holdings::g_dayStore, test::MakeDay, 3000);
+    Register("holdings", holdings::g_rowStore, test::MakeHolding, 400);
+    Register("drop_rates", droprates::g_store, test::MakeMonster, 600);
+    Register("map_names", worldgraph::g_store, test::MakeMapName, 1000000);
+    Register("townsfolk", townsfolk::g_store, test::MakePerson, 500);
+    Register("rare_spawns", sightings::g_rareStore, test::MakeRare, 200);
+    Register("checked_places", sightings::g_checkStore, test::MakeCheck, 600);
+    Register("spawn_places", sightings::g_placeStore, test::MakePlace, 1500);
+    Register("session_history", sessionhistory::g_store, test::MakeSession, 500);
+    Register("vaults", vaults::g_store, test::MakeVault, 400);
+    Register("known_players", players::g_store, test::MakePlayer, 400);
+    Register("stations", stations::g_store, test::MakeStation, 800);
+    Register("price_book", pricebook::g_store, test::MakeEntry, 2000);
+    // Every store at its capacity, the map-name store at 100,000 rows and at
+    // its capacity.
+    benchmark::RegisterBenchmark("GameThread/PartialSave/every_store/map_names", BM_GameThreadPartialSave)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("GameThread/FullSave/every_store/map_names", BM_GameThreadFullSave)
+        ->Arg(100000)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     return true;
 }();
 

@@ -1,5 +1,6 @@
 // Loading a store, a full save and a partial save of one changed row, at 1,000,
-// 10,000 and 100,000 rows, through the settings layer's sections in memory.
+// 10,000 and 100,000 rows, through the settings layer's sections in memory
+// (the partial save with the settings layer's part and the writer's thread).
 // Every run starts from a section of exactly that many rows.
 #include <benchmark/benchmark.h>
 
@@ -7,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/save_rig.h"
 #include "core/settings/config.h"
-#include "learned/store.h"
+#include "core/settings/save.h"
+#include "learned/store_impl.h"
 
 namespace {
 
@@ -103,16 +106,32 @@ void BM_FullSave(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The game thread's whole part: the store's save and the settings layer's,
+// up to handing the world file (this store's section alone) to the writer.
 void BM_PartialSaveOfOneRow(benchmark::State& state) {
+    ashen::bench::StartSaveRig();
+    ashen::settings::g_worldSections.clear();
     auto store = Filled(Title("partial", state.range(0)), Kind::kKeyed, state.range(0));
+    ashen::settings::SaveAll();
+    ashen::bench::WaitForWriter();
     uint64_t now = 2;
     size_t i = 0;
+    double threadCpu = 0;
     for (auto _ : state) {
-        Row& row = store->m_rows[(i++ * 7919) % store->m_rows.size()];
-        row.count += 1;
-        store->Changed(&row, true);
-        store->SaveIfChanged(++now, false);  // within 600000 ms of the last full save
+        ashen::bench::SaveRound(
+            state,
+            [&] {
+                Row& row = store->m_rows[(i++ * 7919) % store->m_rows.size()];
+                row.count += 1;
+                store->Changed(&row, true);
+            },
+            [&] {
+                store->SaveIfChanged(++now, false);  // within 600000 ms of the last full save
+                ashen::settings::SaveAll();
+            },
+            threadCpu);
     }
+    ashen::bench::ReportThreadCpu(state, threadCpu);
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -123,4 +142,4 @@ BENCHMARK(BM_LoadKeyed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 // The scan grows with the square of the rows: measured where it still ends soon.
 BENCHMARK(BM_LoadKeyedByScan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PartialSaveOfOneRow)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PartialSaveOfOneRow)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);

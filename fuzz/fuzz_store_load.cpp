@@ -28,7 +28,7 @@
 #include "fuzz/settings_files.h"
 #include "learned/nested_lists.h"
 #include "learned/row_text.h"
-#include "learned/store.h"
+#include "learned/store_impl.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace casttimes {
 
@@ -261,3 +262,5 @@ ChatLine ParseChatLine(const std::string& text) {
 }
 
 }  // namespace casttimes
+
+template class ashen::learned::Store<casttimes::Timing>;

@@ -42,8 +42,8 @@ struct Cooldown {
 struct Casting {
     int32_t objectId = 0;
     std::string name;
-    int64_t started = 0;  // Unix milliseconds
-    int64_t ended = 0;    // 0 while it goes on
+    int64_t started = 0;  // ms since start
+    int64_t ended = 0;    // ms since start; 0 while it goes on
 };
 
 struct ChatLine {
@@ -62,6 +62,12 @@ bool KeepTiming(Timing& row);
 // row keeps its name and the smaller measured shortest.
 void MergeTakenTiming(Timing& kept, const Timing& taken);
 ashen::learned::Options<Timing> StoreOptions();
+
+}  // namespace casttimes
+
+extern template class ashen::learned::Store<casttimes::Timing>;
+
+namespace casttimes {
 
 inline ashen::learned::Store<Timing> g_store{StoreOptions()};
 

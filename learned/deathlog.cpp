@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "learned/store_impl.h"
+
 namespace deathlog {
 
 namespace record = ashen::record;
@@ -141,3 +143,5 @@ std::vector<Killer> KillersOf(const std::vector<Death>& rows, const std::string&
 }
 
 }  // namespace deathlog
+
+template class ashen::learned::Store<deathlog::Death>;

@@ -76,6 +76,12 @@ bool KeepDeath(Death& row);
 void MergeTakenDeath(Death& kept, const Death& taken);
 ashen::learned::Options<Death> StoreOptions();
 
+}  // namespace deathlog
+
+extern template class ashen::learned::Store<deathlog::Death>;
+
+namespace deathlog {
+
 inline ashen::learned::Store<Death> g_store{StoreOptions()};
 
 // "<caster> casts <spell> on you for <amount> damage...": true when the line

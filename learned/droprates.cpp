@@ -8,6 +8,7 @@
 #include "core/log/log.h"
 #include "core/text/text.h"
 #include "learned/row_text.h"
+#include "learned/store_impl.h"
 
 namespace droprates {
 
@@ -223,3 +224,5 @@ void RecordCorpse(const std::string& name, const std::vector<Looted>& things, in
 }
 
 }  // namespace droprates
+
+template class ashen::learned::Store<droprates::Monster>;

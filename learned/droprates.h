@@ -44,6 +44,12 @@ bool MonsterLessUsed(const Monster& a, const Monster& b);
 bool KeepMonster(Monster& row);
 ashen::learned::Options<Monster> StoreOptions();
 
+}  // namespace droprates
+
+extern template class ashen::learned::Store<droprates::Monster>;
+
+namespace droprates {
+
 inline ashen::learned::Store<Monster> g_store{StoreOptions()};
 inline std::vector<Monster>& g_monsters = ashen::learned::ReservedRows(g_store, kCapacity);
 

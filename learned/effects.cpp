@@ -6,6 +6,7 @@
 
 #include "core/text/text.h"
 #include "learned/casttimes.h"
+#include "learned/store_impl.h"
 
 namespace effects {
 
@@ -337,3 +338,5 @@ std::string ClockText(int64_t ms) {
 }
 
 }  // namespace effects
+
+template class ashen::learned::Store<effects::Length>;

@@ -89,6 +89,12 @@ bool LengthLessUsed(const Length& a, const Length& b);
 bool KeepLength(Length& row);
 ashen::learned::Options<Length> StoreOptions();
 
+}  // namespace effects
+
+extern template class ashen::learned::Store<effects::Length>;
+
+namespace effects {
+
 inline ashen::learned::Store<Length> g_store{StoreOptions()};
 
 LineEvent ParseChatLine(const std::string& line);

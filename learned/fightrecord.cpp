@@ -1,6 +1,7 @@
 #include "learned/fightrecord.h"
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace fightrecord {
 
@@ -56,3 +57,5 @@ ashen::learned::Options<Row> StoreOptions() {
 }
 
 }  // namespace fightrecord
+
+template class ashen::learned::Store<fightrecord::Row>;

@@ -44,6 +44,12 @@ bool RowLessUsed(const Row& a, const Row& b);
 bool KeepRow(Row& row);
 ashen::learned::Options<Row> StoreOptions();
 
+}  // namespace fightrecord
+
+extern template class ashen::learned::Store<fightrecord::Row>;
+
+namespace fightrecord {
+
 inline ashen::learned::Store<Row> g_store{StoreOptions()};
 
 }  // namespace fightrecord

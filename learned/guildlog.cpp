@@ -5,6 +5,7 @@
 
 #include "core/platform/platform.h"
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace guildlog {
 
@@ -150,8 +151,9 @@ ashen::learned::Options<Event> EventStoreOptions() {
                                                ashen::text::Lower(row.guild), ashen::text::Lower(row.server), row.was,
                                                row.now});
         const int64_t window = row.at / kSameEventSeconds - (row.at % kSameEventSeconds < 0 ? 1 : 0);
-        std::vector<std::string> groups;
-        for (const int64_t w : {window, window - 1, window + 1}) groups.push_back(record::Join({base, record::Decimal(w)}));
+        ashen::learned::KeyGroups groups;
+        groups.own.push_back(record::Join({base, record::Decimal(window)}));
+        for (const int64_t w : {window - 1, window + 1}) groups.near.push_back(record::Join({base, record::Decimal(w)}));
         return groups;
     };
     return options;
@@ -324,3 +326,6 @@ std::string LogLine(const Line& line) {
 }
 
 }  // namespace guildlog
+
+template class ashen::learned::Store<guildlog::Event>;
+template class ashen::learned::Store<guildlog::Member>;

@@ -91,6 +91,13 @@ bool KeepMember(Member& row);
 ashen::learned::Options<Event> EventStoreOptions();
 ashen::learned::Options<Member> MemberStoreOptions();
 
+}  // namespace guildlog
+
+extern template class ashen::learned::Store<guildlog::Event>;
+extern template class ashen::learned::Store<guildlog::Member>;
+
+namespace guildlog {
+
 inline ashen::learned::Store<Event> g_eventStore{EventStoreOptions()};
 inline ashen::learned::Store<Member> g_memberStore{MemberStoreOptions()};
 

@@ -5,9 +5,11 @@
 #include <set>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace holdings {
 
@@ -322,12 +324,19 @@ std::string GroupedNumber(int64_t number) { return ashen::text::GroupedDigits(nu
 
 std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& rows, int32_t way, bool countWorn,
                                                        const std::string& server) {
-    std::map<std::string, std::vector<DayPoint>> series;
+    // Gathered by a hashed key, one key text built in place per row; put in
+    // key order at the end.
+    std::unordered_map<std::string, std::vector<DayPoint>> byKey;
     const std::string wanted = ashen::text::Lower(server);
+    std::string key;
     for (const Day& row : rows) {
-        const std::string rowServer = ashen::text::Lower(row.server);
-        if (!wanted.empty() && rowServer != wanted) continue;
-        const std::string key = rowServer + "\n" + ashen::text::Lower(row.who) + "\n" + (row.shared ? "s" : "c");
+        if (!wanted.empty() && !ashen::text::SameLower(row.server, wanted)) continue;
+        key.assign(row.server);
+        key += '\n';
+        key += row.who;
+        key += row.shared ? "\ns" : "\nc";
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         int64_t value = row.gold;
         if (way == 1) {
             value = record::SaturatingAdd(value, row.things_paid);
@@ -336,9 +345,11 @@ std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& r
             value = record::SaturatingAdd(value, row.things);
             if (countWorn) value = record::SaturatingAdd(value, row.worn);
         }
-        series[key].push_back(DayPoint{row.day, value});
+        byKey[key].push_back(DayPoint{row.day, value});
     }
-    for (auto& [key, points] : series) {
+    std::map<std::string, std::vector<DayPoint>> series(std::make_move_iterator(byKey.begin()),
+                                                        std::make_move_iterator(byKey.end()));
+    for (auto& [holder, points] : series) {
         std::sort(points.begin(), points.end(), [](const DayPoint& a, const DayPoint& b) {
             return a.day != b.day ? a.day < b.day : a.value < b.value;
         });
@@ -347,3 +358,6 @@ std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& r
 }
 
 }  // namespace holdings
+
+template class ashen::learned::Store<holdings::Day>;
+template class ashen::learned::Store<holdings::Row>;

@@ -92,6 +92,13 @@ bool KeepDay(Day& row);
 ashen::learned::Options<Day> DayStoreOptions();
 ashen::learned::Options<Row> RowStoreOptions();
 
+}  // namespace holdings
+
+extern template class ashen::learned::Store<holdings::Day>;
+extern template class ashen::learned::Store<holdings::Row>;
+
+namespace holdings {
+
 inline ashen::learned::Store<Day> g_dayStore{DayStoreOptions()};
 inline ashen::learned::Store<Row> g_rowStore{RowStoreOptions()};
 

@@ -1,6 +1,7 @@
 #include "learned/players.h"
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace players {
 
@@ -84,6 +85,7 @@ ashen::learned::Options<Player> StoreOptions() {
     options.lessUsed = PlayerLessUsed;
     options.keep = KeepPlayer;
     options.mergeTaken = MergePlayer;
+    options.keyText = [](const Player& row) { return ashen::text::Lower(row.name); };
     return options;
 }
 
@@ -98,3 +100,5 @@ Player* Find(const std::string& name) {
 }
 
 }  // namespace players
+
+template class ashen::learned::Store<players::Player>;

@@ -39,6 +39,12 @@ bool PlayerLessUsed(const Player& a, const Player& b);
 bool KeepPlayer(Player& row);
 ashen::learned::Options<Player> StoreOptions();
 
+}  // namespace players
+
+extern template class ashen::learned::Store<players::Player>;
+
+namespace players {
+
 inline ashen::learned::Store<Player> g_store{StoreOptions()};
 
 // The row of that player, by name ignoring case; null when none. Good until

@@ -7,6 +7,7 @@
 #include "core/settings/config.h"
 #include "core/settings/save.h"
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 #include "learned/townsfolk.h"
 
 namespace pricebook {
@@ -109,6 +110,7 @@ ashen::learned::Options<Entry> StoreOptions() {
     options.lessUsed = EntryLessUsed;
     options.keep = KeepEntry;
     options.mergeTaken = MergeEntry;
+    options.keyText = [](const Entry& row) { return ashen::text::Lower(row.name); };
     return options;
 }
 
@@ -210,3 +212,5 @@ void ForgetImportedPrices() {
 }
 
 }  // namespace pricebook
+
+template class ashen::learned::Store<pricebook::Entry>;

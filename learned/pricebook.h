@@ -36,6 +36,12 @@ void MergeEntry(Entry& kept, const Entry& incoming);
 bool KeepEntry(Entry& row);
 ashen::learned::Options<Entry> StoreOptions();
 
+}  // namespace pricebook
+
+extern template class ashen::learned::Store<pricebook::Entry>;
+
+namespace pricebook {
+
 inline ashen::learned::Store<Entry> g_store{StoreOptions()};
 
 // Notes a price seen in a shop: buying picks the asking side. True when it

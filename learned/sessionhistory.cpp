@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 
 namespace sessionhistory {
 
@@ -97,6 +98,7 @@ ashen::learned::Options<Session> StoreOptions() {
     options.lessUsed = SessionLessUsed;
     options.keep = KeepSession;
     options.mergeTaken = MergeTakenSession;
+    options.keyText = [](const Session& row) { return record::Join({record::Decimal(row.started), row.character, row.server}); };
     return options;
 }
 
@@ -174,3 +176,5 @@ std::vector<std::string> CharactersOf(const std::vector<Session>& rows) {
 }
 
 }  // namespace sessionhistory
+
+template class ashen::learned::Store<sessionhistory::Session>;

@@ -41,6 +41,12 @@ bool KeepSession(Session& row);
 void MergeTakenSession(Session& kept, const Session& taken);
 ashen::learned::Options<Session> StoreOptions();
 
+}  // namespace sessionhistory
+
+extern template class ashen::learned::Store<sessionhistory::Session>;
+
+namespace sessionhistory {
+
 inline ashen::learned::Store<Session> g_store{StoreOptions()};
 
 // "59 s", "59 min", "1 h 01 min".

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 #include "places/spawn_points.h"
 
 namespace sightings {
@@ -207,6 +208,10 @@ ashen::learned::Options<Rare> RareStoreOptions() {
     options.lessUsed = RareLessUsed;
     options.keep = KeepRare;
     options.mergeTaken = MergeRare;
+    // Homes at most 40 tiles apart, of one kind on one map.
+    options.keyGroups = [](const Rare& row) {
+        return ashen::learned::TileGroups(record::Join({record::Decimal(row.map), row.kindKey}), row.homeX, row.homeY, 40);
+    };
     return options;
 }
 
@@ -323,6 +328,9 @@ ashen::learned::Options<Check> CheckStoreOptions() {
     options.lessUsed = CheckLessUsed;
     options.keep = KeepCheck;
     options.mergeTaken = MergeCheck;
+    options.keyText = [](const Check& row) {
+        return record::Join({record::Decimal(row.map), record::Decimal(row.x), record::Decimal(row.y), row.kindKey});
+    };
     return options;
 }
 
@@ -401,6 +409,13 @@ ashen::learned::Options<Place> PlaceStoreOptions() {
     options.lessUsed = PlaceLessUsed;
     options.keep = KeepPlace;
     options.mergeTaken = MergePlace;
+    // Of one kind on one map: one origin, or positions at most 10 tiles apart.
+    options.keyGroups = [](const Place& row) {
+        const std::string base = record::Join({record::Decimal(row.map), row.kindKey});
+        ashen::learned::KeyGroups groups = ashen::learned::TileGroups(base, row.x, row.y, 10);
+        groups.own.push_back(record::Join({base, "origin", record::Decimal(row.originX), record::Decimal(row.originY)}));
+        return groups;
+    };
     return options;
 }
 
@@ -528,3 +543,7 @@ ListedState ListedStatus(int32_t map, const std::string& kind, Tile tile) {
 }
 
 }  // namespace sightings
+
+template class ashen::learned::Store<sightings::Rare>;
+template class ashen::learned::Store<sightings::Check>;
+template class ashen::learned::Store<sightings::Place>;

@@ -117,6 +117,15 @@ ashen::learned::Options<Place> PlaceStoreOptions();
 // ---- the stores and the row counter
 
 inline int32_t g_nextId = 1;
+
+}  // namespace sightings
+
+extern template class ashen::learned::Store<sightings::Rare>;
+extern template class ashen::learned::Store<sightings::Check>;
+extern template class ashen::learned::Store<sightings::Place>;
+
+namespace sightings {
+
 inline ashen::learned::Store<Rare> g_rareStore{RareStoreOptions()};
 inline std::vector<Rare>& g_rareRows = ashen::learned::ReservedRows(g_rareStore, 200);
 inline ashen::learned::Store<Check> g_checkStore{CheckStoreOptions()};

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/text/text.h"
+#include "learned/store_impl.h"
 #include "places/tile.h"
 
 namespace stations {
@@ -63,6 +64,10 @@ ashen::learned::Options<Station> StoreOptions() {
     options.sameKey = SameStation;
     options.lessUsed = StationLessUsed;
     options.keep = KeepStation;
+    // Of one kind on one map, at most 3 tiles apart.
+    options.keyGroups = [](const Station& row) {
+        return ashen::learned::TileGroups(record::Join({record::Decimal(row.map), row.kind}), row.x, row.y, 3);
+    };
     return options;
 }
 
@@ -135,3 +140,5 @@ bool NameTickBox(const std::string& name, const char* hint, std::string& list, s
 }
 
 }  // namespace stations
+
+template class ashen::learned::Store<stations::Station>;

@@ -36,6 +36,12 @@ bool StationLessUsed(const Station& a, const Station& b);
 bool KeepStation(Station& row);
 ashen::learned::Options<Station> StoreOptions();
 
+}  // namespace stations
+
+extern template class ashen::learned::Store<stations::Station>;
+
+namespace stations {
+
 inline ashen::learned::Store<Station> g_store{StoreOptions()};
 inline std::vector<Station>& g_rows = ashen::learned::ReservedRows(g_store, 800);
 inline std::string g_kinds = kDefaultKinds;

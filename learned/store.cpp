@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <unordered_map>
 
 #include "core/log/log.h"
+#include "core/settings/config.h"
+#include "learned/row_text.h"
 
 namespace ashen::record {
 
@@ -49,6 +52,23 @@ uint64_t FingerprintMore(uint64_t hash, std::string_view text) {
 }
 
 std::vector<Base*>& AllStores() { return TheRegistry().stores; }
+
+KeyGroups TileGroups(const std::string& base, int32_t x, int32_t y, int32_t reach) {
+    const int64_t size = std::max(reach, 1);
+    // Floor division: the squares of negative coordinates do not fold onto those of positive ones.
+    const auto square = [size](int64_t v) { return v >= 0 ? v / size : -((-v - 1) / size) - 1; };
+    const int64_t sx = square(x);
+    const int64_t sy = square(y);
+    const auto group = [&base](int64_t gx, int64_t gy) { return record::Join({base, record::Decimal(gx), record::Decimal(gy)}); };
+    KeyGroups groups;
+    groups.own.push_back(group(sx, sy));
+    for (int64_t dx = -1; dx <= 1; ++dx) {
+        for (int64_t dy = -1; dy <= 1; ++dy) {
+            if (dx != 0 || dy != 0) groups.near.push_back(group(sx + dx, sy + dy));
+        }
+    }
+    return groups;
+}
 
 void LoadAllStores() {
     Registry& walks = TheRegistry();
@@ -136,6 +156,11 @@ void Leave(Base* store) {
 
 void HoldSection(const std::string& title) { TheRegistry().held.insert(title); }
 
+uint32_t NextReadNumber() {
+    static uint32_t reads = 0;
+    return ++reads;
+}
+
 bool ClaimedByAnother(const Base* self, const std::string& title, const std::string& key) {
     int number = 0;
     for (const Base* other : AllStores()) {
@@ -151,6 +176,319 @@ bool ClaimedByAnother(const Base* self, const std::string& title, const std::str
         }
     }
     return false;
+}
+
+std::vector<std::pair<int, const std::string*>> NumberedKeys(const std::vector<std::string>& keys,
+                                                             const std::string& list) {
+    std::vector<std::pair<int, const std::string*>> numbered;
+    int number = 0;
+    for (const std::string& key : keys) {
+        if (record::NumberAfter(key, list, number)) numbered.emplace_back(number, &key);
+    }
+    std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first < b.first;
+        return *a.second < *b.second;
+    });
+    return numbered;
+}
+
+bool HasRowKey(const std::vector<std::string>& keys, const std::string& list) {
+    int number = 0;
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return record::NumberAfter(key, list, number); });
+}
+
+bool Removable(const std::string& key, const std::string& list, const std::vector<std::string>& nestedLists) {
+    int number = 0;
+    if (record::NumberAfter(key, list, number)) return true;
+    if (record::NumberAfter(key, list + ".gone", number)) return true;
+    if (record::NumberAfter(key, list + ".from", number)) return true;
+    for (const std::string& nested : nestedLists) {
+        if (record::NumberAfter(key, nested, number)) return true;
+    }
+    return false;
+}
+
+std::string LaterVersionNote(int32_t stored, int32_t version) {
+    return "was written by a later version (rows of version " + record::Decimal(stored) + ", this build knows " +
+           record::Decimal(version) + "): read as far as it goes, and not written to in this session";
+}
+
+std::string UnreadRowsNote(int32_t count) {
+    return record::Decimal(count) + (count == 1 ? " row" : " rows") + " could not be read and " +
+           (count == 1 ? "was" : "were") + " left out";
+}
+
+std::string TrimNote(size_t rows, size_t capacity, bool ranked) {
+    return "had " + record::Decimal(static_cast<int64_t>(rows)) + " rows to keep and has room for " +
+           record::Decimal(static_cast<int64_t>(capacity)) + ": " +
+           record::Decimal(static_cast<int64_t>(rows - capacity)) +
+           (ranked ? " of the least use were dropped" : " at the end were dropped");
+}
+
+bool RowTextParts::Read(const std::string& text, int32_t minCells) {
+    m_cells = record::Split(text);
+    if (m_cells.size() < 2 || m_cells.size() % 2 != 0) return false;
+    std::vector<std::string> rowCells = record::Split(m_cells[1]);
+    if (rowCells.size() < static_cast<size_t>(std::max(minCells, 0))) return false;
+    m_fields = record::Fields(record::kRead, std::move(rowCells));
+    m_fields.m_id = static_cast<int>(std::clamp<int64_t>(ReadDecimal(m_cells[0]), INT32_MIN, INT32_MAX));
+    m_fields.m_extraUser = &m_cells;
+    m_fields.m_extraLookup = [](void* user, const char* name) -> std::string {
+        const auto& all = *static_cast<const std::vector<std::string>*>(user);
+        for (size_t i = 2; i + 1 < all.size(); i += 2) {
+            if (all[i] == name) return all[i + 1];
+        }
+        return std::string();
+    };
+    return true;
+}
+
+bool SplitGoneText(const std::string& text, int64_t& removedAt, int64_t& restoredAt, std::string& rowText) {
+    std::vector<std::string> cells = record::Split(text);
+    if (cells.size() != 3) return false;
+    removedAt = ReadDecimal(cells[0]);
+    restoredAt = ReadDecimal(cells[1]);
+    rowText = std::move(cells[2]);
+    return true;
+}
+
+std::string GoneText(int64_t removedAt, int64_t restoredAt, const std::string& sharedRowText) {
+    return record::Join({record::Decimal(removedAt), record::Decimal(restoredAt), sharedRowText});
+}
+
+void ReadOrigin(const std::string& text, std::map<uint64_t, Origin>& origins) {
+    const std::vector<std::string> cells = record::Split(text);
+    if (cells.size() != 3) return;
+    Origin origin;
+    origin.kind = cells[0] == "2" ? 2 : 1;
+    origin.from = cells[1];
+    origins.emplace(ReadHex(cells[2]), std::move(origin));
+}
+
+std::string OriginText(uint64_t fingerprint, const Origin& origin) {
+    return record::Join({origin.kind == 2 ? "2" : "1", origin.from, Hex16(fingerprint)});
+}
+
+void WriteOrigins(Config& section, const std::string& list, const std::map<uint64_t, Origin>& origins,
+                  std::unordered_set<std::string>& written) {
+    const std::string fromPrefix = list + ".from";
+    int64_t k = 0;
+    for (const auto& [fingerprint, origin] : origins) {
+        std::string key = fromPrefix + record::Decimal(k++);
+        section.SetText(key.c_str(), OriginText(fingerprint, origin));
+        written.insert(std::move(key));
+    }
+}
+
+bool OriginsHeld(const Config& section, const std::string& list, const std::map<uint64_t, Origin>& origins) {
+    const std::string fromPrefix = list + ".from";
+    int64_t k = 0;
+    for (const auto& [fingerprint, origin] : origins) {
+        const std::string* held = section.Find((fromPrefix + record::Decimal(k++)).c_str());
+        if (!held || *held != OriginText(fingerprint, origin)) return false;
+    }
+    return true;
+}
+
+bool KeepOrigins(std::map<uint64_t, Origin>& origins, const std::unordered_set<uint64_t>& kept) {
+    bool dropped = false;
+    for (auto it = origins.begin(); it != origins.end();) {
+        if (kept.count(it->first)) {
+            ++it;
+        } else {
+            it = origins.erase(it);
+            dropped = true;
+        }
+    }
+    return dropped;
+}
+
+uint32_t CountFrom(const std::map<uint64_t, Origin>& origins, int32_t kind) {
+    uint32_t count = 0;
+    for (const auto& entry : origins) {
+        if (entry.second.kind == kind) ++count;
+    }
+    return count;
+}
+
+uint64_t RowFingerprint(const record::Fields& shared) {
+    uint64_t hash = FingerprintMore(kFingerprintStart, record::Join(shared.m_cells));
+    for (const auto& extra : shared.m_extras) hash = FingerprintMore(hash, extra.second);
+    if (shared.m_hasId) hash = FingerprintMore(hash, record::Decimal(shared.m_id));
+    return hash;
+}
+
+int64_t NewestTime(const record::Fields& full, const record::Fields& shared) {
+    const std::vector<std::string> fullCells = record::Split(record::Join(full.m_cells));
+    const std::vector<std::string> sharedCells = record::Split(record::Join(shared.m_cells));
+    int64_t newest = 0;
+    for (size_t i = 0; i < fullCells.size() && i < sharedCells.size(); ++i) {
+        if (sharedCells[i].empty() && !fullCells[i].empty()) newest = std::max(newest, ReadDecimal(fullCells[i]));
+    }
+    return newest;
+}
+
+void List(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position) {
+    if (position >= states.size() || states[position].listed) return;
+    states[position].listed = true;
+    touched.push_back(position);
+}
+
+void Touch(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position) {
+    if (position >= states.size()) return;
+    states[position].hashed = false;
+    states[position].written = false;
+    List(states, touched, position);
+}
+
+void TouchFrom(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position) {
+    for (size_t i = position; i < states.size(); ++i) Touch(states, touched, i);
+}
+
+void UpdateRowStates(std::vector<RowState>& states, std::vector<size_t>& touched, bool& stale, size_t rows) {
+    if (stale) {
+        TouchFrom(states, touched, 0);
+        stale = false;
+    }
+    const size_t had = states.size();
+    if (had >= rows) return;
+    states.resize(rows);
+    for (size_t i = had; i < rows; ++i) List(states, touched, i);
+}
+
+std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows) {
+    std::vector<size_t> listed;
+    listed.reserve(touched.size());
+    for (const size_t i : touched)
+        if (i < rows) listed.push_back(i);
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    return listed;
+}
+
+void Saved(std::vector<RowState>& states, std::vector<size_t>& touched) {
+    for (const size_t i : touched) {
+        if (i >= states.size()) continue;
+        states[i].saved = states[i].fingerprint;
+        states[i].listed = false;
+    }
+    touched.clear();
+}
+
+void WriteRowKeys(Config& section, const std::string& list, int64_t number, const record::Fields& full, RowState& state,
+                  std::unordered_set<std::string>& written) {
+    state.keys.clear();
+    std::string key = list + record::Decimal(number);
+    section.SetText(key.c_str(), record::Join(full.m_cells));
+    written.insert(key);
+    state.keys.push_back(std::move(key));
+    for (const auto& [name, text] : full.m_extras) {
+        if (text.empty()) continue;
+        std::string nestedKey = name + record::Decimal(number);
+        section.SetText(nestedKey.c_str(), text);
+        written.insert(nestedKey);
+        state.keys.push_back(std::move(nestedKey));
+    }
+    state.written = true;
+}
+
+void NoteRowKeys(const Config& section, const std::string& list, int64_t number, const record::Fields& full,
+                 RowState& state) {
+    state.keys.clear();
+    const auto holds = [&section](const std::string& key, const std::string& text) {
+        const std::string* held = section.Find(key.c_str());
+        return held && *held == text;
+    };
+    std::string key = list + record::Decimal(number);
+    bool written = holds(key, record::Join(full.m_cells));
+    state.keys.push_back(std::move(key));
+    for (const auto& [name, text] : full.m_extras) {
+        if (text.empty()) continue;
+        std::string nestedKey = name + record::Decimal(number);
+        written = written && holds(nestedKey, text);
+        state.keys.push_back(std::move(nestedKey));
+    }
+    state.written = written;
+}
+
+std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
+                                   const std::vector<RowState>& states, const std::vector<int64_t>& numbers, size_t gone,
+                                   size_t origins) {
+    const std::string& list = self->ListName();
+    const std::string gonePrefix = list + ".gone";
+    const std::string fromPrefix = list + ".from";
+    // Rows by their number: own numbers, or positions.
+    std::unordered_map<int64_t, size_t> rowOf;
+    for (size_t i = 0; i < numbers.size(); ++i) rowOf.emplace(numbers[i], i);
+    const auto rowKey = [&](const std::string& key, int number) {
+        const auto row = rowOf.find(number);
+        if (row == rowOf.end()) return false;
+        const std::vector<std::string>& keys = states[row->second].keys;
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    const auto recordKey = [](const std::string& key, const std::string& prefix, int number, size_t count) {
+        return number >= 0 && static_cast<size_t>(number) < count && key == prefix + record::Decimal(number);
+    };
+    std::vector<std::string> strays;
+    int number = 0;
+    for (const std::string& key : section.Keys()) {
+        if (!Removable(key, list, nestedLists)) continue;
+        bool held = false;
+        if (record::NumberAfter(key, list, number)) held = rowKey(key, number);
+        for (const std::string& nested : nestedLists)
+            if (!held && record::NumberAfter(key, nested, number)) held = rowKey(key, number);
+        if (!held && record::NumberAfter(key, gonePrefix, number)) held = recordKey(key, gonePrefix, number, gone);
+        if (!held && record::NumberAfter(key, fromPrefix, number)) held = recordKey(key, fromPrefix, number, origins);
+        if (held || ClaimedByAnother(self, self->Title(), key)) continue;
+        strays.push_back(key);
+    }
+    return strays;
+}
+
+void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
+                     const std::unordered_set<std::string>& written) {
+    for (const std::string& key : oldKeys) {
+        if (!written.count(key)) section.Remove(key.c_str());
+    }
+}
+
+void RemoveRecordsFrom(Config& section, const std::string& list, size_t gone, size_t goneWritten, size_t origins,
+                       size_t originsWritten) {
+    for (size_t k = gone; k < goneWritten; ++k) section.Remove((list + ".gone" + record::Decimal(static_cast<int64_t>(k))).c_str());
+    for (size_t k = origins; k < originsWritten; ++k) {
+        section.Remove((list + ".from" + record::Decimal(static_cast<int64_t>(k))).c_str());
+    }
+}
+
+void RemoveNotWritten(Config& section, const Base* self, const std::vector<std::string>& nestedLists,
+                      const std::unordered_set<std::string>& written) {
+    for (const std::string& key : section.Keys()) {
+        if (written.count(key) || !Removable(key, self->ListName(), nestedLists)) continue;
+        // A section shared with other stores: their keys are theirs alone.
+        if (ClaimedByAnother(self, self->Title(), key)) continue;
+        section.Remove(key.c_str());
+    }
+}
+
+std::vector<size_t> StableOrder(size_t n, const std::function<bool(size_t, size_t)>& less) {
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), less);
+    return order;
+}
+
+std::vector<size_t> DropOrder(const std::vector<std::string>& texts, const std::function<bool(size_t, size_t)>& lessUsed) {
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (lessUsed) {
+            if (lessUsed(a, b)) return true;
+            if (lessUsed(b, a)) return false;
+        }
+        if (texts[a] != texts[b]) return texts[a] < texts[b];
+        return a < b;
+    });
+    return order;
 }
 
 }  // namespace detail

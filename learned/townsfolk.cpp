@@ -5,6 +5,7 @@
 #include "core/log/log.h"
 #include "core/text/text.h"
 #include "learned/row_text.h"
+#include "learned/store_impl.h"
 #include "places/tile.h"
 
 namespace townsfolk {
@@ -153,6 +154,10 @@ ashen::learned::Options<Person> StoreOptions() {
     options.lessUsed = PersonLessUsed;
     options.keep = KeepPerson;
     options.mergeTaken = MergePerson;
+    // Of one name on one map, at most 12 tiles apart.
+    options.keyGroups = [](const Person& row) {
+        return ashen::learned::TileGroups(record::Join({record::Decimal(row.map), row.name}), row.x, row.y, 12);
+    };
     return options;
 }
 
@@ -221,3 +226,5 @@ const Ware* CheapestWare(const Person& person, const std::vector<std::string>& p
 }
 
 }  // namespace townsfolk
+
+template class ashen::learned::Store<townsfolk::Person>;

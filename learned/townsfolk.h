@@ -52,6 +52,12 @@ bool KeepPerson(Person& person);
 void MergePerson(Person& kept, const Person& taken);
 ashen::learned::Options<Person> StoreOptions();
 
+}  // namespace townsfolk
+
+extern template class ashen::learned::Store<townsfolk::Person>;
+
+namespace townsfolk {
+
 inline ashen::learned::Store<Person> g_store{StoreOptions()};
 inline std::vector<Person>& g_people = ashen::learned::ReservedRows(g_store, 500);
 inline int32_t g_nextSerial = 1;

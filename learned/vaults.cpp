@@ -4,6 +4,8 @@
 #include <limits>
 #include <string_view>
 
+#include "learned/store_impl.h"
+
 namespace vaults {
 
 namespace record = ashen::record;
@@ -215,7 +217,10 @@ ashen::learned::Options<Vault> StoreOptions() {
     options.lessUsed = VaultLessUsed;
     options.keep = KeepVault;
     options.isPrivate = true;
+    options.keyText = [](const Vault& row) { return row.key; };
     return options;
 }
 
 }  // namespace vaults
+
+template class ashen::learned::Store<vaults::Vault>;

@@ -1,5 +1,7 @@
 #include "learned/worldgraph.h"
 
+#include "learned/store_impl.h"
+
 namespace worldgraph {
 
 void MapNameFields(ashen::record::Fields& fields, MapName& row) {
@@ -26,6 +28,7 @@ ashen::learned::Options<MapName> StoreOptions(const std::string& title) {
     options.sameKey = SameMapName;
     options.mergeRecorded = MergeMapName;
     options.keep = KeepMapName;
+    options.keyText = [](const MapName& row) { return ashen::record::Decimal(row.map); };
     return options;
 }
 
@@ -37,3 +40,5 @@ std::string MapNameOf(int32_t map) {
 }
 
 }  // namespace worldgraph
+
+template class ashen::learned::Store<worldgraph::MapName>;

@@ -22,6 +22,12 @@ void MergeMapName(MapName& kept, const MapName& recorded);
 bool KeepMapName(MapName& row);
 ashen::learned::Options<MapName> StoreOptions(const std::string& title);
 
+}  // namespace worldgraph
+
+extern template class ashen::learned::Store<worldgraph::MapName>;
+
+namespace worldgraph {
+
 inline ashen::learned::Store<MapName> g_store{StoreOptions("WorldGraph")};
 
 // The learned name of the map, or "map " and its number.

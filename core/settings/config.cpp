@@ -50,6 +50,25 @@ void MarkMoved(const Config& handle) {
     if (it != g_asLoaded.end() && it->second.read) it->second.moved = true;
 }
 
+uint64_t NextOutsideStamp() {
+    static uint64_t stamp = 0;
+    return ++stamp;
+}
+
+uint64_t OutsideStamp(const std::string& name) {
+    const auto it = g_worldSections.find(name);
+    return it == g_worldSections.end() ? 0 : it->second.outside;
+}
+
+void MarkKeyChanged(WorldSection& section, const std::string& key) {
+    auto run = section.pieces.upper_bound(key);
+    if (run == section.pieces.begin()) {
+        section.pieces[std::string()].stale = true;
+        return;
+    }
+    (--run)->second.stale = true;
+}
+
 }  // namespace settings
 
 namespace {
@@ -117,12 +136,25 @@ Config Config::Exact(const char* name) {
     return handle;
 }
 
+Config Config::ForStore(const char* name) {
+    Config handle = Exact(name);
+    handle.m_store = true;
+    return handle;
+}
+
 Config Config::AsLoaded(const char* name) {
     Config handle(name ? name : "");
     handle.m_asLoaded = true;
     const auto it = settings::g_asLoaded.find(handle.m_name);
     if (it != settings::g_asLoaded.end()) it->second.read = true;
     return handle;
+}
+
+void Config::NoteWorldChange(settings::WorldSection& section, const std::string& key) const {
+    section.changed = true;
+    settings::g_worldChanged = true;
+    settings::MarkKeyChanged(section, key);
+    if (!m_store) section.outside = settings::NextOutsideStamp();
 }
 
 Config::Place Config::PlaceOf(const char* key) const {
@@ -214,15 +246,16 @@ void Config::SetText(const char* key, const std::string& value) const {
     switch (PlaceOf(key)) {
         case Place::kAsLoaded: return;
         case Place::kWorld: {
-            settings::WorldSection& section = settings::g_worldSections[m_name];
+            const auto [made, madeNow] = settings::g_worldSections.try_emplace(m_name);
+            settings::WorldSection& section = made->second;
+            if (madeNow) section.outside = settings::NextOutsideStamp();
             settings::MarkMoved(*this);
             auto [it, added] = section.keys.try_emplace(key, value);
             if (!added) {
                 if (it->second == value) return;
                 it->second = value;
             }
-            section.changed = true;
-            settings::g_worldChanged = true;
+            NoteWorldChange(section, it->first);
             return;
         }
         case Place::kMain: {
@@ -246,8 +279,7 @@ void Config::Remove(const char* key) const {
         case Place::kWorld: {
             const auto section = settings::g_worldSections.find(m_name);
             if (section == settings::g_worldSections.end() || section->second.keys.erase(key) == 0) return;
-            section->second.changed = true;
-            settings::g_worldChanged = true;
+            NoteWorldChange(section->second, key);
             settings::MarkMoved(*this);
             return;
         }

@@ -3,7 +3,9 @@
 // written. The store never touches a file (see core/settings/save.h).
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +13,10 @@
 #include "core/settings/ini.h"
 
 namespace ashen {
+
+namespace settings {
+struct WorldSection;
+}  // namespace settings
 
 // Names one settings section. Which file's section serves a key depends on
 // how the handle was made and on the key's shape:
@@ -24,6 +30,9 @@ public:
     explicit Config(std::string name);
     static Config Exact(const char* name);
     static Config AsLoaded(const char* name);
+    // An exact handle through which a learned store writes its own keys:
+    // its changes are not outside changes of the section (see WorldSection).
+    static Config ForStore(const char* name);
 
     // The section that serves `key` (before any fallback); null when absent.
     const settings::KeyValues* Section(const char* key) const;
@@ -50,19 +59,36 @@ public:
 private:
     enum class Place { kAsLoaded, kWorld, kMain };
     Place PlaceOf(const char* key) const;
+    // Marks a changed key of a world section.
+    void NoteWorldChange(settings::WorldSection& section, const std::string& key) const;
 
     std::string m_name;
     bool m_storeFile = false;
     bool m_asLoaded = false;
     bool m_exact = false;
+    bool m_store = false;
 };
 
 namespace settings {
 
+// One run of a world section's key lines, as WriteSection writes them.
+struct TextPiece {
+    // Shared with the file writer's jobs, and never changed once made.
+    std::shared_ptr<const std::string> text;
+    bool stale = true;  // a key of the run changed since the text was made
+};
+
 struct WorldSection {
     KeyValues keys;
-    std::string text;  // WriteSection's text when read or last written
+    // The key lines of WriteSection's text when read or last written, in
+    // runs of keys, each under the first key of its run (the first run's is
+    // the empty key): a save makes again only the runs whose keys changed.
+    std::map<std::string, TextPiece> pieces;
     bool changed = false;
+    // Raised (from one counter of all sections) when the section is made and
+    // at each change of a key other than through Config::ForStore: a learned
+    // store that finds it as it left it knows that its keys are its own.
+    uint64_t outside = 0;
 };
 
 struct AsLoadedSection {
@@ -91,6 +117,13 @@ bool IsRowKey(const std::string& key);
 bool RegisterStoreFile(const char* name);
 void AddLegacySource(const char* section, const char* older);
 void MarkMoved(const Config& handle);
+
+// The next value of the counter of outside changes of world sections.
+uint64_t NextOutsideStamp();
+// The section's `outside` stamp; 0 when there is no such section.
+uint64_t OutsideStamp(const std::string& name);
+// Marks the run that holds the key as changed.
+void MarkKeyChanged(WorldSection& section, const std::string& key);
 
 }  // namespace settings
 }  // namespace ashen

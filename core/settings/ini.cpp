@@ -103,17 +103,23 @@ void AppendWithoutNul(std::string& text, const std::string& part) {
 
 }  // namespace
 
-void WriteSection(std::string& text, const std::string& name, const KeyValues& keys) {
+void WriteHeading(std::string& text, const std::string& name) {
     text += '[';
     AppendWithoutNul(text, name);
     text += "]\r\n";
-    for (const auto& [key, value] : keys) {
-        AppendWithoutNul(text, key);
-        text += " = ";
-        AppendWithoutNul(text, value);
-        text += "\r\n";
-    }
+}
+
+void WriteKeyLine(std::string& text, const std::string& key, const std::string& value) {
+    AppendWithoutNul(text, key);
+    text += " = ";
+    AppendWithoutNul(text, value);
     text += "\r\n";
+}
+
+void WriteSection(std::string& text, const std::string& name, const KeyValues& keys) {
+    WriteHeading(text, name);
+    for (const auto& [key, value] : keys) WriteKeyLine(text, key, value);
+    text += kSectionEnd;
 }
 
 }  // namespace ashen::settings

@@ -24,9 +24,15 @@ inline constexpr int kIniSenseless = 3;
 int ParseIni(const std::string& path, Sections& sections);
 // The reading of a file's text, shared with ParseIni: kIniRead or kIniSenseless.
 int ParseIniText(const std::string& text, Sections& sections);
-// Appends the text of one section to `text`. NUL bytes in the name, keys and
-// values are left out, so that what is written can always be read.
+// Appends the text of one section to `text`: its heading, its key lines and
+// an empty line. NUL bytes in the name, keys and values are left out, so that
+// what is written can always be read.
 void WriteSection(std::string& text, const std::string& name, const KeyValues& keys);
+// The parts of a section's text: its heading line, one key line, the empty
+// line that ends it.
+void WriteHeading(std::string& text, const std::string& name);
+void WriteKeyLine(std::string& text, const std::string& key, const std::string& value);
+inline constexpr char kSectionEnd[] = "\r\n";
 // text[from, to) without leading and trailing blanks, tabs, CRs and LFs.
 std::string TrimmedPart(const std::string& text, size_t from, size_t to);
 

@@ -1,6 +1,8 @@
 #include "core/settings/save.h"
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <mutex>
 
 #include "core/files/writer.h"
@@ -103,12 +105,12 @@ bool ApplyLegacySources() {
 
 }  // namespace
 
-void Hand(const std::string& path, std::string text, bool world, bool backup) {
-    if (world) {
+void Hand(SaveJob job) {
+    if (job.world) {
         std::lock_guard<std::mutex> hold(g_writeLock);
         ++g_worldWritesPending;
     }
-    SaveJob job{path, std::move(text), world, backup};
+    const bool world = job.world;
     files::Enqueue([job = std::move(job)] { Save(job); });
     if (world) SharedStateSeen();
 }
@@ -123,7 +125,10 @@ void WriteMainFile() {
     if (g_mainOnDisk && text == g_mainDiskText) return;
     g_mainDiskText = text;
     g_mainOnDisk = true;
-    Hand(g_mainPath, std::move(text), false, false);
+    SaveJob job;
+    job.path = g_mainPath;
+    job.text = std::move(text);
+    Hand(std::move(job));
 }
 
 }  // namespace
@@ -161,6 +166,60 @@ void LeaveAlone(bool& flag, std::string& problem, const std::string& path, const
 }
 
 namespace {
+
+// Keys to a run of a world section's text: a changed key makes its run
+// again, and a run that grew past twice this many is cut in runs of this many.
+constexpr size_t kRunKeys = 128;
+
+// True when the texts joined are the text.
+bool SameText(const std::vector<std::pair<std::string, std::string>>& texts, const std::string& text) {
+    size_t at = 0;
+    for (const auto& [first, part] : texts) {
+        if (text.compare(at, part.size(), part) != 0) return false;
+        at += part.size();
+    }
+    return at == text.size();
+}
+
+// Makes the text of every stale run of the section again (of every run when
+// none is marked, as after a change made to the keys directly); true when a
+// text changed.
+bool MakeRuns(WorldSection& section) {
+    auto& runs = section.pieces;
+    runs.try_emplace(std::string());
+    if (std::none_of(runs.begin(), runs.end(), [](const auto& run) { return run.second.stale; }))
+        for (auto& run : runs) run.second.stale = true;
+    bool changed = false;
+    for (auto run = runs.begin(); run != runs.end();) {
+        const auto next = std::next(run);
+        if (!run->second.stale) {
+            run = next;
+            continue;
+        }
+        const auto from = section.keys.lower_bound(run->first);
+        const auto to = next == runs.end() ? section.keys.end() : section.keys.lower_bound(next->first);
+        const size_t count = static_cast<size_t>(std::distance(from, to));
+        const size_t cut = count > 2 * kRunKeys ? kRunKeys : count;
+        // Each made run: its first key and its text.
+        std::vector<std::pair<std::string, std::string>> made;
+        size_t n = 0;
+        for (auto key = from; key != to; ++key, ++n) {
+            if (n % cut == 0) made.emplace_back(n == 0 ? run->first : key->first, std::string());
+            WriteKeyLine(made.back().second, key->first, key->second);
+        }
+        static const std::string kNone;
+        if (!SameText(made, run->second.text ? *run->second.text : kNone)) changed = true;
+        if (made.empty() && !run->first.empty()) {
+            runs.erase(run);
+        } else if (made.empty()) {
+            run->second = TextPiece{std::make_shared<const std::string>(), false};
+        } else {
+            for (auto& [first, text] : made) runs[first] = TextPiece{std::make_shared<const std::string>(std::move(text)), false};
+        }
+        run = next;
+    }
+    return changed;
+}
 
 // Reads the world file into the store (with its backup when the file makes
 // no sense or cannot be read).
@@ -201,7 +260,8 @@ void LoadWorld() {
     for (auto& [name, keys] : world) {
         WorldSection& section = g_worldSections.emplace_hint(g_worldSections.end(), name, WorldSection())->second;
         section.keys = std::move(keys);
-        WriteSection(section.text, name, section.keys);
+        section.outside = NextOutsideStamp();
+        MakeRuns(section);
     }
     if (writeAtOnce) {
         g_worldChanged = true;
@@ -287,20 +347,28 @@ void SaveWorld() {
     bool rewrite = g_worldMustWrite;
     for (auto& [name, section] : g_worldSections) {
         if (!section.changed) continue;
-        std::string text;
-        if (!section.keys.empty()) WriteSection(text, name, section.keys);
-        if (!rewrite && text != section.text) rewrite = true;
-        section.text = std::move(text);
+        if (MakeRuns(section)) rewrite = true;
         section.changed = false;
     }
     g_worldChanged = false;
     if (!rewrite) return;
     g_worldMustWrite = false;
-    std::string text;
-    for (const auto& entry : g_worldSections) text += entry.second.text;
-    const bool backup = !g_worldBackupTaken && g_worldWorthBackup;
+    SaveJob job;
+    job.path = WorldFile();
+    job.world = true;
+    job.backup = !g_worldBackupTaken && g_worldWorthBackup;
     g_worldBackupTaken = true;
-    Hand(WorldFile(), std::move(text), true, backup);
+    static const auto kEnd = std::make_shared<const std::string>(kSectionEnd);
+    for (const auto& [name, section] : g_worldSections) {
+        if (section.keys.empty()) continue;
+        auto heading = std::make_shared<std::string>();
+        WriteHeading(*heading, name);
+        job.parts.push_back(std::move(heading));
+        for (const auto& [first, run] : section.pieces)
+            if (run.text && !run.text->empty()) job.parts.push_back(run.text);
+        job.parts.push_back(kEnd);
+    }
+    Hand(std::move(job));
 }
 
 void SaveAll() {
@@ -358,8 +426,16 @@ void Save(const SaveJob& job) {
                        job.path.c_str(), static_cast<unsigned long>(error));
     }
     // The new text must be on the disk before it replaces the old file.
+    std::string joined;
+    if (!job.parts.empty()) {
+        size_t size = job.text.size();
+        for (const auto& part : job.parts) size += part->size();
+        joined.reserve(size);
+        joined = job.text;
+        for (const auto& part : job.parts) joined += *part;
+    }
     const std::string temporary = job.path + ".tmp";
-    uint32_t error = platform::WriteWhole(temporary, job.text, true);
+    uint32_t error = platform::WriteWhole(temporary, job.parts.empty() ? job.text : joined, true);
     if (error == platform::kOk) error = platform::MoveReplace(temporary, job.path, true);
     if (error != platform::kOk) {
         platform::Delete(temporary);

@@ -7,14 +7,19 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ashen::settings {
 
-// A job for the file writer.
+// A job for the file writer. The file's text is `text` followed by the
+// parts: the world file comes as the unchanged texts of its sections' runs of
+// keys, joined by the writer rather than on the game's thread.
 struct SaveJob {
     std::string path;
     std::string text;
+    std::vector<std::shared_ptr<const std::string>> parts;
     bool world = false;   // counted in the pending world writes
     bool backup = false;  // copy the old file to ".bak" first
 };
@@ -36,6 +41,8 @@ void SetMainFile(const std::string& path);
 std::string WorldFile();
 void LoadAll();
 void SaveAll();
+// Makes again the text of the world sections' runs whose keys changed, and
+// hands the world file to the writer when a text changed (or a write is due).
 void SaveWorld();
 std::string BuildMainText();
 std::string ProblemText();

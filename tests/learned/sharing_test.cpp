@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "learned/store.h"
+#include "learned/store_impl.h"
 
 namespace {
 

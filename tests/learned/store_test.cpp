@@ -17,6 +17,7 @@
 #include "learned/nested_lists.h"
 #include "learned/row_text.h"
 #include "sim/kit/fake_game.h"
+#include "tests/learned/store_rows.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -26,23 +27,12 @@ using ashen::learned::Options;
 using ashen::learned::Store;
 namespace record = ashen::record;
 namespace settings = ashen::settings;
-
-// A row with a key ("name"), a shared count, a local time and a nested list.
-struct Row {
-    std::string name;
-    int64_t count = 0;
-    int64_t seen = 0;
-    std::vector<townsfolk::Ware> wares;
-};
-
-void RowFields(record::Fields& fields, Row& row) {
-    fields.Text("name", row.name);
-    fields.Count("count", row.count, 1000000, false);
-    fields.Count("seen", row.seen, 4102444800, true);
-    std::string wares = fields.m_mode == record::kRead ? std::string() : record::NestedListText(row.wares, townsfolk::WareFields);
-    fields.Extra("w", wares);
-    if (fields.m_mode == record::kRead) townsfolk::ReadWares(wares, row.wares, false);
-}
+using storetest::Fragile;
+using storetest::FragileFields;
+using storetest::MapName;
+using storetest::MapNameFields;
+using storetest::Row;
+using storetest::RowFields;
 
 Row MakeRow(const std::string& name, int64_t count = 1, int64_t seen = 0) {
     Row row;
@@ -536,14 +526,6 @@ TEST_F(StoreTest, NeverLoadedStoreIsNeverSaved) {
     EXPECT_EQ(Value("Unread", "p1"), "b|1|0");
 }
 
-// A row type whose field function fails on a marked row, as a fault would.
-struct Fragile {
-    std::string name;
-};
-void FragileFields(record::Fields& fields, Fragile& row) {
-    fields.Text("name", row.name);
-    if (fields.m_mode == record::kRead && row.name == "boom") throw std::runtime_error("fault");
-}
 Options<Fragile> FragileOptions(const std::string& title, const std::string& list) {
     Options<Fragile> options;
     options.title = title;
@@ -642,16 +624,6 @@ TEST_F(StoreTest, KeyClaimedByAnotherStoreOfTheSectionIsNotRemoved) {
     first.AddOrMerge(MakeRow("c"));
     first.SaveIfChanged(1, true);
     EXPECT_EQ(Value("Clash", "w5"), "b|1|0");
-}
-
-// Own numbers: the key is the row's own number.
-struct MapName {
-    int number = 0;
-    std::string name;
-};
-void MapNameFields(record::Fields& fields, MapName& row) {
-    fields.OwnId(row.number);
-    fields.Text("name", row.name);
 }
 
 TEST_F(StoreTest, OwnNumbersNameTheKeys) {
@@ -847,7 +819,7 @@ TEST_F(StoreTest, AKeyGroupComparesARowWithItsGroupAlone) {
             ++compared;
             return a.name == b.name && (a.count > b.count ? a.count - b.count : b.count - a.count) <= 5;
         };
-        if (grouped) options.keyGroups = [](const Row& row) { return std::vector<std::string>{row.name}; };
+        if (grouped) options.keyGroups = [](const Row& row) { return ashen::learned::KeyGroups{{row.name}, {}}; };
         Store<Row> store(options);
         store.Load();
         if (grouped) {
@@ -862,3 +834,69 @@ TEST_F(StoreTest, AKeyGroupComparesARowWithItsGroupAlone) {
 }
 
 }  // namespace
+
+// A full save that finds the section as the store left it writes only what
+// changed; one that finds it changed by anything else writes every row. Both
+// leave the same keys: the rows' and records' own, and no stray key of the
+// store's forms.
+TEST_F(StoreTest, AFullSaveOfChangedRowsAloneLeavesWhatAFullRewriteLeaves) {
+    const std::string keys = "p.schema = 1\r\np0 = a|1|0\r\np1 = b|1|0\r\nw1 = 7|Bread|1|0|1|\r\np2 = c|1|0\r\n"
+                             "p3 = d|1|0\r\np9 = stray|1|0\r\nw7 = 7|Salt|1|0|1|\r\np.gone0 = 5|0||x\\|1\\|\r\n"
+                             "p.gone4 = 6|0||y\\|1\\|\r\np.from3 = 1|peer|00000000000000aa\r\nother = kept\r\n";
+    WriteWorld("[Fast]\r\n" + keys + "\r\n[Slow]\r\n" + keys);
+    Store<Row> fast(RowOptions("Fast"));
+    Store<Row> slow(RowOptions("Slow"));
+    const auto outsideChange = [] {
+        Config::Exact("Slow").SetText("outside", "1");
+        Config::Exact("Slow").Remove("outside");
+    };
+    const auto same = [](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(settings::g_worldSections["Fast"].keys, settings::g_worldSections["Slow"].keys);
+        const settings::KeyValues& left = settings::g_worldSections["Fast"].keys;
+        for (const char* stray : {"p9", "w7", "p.gone4", "p.from3", "outside"}) EXPECT_EQ(left.count(stray), 0u) << stray;
+        EXPECT_EQ(left.count("other"), 1u);
+    };
+    for (Store<Row>* store : {&fast, &slow}) {
+        store->Load();
+        store->m_rows[1].count = 4;
+        store->Changed(&store->m_rows[1], true);
+        store->m_rows.erase(store->m_rows.begin() + 2);
+        store->Changed(nullptr, true);
+        Row added = MakeRow("e", 2);
+        added.wares.push_back(townsfolk::Ware{});
+        added.wares.back().name = "Salt";
+        store->AddOrMerge(added);
+    }
+    outsideChange();
+    for (Store<Row>* store : {&fast, &slow}) store->SaveIfChanged(1, true);
+    same("the first save after the load");
+
+    // A partial save, then a row tampered with from outside in both: the
+    // next full save finds the section changed and writes every row.
+    for (Store<Row>* store : {&fast, &slow}) {
+        store->m_rows[0].count = 9;
+        store->Changed(&store->m_rows[0], true);
+        store->SaveIfChanged(2, false);
+    }
+    Config::Exact("Fast").SetText("p1", "tampered");
+    Config::Exact("Slow").SetText("p1", "tampered");
+    for (Store<Row>* store : {&fast, &slow}) {
+        store->m_rows.pop_back();
+        store->Changed(nullptr, true);
+        store->SaveIfChanged(3, true);
+    }
+    same("a full save after an outside change");
+    EXPECT_EQ(Value("Fast", "p1"), "b|4|0");
+
+    // Rows changed by the store alone: a full save of them and nothing else.
+    for (Store<Row>* store : {&fast, &slow}) {
+        store->AddOrMerge(MakeRow("f", 3));
+        store->m_rows[0].count = 10;
+        store->Changed(&store->m_rows[0], true);
+    }
+    outsideChange();
+    for (Store<Row>* store : {&fast, &slow}) store->SaveIfChanged(4, true);
+    same("a full save of the store's own changes");
+    EXPECT_EQ(Value("Fast", "p0"), "a|10|0");
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/log/log.h"
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
+#include "core/settings/ini.h"
 #include "tests/support/test_support.h"
 
 namespace ashen::settings {
@@ -104,6 +106,64 @@ TEST_F(SettingsFiles, AFirstStartWritesBothFilesOnlyOnceSomethingChanged) {
     Restart();
     EXPECT_EQ(Config("Map").Int("zoom", 0), 3);
     EXPECT_EQ(Config(kStore).Text("row1", ""), "a|b");
+}
+
+// The world file of sections of thousands of keys is made again only where
+// keys changed; what is written is always the whole file, as one text of
+// every section would be, and nothing is written when no text changed.
+TEST_F(SettingsFiles, AWorldFileIsWrittenWholeWhicheverKeysChange) {
+    const auto whole = [] {
+        std::string text;
+        for (const auto& [name, section] : g_worldSections)
+            if (!section.keys.empty()) WriteSection(text, name, section.keys);
+        return text;
+    };
+    Config store = Config::Exact(kStore);
+    for (int i = 0; i < 3000; ++i) store.SetText(("row" + std::to_string(1000 + i)).c_str(), std::to_string(i));
+    Config::Exact("Other").SetText("a", "1");
+    SaveAll();
+    EXPECT_EQ(Get("Tarnwick.world.ini"), whole());
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a key in the middle", [&] { store.SetText("row2500", "changed"); }},
+        {"a key before the first", [&] { store.SetText("a", "first"); }},
+        {"a key after the last", [&] { store.SetText("zz", "last"); }},
+        {"a run of keys removed", [&] {
+             for (int i = 1400; i < 2700; ++i) store.Remove(("row" + std::to_string(i)).c_str());
+         }},
+        {"the first key removed", [&] { store.Remove("a"); }},
+        {"keys added where others went", [&] {
+             for (int i = 1500; i < 1600; ++i) store.SetText(("row" + std::to_string(i)).c_str(), "back");
+         }},
+        {"another section", [&] { Config::Exact("Other").SetText("b", "2"); }},
+        {"a section emptied", [&] { Config::Exact("Other").Remove("a"); Config::Exact("Other").Remove("b"); }},
+        {"a section made", [&] { Config::Exact("Again").SetText("c", "3"); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        SaveAll();
+        files::Flush(15000);
+        EXPECT_EQ(Get("Tarnwick.world.ini"), whole());
+    }
+
+    // A change and its undoing before the save: no text changed, nothing written.
+    CountWrites();
+    store.SetText("row1000", "other");
+    store.SetText("row1000", "0");
+    SaveAll();
+    files::Flush(15000);
+    EXPECT_EQ(m_writes, 0);
+
+    // What was written reads back as it was.
+    const std::string written = Get("Tarnwick.world.ini");
+    Restart();
+    EXPECT_EQ(whole(), written);
+    EXPECT_EQ(store.Text("zz", ""), "last");
 }
 
 TEST_F(SettingsFiles, AMainFileIsRewrittenOnlyWhenItsWrittenFormChanges) {

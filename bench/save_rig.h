@@ -1,0 +1,73 @@
+// What the benchmarks of saves share: the settings files in a folder of
+// their own and the file writer's thread running, as in the game, so that a
+// save's time is the game thread's part of it alone.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <string>
+
+#include "core/files/writer.h"
+#include "core/platform/platform.h"
+#include "core/settings/save.h"
+
+namespace ashen::bench {
+
+// Once per process: the main file in a fresh folder of the temporary folder,
+// and the writer started. The files go at exit.
+inline void StartSaveRig() {
+    static const bool started = [] {
+        static const std::string folder =
+            platform::TempFolder() + "tarnwick-bench-saves-" + std::to_string(platform::ProcessId()) + "/";
+        platform::MakeFolder(folder);
+        settings::SetMainFile(folder + "Tarnwick.ini");
+        files::StartWriter();
+        std::atexit([] {
+            files::StopWriter(60000);
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+        return true;
+    }();
+    (void)started;
+}
+
+// Waits for the writer to finish the files handed to it (outside the timing).
+inline void WaitForWriter() { files::Flush(600000); }
+
+// The CPU time of the calling thread, in seconds.
+inline double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One round of a benchmark of manual time: `change` untimed, then the game
+// thread's part of a save timed (its wall time is the iteration's time, its
+// CPU time goes to `threadCpu`), then the wait for the writer, untimed. The
+// process's CPU time would count the writer's thread too.
+template <class Change, class Part>
+void SaveRound(benchmark::State& state, Change change, Part part, double& threadCpu) {
+    change();
+    const double cpuBefore = ThreadCpuSeconds();
+    const auto before = std::chrono::steady_clock::now();
+    part();
+    const auto after = std::chrono::steady_clock::now();
+    threadCpu += ThreadCpuSeconds() - cpuBefore;
+    state.SetIterationTime(std::chrono::duration<double>(after - before).count());
+    WaitForWriter();
+}
+
+// The game thread's CPU time per round, in microseconds.
+inline void ReportThreadCpu(benchmark::State& state, double threadCpu) {
+    state.counters["thread_cpu_us"] =
+        benchmark::Counter(threadCpu * 1e6 / static_cast<double>(std::max<int64_t>(state.iterations(), 1)));
+}
+
+}  // namespace ashen::bench

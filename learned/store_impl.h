@@ -1,0 +1,846 @@
+// The members of the learned-store template (see learned/store.h). Included
+// by the source that instantiates a store's row type, and by the tests and
+// tools that build stores of row types of their own. What does not depend on
+// the row type lives in learned/store.cpp.
+#pragma once
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "core/settings/config.h"
+#include "learned/row_text.h"
+#include "learned/store.h"
+
+namespace ashen::learned {
+
+// ---- key index ---------------------------------------------------------------
+
+template <class T>
+struct Store<T>::KeyIndex {
+    std::unordered_map<std::string, size_t> keys;                 // key text: first position
+    std::unordered_map<std::string, std::vector<size_t>> groups;  // group: positions filed under it
+};
+
+template <class T>
+template <class Held, class RowOf>
+typename Store<T>::KeyIndex Store<T>::IndexOf(const std::vector<Held>& held, RowOf rowOf) const {
+    KeyIndex index;
+    if (!m_options.sameKey) return index;
+    if (m_options.keyText) index.keys.reserve(held.size() * 2);
+    for (size_t i = 0; i < held.size(); ++i) File(index, rowOf(held[i]), i);
+    return index;
+}
+
+template <class T>
+template <class Held, class RowOf>
+size_t Store<T>::Find(const KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const {
+    if (m_options.keyText) {
+        const auto it = index.keys.find(m_options.keyText(row));
+        return it == index.keys.end() || it->second >= held.size() ? held.size() : it->second;
+    }
+    size_t first = held.size();
+    if (m_options.keyGroups) {
+        const KeyGroups groups = m_options.keyGroups(row);
+        for (const std::vector<std::string>* list : {&groups.own, &groups.near}) {
+            for (const std::string& group : *list) {
+                const auto members = index.groups.find(group);
+                if (members == index.groups.end()) continue;
+                for (const size_t i : members->second)
+                    if (i < first && SameKey(rowOf(held[i]), row)) first = i;
+            }
+        }
+        return first;
+    }
+    for (size_t i = 0; i < held.size(); ++i)
+        if (SameKey(rowOf(held[i]), row)) return i;
+    return first;
+}
+
+template <class T>
+void Store<T>::File(KeyIndex& index, const T& row, size_t position) const {
+    if (m_options.keyText) {
+        index.keys.emplace(m_options.keyText(row), position);
+    } else if (m_options.keyGroups) {
+        for (std::string& group : m_options.keyGroups(row).own) index.groups[std::move(group)].push_back(position);
+    }
+}
+
+template <class T>
+template <class Held, class RowOf>
+bool Store<T>::Hold(KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const {
+    if (Find(index, held, rowOf, row) < held.size()) return false;
+    File(index, row, held.size());
+    return true;
+}
+
+// ---- construction ----------------------------------------------------------
+
+template <class T>
+Store<T>::Store(const Options<T>& options) : m_options(options) {
+    settings::RegisterStoreFile(m_options.title.c_str());
+    T row{};
+    record::Fields listing = Run(row, record::kListNames);
+    for (auto& [name, text] : listing.m_extras) m_nestedLists.push_back(name);
+    m_columns = std::move(listing.m_names);
+    m_hasOwnIds = listing.m_hasId;
+    AllStores().push_back(this);
+}
+
+template <class T>
+Store<T>::~Store() {
+    detail::Leave(this);
+}
+
+template <class T>
+void Store<T>::Note(const std::string& text) {
+    if (!m_problems.empty()) m_problems += "; ";
+    m_problems += text;
+    detail::LogNote(m_options.title, m_options.list, text);
+}
+
+// ---- row texts ---------------------------------------------------------------
+
+template <class T>
+std::string Store<T>::RowText(const T& row, int32_t mode) const {
+    T copy = row;
+    return record::RowToText<T>(m_options.fields, copy, mode);
+}
+
+template <class T>
+uint64_t Store<T>::RowFingerprint(const T& row) const {
+    T copy = row;
+    return detail::RowFingerprint(Run(copy, record::kWriteShared));
+}
+
+template <class T>
+void Store<T>::UpdateRowStates() {
+    detail::UpdateRowStates(m_rowStates, m_touched, m_rowStatesStale, m_rows.size());
+}
+
+template <class T>
+bool Store<T>::ParseRowText(const std::string& text, T& row) const {
+    detail::RowTextParts parts;
+    if (!parts.Read(text, m_options.minCells)) return false;
+    m_options.fields(parts.Fields(), row);
+    return true;
+}
+
+template <class T>
+std::string Store<T>::SharedTextOf(const std::string& text) const {
+    T row{};
+    if (!ParseRowText(text, row)) return std::string();
+    return RowText(row, record::kWriteShared);
+}
+
+template <class T>
+int64_t Store<T>::NewestTimeOf(const T& row) const {
+    T copy = row;
+    return detail::NewestTime(Run(copy, record::kWrite), Run(copy, record::kWriteShared));
+}
+
+// ---- loading -----------------------------------------------------------------
+
+template <class T>
+void Store<T>::Load() {
+    m_loadFinished = false;
+    const std::string& list = m_options.list;
+    m_problems.clear();
+    Config section = Config::Exact(m_options.title.c_str());
+    const int32_t stored = section.Int((list + ".schema").c_str(), 0);
+    m_readOnly = stored > m_options.version;
+    if (m_readOnly) m_readOnlySeen = true;
+    ReadGone(section);
+    if (m_readOnly) Note(detail::LaterVersionNote(stored, m_options.version));
+    if (!m_options.sameKey) m_rows.clear();
+    const bool wasDirty = m_dirty;
+    m_rowStatesStale = true;
+    m_fullSaveDone = false;
+    int32_t bad = 0;
+    ReadRows(section, stored, bad);
+    UpdateRowStates();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        RowState& state = m_rowStates[i];
+        state.fingerprint = RowFingerprint(m_rows[i]);
+        state.hashed = true;
+        state.saved = state.fingerprint;
+    }
+    m_savedCount = static_cast<uint32_t>(m_rows.size());
+    m_dirty = wasDirty;
+    m_savedKnown = !wasDirty;
+    m_sameSince = 0;
+    const Config old = Config::AsLoaded(m_options.title.c_str());
+    const std::vector<std::string> oldKeys = old.Keys();
+    m_tookOldRows = !oldKeys.empty() && !m_readOnly;
+    int32_t oldBad = 0;
+    if (m_tookOldRows) {
+        ReadRows(old, 0, oldBad);
+        ++m_generation;
+        m_dirty = true;
+        m_rowStatesStale = true;
+    } else if (m_readOnly && detail::HasRowKey(oldKeys, list)) {
+        // Rows of this list left in the old place must stay there: no store
+        // of the section may write it, or the old copy would be dropped.
+        detail::HoldSection(m_options.title);
+    }
+    if (bad + oldBad > 0) Note(detail::UnreadRowsNote(bad + oldBad));
+    Trim();
+    if (!m_readOnly) Settle(section);
+    m_loadFinished = true;
+}
+
+template <class T>
+void Store<T>::Settle(const Config& section) {
+    UpdateRowStates();
+    m_rowStates.resize(m_rows.size());
+    std::vector<int64_t> numbers(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const record::Fields fields = Run(m_rows[i], record::kWrite);
+        numbers[i] = fields.m_hasId ? static_cast<int64_t>(fields.m_id) : static_cast<int64_t>(i);
+        detail::NoteRowKeys(section, m_options.list, numbers[i], fields, m_rowStates[i]);
+    }
+    if (m_hasOwnIds) {
+        // Rows of one number write the same keys: they are written again, in
+        // order, so that the last of them holds the keys as a full save leaves them.
+        std::unordered_map<int64_t, size_t> count;
+        for (const int64_t number : numbers) ++count[number];
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (count[numbers[i]] > 1) m_rowStates[i].written = false;
+    }
+    // Listed from here on: the rows that the section does not hold as they are.
+    for (RowState& state : m_rowStates) state.listed = false;
+    m_touched.clear();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (!m_rowStates[i].hashed || !m_rowStates[i].written) detail::List(m_rowStates, m_touched, i);
+    const std::string gonePrefix = m_options.list + ".gone";
+    m_recordsOnFile = detail::OriginsHeld(section, m_options.list, m_origins);
+    for (size_t k = 0; k < m_gone.size() && m_recordsOnFile; ++k) {
+        const Gone& gone = m_gone[k];
+        const std::string* held = section.Find(Key(gonePrefix, static_cast<int64_t>(k)).c_str());
+        m_recordsOnFile = held && *held == detail::GoneText(gone.removedAt, gone.restoredAt, RowText(gone.row, record::kWriteShared));
+    }
+    m_goneWritten = static_cast<uint32_t>(m_gone.size());
+    m_originsWritten = static_cast<uint32_t>(m_origins.size());
+    m_strays = detail::StrayKeys(section, this, m_nestedLists, m_rowStates, numbers, m_gone.size(), m_origins.size());
+    m_sectionSeen = settings::OutsideStamp(m_options.title);
+}
+
+template <class T>
+void Store<T>::ReadGone(const Config& section) {
+    if (!m_options.sameKey || m_options.isPrivate) return;
+    const std::string gonePrefix = m_options.list + ".gone";
+    const std::string fromPrefix = m_options.list + ".from";
+    int number = 0;
+    const auto rowOf = [](const Gone& gone) -> const T& { return gone.row; };
+    KeyIndex held = IndexOf(m_gone, rowOf);
+    for (const std::string& key : section.Keys()) {
+        if (record::NumberAfter(key, gonePrefix, number)) {
+            int64_t removedAt = 0;
+            int64_t restoredAt = 0;
+            std::string rowText;
+            if (!detail::SplitGoneText(section.Text(key.c_str(), std::string()), removedAt, restoredAt, rowText)) continue;
+            T row{};
+            if (!ParseRowText(rowText, row)) continue;
+            if (removedAt <= 0 || m_gone.size() >= kMostGone) continue;
+            if (!Hold(held, m_gone, rowOf, row)) continue;
+            m_gone.push_back(Gone{std::move(row), removedAt, restoredAt});
+        } else if (record::NumberAfter(key, fromPrefix, number)) {
+            detail::ReadOrigin(section.Text(key.c_str(), std::string()), m_origins);
+        }
+    }
+}
+
+template <class T>
+void Store<T>::ReadRows(const Config& section, int32_t storedVersion, int32_t& bad) {
+    const std::vector<std::string> keys = section.Keys();
+    struct Nested {
+        const Config* section;
+        int number;
+    };
+    const auto rowOf = [](const T& row) -> const T& { return row; };
+    KeyIndex held = IndexOf(m_rows, rowOf);
+    m_reads = detail::NextReadNumber();
+    // Cleared however the read ends: a throwing field or keep hook must not
+    // leave the store "reading" with an index that is gone.
+    struct Reading {
+        bool& flag;
+        KeyIndex*& index;
+        Reading(bool& f, KeyIndex*& i, KeyIndex& held) : flag(f), index(i) {
+            flag = true;
+            index = &held;
+        }
+        ~Reading() {
+            flag = false;
+            index = nullptr;
+        }
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+    } reading(m_reading, m_readIndex, held);
+    for (const auto& [rowNumber, key] : detail::NumberedKeys(keys, m_options.list)) {
+        const std::string text = section.Text(key->c_str(), std::string());
+        std::vector<std::string> cells = storedVersion != 0 ? record::Split(text) : record::SplitPlain(text, '|');
+        if (storedVersion < m_options.version && m_options.upgrade && !m_options.upgrade(storedVersion, cells)) {
+            ++bad;
+            continue;
+        }
+        if (cells.size() < static_cast<size_t>(std::max(m_options.minCells, 0))) {
+            ++bad;
+            continue;
+        }
+        T row{};
+        Nested nested{&section, rowNumber};
+        record::Fields fields(record::kRead, std::move(cells));
+        fields.m_id = rowNumber;
+        fields.m_extraUser = &nested;
+        fields.m_extraLookup = [](void* user, const char* name) -> std::string {
+            const Nested& where = *static_cast<Nested*>(user);
+            return where.section->Text((std::string(name) + record::Decimal(where.number)).c_str(), std::string());
+        };
+        m_options.fields(fields, row);
+        if (m_options.keep && !m_options.keep(row)) {
+            ++bad;
+            continue;
+        }
+        if (m_options.sameKey && !Hold(held, m_rows, rowOf, row)) continue;
+        m_rows.push_back(std::move(row));
+    }
+}
+
+// ---- saving ------------------------------------------------------------------
+
+template <class T>
+void Store<T>::Changed(const T* row, bool count) {
+    m_dirty = true;
+    if (count) ++m_generation;
+    const std::less<const T*> before;
+    if (row && !m_rows.empty() && !before(row, m_rows.data()) && before(row, m_rows.data() + m_rows.size())) {
+        detail::Touch(m_rowStates, m_touched, static_cast<size_t>(row - m_rows.data()));
+    } else {
+        m_rowStatesStale = true;
+    }
+}
+
+template <class T>
+void Store<T>::SaveIfChanged(uint64_t now, bool force) {
+    if (!MayWrite() || !m_dirty) return;
+    UpdateRowStates();
+    // Rows not listed hold their fingerprint of the last save: only the listed
+    // ones can tell that the rows' shared texts changed.
+    bool unchanged = m_savedKnown && m_rows.size() == m_savedCount && !m_recordsChanged;
+    for (const size_t i : m_touched) {
+        if (i >= m_rows.size()) continue;
+        RowState& state = m_rowStates[i];
+        if (!state.hashed) {
+            state.fingerprint = RowFingerprint(m_rows[i]);
+            state.hashed = true;
+        }
+        if (state.fingerprint != state.saved) unchanged = false;
+    }
+    bool full = force || m_tookOldRows;
+    if (unchanged && !full) {
+        if (m_sameSince == 0) m_sameSince = now == 0 ? 1 : now;
+        // A clock that went back counts as no time passed.
+        if (now < m_sameSince || now - m_sameSince < kFullSaveEveryMs) return;
+    }
+    if (!full) full = !m_fullSaveDone || now - m_lastFullSave >= kFullSaveEveryMs;
+    if (full) {
+        Save(true);
+        m_lastFullSave = now;
+    } else {
+        Save(false);
+    }
+    detail::Saved(m_rowStates, m_touched);
+    m_savedCount = static_cast<uint32_t>(m_rows.size());
+    m_savedKnown = true;
+    m_dirty = false;
+    m_tookOldRows = false;
+    m_recordsChanged = false;
+    m_sameSince = 0;
+}
+
+template <class T>
+void Store<T>::WriteRow(Config& section, size_t i, std::unordered_set<std::string>& written) {
+    const record::Fields fields = Run(m_rows[i], record::kWrite);
+    const int64_t number = fields.m_hasId ? static_cast<int64_t>(fields.m_id) : static_cast<int64_t>(i);
+    detail::WriteRowKeys(section, m_options.list, number, fields, m_rowStates[i], written);
+}
+
+template <class T>
+void Store<T>::Save(bool full) {
+    UpdateRowStates();
+    if (full || !m_fullSaveDone) {
+        SaveAll();
+        return;
+    }
+    const std::string& list = m_options.list;
+    Config section = Config::ForStore(m_options.title.c_str());
+    section.SetInt((list + ".schema").c_str(), m_options.version);
+    std::unordered_set<std::string> written;
+    WriteChangedRows(section, written);
+    if (m_recordsChanged) {
+        std::unordered_set<std::string> records;
+        WriteGone(section, records);
+        detail::RemoveRecordsFrom(section, list, m_gone.size(), m_goneWritten, m_origins.size(), m_originsWritten);
+        m_goneWritten = static_cast<uint32_t>(m_gone.size());
+        m_originsWritten = static_cast<uint32_t>(m_origins.size());
+    }
+}
+
+template <class T>
+void Store<T>::WriteChangedRows(Config& section, std::unordered_set<std::string>& written) {
+    std::vector<std::string> oldKeys;
+    const auto takeKeys = [&oldKeys](RowState& state) {
+        for (std::string& key : state.keys) oldKeys.push_back(std::move(key));
+        state.keys.clear();
+    };
+    for (const size_t i : detail::ListedRows(m_touched, m_rows.size())) {
+        if (m_rowStates[i].written) continue;
+        takeKeys(m_rowStates[i]);
+        WriteRow(section, i, written);
+    }
+    for (size_t i = m_rows.size(); i < m_rowStates.size(); ++i) takeKeys(m_rowStates[i]);
+    m_rowStates.resize(m_rows.size());
+    detail::RemoveUnwritten(section, oldKeys, written);
+}
+
+template <class T>
+void Store<T>::SaveAll() {
+    Config section = Config::ForStore(m_options.title.c_str());
+    const bool asLeft = settings::OutsideStamp(m_options.title) == m_sectionSeen;
+    section.SetInt((m_options.list + ".schema").c_str(), m_options.version);
+    std::unordered_set<std::string> written;
+    if (asLeft) {
+        // The section holds what the last load found and this store wrote
+        // since: every row whose keys hold its text is as a full save
+        // writes it, and the keys to remove are known.
+        WriteChangedRows(section, written);
+        if (m_recordsChanged || !m_recordsOnFile || m_gone.size() != m_goneWritten ||
+            m_origins.size() != m_originsWritten) {
+            WriteGone(section, written);
+            detail::RemoveRecordsFrom(section, m_options.list, m_gone.size(), m_goneWritten, m_origins.size(),
+                                      m_originsWritten);
+        }
+        detail::RemoveUnwritten(section, m_strays, written);
+    } else {
+        // Something else changed the section: every row is written and
+        // every key of the store's forms that this save did not write goes.
+        m_rowStates.resize(m_rows.size());
+        written.reserve(m_rows.size() * 2 + 16);
+        for (size_t i = 0; i < m_rows.size(); ++i) WriteRow(section, i, written);
+        WriteGone(section, written);
+        detail::RemoveNotWritten(section, this, m_nestedLists, written);
+    }
+    m_goneWritten = static_cast<uint32_t>(m_gone.size());
+    m_originsWritten = static_cast<uint32_t>(m_origins.size());
+    m_strays.clear();
+    m_recordsOnFile = true;
+    m_sectionSeen = settings::OutsideStamp(m_options.title);
+    m_fullSaveDone = true;
+}
+
+template <class T>
+void Store<T>::WriteGone(Config& section, std::unordered_set<std::string>& written) {
+    const std::string gonePrefix = m_options.list + ".gone";
+    int64_t k = 0;
+    for (const Gone& gone : m_gone) {
+        std::string key = Key(gonePrefix, k++);
+        section.SetText(key.c_str(), detail::GoneText(gone.removedAt, gone.restoredAt, RowText(gone.row, record::kWriteShared)));
+        written.insert(std::move(key));
+    }
+    detail::WriteOrigins(section, m_options.list, m_origins, written);
+}
+
+// ---- capacity ----------------------------------------------------------------
+
+template <class T>
+void Store<T>::Trim() {
+    const size_t n = m_rows.size();
+    const size_t capacity = static_cast<size_t>(std::max(m_options.capacity, 0));
+    if (n <= capacity) return;
+    if (m_options.lessUsed) {
+        const std::vector<size_t> order =
+            detail::StableOrder(n, [this](size_t a, size_t b) { return m_options.lessUsed(m_rows[a], m_rows[b]); });
+        std::vector<bool> drop(n, false);
+        for (size_t i = 0; i < n - capacity; ++i) drop[order[i]] = true;
+        DropMarked(drop, capacity);
+    } else {
+        for (size_t i = capacity; i < n; ++i) SetAside(m_rows[i]);
+        m_rows.resize(capacity);
+    }
+    m_dirty = true;
+    ++m_generation;
+    m_rowStatesStale = true;
+    Note(detail::TrimNote(n, capacity, static_cast<bool>(m_options.lessUsed)));
+}
+
+// Sets the marked rows aside and keeps the others in order (`kept` of them).
+template <class T>
+void Store<T>::DropMarked(const std::vector<bool>& drop, size_t kept) {
+    std::vector<T> rows;
+    rows.reserve(kept);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (drop[i]) {
+            SetAside(m_rows[i]);
+        } else {
+            rows.push_back(std::move(m_rows[i]));
+        }
+    }
+    m_rows = std::move(rows);
+}
+
+template <class T>
+void Store<T>::SetAside(const T& row) {
+    if (!TakesShared() || !m_snapshotHeld) return;
+    if (m_setAside.size() < static_cast<size_t>(std::max(m_options.capacity, 0)) + kSetAsideSlack) {
+        m_setAside.push_back(row);
+        return;
+    }
+    m_setAside.clear();
+    m_snapshot.clear();
+    m_snapshotHeld = false;
+}
+
+// ---- row operations for modules ----------------------------------------------
+
+template <class T>
+void Store<T>::ClearStatesFrom(size_t position) {
+    detail::TouchFrom(m_rowStates, m_touched, position);
+}
+
+template <class T>
+T* Store<T>::AddOrMerge(const T& row, bool* added) {
+    if (added) *added = false;
+    ++m_generation;
+    m_dirty = true;
+    if (m_options.sameKey) {
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if (!SameKey(m_rows[i], row)) continue;
+            if (m_options.mergeRecorded) m_options.mergeRecorded(m_rows[i], row);
+            detail::Touch(m_rowStates, m_touched, i);
+            return &m_rows[i];
+        }
+    }
+    if (m_rows.size() >= static_cast<size_t>(std::max(m_options.capacity, 0))) {
+        if (!m_options.lessUsed || m_rows.empty()) return nullptr;
+        size_t candidate = 0;
+        for (size_t i = 1; i < m_rows.size(); ++i) {
+            if (m_options.lessUsed(m_rows[i], m_rows[candidate])) candidate = i;
+        }
+        SetAside(m_rows[candidate]);
+        ClearStatesFrom(candidate);
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(candidate));
+    }
+    m_rows.push_back(row);
+    detail::Touch(m_rowStates, m_touched, m_rows.size() - 1);
+    if (added) *added = true;
+    return &m_rows.back();
+}
+
+// ---- removed rows, origins and sharing ---------------------------------------
+
+template <class T>
+void Store<T>::TakeSnapshot() {
+    m_snapshot = m_rows;
+    m_setAside.clear();
+    m_snapshotGeneration = m_generation;
+}
+
+template <class T>
+void Store<T>::NoteRemovals(int64_t now) {
+    if (!TakesShared()) return;
+    if (!m_snapshotHeld) {
+        m_snapshotHeld = true;
+        TakeSnapshot();
+        return;
+    }
+    if (m_generation == m_snapshotGeneration) return;
+    const auto heldIn = [this](const std::vector<T>& rows, const T& row) {
+        for (const T& held : rows)
+            if (SameKey(held, row)) return true;
+        return false;
+    };
+    for (size_t i = 0; i < m_snapshot.size(); ++i) {
+        const T& s = m_snapshot[i];
+        if (i < m_rows.size() && SameKey(m_rows[i], s)) continue;
+        if (heldIn(m_rows, s) || heldIn(m_setAside, s)) continue;
+        size_t g = 0;
+        while (g < m_gone.size() && !SameKey(m_gone[g].row, s)) ++g;
+        if (g == m_gone.size()) m_gone.push_back(Gone{s, 0, 0});
+        m_gone[g].row = s;
+        m_gone[g].removedAt = std::max(now, NewestTimeOf(s));
+        m_gone[g].restoredAt = 0;
+        m_dirty = true;
+        m_recordsChanged = true;
+    }
+    for (Gone& gone : m_gone) {
+        if (gone.removedAt < gone.restoredAt) continue;
+        for (const T& row : m_rows) {
+            if (!SameKey(row, gone.row) || NewestTimeOf(row) > gone.removedAt) continue;
+            gone.restoredAt = std::max(detail::Plus1(gone.removedAt), now);
+            m_dirty = true;
+            m_recordsChanged = true;
+            break;
+        }
+    }
+    TakeSnapshot();
+}
+
+template <class T>
+void Store<T>::RememberOrigin(const std::string& sharedText, int32_t kind, const std::string& from) {
+    if (kind == 0) return;
+    m_origins[Fingerprint(sharedText)] = Origin{kind, from};
+    m_recordsChanged = true;
+}
+
+template <class T>
+size_t Store<T>::HeldOfKey(const T& row) const {
+    const auto rowOf = [](const T& held) -> const T& { return held; };
+    if (m_readIndex) return Find(*m_readIndex, m_rows, rowOf, row);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (SameKey(m_rows[i], row)) return i;
+    }
+    return m_rows.size();
+}
+
+template <class T>
+void Store<T>::MergeIntoHeld(T& held, const T& row, const std::function<void(T&, const T&)>& merge) {
+    if (!m_readIndex || (!m_options.keyText && !m_options.keyGroups)) {
+        merge(held, row);
+        return;
+    }
+    // A merge may move the held row's key: it is filed again where it then belongs.
+    const size_t position = static_cast<size_t>(&held - m_rows.data());
+    KeyIndex& index = *m_readIndex;
+    if (m_options.keyText) {
+        const std::string before = m_options.keyText(held);
+        merge(held, row);
+        std::string after = m_options.keyText(held);
+        if (after == before) return;
+        const auto it = index.keys.find(before);
+        if (it != index.keys.end() && it->second == position) index.keys.erase(it);
+        const auto [at, added] = index.keys.emplace(std::move(after), position);
+        if (!added && at->second > position) at->second = position;
+        return;
+    }
+    const std::vector<std::string> before = m_options.keyGroups(held).own;
+    merge(held, row);
+    const std::vector<std::string> after = m_options.keyGroups(held).own;
+    if (after == before) return;
+    for (const std::string& group : before) {
+        std::vector<size_t>& members = index.groups[group];
+        members.erase(std::remove(members.begin(), members.end(), position), members.end());
+    }
+    for (const std::string& group : after) index.groups[group].push_back(position);
+}
+
+template <class T>
+int32_t Store<T>::Take(const std::string& text, int32_t kind, const std::string& from, int64_t now) {
+    if (!TakesShared()) return 5;
+    NoteRemovals(now);
+    T taken{};
+    if (!ParseRowText(text, taken)) return 5;
+    size_t held = HeldOfKey(taken);
+    std::string fullBefore;
+    std::string sharedBefore;
+    if (held < m_rows.size()) {
+        fullBefore = RowText(m_rows[held], record::kWrite);
+        sharedBefore = RowText(m_rows[held], record::kWriteShared);
+    }
+    const int32_t generation = m_generation;
+    const bool dirty = m_dirty;
+    if (m_options.keep && !m_options.keep(taken)) {
+        m_generation = generation;
+        m_dirty = dirty;
+        m_snapshotGeneration = m_generation;
+        return 5;
+    }
+    // The keep hook may have changed the rows; find the held row again.
+    if (held < m_rows.size()) held = HeldOfKey(taken);
+    if (held < m_rows.size()) {
+        std::string kept;
+        if (m_options.mergeTaken) {
+            T a = m_rows[held];
+            m_options.mergeTaken(a, taken);
+            T b = taken;
+            m_options.mergeTaken(b, m_rows[held]);
+            kept = RowText(a, record::kWriteShared) < RowText(b, record::kWriteShared) ? RowText(b, record::kWrite)
+                                                                                       : RowText(a, record::kWrite);
+        } else {
+            const int64_t heldTime = NewestTimeOf(m_rows[held]);
+            const int64_t takenTime = NewestTimeOf(taken);
+            if (takenTime > heldTime ||
+                (takenTime == heldTime && RowText(taken, record::kWriteShared) > RowText(m_rows[held], record::kWriteShared))) {
+                kept = RowText(taken, record::kWrite);
+            } else {
+                kept = RowText(m_rows[held], record::kWrite);
+            }
+        }
+        T& row = m_rows[held];
+        ParseRowText(kept, row);
+        const std::string fullAfter = RowText(row, record::kWrite);
+        const std::string sharedAfter = RowText(row, record::kWriteShared);
+        m_generation = generation;
+        m_dirty = dirty;
+        int32_t result;
+        if (sharedAfter == sharedBefore) {
+            if (fullAfter == fullBefore) {
+                result = 3;
+            } else {
+                Changed(&row, false);
+                result = 2;
+            }
+        } else {
+            Changed(&row, true);
+            if (sharedAfter == RowText(taken, record::kWriteShared)) RememberOrigin(sharedAfter, kind, from);
+            result = 1;
+        }
+        m_snapshotGeneration = m_generation;
+        return result;
+    }
+    const int64_t takenTime = NewestTimeOf(taken);
+    for (const Gone& gone : m_gone) {
+        if (gone.removedAt < gone.restoredAt || !SameKey(gone.row, taken)) continue;
+        if (gone.removedAt >= takenTime) {
+            m_generation = generation;
+            m_dirty = dirty;
+            m_snapshotGeneration = m_generation;
+            return 4;
+        }
+    }
+    m_generation = generation;
+    m_rows.push_back(taken);
+    m_snapshot.push_back(taken);
+    RememberOrigin(RowText(taken, record::kWriteShared), kind, from);
+    Changed(&m_rows.back(), true);
+    m_snapshotGeneration = m_generation;
+    return 0;
+}
+
+template <class T>
+bool Store<T>::TakeGone(const std::string& text, int64_t now) {
+    if (!TakesShared()) return false;
+    NoteRemovals(now);
+    int64_t removedAt = 0;
+    int64_t restoredAt = 0;
+    std::string rowText;
+    if (!detail::SplitGoneText(text, removedAt, restoredAt, rowText)) return false;
+    T row{};
+    if (!ParseRowText(rowText, row)) return false;
+    if (removedAt <= 0) return false;
+    const int64_t newer = std::max(removedAt, restoredAt);
+    if (detail::Expired(newer, now)) return false;
+    size_t g = 0;
+    while (g < m_gone.size() && !SameKey(m_gone[g].row, row)) ++g;
+    if (g < m_gone.size()) {
+        const int64_t heldNewer = std::max(m_gone[g].removedAt, m_gone[g].restoredAt);
+        if (heldNewer > newer || (heldNewer == newer && m_gone[g].restoredAt >= restoredAt)) return false;
+        m_gone[g] = Gone{row, removedAt, restoredAt};
+    } else {
+        m_gone.push_back(Gone{row, removedAt, restoredAt});
+    }
+    m_dirty = true;
+    m_recordsChanged = true;
+    if (removedAt >= restoredAt) {
+        std::vector<bool> drop(m_rows.size(), false);
+        size_t dropped = 0;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            if (!SameKey(m_rows[i], row) || NewestTimeOf(m_rows[i]) > removedAt) continue;
+            drop[i] = true;
+            ++dropped;
+        }
+        if (dropped > 0) {
+            DropMarked(drop, m_rows.size() - dropped);
+            m_dirty = true;
+            m_rowStatesStale = true;
+            ++m_generation;
+            m_snapshotGeneration = m_generation;
+        }
+    }
+    return true;
+}
+
+template <class T>
+void Store<T>::Export(std::vector<std::pair<std::string, std::string>>& rows, std::vector<std::string>& removed) {
+    if (!TakesShared()) return;
+    std::unordered_set<uint64_t> kept;
+    for (const T& row : m_rows) {
+        std::string shared = RowText(row, record::kWriteShared);
+        kept.insert(Fingerprint(shared));
+        rows.emplace_back(RowText(row, record::kWrite), std::move(shared));
+    }
+    for (const Gone& gone : m_gone) {
+        removed.push_back(detail::GoneText(gone.removedAt, gone.restoredAt, RowText(gone.row, record::kWriteShared)));
+    }
+    if (detail::KeepOrigins(m_origins, kept)) {
+        m_dirty = true;
+        m_recordsChanged = true;
+    }
+}
+
+template <class T>
+void Store<T>::ForgetOldGone(int64_t now) {
+    if (!TakesShared()) return;
+    const size_t before = m_gone.size();
+    std::vector<Gone> gone;
+    std::vector<int64_t> newer;
+    for (Gone& g : m_gone) {
+        const int64_t stamp = std::max(g.removedAt, g.restoredAt);
+        if (detail::Expired(stamp, now)) continue;
+        gone.push_back(std::move(g));
+        newer.push_back(stamp);
+    }
+    if (gone.size() > kMostGone) {
+        // The newest records stay, newest first.
+        const std::vector<size_t> order =
+            detail::StableOrder(gone.size(), [&newer](size_t a, size_t b) { return newer[a] > newer[b]; });
+        m_gone.clear();
+        for (size_t i = 0; i < kMostGone; ++i) m_gone.push_back(std::move(gone[order[i]]));
+    } else {
+        m_gone = std::move(gone);
+    }
+    if (m_gone.size() != before) {
+        m_dirty = true;
+        m_recordsChanged = true;
+    }
+    const size_t n = m_rows.size();
+    const size_t capacity = static_cast<size_t>(std::max(m_options.capacity, 0));
+    if (n <= capacity) return;
+    std::vector<std::string> texts;
+    texts.reserve(n);
+    for (const T& row : m_rows) texts.push_back(RowText(row, record::kWriteShared));
+    std::function<bool(size_t, size_t)> lessUsed;
+    if (m_options.lessUsed) lessUsed = [this](size_t a, size_t b) { return m_options.lessUsed(m_rows[a], m_rows[b]); };
+    const std::vector<size_t> order = detail::DropOrder(texts, lessUsed);
+    std::vector<bool> drop(n, false);
+    for (size_t i = 0; i < n - capacity; ++i) drop[order[i]] = true;
+    DropMarked(drop, capacity);
+    m_dirty = true;
+    m_rowStatesStale = true;
+    ++m_generation;
+    m_snapshotGeneration = m_generation;
+}
+
+template <class T>
+const Origin* Store<T>::FromOf(const std::string& sharedText) const {
+    const auto it = m_origins.find(Fingerprint(sharedText));
+    return it == m_origins.end() ? nullptr : &it->second;
+}
+
+template <class T>
+uint32_t Store<T>::CountFrom(int32_t kind) const {
+    return detail::CountFrom(m_origins, kind);
+}
+
+// What a keep hook that folds a repeated row does: counts a change of the
+// whole store, then merges the row into the first held row of its key and
+// counts a further change.
+template <class T, class Merge>
+void FoldIntoHeld(Store<T>& store, const T& row, Merge merge) {
+    store.Changed(nullptr, true);
+    if (!store.m_options.sameKey) return;
+    const size_t held = store.HeldOfKey(row);
+    if (held >= store.m_rows.size()) return;
+    store.MergeIntoHeld(store.m_rows[held], row, merge);
+    store.Changed(nullptr, true);
+}
+
+}  // namespace ashen::learned

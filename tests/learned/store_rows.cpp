@@ -1,0 +1,34 @@
+#include "tests/learned/store_rows.h"
+
+#include <stdexcept>
+
+#include "learned/store_impl.h"
+
+namespace storetest {
+
+namespace record = ashen::record;
+
+void RowFields(record::Fields& fields, Row& row) {
+    fields.Text("name", row.name);
+    fields.Count("count", row.count, 1000000, false);
+    fields.Count("seen", row.seen, 4102444800, true);
+    std::string wares = fields.m_mode == record::kRead ? std::string() : record::NestedListText(row.wares, townsfolk::WareFields);
+    fields.Extra("w", wares);
+    if (fields.m_mode == record::kRead) townsfolk::ReadWares(wares, row.wares, false);
+}
+
+void FragileFields(record::Fields& fields, Fragile& row) {
+    fields.Text("name", row.name);
+    if (fields.m_mode == record::kRead && row.name == "boom") throw std::runtime_error("fault");
+}
+
+void MapNameFields(record::Fields& fields, MapName& row) {
+    fields.OwnId(row.number);
+    fields.Text("name", row.name);
+}
+
+}  // namespace storetest
+
+template class ashen::learned::Store<storetest::Row>;
+template class ashen::learned::Store<storetest::Fragile>;
+template class ashen::learned::Store<storetest::MapName>;
