@@ -228,6 +228,7 @@ private:
     uint64_t m_nextUpdate = 0;
     int64_t m_lastAte = 0;
     float m_lastHeight = 0.0f;
+    buffbar::LengthIndex m_lengths;
     std::map<std::string, buffbar::SpellBuff> m_spellFacts;
     bool m_spellsRead = false;
 };
@@ -262,7 +263,8 @@ void BuffBar::OnDraw() {
     const std::vector<effects::Active>& active = effects::TheBoard().active;
     const buffbar::BarSettings settings{m_showBuffs, m_showHarm, m_withinMinutes, m_warnSeconds, m_grow == 1};
     const std::vector<buffbar::Row> rows =
-        buffbar::BarRows(active, buffbar::MissingWanted(m_wanted, active), settings, ashen::platform::UnixMs());
+        buffbar::BarRows(active, buffbar::MissingWanted(m_wanted, active), settings, ashen::platform::UnixMs(),
+                          &m_lengths);
     if (rows.empty() && m_locked) return;
 
     if (!ashen::overlay::BeginOnScreen("Buff Bar##bar", m_opacity, m_locked, 20.0f, 240.0f)) {

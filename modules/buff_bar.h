@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/game/spells.h"
@@ -116,10 +117,28 @@ struct Row {
     int64_t left = -1;  // ms; -1 unknown
 };
 
+// The learned lengths by lower-cased name, for a lookup each bar row each
+// frame. Built again when the store's generation, size or storage changes; a
+// hit is checked against the row's name, so a stale index is never believed.
+class LengthIndex {
+public:
+    // As effects::FindLength.
+    const effects::Length* Find(const std::string& name);
+
+private:
+    void Build();
+
+    int32_t m_generation = -1;
+    const effects::Length* m_data = nullptr;
+    size_t m_size = 0;
+    std::unordered_map<std::string, size_t> m_at;
+};
+
 // The bar's rows at `now` (Unix ms): the effects shown, harm first, then by
 // the least time left, unknown times last; then the missing wanted buffs;
-// all reversed when the bar grows up.
+// all reversed when the bar grows up. Lengths are looked up through `lengths`
+// when given, else in the store.
 std::vector<Row> BarRows(const std::vector<effects::Active>& active, const std::vector<std::string>& missing,
-                         const BarSettings& settings, int64_t now);
+                         const BarSettings& settings, int64_t now, LengthIndex* lengths = nullptr);
 
 }  // namespace buffbar

@@ -304,14 +304,37 @@ std::string StatusText(int buffs, int done, int missing) {
 
 // ---- the bar
 
+void LengthIndex::Build() {
+    const std::vector<effects::Length>& rows = effects::g_store.m_rows;
+    m_generation = effects::g_store.Generation();
+    m_data = rows.data();
+    m_size = rows.size();
+    m_at.clear();
+    // The first row of a name wins, as in the store's own search.
+    for (size_t i = 0; i < rows.size(); ++i) m_at.emplace(ashen::text::Lower(rows[i].name), i);
+}
+
+const effects::Length* LengthIndex::Find(const std::string& name) {
+    if (name.empty() || !effects::g_store.m_options.sameKey) return nullptr;
+    std::vector<effects::Length>& rows = effects::g_store.m_rows;
+    if (m_generation != effects::g_store.Generation() || m_data != rows.data() || m_size != rows.size()) Build();
+    const auto found = m_at.find(ashen::text::Lower(name));
+    if (found == m_at.end()) return nullptr;
+    if (found->second < rows.size() && ashen::text::SameLower(rows[found->second].name, name))
+        return &rows[found->second];
+    m_generation = -1;  // the rows were changed in place: search them
+    return effects::FindLength(name);
+}
+
 std::vector<Row> BarRows(const std::vector<effects::Active>& active, const std::vector<std::string>& missing,
-                         const BarSettings& settings, int64_t now) {
+                         const BarSettings& settings, int64_t now, LengthIndex* lengths) {
     std::vector<Row> rows;
     rows.reserve(active.size() + missing.size());
     for (const effects::Active& effect : active) {
         const bool buff = IsBuffKind(effect.kind);
         if (buff ? !settings.showBuffs : !settings.showHarm) continue;
-        const effects::Length* length = effects::FindLength(effects::KindText(effect));
+        const std::string kind = effects::KindText(effect);
+        const effects::Length* length = lengths ? lengths->Find(kind) : effects::FindLength(kind);
         const int64_t onFor = std::max<int64_t>(0, now - StartOf(effect));
         const bool stated = effect.until > 0;
         const bool estimate = !stated && length && length->times > 0 && length->average > 0 && effect.since > 0;

@@ -38,6 +38,12 @@ void Add(std::string& text, const std::string& reason) {
     text += reason;
 }
 
+// The creature of that type, else of that name: LoreOf on what was read already.
+const lore::Creature* LoreFor(int32_t typeId, const std::string& name) {
+    const lore::Creature* byType = lore::FindRow(typeId);
+    return byType->known ? byType : lore::Find(name);
+}
+
 Rating RatingOf(game::Object object, game::Object player, const Estimate& e, const Combat& memory, uint64_t now) {
     Rating r;
     r.id = static_cast<int32_t>(game::ObjectId(object));
@@ -56,7 +62,7 @@ Rating RatingOf(game::Object object, game::Object player, const Estimate& e, con
     } else {
         r.attackable = game::IsAttackable(object);
         r.friendly = game::IsFriendly(object);
-        r.lore = *LoreOf(object);
+        r.lore = *LoreFor(r.typeId, r.name);
     }
     r.dead = game::IsDead(object) || (r.maxHealth > 0 && r.health <= 0);
     r.levelUsed = r.lore.level >= 0 && !r.character ? r.lore.level : r.level;
@@ -80,7 +86,9 @@ Rating RatingOf(game::Object object, game::Object player, const Estimate& e, con
 
 void Rebuild(uint64_t now) {
     Estimate& e = g_estimate;
+    const size_t rated = e.ratings.size();
     e = Estimate{};
+    e.ratings.reserve(rated);
     if (!game::InWorld()) return;
     const game::Object player = game::PlayerObject();
     if (!player) return;

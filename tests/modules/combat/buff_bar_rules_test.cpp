@@ -559,6 +559,50 @@ TEST_F(BuffBarRules, BarRowsOfTheThreeSourcesOfTimeLeft) {
     EXPECT_FLOAT_EQ(poison[0].colour[2], 0.25f);
 }
 
+// The bar's index of lengths answers as the store's own search, also after
+// rows are learned, merged, changed in place or the store is rebuilt.
+TEST_F(BuffBarRules, LengthIndexFollowsTheStore) {
+    buffbar::LengthIndex index;
+    const auto same = [&index](const std::string& name) {
+        const effects::Length* indexed = index.Find(name);
+        EXPECT_EQ(indexed, effects::FindLength(name)) << name;
+        return indexed;
+    };
+    EXPECT_EQ(same("Haste"), nullptr) << "nothing learned";
+    Measured("Haste", 1, 5 * kMinute, 5 * kMinute, 5 * kMinute);
+    for (int i = 0; i < 40; ++i) Measured("Spell " + std::to_string(i), 1, kMinute, kMinute, kMinute);
+    ASSERT_NE(same("haste"), nullptr) << "learned after the index was built, found ignoring case";
+    EXPECT_EQ(same(""), nullptr);
+    EXPECT_EQ(same("Spell 39")->average, kMinute);
+
+    // A length learned again: the same row, its new figures read.
+    buffbar::LearnLength("HASTE", 3 * kMinute, kT);
+    EXPECT_EQ(same("Haste")->average, 4 * kMinute);
+
+    // A row renamed in place, the generation unchanged: the index is not believed.
+    effects::g_store.m_rows[0].name = "Slow";
+    EXPECT_EQ(same("Haste"), nullptr);
+    EXPECT_EQ(same("Slow")->average, 4 * kMinute);
+
+    // The store emptied and filled again: the new rows, none of the old.
+    ashen::test::Rebuild(effects::g_store);
+    EXPECT_EQ(same("Slow"), nullptr);
+    Measured("Ward", 2, kMinute, 3 * kMinute, 2 * kMinute);
+    EXPECT_EQ(same("ward")->times, 2);
+    EXPECT_EQ(same("Spell 1"), nullptr);
+
+    // The bar's rows the same through the index as through the store.
+    const int64_t now = kT + kMinute;
+    const std::vector<Active> active = {Effect(0, "Ward", "", kT), Effect(0, "Haste", "", kT)};
+    const auto texts = [](const std::vector<buffbar::Row>& rows) {
+        std::vector<std::string> out;
+        for (const buffbar::Row& r : rows) out.push_back(r.label + "|" + r.time + "|" + r.tooltip);
+        return out;
+    };
+    EXPECT_EQ(texts(buffbar::BarRows(active, {}, {}, now, &index)), texts(buffbar::BarRows(active, {}, {}, now)));
+    EXPECT_EQ(buffbar::BarRows(active, {}, {}, now, &index)[0].time, "about 1:00 left");
+}
+
 TEST_F(BuffBarRules, BarRowsWarnFilterAndOrder) {
     const int64_t now = kT;
     buffbar::BarSettings settings;
