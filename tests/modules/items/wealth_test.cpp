@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/game/containers.h"
+#include "core/game/objects.h"
 #include "core/platform/platform.h"
 #include "modules/accounts.h"
 #include "modules/wealth.h"
@@ -309,8 +311,11 @@ TEST_F(WealthTick, ANewLocalDayBeginsANewRow) {
     PlayWren(100);
     HoldWren(100);
     StartModules();
-    // The next stock is taken after local midnight (23:00 UTC).
+    // The next stock is taken after local midnight (23:00 UTC); the gold in
+    // the world changes too, so that the item search's passes write the same.
     m_clock.unixSeconds = kNoon + 11 * 3600 - 100;
+    for (const ashen::game::Item& item : ashen::game::ContainerContents(ashen::game::PlayerObjectId(), 3))
+        if (item.name == "Gold") m_game.SetStack(item.objectId, 150);
     HoldWren(150);
     Play(180000);
     ASSERT_NE(DayOf("Wren", false, kToday + 1), nullptr);
