@@ -210,8 +210,8 @@ public:
         Frames(2);
         PostMessageA(game, WM_LBUTTONUP, 0, where);
         Frames(2);
-        // The pointer rests on the sidebar's empty part, hovering nothing.
-        POINT rest{100, 500};
+        // The pointer rests below the menu, over the game, hovering nothing.
+        POINT rest{400, 594};
         PostMessageA(game, WM_MOUSEMOVE, 0, MAKELPARAM(rest.x, rest.y));
         ClientToScreen(game, &rest);
         SetCursorPos(rest.x, rest.y);
@@ -243,8 +243,18 @@ public:
         m_game.HideConnectionMenu();
         std::vector<ashen::sim::FakeCharacter> characters = ashen::sim::SampleCharacters();
         std::swap(characters.front(), characters.back());
+        std::vector<int32_t> table;
+        for (int level = 0; level <= 103; ++level) table.push_back(level * 1000);
         for (const ashen::sim::FakeCharacter& character : characters) {
             m_game.PlayCharacter(character);
+            // Wren's level and skills stand as she comes in, before this
+            // session's first look at her.
+            if (&character == &characters.back()) {
+                m_game.SetLevel(12, 5000);
+                m_game.SetSkillTable(table);
+                m_game.SetSkill(0, "Mining", 12, 11500);
+                m_game.SetSkill(1, "Fishing", 3, 2100);
+            }
             Play(bank_search::kSettleMs + 2 * bank_search::kPassEveryMs);
         }
         m_game.SetDamageTypeNames({"Normal", "Blunt", "Pierce", "Cut", "Arrow", "Magic Missile", "Nature", "Soul",
@@ -256,12 +266,6 @@ public:
         kills.corpses = 12;
         kills.drops = {{"Gold", 12, 900}, {drops[0].name, 2, 2}, {drops[2].name, 9, 11}};
         droprates::g_monsters.push_back(kills);
-        m_game.SetLevel(12, 5000);
-        std::vector<int32_t> table;
-        for (int level = 0; level <= 103; ++level) table.push_back(level * 1000);
-        m_game.SetSkillTable(table);
-        m_game.SetSkill(0, "Mining", 12, 11500);
-        m_game.SetSkill(1, "Fishing", 3, 2100);
         Play(2000);
         const uint32_t ore = Carried("Iron Ore");
         const uint32_t gem = Carried("Gem");
