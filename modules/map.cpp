@@ -25,6 +25,7 @@
 #include "modules/map_view.h"
 #include "places/place_sources.h"
 #include "places/player_map.h"
+#include "places/world_picture.h"
 
 namespace ashen::map {
 
@@ -303,6 +304,34 @@ void SortFound(std::vector<places::Place>& found, int32_t playerMap, int32_t x, 
     });
 }
 
+bool FindRinged(bool manyMatches, const std::vector<FoundPlace>& lastNearest, int32_t x, int32_t y) {
+    if (!manyMatches) return true;
+    return std::any_of(lastNearest.begin(), lastNearest.end(),
+                       [&](const FoundPlace& f) { return f.x == x && f.y == y; });
+}
+
+bool PartyMemberShown(const game::PartyMember& member, int32_t playerMap, const std::string& characterName) {
+    if (member.map != playerMap || (member.x == 0 && member.y == 0)) return false;
+    return !text::SameLower(member.name, characterName);
+}
+
+const char* TileState(bool loaded, bool walkable, bool terrainKnown, bool blocked) {
+    if (loaded) return walkable ? "walkable" : "not walkable";
+    if (!terrainKnown) return "not seen yet";
+    return blocked ? "not seen yet: rock or water, by the world's picture"
+                   : "not seen yet: open ground, by the world's picture";
+}
+
+int32_t LabelUnder(const std::vector<LabelBox>& labels, float px, float py) {
+    for (auto i = static_cast<int32_t>(labels.size()) - 1; i >= 0; --i) {
+        const LabelBox& l = labels[static_cast<size_t>(i)];
+        if (l.placed && px >= l.x - 2 && px <= l.x + l.width + 2 && py >= l.y - 2 && py <= l.y + l.height + 2) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 bool TakesRequest(const places::MapRequest& request, bool inWorld, int32_t playerMap) {
     return request.map >= 0 && inWorld && request.map == playerMap;
 }
@@ -349,6 +378,12 @@ private:
     void DrawFinder(bool inWorld, int32_t playerMap, const int32_t tile[2]);
     void DrawMyPlaces(bool inWorld, int32_t playerMap, const int32_t tile[2]);
     void DrawWindow();
+    void DrawToolBar();
+    void DrawSidePanel(const int32_t player[2]);
+    bool DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], bool placed, int32_t playerMap,
+                   bool menuOpen);
+    void DrawLabels(ImDrawList* draw, bool hoverActive, const ImVec2& pointer);
+    void DrawMapMenu(int32_t playerMap);
     void DrawLayersPanel();
 
     bool m_window = false;
@@ -367,6 +402,20 @@ private:
     map::FinderFilter m_filter;
     char m_placeName[64] = {};
     map::LabelLayout m_labelLayout;
+    std::vector<std::pair<std::string, uint32_t>> m_labelTexts;  // beside each label: its text and colour
+    uint64_t m_hoveredLabel = 0;  // identity of the label under the pointer last frame
+    char m_find[48] = {};
+    std::vector<map::FoundPlace> m_found;  // last frame's nearest matches
+    int32_t m_foundTotal = 0;
+    bool m_foundHover = false;
+    int32_t m_foundHoverX = 0, m_foundHoverY = 0;
+    int32_t m_menuTile[2] = {0, 0};
+    bool m_menuOnMark = false;
+    int32_t m_menuMarkTile[2] = {0, 0};
+    std::string m_menuMarkName;
+    char m_spotName[64] = {};
+    int32_t m_copied[2] = {0, 0};
+    uint64_t m_copiedUntil = 0;
     map::MapView m_view;
 };
 
@@ -381,6 +430,9 @@ void Map::OnLoad(Config& section) {
     }
     overlay::DeclareHotkey("Map", &m_hotkey);
     m_layers.only = -1;
+    m_find[0] = 0;
+    m_found.clear();
+    m_foundTotal = 0;
     places::MarkStale(this);
 }
 
@@ -426,13 +478,42 @@ void Map::OnDraw() {
     ImGui::End();
 }
 
-// The tool bar, the position line and the view with the ringed spot.
+// The tool bar, the position line, the side panel, the view with its marks
+// and the view's context menu.
 void Map::DrawWindow() {
     int32_t player[2] = {0, 0};
     const bool placed = nav::PlayerTile(player);
     const int32_t playerMap = nav::PlayerMap();
     if (m_ring && m_ringMap != playerMap) m_ring = false;
+    DrawToolBar();
 
+    ImGui::Text("%s - you are at %d, %d", worldgraph::MapNameOf(playerMap).c_str(), player[0], player[1]);
+    ImGui::SameLine();
+    if (sdk::MsSinceStart() < m_copiedUntil) {
+        ImGui::TextColored(ImVec4(0.45f, 0.8f, 0.45f, 1.0f), "   Copied \"%d, %d\".", m_copied[0], m_copied[1]);
+    } else {
+        ImGui::TextDisabled("   Drag: move the view.  Wheel: zoom.  Right click: copy the coordinates, save the spot.");
+    }
+
+    if (m_layersPanel) {
+        ImGui::BeginChild("side", ImVec2(214, 0));
+        DrawSidePanel(player);
+        ImGui::EndChild();
+        ImGui::SameLine();
+    }
+    const bool menuOpen = ImGui::IsPopupOpen("map menu");
+    const map::MapViewFrame frame = m_view.Draw("view");
+    bool openMenu = false;
+    if (frame.shown) openMenu = DrawMarks(frame, player, placed, playerMap, menuOpen);
+    if (m_view.m_childOpen) {
+        ImGui::EndChild();
+        m_view.m_childOpen = false;
+    }
+    if (openMenu) ImGui::OpenPopup("map menu");
+    DrawMapMenu(playerMap);
+}
+
+void Map::DrawToolBar() {
     if (ImGui::SmallButton("-")) m_view.StepZoom(-1);
     ImGui::SameLine();
     if (ImGui::SmallButton("+")) m_view.StepZoom(1);
@@ -445,6 +526,17 @@ void Map::DrawWindow() {
     ImGui::Checkbox("Follow me", &m_view.m_follow);
     ImGui::SetItemTooltip("Keeps the character in the middle. Dragging the map switches it off.");
     ImGui::SameLine();
+    static const char* const kPictureModes[] = {"No picture", "Picture where unknown", "Picture only"};
+    int mode = std::clamp(nav::PictureMode(), 0, 2);
+    ImGui::SetNextItemWidth(170);
+    if (ImGui::Combo("##picture", &mode, kPictureModes, 3)) {
+        nav::SetPictureMode(mode);
+        m_view.m_nextRefresh = 0;
+    }
+    ImGui::SetItemTooltip(
+        "The world map of the DU Vozuvuda (drawn by its makers from what its players walked), one pixel per tile.\n"
+        "Overworld only. The client's own map shows what you can walk on; the picture shows everything.");
+    ImGui::SameLine();
     ImGui::Checkbox("Layers", &m_layersPanel);
     ImGui::SetItemTooltip("The list of layers at the side: what the map shows, and a box to find things on it.");
     ImGui::SameLine();
@@ -454,162 +546,383 @@ void Map::DrawWindow() {
         const std::string clear = "Clear \"" + m_ringLabel + "\"";
         if (ImGui::SmallButton(clear.c_str())) m_ring = false;
     }
-    if (placed) {
-        ImGui::Text("%s - you are at %d, %d", worldgraph::MapNameOf(playerMap).c_str(), player[0], player[1]);
-        ImGui::SameLine();
-        ImGui::TextDisabled("   Drag: move the view.  Wheel: zoom.");
-    }
+}
 
-    if (m_layersPanel) {
-        ImGui::BeginChild("side", ImVec2(214, 0));
-        DrawLayersPanel();
-        ImGui::EndChild();
-        ImGui::SameLine();
-    }
-    const map::MapViewFrame frame = m_view.Draw("view");
-    if (frame.shown) {
-        ImDrawList* draw = ImGui::GetWindowDrawList();
-        const auto screenOf = [&](int32_t x, int32_t y) {
-            return ImVec2(frame.imageX + (static_cast<float>(x - frame.left) + 0.5f) * frame.pixelsPerTile,
-                          frame.imageY + (static_cast<float>(y - frame.top) + 0.5f) * frame.pixelsPerTile);
-        };
-        m_labelLayout.m_bounds = {frame.imageX, frame.imageY, frame.imageX + frame.imageWidth,
-                                  frame.imageY + frame.imageHeight};
-        m_labelLayout.m_obstacles.clear();
-        m_labelLayout.m_labels.clear();
-        std::vector<std::pair<std::string, uint32_t>> texts;  // beside each label: its text and colour
-        std::vector<std::string> hoverLines;
-        const float hoverRadius = std::max(6.0f, frame.pixelsPerTile);
-        const ImVec2 pointer = ImGui::GetIO().MousePos;
-        const auto hovers = [&](const ImVec2& at) {
-            const float dx = at.x - pointer.x, dy = at.y - pointer.y;
-            return frame.hovered && dx * dx + dy * dy <= hoverRadius * hoverRadius;
-        };
-        if (placed) {
-            const ImVec2 at = screenOf(player[0], player[1]);
-            m_labelLayout.m_obstacles.push_back({at.x - 7, at.y - 7, at.x + 7, at.y + 7});
+// The find box with the last frame's nearest matches, then the layers.
+void Map::DrawSidePanel(const int32_t player[2]) {
+    m_foundHover = false;
+    ImGui::SetNextItemWidth(-1.0f);
+    ImGui::InputTextWithHint("##find", "find on this map", m_find, sizeof m_find);
+    ImGui::SetItemTooltip(
+        "Shows only the marks whose name or description holds this - \"bank\", \"forge\", \"wolf\" -\nfrom every "
+        "layer, hidden ones too. The nearest are listed here: click one to centre the map on it.");
+    if (m_find[0] != 0) {
+        if (m_found.empty()) ImGui::TextDisabled("Nothing on this map.");
+        for (size_t i = 0; i < m_found.size(); ++i) {
+            const map::FoundPlace& found = m_found[i];
+            ImGui::PushID(static_cast<int>(i));
+            char line[160];
+            std::snprintf(line, sizeof line, "%4d  %s",
+                          std::max(std::abs(found.x - player[0]), std::abs(found.y - player[1])), found.name.c_str());
+            if (ImGui::Selectable(line)) {
+                m_view.m_follow = false;
+                m_view.m_centreX = found.x;
+                m_view.m_centreY = found.y;
+            }
+            if (ImGui::IsItemHovered()) {
+                m_foundHover = true;
+                m_foundHoverX = found.x;
+                m_foundHoverY = found.y;
+                ImGui::SetTooltip("%s\nClick to centre the map on it.", found.tooltip.c_str());
+            }
+            ImGui::PopID();
         }
-        const auto inView = [&](int32_t x, int32_t y) {
-            return x >= frame.left && y >= frame.top && x < frame.left + frame.tilesWide &&
-                   y < frame.top + frame.tilesHigh;
-        };
-        const float baseRadius = std::max(1.0f, frame.pixelsPerTile) / 2 + 2;
-        int32_t counts[map::kLayerCount] = {};
-        // Enemies and other players in view: marks without labels.
-        const game::Object self = game::PlayerObject();
-        const int64_t now = static_cast<int64_t>(sdk::MsSinceStart());
-        const danger::Combat& combat = danger::CombatMemory();
-        for (const game::Object object : game::AllObjects()) {
-            if (game::ObjectMap(object) != playerMap) continue;
-            const auto id = static_cast<int32_t>(game::ObjectId(object));
-            const auto hit = combat.lastHit.find(id);
-            const bool isSelf = game::ObjectId(object) == game::PlayerId() || (self && object.record == self.record);
-            const int32_t layer = map::ObjectLayer(game::IsAttackable(object), game::IsFriendly(object),
-                                                   hit == combat.lastHit.end() ? -1 : now - hit->second,
-                                                   (game::ObjectFlags(object) & 1u) != 0,
-                                                   game::ObjectIsCharacter(object), isSelf);
-            if (layer < 0) continue;
-            ++counts[layer];
-            const int32_t x = game::ObjectX(object), y = game::ObjectY(object);
-            if (!m_layers.show[layer] || !inView(x, y)) continue;
-            const ImVec2 at = screenOf(x, y);
-            const float r = baseRadius + 0.5f;
-            map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, map::kLayers[layer].colour, r, false);
+        if (m_foundTotal > static_cast<int32_t>(m_found.size())) {
+            ImGui::TextDisabled("... and %d more, further off", m_foundTotal - static_cast<int32_t>(m_found.size()));
+        }
+        if (ImGui::SmallButton("Clear")) m_find[0] = 0;
+        ImGui::Separator();
+    }
+    DrawLayersPanel();
+}
+
+// The marks, their labels and the tooltip over the view; answers whether a
+// right click asks for the context menu.
+bool Map::DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], bool placed, int32_t playerMap,
+                    bool menuOpen) {
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const auto screenOf = [&](int32_t x, int32_t y) {
+        return ImVec2(frame.imageX + (static_cast<float>(x - frame.left) + 0.5f) * frame.pixelsPerTile,
+                      frame.imageY + (static_cast<float>(y - frame.top) + 0.5f) * frame.pixelsPerTile);
+    };
+    const auto inView = [&](int32_t x, int32_t y) {
+        return x >= frame.left && y >= frame.top && x < frame.left + frame.tilesWide && y < frame.top + frame.tilesHigh;
+    };
+    const auto distance = [&](int32_t x, int32_t y) { return std::max(std::abs(x - player[0]), std::abs(y - player[1])); };
+
+    // The hover state.
+    const bool hoverActive = frame.hovered && !menuOpen;
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    const float hoverRadius = std::max(6.0f, frame.pixelsPerTile);
+    const auto hovers = [&](const ImVec2& at) {
+        const float dx = at.x - pointer.x, dy = at.y - pointer.y;
+        return hoverActive && dx * dx + dy * dy <= hoverRadius * hoverRadius;
+    };
+    std::vector<std::string> hoverLines;
+    const auto addHoverLine = [&](std::string line) {
+        if (hoverLines.size() < 8) hoverLines.push_back(std::move(line));
+    };
+    bool markFound = false;
+    float markDistance = 0.0f;
+    int32_t markX = 0, markY = 0;
+    std::string markName;
+
+    const float baseRadius = std::max(1.0f, frame.pixelsPerTile) / 2 + 2;
+    const bool findMode = m_layersPanel && m_find[0] != 0;
+    const std::string find = text::Lower(m_find);
+    const bool manyMatches = m_foundTotal > 150;
+    m_foundTotal = 0;
+    m_labelLayout.m_bounds = {frame.imageX, frame.imageY, frame.imageX + frame.imageWidth,
+                              frame.imageY + frame.imageHeight};
+    m_labelLayout.m_obstacles.clear();
+    m_labelLayout.m_labels.clear();
+    m_labelTexts.clear();
+    std::vector<map::FoundPlace> nearest;
+    int32_t counts[map::kLayerCount] = {};
+    const auto addLabel = [&](const ImVec2& at, float r, const std::string& name, int32_t priority, uint64_t identity,
+                              uint64_t textKey, uint32_t colour) {
+        const ImVec2 size = ImGui::CalcTextSize(name.c_str());
+        m_labelLayout.m_labels.push_back({at.x, at.y, r, size.x, ImGui::GetFontSize(), priority, identity, textKey});
+        m_labelTexts.emplace_back(name, colour);
+    };
+    // In find mode only what matches counts and shows, hidden layers too.
+    const auto counted = [&](int32_t layer, const std::string& name) {
+        if (findMode && !places::ContainsLowered(name, find)) return false;
+        ++counts[layer];
+        return findMode || m_layers.show[layer];
+    };
+
+    // The places of the global list on this map.
+    places::Query query;
+    query.map = playerMap;
+    if (findMode) query.search = find;
+    const int32_t playerLevel = game::PlayerLevel();
+    places::ForEach(query, [&](const places::Place& place) {
+        const int32_t layer = map::PlaceLayer(place.source, place.kind);
+        ++counts[layer];
+        if (findMode) {
+            ++m_foundTotal;
+            map::OfferNearest(nearest, {distance(place.x, place.y), place.name, map::PlaceTooltip(place), place.x,
+                                        place.y});
+        } else if (!m_layers.show[layer]) {
+            return;
+        }
+        if (!inView(place.x, place.y)) return;
+        const ImVec2 at = screenOf(place.x, place.y);
+        uint32_t colour = map::kLayers[layer].colour;
+        if (layer == 9) {
+            const lore::Creature* creature = lore::Find(place.what);
+            colour = map::SpawnColour(creature && creature->known ? creature->level : -1, playerLevel);
+        }
+        const float r = baseRadius + (place.highlight ? 1.5f : 0.0f);
+        map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, colour, r, layer == 11 && !place.highlight);
+        m_labelLayout.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
+        bool labelled = false;
+        const uint64_t identity = map::PlaceKey(place);
+        if (findMode) {
+            if (map::FindRinged(manyMatches, m_found, place.x, place.y)) {
+                draw->AddCircle(at, baseRadius + 7, colour, 0, 1.5f);
+                labelled = m_labels;
+            }
+        } else {
+            labelled = m_labels && !(layer == 9 && frame.pixelsPerTile < 3);
+        }
+        if (labelled) {
+            addLabel(at, r, place.name, findMode ? 0 : layer == 9 ? 3 : layer == 11 ? 2 : 1, identity,
+                     map::TextKey(place.name), colour);
+        }
+        if (!hoverActive) return;
+        float d2 = (at.x - pointer.x) * (at.x - pointer.x) + (at.y - pointer.y) * (at.y - pointer.y);
+        if (labelled && m_hoveredLabel != 0 && identity == m_hoveredLabel) {
+            d2 = 0.0f;
+        } else if (d2 > hoverRadius * hoverRadius) {
+            return;
+        }
+        addHoverLine(map::PlaceTooltip(place));
+        if (!markFound || d2 < markDistance) {
+            markFound = true;
+            markDistance = d2;
+            markX = place.x;
+            markY = place.y;
+            markName = place.name;
+        }
+    });
+
+    // The party, also out of view.
+    if (game::InParty()) {
+        const std::string self = game::CharacterName();
+        for (const game::PartyMember& member : game::PartyMembers()) {
+            if (!map::PartyMemberShown(member, playerMap, self) || !counted(2, member.name)) continue;
+            const ImVec2 at = screenOf(member.x, member.y);
+            if (!inView(member.x, member.y)) {
+                map::DrawEdgeArrow(draw, frame.imageX, frame.imageY, frame.imageWidth, frame.imageHeight, at.x, at.y,
+                                   map::kLayers[2].colour, member.name);
+                continue;
+            }
+            const float r = baseRadius + 1.5f;
+            map::DrawIcon(draw, at.x, at.y, 1, map::kLayers[2].colour, r, false);
             m_labelLayout.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
-            if (hovers(at) && hoverLines.size() < 8) {
+            if (m_labels) {
+                const uint64_t key = map::TextKey(member.name);
+                addLabel(at, r, member.name, 0, map::IdentityKey(key, member.x, member.y), key,
+                         map::kLayers[2].colour);
+            }
+            if (hovers(at)) {
                 char line[160];
-                const std::string name = game::ObjectName(object);
-                const int32_t health = game::ObjectHealth(object), most = game::ObjectMaxHealth(object);
-                if (layer == 0 && most > 0) {
-                    std::snprintf(line, sizeof line, "%s (enemy, level %d, %d%% health)", name.c_str(),
-                                  game::ObjectLevel(object), health * 100 / most);
-                } else {
-                    std::snprintf(line, sizeof line, "%s (%s, level %d)", name.c_str(),
-                                  layer == 0 ? "enemy" : "player", game::ObjectLevel(object));
-                }
-                hoverLines.emplace_back(line);
+                std::snprintf(line, sizeof line, "%s (party, %d%% health)", member.name.c_str(), member.barPercent);
+                addHoverLine(line);
             }
-        }
-
-        // The places of the global list on this map.
-        places::Query query;
-        query.map = playerMap;
-        const int32_t playerLevel = game::PlayerLevel();
-        places::ForEach(query, [&](const places::Place& place) {
-            const int32_t layer = map::PlaceLayer(place.source, place.kind);
-            ++counts[layer];
-            if (!m_layers.show[layer] || !inView(place.x, place.y)) return;
-            const ImVec2 at = screenOf(place.x, place.y);
-            uint32_t colour = map::kLayers[layer].colour;
-            if (layer == 9) {
-                const lore::Creature* creature = lore::Find(place.what);
-                colour = map::SpawnColour(creature && creature->known ? creature->level : -1, playerLevel);
-            }
-            const float r = baseRadius + (place.highlight ? 1.5f : 0.0f);
-            map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, colour, r, layer == 11 && !place.highlight);
-            m_labelLayout.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
-            if (m_labels && !(layer == 9 && frame.pixelsPerTile < 3)) {
-                const ImVec2 size = ImGui::CalcTextSize(place.name.c_str());
-                m_labelLayout.m_labels.push_back({at.x, at.y, r, size.x, ImGui::GetFontSize(),
-                                                  layer == 9 ? 3 : layer == 11 ? 2 : 1, map::PlaceKey(place),
-                                                  map::TextKey(place.name)});
-                texts.emplace_back(place.name, colour);
-            }
-            if (hovers(at) && hoverLines.size() < 8) hoverLines.push_back(map::PlaceTooltip(place));
-        });
-        std::copy(std::begin(counts), std::end(counts), m_layerCount);
-
-        if (m_ring && !inView(m_ringX, m_ringY)) {
-            const ImVec2 at = screenOf(m_ringX, m_ringY);
-            map::DrawEdgeArrow(draw, frame.imageX, frame.imageY, frame.imageWidth, frame.imageHeight, at.x, at.y,
-                               kRingColour, m_ringLabel);
-        } else if (m_ring) {
-            const ImVec2 at = screenOf(m_ringX, m_ringY);
-            const float r = std::max(1.0f, frame.pixelsPerTile) + 12;
-            m_labelLayout.m_obstacles.push_back({at.x - r - 6, at.y - r, at.x + r + 6, at.y + r});
-            draw->AddCircle(at, r, 0xDC000000u, 0, 4.5f);
-            draw->AddCircle(at, r, kRingColour, 0, 2.5f);
-            for (const float side : {-1.0f, 1.0f}) {
-                const ImVec2 from(at.x + side * (r + 6), at.y), to(at.x + side * (r - 3), at.y);
-                draw->AddLine(from, to, 0x96000000u, 4);
-                draw->AddLine(from, to, kRingColour, 2);
-            }
-            if (m_labels && !m_ringLabel.empty()) {
-                const ImVec2 size = ImGui::CalcTextSize(m_ringLabel.c_str());
-                const uint64_t key = map::TextKey(m_ringLabel);
-                // Clear of the ring's strokes, which reach 6 px past it.
-                m_labelLayout.m_labels.push_back(
-                    {at.x, at.y, r + 6, size.x, size.y, 0, map::IdentityKey(key, m_ringX, m_ringY), key});
-                texts.emplace_back(m_ringLabel, kRingColour);
-            }
-        }
-        m_labelLayout.Arrange();
-        for (size_t i = 0; i < texts.size(); ++i) {
-            const map::LabelPlacement& p = m_labelLayout.m_placements[i];
-            if (!p.placed) continue;
-            const auto& [text, colour] = texts[i];
-            if (p.leader) {
-                draw->AddLine(ImVec2(p.fromX, p.fromY), ImVec2(p.toX, p.toY), 0x96000000u, 3);
-                draw->AddLine(ImVec2(p.fromX, p.fromY), ImVec2(p.toX, p.toY), (colour & 0x00FFFFFFu) | 0xAA000000u);
-                const ImVec2 size = ImGui::CalcTextSize(text.c_str());
-                draw->AddRectFilled(ImVec2(p.x - 3, p.y - 1), ImVec2(p.x + size.x + 3, p.y + size.y + 1), 0x8C000000u,
-                                    3);
-            }
-            draw->AddText(ImVec2(p.x + 1, p.y + 1), 0xE6000000u, text.c_str());
-            draw->AddText(ImVec2(p.x, p.y), colour, text.c_str());
-        }
-        if (!hoverLines.empty()) {
-            std::string tip;
-            for (const std::string& line : hoverLines) tip += (tip.empty() ? "" : "\n") + line;
-            ImGui::SetTooltip("%s", tip.c_str());
-        } else if (frame.hovered && frame.mouseX >= 0 && frame.mouseY >= 0) {
-            ImGui::SetTooltip("%d, %d", frame.mouseX, frame.mouseY);
         }
     }
-    if (m_view.m_childOpen) {
-        ImGui::EndChild();
-        m_view.m_childOpen = false;
+
+    // Enemies and other players in view: marks without labels.
+    const game::Object self = game::PlayerObject();
+    const int64_t now = static_cast<int64_t>(sdk::MsSinceStart());
+    const danger::Combat& combat = danger::CombatMemory();
+    for (const game::Object object : game::AllObjects()) {
+        if (game::ObjectMap(object) != playerMap) continue;
+        const auto id = static_cast<int32_t>(game::ObjectId(object));
+        const auto hit = combat.lastHit.find(id);
+        const bool isSelf = game::ObjectId(object) == game::PlayerId() || (self && object.record == self.record);
+        const int32_t layer = map::ObjectLayer(game::IsAttackable(object), game::IsFriendly(object),
+                                               hit == combat.lastHit.end() ? -1 : now - hit->second,
+                                               (game::ObjectFlags(object) & 1u) != 0, game::ObjectIsCharacter(object),
+                                               isSelf);
+        if (layer < 0) continue;
+        const std::string name = game::ObjectName(object);
+        if (!counted(layer, name)) continue;
+        const int32_t x = game::ObjectX(object), y = game::ObjectY(object);
+        if (!inView(x, y)) continue;
+        const ImVec2 at = screenOf(x, y);
+        const float r = baseRadius + 0.5f;
+        map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, map::kLayers[layer].colour, r, false);
+        m_labelLayout.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
+        if (!hovers(at)) continue;
+        char line[160];
+        const int32_t health = game::ObjectHealth(object), most = game::ObjectMaxHealth(object);
+        if (layer == 0 && most > 0) {
+            std::snprintf(line, sizeof line, "%s (enemy, level %d, %d%% health)", name.c_str(),
+                          game::ObjectLevel(object), static_cast<int32_t>(int64_t{health} * 100 / most));
+        } else {
+            std::snprintf(line, sizeof line, "%s (%s, level %d)", name.c_str(), layer == 0 ? "enemy" : "player",
+                          game::ObjectLevel(object));
+        }
+        addHoverLine(line);
     }
+    std::copy(std::begin(counts), std::end(counts), m_layerCount);
+    if (placed && inView(player[0], player[1])) {
+        const ImVec2 at = screenOf(player[0], player[1]);
+        m_labelLayout.m_obstacles.push_back({at.x - 7, at.y - 7, at.x + 7, at.y + 7});
+    }
+
+    if (m_ring && inView(m_ringX, m_ringY)) {
+        const ImVec2 at = screenOf(m_ringX, m_ringY);
+        const float r = std::max(1.0f, frame.pixelsPerTile) + 12;
+        m_labelLayout.m_obstacles.push_back({at.x - r - 6, at.y - r, at.x + r + 6, at.y + r});
+        if (m_labels && !m_ringLabel.empty()) {
+            const uint64_t key = map::TextKey(m_ringLabel);
+            // Clear of the ring's strokes, which reach 6 px past it.
+            addLabel(at, r + 6, m_ringLabel, 0, map::IdentityKey(key, m_ringX, m_ringY), key, kRingColour);
+        }
+    }
+    m_labelLayout.Arrange();
+    DrawLabels(draw, hoverActive, pointer);
+
+    m_found = std::move(nearest);
+    if (m_foundHover && !inView(m_foundHoverX, m_foundHoverY)) {
+        const ImVec2 at = screenOf(m_foundHoverX, m_foundHoverY);
+        map::DrawEdgeArrow(draw, frame.imageX, frame.imageY, frame.imageWidth, frame.imageHeight, at.x, at.y,
+                           0xFFFFFFFFu, "");
+    } else if (m_foundHover) {
+        const ImVec2 at = screenOf(m_foundHoverX, m_foundHoverY);
+        draw->AddCircle(at, baseRadius + 11, 0xDC000000u, 0, 4);
+        draw->AddCircle(at, baseRadius + 11, 0xFFFFFFFFu, 0, 2);
+    }
+
+    if (m_ring && !inView(m_ringX, m_ringY)) {
+        const ImVec2 at = screenOf(m_ringX, m_ringY);
+        map::DrawEdgeArrow(draw, frame.imageX, frame.imageY, frame.imageWidth, frame.imageHeight, at.x, at.y,
+                           kRingColour, m_ringLabel);
+    } else if (m_ring) {
+        const ImVec2 at = screenOf(m_ringX, m_ringY);
+        const float r = std::max(1.0f, frame.pixelsPerTile) + 12;
+        draw->AddCircle(at, r, 0xDC000000u, 0, 4.5f);
+        draw->AddCircle(at, r, kRingColour, 0, 2.5f);
+        for (const float side : {-1.0f, 1.0f}) {
+            const ImVec2 from(at.x + side * (r + 6), at.y), to(at.x + side * (r - 3), at.y);
+            draw->AddLine(from, to, 0x96000000u, 4);
+            draw->AddLine(from, to, kRingColour, 2);
+        }
+    }
+
+    if (!hoverActive) return false;
+    const int32_t tileX = frame.mouseX, tileY = frame.mouseY;
+    if (tileX >= 0 && tileY >= 0) {
+        ImGui::BeginTooltip();
+        ImGui::Text("%d, %d", tileX, tileY);
+        const bool loaded = nav::TileLoaded(tileX, tileY);
+        const bool terrain = !loaded && nav::TerrainAvailable(playerMap, 0);
+        const char* state = map::TileState(loaded, loaded && nav::TileWalkable(tileX, tileY), terrain,
+                                           terrain && nav::TerrainBit(playerMap, tileX, tileY, 0));
+        const std::string type = nav::TileTypeName(tileX, tileY);
+        if (type.empty()) {
+            ImGui::TextDisabled("%s", state);
+        } else {
+            ImGui::TextDisabled("%s - %s", type.c_str(), state);
+        }
+        if (!hoverLines.empty()) ImGui::Separator();
+        for (const std::string& line : hoverLines) ImGui::TextUnformatted(line.c_str());
+        ImGui::Separator();
+        ImGui::TextDisabled("Right click: copy the coordinates, centre the view, save the spot");
+        ImGui::EndTooltip();
+    }
+    if (!frame.clickedRight) return false;
+    m_menuTile[0] = tileX;
+    m_menuTile[1] = tileY;
+    m_menuOnMark = markFound;
+    m_menuMarkTile[0] = markX;
+    m_menuMarkTile[1] = markY;
+    m_menuMarkName = markName;
+    m_spotName[0] = 0;
+    return true;
+}
+
+// The placed labels, the one under the pointer on a dark box and ringed.
+void Map::DrawLabels(ImDrawList* draw, bool hoverActive, const ImVec2& pointer) {
+    const std::vector<map::LabelPlacement>& placements = m_labelLayout.m_placements;
+    const std::vector<map::MapLabel>& labels = m_labelLayout.m_labels;
+    int32_t hovered = -1;
+    if (hoverActive) {
+        std::vector<map::LabelBox> boxes;
+        boxes.reserve(placements.size());
+        for (size_t i = 0; i < placements.size(); ++i) {
+            boxes.push_back({placements[i].placed, placements[i].x, placements[i].y, labels[i].width,
+                             labels[i].height});
+        }
+        hovered = map::LabelUnder(boxes, pointer.x, pointer.y);
+    }
+    m_hoveredLabel = hovered >= 0 ? labels[static_cast<size_t>(hovered)].identity : 0;
+    for (size_t i = 0; i < placements.size(); ++i) {
+        const map::LabelPlacement& p = placements[i];
+        if (!p.placed || !p.leader) continue;
+        const bool lit = static_cast<int32_t>(i) == hovered;
+        const uint32_t colour = m_labelTexts[i].second;
+        draw->AddLine(ImVec2(p.fromX, p.fromY), ImVec2(p.toX, p.toY), 0x96000000u, lit ? 3.5f : 3.0f);
+        draw->AddLine(ImVec2(p.fromX, p.fromY), ImVec2(p.toX, p.toY),
+                      (colour & 0x00FFFFFFu) | (lit ? 0xFF000000u : 0xAA000000u), lit ? 1.5f : 1.0f);
+    }
+    for (size_t i = 0; i < placements.size(); ++i) {
+        const map::LabelPlacement& p = placements[i];
+        if (!p.placed) continue;
+        const bool lit = static_cast<int32_t>(i) == hovered;
+        const map::MapLabel& l = labels[i];
+        const auto& [text, colour] = m_labelTexts[i];
+        if (p.leader || lit) {
+            draw->AddRectFilled(ImVec2(p.x - 3, p.y - 1), ImVec2(p.x + l.width + 3, p.y + l.height + 1),
+                                lit ? 0xD2000000u : 0x8C000000u, 3);
+        }
+        draw->AddText(ImVec2(p.x + 1, p.y + 1), 0xE6000000u, text.c_str());
+        draw->AddText(ImVec2(p.x, p.y), lit ? 0xFFFFFFFFu : colour, text.c_str());
+        if (lit) {
+            draw->AddCircle(ImVec2(l.x, l.y), l.radius + 6, 0xDC000000u, 0, 3.5f);
+            draw->AddCircle(ImVec2(l.x, l.y), l.radius + 6, 0xFFFFFFFFu, 0, 1.5f);
+        }
+    }
+}
+
+// The context menu of a right click on the view.
+void Map::DrawMapMenu(int32_t playerMap) {
+    if (!ImGui::BeginPopup("map menu")) return;
+    ImGui::TextDisabled("%d, %d", m_menuTile[0], m_menuTile[1]);
+    if (m_menuOnMark) ImGui::TextUnformatted(m_menuMarkName.c_str());
+    ImGui::Separator();
+    if (ImGui::MenuItem("Copy the coordinates")) {
+        char coordinates[32];
+        std::snprintf(coordinates, sizeof coordinates, "%d, %d", m_menuTile[0], m_menuTile[1]);
+        ImGui::SetClipboardText(coordinates);
+        m_copied[0] = m_menuTile[0];
+        m_copied[1] = m_menuTile[1];
+        m_copiedUntil = sdk::MsSinceStart() + 5000;
+    }
+    if (ImGui::MenuItem("Centre the view here")) {
+        m_view.m_follow = false;
+        m_view.m_centreX = m_menuOnMark ? m_menuMarkTile[0] : m_menuTile[0];
+        m_view.m_centreY = m_menuOnMark ? m_menuMarkTile[1] : m_menuTile[1];
+    }
+    if (!m_view.m_follow && ImGui::MenuItem("Follow me again")) m_view.m_follow = true;
+    if (m_ring) {
+        const std::string clear = "Clear \"" + m_ringLabel + "\"";
+        if (ImGui::MenuItem(clear.c_str())) m_ring = false;
+    }
+    ImGui::Separator();
+    ImGui::TextDisabled("Save this spot as a place of my own");
+    ImGui::SetNextItemWidth(170);
+    const bool entered = ImGui::InputTextWithHint("##name", "its name", m_spotName, sizeof m_spotName,
+                                                  ImGuiInputTextFlags_EnterReturnsTrue);
+    ImGui::SameLine();
+    const bool clicked = ImGui::SmallButton("Save");
+    if ((entered || clicked) && map::SavableName(m_spotName)) {
+        places::Place place;
+        place.map = playerMap;
+        place.x = m_menuTile[0];
+        place.y = m_menuTile[1];
+        place.name = m_spotName;
+        m_myPlaces.push_back(place);
+        places::MarkStale(this);
+        m_spotName[0] = 0;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
 }
 
 void Map::OnMenu() {

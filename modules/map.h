@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game/party.h"
 #include "places/list_helpers.h"
 #include "places/place_list.h"
 
@@ -135,6 +136,26 @@ bool FinderKeeps(const places::Place& place, const FinderFilter& filter, bool se
 // Places on the character's map first, nearest first; the rest keep their
 // order (stable). `playerMap` below 0: not in the world.
 void SortFound(std::vector<places::Place>& found, int32_t playerMap, int32_t x, int32_t y);
+
+// Whether a mark of the find mode gets a ring (and so a label): every match
+// while there are few, else only those on the tiles of the last nearest list.
+bool FindRinged(bool manyMatches, const std::vector<FoundPlace>& lastNearest, int32_t x, int32_t y);
+
+// Whether the window draws a party member: on the character's map, at a tile
+// other than (0, 0), and not the character (names compared ignoring case).
+bool PartyMemberShown(const game::PartyMember& member, int32_t playerMap, const std::string& characterName);
+
+// What the tile tooltip says of a tile's ground: walkable or not where the
+// game has the tile, else what the world's picture says where it has terrain.
+const char* TileState(bool loaded, bool walkable, bool terrainKnown, bool blocked);
+
+// The label under the pointer: the last placed label whose box, widened by
+// 2 px each side, holds the point (edges included); -1 none.
+struct LabelBox {
+    bool placed = false;
+    float x = 0, y = 0, width = 0, height = 0;
+};
+int32_t LabelUnder(const std::vector<LabelBox>& labels, float px, float py);
 
 // Whether the window takes a request: one for the character's own map,
 // while in the world.
