@@ -1,7 +1,11 @@
 // The Map module: its layers, its settings and their keys, the map requests
 // of other pages it takes, and its window over the fake client's map.
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,10 @@
 #include "places/list_helpers.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
+#include "core/overlay/overlay.h"
+#include "core/overlay/textures.h"
+#include "tests/modules/map/memory_texture.h"
+#include "tests/support/headless_frame.h"
 #include "tests/support/module_session.h"
 
 namespace {
@@ -397,6 +405,251 @@ TEST_F(MapModule, SavedPlacesReadFromTheSettingsAndWrittenBack) {
         TearDown();
         SetUp();
     }
+}
+
+TEST(MapFind, RingsEveryMatchWhileFewElseOnlyTheLastNearest) {
+    const std::vector<ashen::map::FoundPlace> nearest = {{1, "Bank", "", 101, 100}, {3, "Forge", "", 97, 100}};
+    struct Case {
+        bool many;
+        int32_t x, y;
+        bool ringed;
+    };
+    const std::vector<Case> cases = {
+        {false, 150, 150, true}, {true, 150, 150, false}, {true, 101, 100, true}, {true, 100, 101, false},
+        {true, 97, 100, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ashen::map::FindRinged(c.many, nearest, c.x, c.y), c.ringed) << c.many << " " << c.x << "," << c.y;
+    }
+    EXPECT_FALSE(ashen::map::FindRinged(true, {}, 101, 100));
+}
+
+TEST(MapParty, MembersDrawnOnThisMapAwayFromTheOriginButNotTheCharacter) {
+    struct Case {
+        const char* name;
+        int32_t x, y, map;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"Fern", 98, 100, 1, true},   {"Fern", 0, 0, 1, false},   {"Fern", 0, 7, 1, true},
+        {"Fern", 98, 100, 0, false},  {"wREN", 98, 100, 1, false}, {"Wrenna", 98, 100, 1, true},
+    };
+    for (const Case& c : cases) {
+        ashen::game::PartyMember member;
+        member.name = c.name;
+        member.x = c.x;
+        member.y = c.y;
+        member.map = c.map;
+        EXPECT_EQ(ashen::map::PartyMemberShown(member, 1, "Wren"), c.shown)
+            << c.name << " at " << c.x << "," << c.y << " on " << c.map;
+    }
+}
+
+TEST(MapTooltip, WhatATilesGroundIsFromTheGameElseTheWorldsPicture) {
+    struct Case {
+        bool loaded, walkable, terrainKnown, blocked;
+        const char* state;
+    };
+    const std::vector<Case> cases = {
+        {true, true, false, false, "walkable"},
+        {true, false, true, true, "not walkable"},
+        {false, false, true, true, "not seen yet: rock or water, by the world's picture"},
+        {false, false, true, false, "not seen yet: open ground, by the world's picture"},
+        {false, false, false, true, "not seen yet"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(ashen::map::TileState(c.loaded, c.walkable, c.terrainKnown, c.blocked), c.state);
+    }
+}
+
+TEST(MapLabels, TheLabelUnderThePointerIsTheLastPlacedOneWithinTwoPixels) {
+    const std::vector<ashen::map::LabelBox> labels = {
+        {true, 100, 100, 50, 13}, {true, 120, 105, 50, 13}, {false, 300, 300, 50, 13}};
+    struct Case {
+        float x, y;
+        int32_t under;
+    };
+    const std::vector<Case> cases = {
+        {110, 106, 0},  // only the first
+        {130, 110, 1},  // both: the later one
+        {98, 98, 0},    // the widened box's corner, edges included
+        {97.9f, 106, -1},
+        {152, 100, 0},
+        {172, 120, 1},
+        {310, 305, -1},  // not placed
+    };
+    for (const Case& c : cases) EXPECT_EQ(ashen::map::LabelUnder(labels, c.x, c.y), c.under) << c.x << "," << c.y;
+}
+
+// The map window open at zoom 4 (4 px a tile) over the character's map, with
+// the pointer and buttons moved as a player would.
+class MapWindow : public MapModule {
+protected:
+    static constexpr float kPixelsPerTile = 4;
+
+    void TearDown() override {
+        MapModule::TearDown();
+        ashen::overlay::g_device = nullptr;
+        ashen::overlay::detail::UseTextureCalls(nullptr);
+    }
+
+    void Open(const std::string& section) {
+        EnterWorld();
+        StartWith("[Map]\nwindow = 1\nzoom = 4\n" + section);
+        ashen::overlay::detail::UseTextureCalls(&ashen::map::test::kMemoryCalls);
+        ashen::overlay::g_device = reinterpret_cast<void*>(0x1);
+        DrawWindows();
+        DrawWindows();
+    }
+    // The screen position of the tile's centre while the view is centred on
+    // (cx, cy).
+    static ImVec2 TileOnScreen(int32_t x, int32_t y, int32_t cx = 100, int32_t cy = 100) {
+        const ImGuiWindow* view = nullptr;
+        for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+            if (std::string(w->Name).rfind("Map##lite/view_", 0) == 0) view = w;
+        }
+        EXPECT_NE(view, nullptr);
+        if (!view) return ImVec2(0, 0);
+        const auto cells = [](float extent) {
+            return std::clamp(static_cast<int32_t>(extent / kPixelsPerTile), 32, 1024);
+        };
+        const int32_t left = cx - cells(view->Size.x) / 2, top = cy - cells(view->Size.y) / 2;
+        return ImVec2(view->Pos.x + (static_cast<float>(x - left) + 0.5f) * kPixelsPerTile,
+                      view->Pos.y + (static_cast<float>(y - top) + 0.5f) * kPixelsPerTile);
+    }
+    std::string PointAt(const ImVec2& at) {
+        ImGui::GetIO().AddMousePosEvent(at.x, at.y);
+        return DrawWindows();
+    }
+    std::string RightClick() {
+        ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Right, true);
+        DrawWindows();
+        ImGui::GetIO().AddMouseButtonEvent(ImGuiMouseButton_Right, false);
+        return DrawWindows();
+    }
+    static unsigned MenuItem(const char* label) {
+        char popup[32];
+        std::snprintf(popup, sizeof popup, "##Popup_%08x", ashen::test::ItemId(ashen::test::WindowId("Map##lite"),
+                                                                                {"map menu"}));
+        return ashen::test::ItemId(ashen::test::WindowId(popup), {label});
+    }
+    void Type(const char* text) {
+        ImGui::GetIO().AddInputCharactersUTF8(text);
+        DrawWindows();
+    }
+    void Key(ImGuiKey key) {
+        ImGui::GetIO().AddKeyEvent(key, true);
+        DrawWindows();
+        ImGui::GetIO().AddKeyEvent(key, false);
+        DrawWindows();
+    }
+};
+
+TEST_F(MapWindow, TheRightClickMenuCopiesCentresOnTheMarkAndSavesTheSpot) {
+    Open("places.rows = 1\nplaces0 = Camp|1|104|100|\n");
+    // Within the hover radius of Camp's mark, over the next tile.
+    const ImVec2 camp = TileOnScreen(104, 100);
+    std::string text = PointAt(ImVec2(camp.x + 5, camp.y));
+    for (const char* line : {"105, 100", "saved place: Camp (My places; yours)",
+                             "Right click: copy the coordinates, centre the view, save the spot",
+                             "Right click: copy the coordinates, save the spot."}) {
+        EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
+    }
+
+    RightClick();
+    text = DrawWindows();
+    EXPECT_TRUE(Has(text, "\n105, 100\nCamp\n")) << text;
+    EXPECT_TRUE(Has(text, "Save this spot as a place of my own")) << text;
+    EXPECT_FALSE(Has(text, "Right click: copy the coordinates, centre the view")) << "no tooltip under the menu";
+    ashen::test::Press(MenuItem("Copy the coordinates"));
+    EXPECT_STREQ(ImGui::GetClipboardText(), "105, 100");
+    text = DrawWindows();
+    EXPECT_TRUE(Has(text, "Copied \"105, 100\".")) << text;
+    EXPECT_FALSE(Has(text, "Save this spot")) << "the menu closed";
+    Play(4900);
+    EXPECT_TRUE(Has(DrawWindows(), "Copied \"105, 100\"."));
+    Play(200);
+    EXPECT_TRUE(Has(DrawWindows(), "Wheel: zoom.  Right click: copy the coordinates, save the spot."));
+
+    // Centred on the mark's tile, not the one under the pointer.
+    RightClick();
+    ashen::test::Press(MenuItem("Centre the view here"));
+    text = PointAt(TileOnScreen(104, 100, 104, 100));
+    EXPECT_TRUE(Has(text, "104, 100\n")) << text;
+    EXPECT_TRUE(Has(text, "saved place: Camp")) << text;
+    EXPECT_TRUE(Has(text, "[ ] Follow me")) << text;
+    RightClick();
+    ashen::test::Press(MenuItem("Follow me again"));
+    EXPECT_TRUE(Has(DrawWindows(), "[x] Follow me"));
+    // Centred on the character again: the pointer rests on the tile (100, 100).
+    text = RightClick();
+    EXPECT_TRUE(Has(text, "\n100, 100\n")) << text;
+
+    // A name with a semicolon is refused and the menu stays; a plain one is
+    // saved at the tile under the pointer and closes it.
+    ImGui::ActivateItemByID(MenuItem("##name"));
+    DrawWindows();
+    Type(";");
+    ashen::test::Press(MenuItem("Save"));
+    EXPECT_TRUE(Has(DrawWindows(), "Save this spot as a place of my own"));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Camp,1,104,100,"}));
+    ImGui::ActivateItemByID(MenuItem("##name"));
+    DrawWindows();
+    Key(ImGuiKey_End);
+    Key(ImGuiKey_Backspace);
+    Type("Dry Well");
+    Key(ImGuiKey_Enter);
+    EXPECT_FALSE(Has(DrawWindows(), "Save this spot as a place of my own"));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"Camp,1,104,100,", "Dry Well,1,100,100,"}));
+}
+
+TEST_F(MapWindow, PartyMembersOnThisMapWithTheirHealthButNotTheCharacter) {
+    Open("");
+    m_game.OpenPartyPanel(true, {{.id = 5001, .name = "Fern", .bar = 512, .x = 96, .y = 100, .map = 1},
+                                 {.id = 1001, .name = "wren", .bar = 1023, .x = 100, .y = 104, .map = 1},
+                                 {.id = 5002, .name = "Moss", .bar = 1023, .x = 100, .y = 92, .map = 0}});
+    Play(100);
+    std::string text = PointAt(TileOnScreen(96, 100));
+    EXPECT_TRUE(Has(text, "Fern (party, 50% health)")) << text;
+    text = PointAt(TileOnScreen(100, 104));
+    EXPECT_FALSE(Has(text, "(party")) << "the character under another case\n" << text;
+    text = PointAt(TileOnScreen(100, 92));
+    EXPECT_FALSE(Has(text, "Moss")) << "on another map\n" << text;
+}
+
+TEST_F(MapWindow, TheFindBoxListsTheNearestEightOfHiddenLayersTooAndHowManyMore) {
+    std::string section = "show_places = 0\nplaces.rows = 11\n";
+    for (int i = 0; i < 10; ++i) {
+        section += "places" + std::to_string(i) + " = Camp " + std::to_string(i + 1) + "|1|" +
+                   std::to_string(100 + i + 1) + "|100|\n";
+    }
+    section += "places10 = Dry Well|1|100|101|\n";
+    Open(section);
+    ImGuiWindow* side = nullptr;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        if (std::string(w->Name).rfind("Map##lite/side_", 0) == 0) side = w;
+    }
+    ASSERT_NE(side, nullptr);
+    ImGui::ActivateItemByID(side->GetID("##find"));
+    DrawWindows();
+    Type("CAMP");
+    ImGui::ClearActiveID();
+    DrawWindows();
+    std::string text = DrawWindows();
+    for (const char* line : {"   1  Camp 1", "   8  Camp 8", "... and 2 more, further off", "[ Clear ]"}) {
+        EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
+    }
+    EXPECT_FALSE(Has(text, "Camp 9")) << text;
+    EXPECT_FALSE(Has(text, "Dry Well")) << text;
+    // The hidden layer's marks that match are drawn and can be pointed at.
+    text = PointAt(TileOnScreen(103, 100));
+    EXPECT_TRUE(Has(text, "saved place: Camp 3")) << text;
+    text = PointAt(TileOnScreen(100, 101));
+    EXPECT_FALSE(Has(text, "Dry Well")) << "no match, hidden layer\n" << text;
+
+    ashen::test::Press(ashen::test::ItemId(side->ID, {"Clear"}));
+    text = DrawWindows();
+    EXPECT_FALSE(Has(text, "Camp 1")) << text;
+    EXPECT_FALSE(Has(PointAt(TileOnScreen(103, 100)), "Camp 3")) << "the layer hidden again";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "places/player_map.h"
 #include "places/world_picture.h"
 #include "sim/kit/clock.h"
+#include "tests/modules/map/memory_texture.h"
 #include "tests/places/places_fixture.h"
 
 namespace {
@@ -27,26 +28,8 @@ namespace overlay = ashen::overlay;
 using ashen::map::MapView;
 using ashen::map::MapViewFrame;
 
-struct MemoryTexture {
-    int width, height;
-    std::vector<uint32_t> pixels;
-    int writes = 0;
-};
-
-const overlay::TextureCalls kMemoryCalls{
-    [](void*, int width, int height) -> void* {
-        return new MemoryTexture{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0)};
-    },
-    [](void* texture, bool readOnly, uint8_t*& bits, int& pitch) {
-        auto* t = static_cast<MemoryTexture*>(texture);
-        if (!readOnly) ++t->writes;
-        bits = reinterpret_cast<uint8_t*>(t->pixels.data());
-        pitch = t->width * 4;
-        return true;
-    },
-    [](void*) {},
-    [](void* texture) { delete static_cast<MemoryTexture*>(texture); },
-};
+using ashen::map::test::kMemoryCalls;
+using ashen::map::test::MemoryTexture;
 
 TEST(MapViewZoom, SetZoomSnapsToTheNineLevels) {
     const std::vector<std::pair<int32_t, int32_t>> cases = {
