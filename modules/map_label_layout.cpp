@@ -13,6 +13,35 @@ constexpr float kStayBonus = 0.75f;
 constexpr float kClusterBox = 140.0f;
 constexpr int32_t kLeaderRows = 7;
 constexpr float kStackedCost = 3.0f;  // the least a stacked place costs
+// The cover bitmap: at most this many pixels a side, and the margin that
+// keeps its answers sure whatever the rounding of float coordinates.
+constexpr int32_t kCoverMost = 2048;
+constexpr float kCoverMargin = 0.05f;
+
+// A coordinate relative to the area's origin rounded down or up to a pixel
+// edge, kept within -1..count.
+int32_t FloorIndex(float v, int32_t count) {
+    if (!(v >= -1.0f)) return -1;
+    if (v >= static_cast<float>(count)) return count;
+    return static_cast<int32_t>(std::floor(v));
+}
+int32_t CeilIndex(float v, int32_t count) {
+    if (!(v >= -1.0f)) return -1;
+    if (v >= static_cast<float>(count)) return count;
+    return static_cast<int32_t>(std::ceil(v));
+}
+
+// The words of columns `c0` to `c1` (c0 <= c1) and the masks of the first and
+// the last of them.
+struct CoverSpan {
+    int32_t first, last;
+    uint64_t firstMask, lastMask;
+};
+CoverSpan SpanOf(int32_t c0, int32_t c1) {
+    const uint64_t from = ~0ull << (c0 & 63), to = ~0ull >> (63 - (c1 & 63));
+    const int32_t first = c0 >> 6, last = c1 >> 6;
+    return {first, last, first == last ? from & to : from, to};
+}
 
 LabelLayout::Rect BoxOf(const LabelCandidate& c, float w, float h) { return {c.x, c.y, c.x + w, c.y + h}; }
 
@@ -34,6 +63,13 @@ LabelCandidate Beside(float x, float y, float cost) {
     c.x = x;
     c.y = y;
     c.cost = cost;
+    return c;
+}
+
+// A candidate off its mark whose leader line is drawn in when it is tested.
+LabelCandidate LineLater(float x, float y, float cost) {
+    LabelCandidate c = Beside(x, y, cost);
+    c.leader = true;
     return c;
 }
 
@@ -98,6 +134,39 @@ void LabelLayout::Grid::Reset(const Rect& area, float cellSize) {
     }
     marks.clear();
     stamp = 0;
+    if (!cover) return;
+    const auto pixels = [](float extent) {
+        const float n = std::ceil(extent);
+        return n >= 1.0f ? static_cast<int32_t>(std::min(n, static_cast<float>(kCoverMost))) : 0;
+    };
+    coverColumns = pixels(maxX - minX);
+    coverRows = pixels(maxY - minY);
+    coverWords = (coverColumns + 63) / 64;
+    covered.assign(static_cast<size_t>(coverWords) * static_cast<size_t>(coverRows), 0);
+}
+
+// Pixel (c, r) spans minX + c .. minX + c + 1 across and likewise down. A
+// rectangle marks the pixels it holds with the margin to spare; a query
+// meets the pixels that it overlaps by more than the margin. A met pixel
+// then lies inside the rectangle and overlaps the query, so the two overlap.
+bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
+    if (covered.empty() || !(r.x1 - r.x0 > 2 * kCoverMargin) || !(r.y1 - r.y0 > 2 * kCoverMargin)) return false;
+    const int32_t c0 = std::max(FloorIndex(r.x0 + kCoverMargin - minX, coverColumns), 0);
+    const int32_t c1 = std::min(CeilIndex(r.x1 - kCoverMargin - minX, coverColumns) - 1, coverColumns - 1);
+    const int32_t r0 = std::max(FloorIndex(r.y0 + kCoverMargin - minY, coverRows), 0);
+    const int32_t r1 = std::min(CeilIndex(r.y1 - kCoverMargin - minY, coverRows) - 1, coverRows - 1);
+    if (c0 > c1 || r0 > r1) return false;
+    const CoverSpan span = SpanOf(c0, c1);
+    for (int32_t y = r0; y <= r1; ++y) {
+        const uint64_t* line = covered.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
+        uint64_t any = line[span.first] & span.firstMask;
+        if (span.last != span.first) {
+            for (int32_t w = span.first + 1; w < span.last; ++w) any |= line[w];
+            any |= line[span.last] & span.lastMask;
+        }
+        if (any != 0) return true;
+    }
+    return false;
 }
 
 void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
@@ -110,11 +179,30 @@ void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
             cells[static_cast<size_t>(row) * columns + column].push_back(index);
         }
     }
+    if (covered.empty()) return;
+    const int32_t x0 = std::max(CeilIndex(r.x0 + kCoverMargin - minX, coverColumns), 0);
+    const int32_t x1 = std::min(FloorIndex(r.x1 - kCoverMargin - minX, coverColumns) - 1, coverColumns - 1);
+    const int32_t y0 = std::max(CeilIndex(r.y0 + kCoverMargin - minY, coverRows), 0);
+    const int32_t y1 = std::min(FloorIndex(r.y1 - kCoverMargin - minY, coverRows) - 1, coverRows - 1);
+    if (x0 > x1 || y0 > y1) return;
+    const CoverSpan span = SpanOf(x0, x1);
+    for (int32_t y = y0; y <= y1; ++y) {
+        uint64_t* line = covered.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
+        line[span.first] |= span.firstMask;
+        if (span.last == span.first) continue;
+        for (int32_t w = span.first + 1; w < span.last; ++w) line[w] = ~0ull;
+        line[span.last] |= span.lastMask;
+    }
 }
 
 // --- Candidates and the test of one candidate ---
 
-void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out) { Candidates(label, out, true); }
+void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out) {
+    Candidates(label, out, true);
+    for (LabelCandidate& c : out) {
+        if (c.leader) SetLeader(label, c);
+    }
+}
 
 void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out, bool stacked) {
     out.clear();
@@ -137,7 +225,7 @@ void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>&
                 float cost = 1.5f * std::fabs(dy) / d + 3.0f;
                 if (left) cost += 0.5f;
                 if (dy > 0.0f) cost += 0.1f;
-                out.push_back(Leader(label, left ? leftColumn : rightColumn, y - h / 2.0f + dy, cost));
+                out.push_back(LineLater(left ? leftColumn : rightColumn, y - h / 2.0f + dy, cost));
             }
         }
     }
@@ -164,13 +252,25 @@ void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCand
         const float lx = left ? pr - w : pl;
         const float across = std::fabs(lx - (left ? leftColumn : rightColumn));
         if (across > g) return false;
-        for (const float ly : {pt - 4.0f - h, pb + 4.0f}) {
+        Blocked& blocked = m_blocked[static_cast<size_t>(index)];
+        if (blocked.height != h) blocked = {h, {kNeverCost, kNeverCost, kNeverCost, kNeverCost}};
+        for (int32_t below = 0; below < 2; ++below) {
+            const float ly = below ? pb + 4.0f : pt - 4.0f - h;
             const float dy = ly + h / 2.0f - y;
             if (std::fabs(dy) > g) continue;
+            // One that surely cannot fit is left out: it could never be chosen.
+            // A box that surely overlaps a placed label does so too when it is
+            // wider, growing away from the label it is stacked on.
+            float& blockedWidth = blocked.width[(left ? 2 : 0) + below];
+            if (w >= blockedWidth) continue;
+            if (m_placedGrid.SurelyOverlaps({lx, ly, lx + w, ly + h})) {
+                blockedWidth = w;
+                continue;
+            }
             float cost = (1.5f * std::fabs(dy) + 0.5f * across) / d + 3.0f;
             if (left) cost += 0.5f;
             if (dy > 0.0f) cost += 0.1f;
-            out.push_back(Leader(label, lx, ly, cost));
+            out.push_back(LineLater(lx, ly, cost));
         }
         return false;
     });
@@ -180,6 +280,7 @@ bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
     const Rect box = BoxOf(candidate, width, height);
     if (!RectsOverlap(box, m_bounds)) return false;
     // What refuses the candidate first: the costs matter only to one that fits.
+    if (m_placedGrid.SurelyOverlaps(box)) return false;
     if (m_placedGrid.Query(box, [&](int32_t i) { return RectsOverlap(box, m_placedRects[static_cast<size_t>(i)]); })) {
         return false;
     }
@@ -226,6 +327,7 @@ void LabelLayout::Accept(int32_t index, const LabelCandidate& candidate) {
     m_placedRects.push_back({candidate.x - 2.0f, candidate.y - 2.0f, candidate.x + label.width + 2.0f,
                              candidate.y + label.height + 2.0f});
     m_placedGrid.Insert(m_placedRects.back(), static_cast<int32_t>(m_placedRects.size()) - 1);
+    m_blocked.emplace_back();
     if (candidate.leader) {
         m_leaderGrid.Insert({std::min(candidate.fromX, candidate.toX), std::min(candidate.fromY, candidate.toY),
                              std::max(candidate.fromX, candidate.toX), std::max(candidate.fromY, candidate.toY)},
@@ -396,6 +498,8 @@ void LabelLayout::Choose(int32_t index) {
         LabelCandidate& c = m_candidates[k];
         if (c.cost >= kNeverCost) continue;
         if (best >= 0 && c.cost >= bestCost + kStayBonus) continue;  // cannot win
+        if (m_placedGrid.SurelyOverlaps(BoxOf(c, l.width, l.height))) continue;
+        if (c.leader) SetLeader(l, c);
         if (!Fits(l.width, l.height, c)) continue;
         if (remembered && std::fabs((c.x - l.x) - previous->second.first) < 0.5f &&
             std::fabs((c.y - l.y) - previous->second.second) < 0.5f) {
@@ -417,6 +521,7 @@ void LabelLayout::Arrange() {
     m_leaderGrid.Reset(m_bounds, kCell);
     for (size_t i = 0; i < m_obstacles.size(); ++i) m_obstacleGrid.Insert(m_obstacles[i], static_cast<int32_t>(i));
     m_placedRects.clear();
+    m_blocked.clear();
     m_leaders.clear();
     m_offsets.clear();
     // The groups' lists keep their room from frame to frame, unless the

@@ -43,15 +43,27 @@ public:
 
     // A uniform grid of square cells: what lies near a point or a rectangle.
     struct Grid {
+        Grid() = default;
+        explicit Grid(bool covering) : cover(covering) {}
+
         float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
         float cell = 48.0f;
         int32_t columns = 1, rows = 1;
         std::vector<std::vector<int32_t>> cells;
         std::vector<int32_t> marks;  // per item: stamp of the last query that met it
         int32_t stamp = 0;
+        // With `cover`: a bit for each pixel of the area wholly inside an
+        // inserted rectangle, row by row.
+        bool cover = false;
+        int32_t coverColumns = 0, coverRows = 0, coverWords = 0;
+        std::vector<uint64_t> covered;
 
         void Reset(const Rect& area, float cellSize);
         void Insert(const Rect& r, int32_t index);
+        // Whether `r` shares area with a pixel wholly inside an inserted
+        // rectangle, and so surely overlaps that rectangle. False says
+        // nothing: ask Query.
+        bool SurelyOverlaps(const Rect& r) const;
         // Calls `visit(index)` once for each item in the cells `r` touches,
         // until it answers true; answers whether it did.
         template <class Visit>
@@ -76,9 +88,17 @@ public:
     std::vector<LabelPlacement> m_placements;
 
     std::vector<Rect> m_placedRects;  // placed labels grown by 2 px each side
+    // Beside each placed label: for labels of `height` stacked on it, the
+    // narrowest width known to overlap a placed label, right-aligned above and
+    // below, then left-aligned above and below.
+    struct Blocked {
+        float height = -1.0f;
+        float width[4] = {};
+    };
+    std::vector<Blocked> m_blocked;
     std::vector<LabelPlacement> m_leaders;
     Grid m_obstacleGrid;
-    Grid m_placedGrid;
+    Grid m_placedGrid{true};
     Grid m_leaderGrid;
     Grid m_clusterGrid;
     std::unordered_map<uint64_t, std::pair<float, float>> m_previousOffsets;

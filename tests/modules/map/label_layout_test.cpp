@@ -4,6 +4,7 @@
 // input always gives the same placements, none of them colliding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -148,6 +149,55 @@ TEST(LabelLayoutGrid, EachItemOncePerQueryAndOutsideInTheBorderCells) {
     grid.Reset({0, 0, 0, 0}, 48);
     EXPECT_EQ(grid.columns, 1);
     EXPECT_EQ(grid.rows, 1);
+}
+
+TEST(LabelLayoutGrid, TheCoverSaysOverlapOnlyWhereThereIsOne) {
+    LabelLayout::Grid grid(true);
+    grid.Reset({10.25f, 5.5f, 410.25f, 305.5f}, 48);
+    const Rect placed{100.3f, 100.6f, 160.7f, 117.2f};
+    grid.Insert(placed, 0);
+    struct Case {
+        const char* what;
+        Rect box;
+        bool sure;
+    };
+    const std::vector<Case> cases = {
+        {"inside", {120, 105, 130, 110}, true},
+        {"over its left edge by two pixels", {60, 100, 102.3f, 115}, true},
+        {"touching its right edge", {160.7f, 100, 200, 115}, false},
+        {"touching its top edge", {120, 80, 130, 100.6f}, false},
+        {"off it", {300, 200, 340, 213}, false},
+        {"outside the area", {-100, -100, -50, -50}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(grid.SurelyOverlaps(c.box), c.sure) << c.what;
+
+    // Whatever the rectangles, a sure answer is always an overlap, and a
+    // box sharing more than two pixels each way with one is always seen.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> at(-20, 420), size(0, 90);
+    for (int round = 0; round < 50; ++round) {
+        grid.Reset({10.25f, 5.5f, 410.25f, 305.5f}, 48);
+        std::vector<Rect> rects;
+        for (int32_t i = 0; i < 30; ++i) {
+            const float x = at(random), y = at(random);
+            rects.push_back({x, y, x + size(random), y + size(random) / 4});
+            grid.Insert(rects.back(), i);
+        }
+        for (int probe = 0; probe < 200; ++probe) {
+            const float x = at(random), y = at(random);
+            const Rect box{x, y, x + size(random), y + 13};
+            bool overlaps = false, deep = false;
+            for (const Rect& r : rects) {
+                overlaps = overlaps || ashen::map::RectsOverlap(box, r);
+                const Rect in{std::max({box.x0, r.x0, 10.25f}), std::max({box.y0, r.y0, 5.5f}),
+                              std::min({box.x1, r.x1, 410.25f}), std::min({box.y1, r.y1, 305.5f})};
+                deep = deep || (in.x1 - in.x0 > 2.2f && in.y1 - in.y0 > 2.2f);
+            }
+            const bool sure = grid.SurelyOverlaps(box);
+            EXPECT_TRUE(!sure || overlaps) << "a sure answer without an overlap";
+            EXPECT_TRUE(!deep || sure) << "a wide overlap not seen";
+        }
+    }
 }
 
 LabelLayout Layout(std::vector<MapLabel> labels, Rect bounds = {0, 0, 800, 600}) {
