@@ -528,7 +528,9 @@ void Map::DrawToolBar() {
     ImGui::SameLine();
     static const char* const kPictureModes[] = {"No picture", "Picture where unknown", "Picture only"};
     int mode = std::clamp(nav::PictureMode(), 0, 2);
-    ImGui::SetNextItemWidth(170);
+    // Wide enough for the longest mode's name.
+    ImGui::SetNextItemWidth(std::max(170.0f, ImGui::CalcTextSize(kPictureModes[1]).x + ImGui::GetFrameHeight() +
+                                                 2 * ImGui::GetStyle().FramePadding.x));
     if (ImGui::Combo("##picture", &mode, kPictureModes, 3)) {
         nav::SetPictureMode(mode);
         m_view.m_nextRefresh = 0;
@@ -966,7 +968,11 @@ void Map::DrawFinder(bool, int32_t playerMap, const int32_t tile[2]) {
     ImGui::Checkbox("Dungeons", &m_filter.dungeons);
     ImGui::SameLine();
     ImGui::Checkbox("Monsters", &m_filter.monsters);
+    // On the same line while it fits.
+    const float shopsWidth = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+                             ImGui::CalcTextSize("Shops, banks, stations").x;
     ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x < shopsWidth) ImGui::NewLine();
     ImGui::Checkbox("Shops, banks, stations", &m_filter.shops);
     ImGui::Checkbox("Community map locations", &m_filter.community);
 

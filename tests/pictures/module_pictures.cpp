@@ -6,6 +6,7 @@
 // A module's picture is one line of kPictures, and a link in the README.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cmath>
 #include <cstdio>
@@ -404,10 +405,38 @@ public:
         ashen::places::g_mapRequest = {true, ashen::nav::PlayerMap(), 103, 98, "Old Mine Bank"};
         ashen::overlay::OpenMenuAt("");
         Play(500, 250);
-        // The window as the picture's screen holds it.
+        Frames(2);
+        // The window as the picture's screen holds it, the pointer off the map.
         ImGui::SetWindowPos("Map##lite", ImVec2(20, 20));
         ImGui::SetWindowSize("Map##lite", ImVec2(760, 560));
+        m_game.MoveMouse(6, 594);
         Play(500, 250);
+    }
+    // The Map page with two saved places, the map window off.
+    void MapPageWithPlaces() {
+        {
+            const auto hold = internal::LockHost();
+            ashen::Config map("Map");
+            map.SetInt("window", 0);
+            map.SetInt("places.rows", 2);
+            map.SetText("places0", "Dry Well|1|96|104|");
+            map.SetText("places1", "Camp by the lake|0|2210|1385|");
+            internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Map")));
+        }
+    }
+    // The same with a text in the find box: the nearest matches listed at the
+    // side, ringed and named on the map, every other mark left out.
+    void FindOnTheMap(const char* text) {
+        ShowTheMap(6);
+        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+            if (std::string(window->Name).rfind("Map##lite/side_", 0) != 0) continue;
+            ImGui::ActivateItemByID(window->GetID("##find"));
+        }
+        Frames(1);
+        ImGui::GetIO().AddInputCharactersUTF8(text);
+        Frames(1);
+        ImGui::ClearActiveID();
+        Frames(2);
     }
     bool m_mapsLaid = false;
 
@@ -644,6 +673,8 @@ const std::vector<ModulePicture> kPictures = {
     {"past-sessions.png", "Past sessions", &PastSessions},
     {"map-window.png", nullptr, [] { g_session->ShowTheMap(6); }},
     {"map-window-far.png", nullptr, [] { g_session->ShowTheMap(1); }},
+    {"map-find.png", nullptr, [] { g_session->FindOnTheMap("beast"); }},
+    {"map-page.png", "Map", [] { g_session->MapPageWithPlaces(); }},
     {"item-search-window.png", nullptr, &ItemSearchWindow},
     {"buff-bar.png", nullptr, &BuffBar},
     {"buff-bar-page.png", "Buff Bar", &LayBuffs},
