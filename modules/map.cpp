@@ -544,8 +544,12 @@ void Map::DrawToolBar() {
     ImGui::SameLine();
     ImGui::Checkbox("Names", &m_labels);
     if (m_ring) {
-        ImGui::SameLine();
+        // On the same line while it fits.
         const std::string clear = "Clear \"" + m_ringLabel + "\"";
+        ImGui::SameLine();
+        if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize(clear.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x) {
+            ImGui::NewLine();
+        }
         if (ImGui::SmallButton(clear.c_str())) m_ring = false;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/host/tick.h"
 #include "places/player_map.h"
@@ -73,7 +74,12 @@ void MapView::StepZoom(int32_t direction) {
 void MapView::Rebuild(int32_t left, int32_t top, int32_t across, int32_t down, int32_t step, bool dragging,
                       uint64_t now) {
     const size_t cells = static_cast<size_t>(across) * static_cast<size_t>(down);
-    if (m_pixels.size() < cells) m_pixels.resize(cells);
+    // One more column and row copying the last ones, so that the filtering at
+    // the picture's edges meets no older pixels.
+    const int32_t padX = across < kViewTextureSize ? 1 : 0, padY = down < kViewTextureSize ? 1 : 0;
+    const int32_t stride = across + padX;
+    const size_t padded = static_cast<size_t>(stride) * static_cast<size_t>(down + padY);
+    if (m_pixels.size() < padded) m_pixels.resize(padded);
     std::fill_n(m_pixels.begin(), cells, 0u);
     uint32_t* pixels = m_pixels.data();
     const int32_t mode = nav::PictureMode();
@@ -100,7 +106,19 @@ void MapView::Rebuild(int32_t left, int32_t top, int32_t across, int32_t down, i
     }
     std::replace(m_pixels.begin(), m_pixels.begin() + static_cast<std::ptrdiff_t>(cells), 0u, kUnknownCell);
 
-    overlay::WriteTexture(m_texture, across, down, pixels);
+    if (padX != 0) {
+        for (int32_t r = down - 1; r >= 0; --r) {
+            uint32_t* row = pixels + static_cast<size_t>(r) * static_cast<size_t>(stride);
+            std::memmove(row, pixels + static_cast<size_t>(r) * static_cast<size_t>(across),
+                         static_cast<size_t>(across) * sizeof(uint32_t));
+            row[across] = row[across - 1];
+        }
+    }
+    if (padY != 0) {
+        std::copy_n(pixels + static_cast<size_t>(down - 1) * static_cast<size_t>(stride), stride,
+                    pixels + static_cast<size_t>(down) * static_cast<size_t>(stride));
+    }
+    overlay::WriteTexture(m_texture, stride, down + padY, pixels);
     m_drawnLeft = left;
     m_drawnTop = top;
     m_drawnWidth = across;

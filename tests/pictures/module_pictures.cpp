@@ -424,6 +424,23 @@ public:
             internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Map")));
         }
     }
+    // The map window with the creatures and those around hidden: the layers
+    // panel greys them, and still counts what they hold.
+    void HideCreaturesOnTheMap() {
+        {
+            const auto hold = internal::LockHost();
+            ashen::Config map("Map");
+            for (const char* key : {"show_enemies", "show_players", "show_seen", "show_rares", "show_spawns"}) {
+                map.SetInt(key, 0);
+            }
+        }
+        ShowTheMap(4);
+        const auto hold = internal::LockHost();
+        ashen::Config map("Map");
+        for (const char* key : {"show_enemies", "show_players", "show_seen", "show_rares", "show_spawns"}) {
+            map.SetInt(key, 1);
+        }
+    }
     // The same with a text in the find box: the nearest matches listed at the
     // side, ringed and named on the map, every other mark left out.
     void FindOnTheMap(const char* text) {
@@ -673,6 +690,7 @@ const std::vector<ModulePicture> kPictures = {
     {"past-sessions.png", "Past sessions", &PastSessions},
     {"map-window.png", nullptr, [] { g_session->ShowTheMap(6); }},
     {"map-window-far.png", nullptr, [] { g_session->ShowTheMap(1); }},
+    {"map-layers.png", nullptr, [] { g_session->HideCreaturesOnTheMap(); }},
     {"map-find.png", nullptr, [] { g_session->FindOnTheMap("beast"); }},
     {"map-page.png", "Map", [] { g_session->MapPageWithPlaces(); }},
     {"item-search-window.png", nullptr, &ItemSearchWindow},

@@ -152,6 +152,19 @@ TEST_F(MapViewTest, ThePictureCentresOnThePlayerWithTheGamesTilesAndDarkGreyElse
     ASSERT_NE(colour, 0u);
     EXPECT_EQ(TexturePixel(10 - f.left, 12 - f.top), overlay::ToDevicePixel(colour));
     EXPECT_EQ(TexturePixel(0, 0), overlay::ToDevicePixel(0xFF101010u));
+
+    // Beyond the picture's last column and row, a copy of them: a picture
+    // drawn larger before does not bleed into the edges.
+    m_view->SetZoom(1);
+    Frame(900, 500);  // 900 by 500 cells, then 150 by 100 again
+    m_view->SetZoom(4);
+    const MapViewFrame g = Frame(600, 400);
+    ASSERT_TRUE(g.shown);
+    for (const int32_t row : {0, 12 - g.top, 99}) EXPECT_EQ(TexturePixel(150, row), TexturePixel(149, row)) << row;
+    for (const int32_t column : {0, 10 - g.left, 149}) {
+        EXPECT_EQ(TexturePixel(column, 100), TexturePixel(column, 99)) << column;
+    }
+    EXPECT_EQ(TexturePixel(150, 100), TexturePixel(149, 99));
 }
 
 TEST_F(MapViewTest, TheCellsAcrossStayBetween32And1024) {
