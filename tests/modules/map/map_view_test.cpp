@@ -156,11 +156,11 @@ TEST_F(MapViewTest, ThePictureCentresOnThePlayerWithTheGamesTilesAndDarkGreyElse
     // Beyond the picture's last column and row, a copy of them: a picture
     // drawn larger before does not bleed into the edges.
     m_view->SetZoom(1);
-    Frame(900, 500);  // 900 by 500 cells, then 150 by 100 again
+    Frame(300, 180);  // its column 150 holds the loaded chunk's tiles in rows 78 to 93
     m_view->SetZoom(4);
     const MapViewFrame g = Frame(600, 400);
     ASSERT_TRUE(g.shown);
-    for (const int32_t row : {0, 12 - g.top, 99}) EXPECT_EQ(TexturePixel(150, row), TexturePixel(149, row)) << row;
+    for (const int32_t row : {0, 80, 99}) EXPECT_EQ(TexturePixel(150, row), TexturePixel(149, row)) << row;
     for (const int32_t column : {0, 10 - g.left, 149}) {
         EXPECT_EQ(TexturePixel(column, 100), TexturePixel(column, 99)) << column;
     }
