@@ -58,6 +58,11 @@ int64_t UnixSeconds();
 // The local calendar time of a Unix time (milliseconds 0); false when it
 // cannot be had.
 bool LocalTimeAt(int64_t unixSeconds, LocalTime& out);
+// The Unix time of a local calendar time (its milliseconds and weekday not
+// read; fields out of their range carry over, as the C library's mktime
+// does; daylight saving as the system has it); false when it cannot be had,
+// and for a field beyond a million either way.
+bool UnixSecondsOfLocal(const LocalTime& local, int64_t& out);
 
 // A clock that tests set in place of the machine's. While one is in use every
 // time function above answers from it; nothing else changes it.
