@@ -100,7 +100,7 @@ void GuildRoster::OnMenu() {
         "and when, and what was said on the guild channel. All of it is known as far as one of your characters was "
         "in the game to see it.");
     const bool inWorld = game::InWorld();
-    const bool inGuild = inWorld && game::InGuild();
+    const bool inGuild = inWorld && game::InGuild() && !game::GuildName().empty();
     if (inGuild)
         DrawHeader();
     else
