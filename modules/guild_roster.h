@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -152,7 +154,9 @@ public:
     std::vector<Event> CheckGuildState(bool quiet);
     // "Guild: " and the text, as a notice and in the game's chat.
     void Tell(const std::string& text);
-    // Reads the guild log's end into m_chat, once a session.
+    // Reads the guild log's end into m_chat, once a session: the file
+    // writer reads it after the lines it still has to append, and a later
+    // call takes what it read.
     void LoadChatLog();
     // A server message: member, message of the day or chat line.
     void HandleMessage(const ashen::net::Message& message);
@@ -181,6 +185,15 @@ public:
     std::string m_status = "not in the world";
     std::vector<Line> m_chat;
     bool m_chatLoaded = false;
+    // The read of the guild log handed to the file writer; null when none
+    // is under way.
+    struct ChatRead {
+        std::mutex lock;
+        bool done = false;
+        bool read = false;
+        std::vector<Line> lines;
+    };
+    std::shared_ptr<ChatRead> m_chatRead;
 
     // The page.
     int32_t m_shownChatLines = 0;

@@ -574,10 +574,32 @@ void Roster::Tell(const std::string& text) {
 
 void Roster::LoadChatLog() {
     if (m_chatLoaded) return;
-    m_chatLoaded = true;
-    ashen::files::Flush(15000);
+    if (!m_chatRead) {
+        // Read in the writer's turn, after the appends handed in before it,
+        // so that the game's thread never waits for the disk.
+        auto pending = std::make_shared<ChatRead>();
+        m_chatRead = pending;
+        ashen::files::Enqueue([pending] {
+            std::vector<Line> lines;
+            const bool read = ReadLogTail(kGuildLogFile, lines);
+            const std::lock_guard<std::mutex> hold(pending->lock);
+            pending->lines = std::move(lines);
+            pending->read = read;
+            pending->done = true;
+        });
+    }
     std::vector<Line> lines;
-    if (!ReadLogTail(kGuildLogFile, lines)) return;
+    bool read = false;
+    {
+        const std::lock_guard<std::mutex> hold(m_chatRead->lock);
+        if (!m_chatRead->done) return;
+        lines = std::move(m_chatRead->lines);
+        read = m_chatRead->read;
+    }
+    m_chatRead.reset();
+    m_chatLoaded = true;
+    if (!read) return;
+    // Lines heard before the read came follow the file's lines.
     for (const Line& line : m_chat) NoteLine(lines, line, kMostChatLines);
     m_chat = std::move(lines);
 }

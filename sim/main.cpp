@@ -31,6 +31,7 @@
 #include "sim/kit/client_data.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/guild_messages.h"
 #include "sim/reports.h"
 #include "tests/support/headless_frame.h"
 
@@ -226,6 +227,7 @@ int main() {
         if (frame == 1200)
             for (int i = 0; i < 3; ++i) game.ModalPump();
         if (frame == 2500) ReceivePacket(game, {{12, std::string("\x06\x00\x01\x02\x03", 5)}}, false);
+        if (frame == 3000) ReceivePacket(game, {ashen::sim::GuildChatMessage("Rook: the vault by the well is full")}, false);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

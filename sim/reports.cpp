@@ -8,7 +8,10 @@
 #include "core/host/cost.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/platform/platform.h"
+#include "learned/guildlog.h"
 #include "modules/accounts.h"
+#include "modules/guild_roster.h"
 
 namespace ashen::sim {
 
@@ -23,6 +26,16 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
              std::string text = "the connection menu's slots hold";
              for (const std::string& name : accounts::g_slotNames) text += " [" + name + "]";
              return text;
+         }},
+        {"Guild Roster",
+         [] {
+             std::string lines;
+             platform::ReadWhole(guildlog::kGuildLogFile, lines);
+             size_t count = 0;
+             for (const char c : lines) count += c == '\n';
+             return std::to_string(guildlog::g_memberStore.m_rows.size()) + " rows in Guild Members, " +
+                    std::to_string(guildlog::g_eventStore.m_rows.size()) + " in Guild Events; " +
+                    guildlog::kGuildLogFile + " holds " + std::to_string(count) + " line" + (count == 1 ? "" : "s");
          }},
     };
     return keeps;

@@ -368,6 +368,9 @@ TEST_F(Roster, TheLogsEndIsReadBackOnce) {
     ashen::platform::WriteWhole(guildlog::kGuildLogFile, text, false);
     EnterGuild(kThree);
     StartModules();
+    // The first pass hands the read to the file writer, the next takes it.
+    ashen::files::Flush(15000);
+    Play(1000);
     const std::vector<guildlog::Line>& chat = Model().m_chat;
     ASSERT_EQ(chat.size(), 400u);
     EXPECT_EQ(chat.back().text, std::string(padding, 'x'));
@@ -380,6 +383,14 @@ TEST_F(Roster, TheLogsEndIsReadBackOnce) {
     EXPECT_EQ(chat.size(), 400u);
 }
 
+// The read handed to the file writer, done, and taken.
+void LoadNow(guildlog::Roster& roster) {
+    roster.LoadChatLog();
+    EXPECT_FALSE(roster.m_chatLoaded && roster.m_chatRead);
+    ashen::files::Flush(15000);
+    roster.LoadChatLog();
+}
+
 TEST_F(Roster, LinesHeardBeforeTheReadFollowTheFilesLines) {
     ashen::platform::WriteWhole(guildlog::kGuildLogFile,
                                 "2026-03-14 12:00:00\tDawnmere\tLantern Wardens\tfrom the file\r\n"
@@ -387,7 +398,7 @@ TEST_F(Roster, LinesHeardBeforeTheReadFollowTheFilesLines) {
                                 false);
     guildlog::Roster roster;
     roster.m_chat = {{kStart - 1, "dawnmere", "LANTERN WARDENS", "heard twice"}, {kStart, "Dawnmere", "Lantern Wardens", "new"}};
-    roster.LoadChatLog();
+    LoadNow(roster);
     ASSERT_EQ(roster.m_chat.size(), 3u);
     EXPECT_EQ(roster.m_chat[0].text, "from the file");
     EXPECT_EQ(roster.m_chat[1].text, "heard twice");
@@ -397,7 +408,7 @@ TEST_F(Roster, LinesHeardBeforeTheReadFollowTheFilesLines) {
     guildlog::Roster alone;
     ashen::platform::Delete(guildlog::kGuildLogFile);
     alone.m_chat = {{kStart, "Dawnmere", "Lantern Wardens", "new"}};
-    alone.LoadChatLog();
+    LoadNow(alone);
     EXPECT_EQ(alone.m_chat.size(), 1u);
     EXPECT_TRUE(alone.m_chatLoaded);
 }
