@@ -2,7 +2,9 @@
 // into the fake client as the game starts it, a character in the world with
 // a full backpack, open bags and banks, and many objects around; one game
 // frame (the host's tick with every module's) and one overlay frame drawn
-// headless (every module's windows). The modules' own figures follow.
+// headless (every module's windows). The modules' own figures follow: one
+// merge of a guild of 500 members into the stored rows, one vault search
+// over 400 vaults.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,6 +15,10 @@
 #include "core/files/writer.h"
 #include "core/host/start_stop.h"
 #include "core/platform/platform.h"
+#include "learned/guildlog.h"
+#include "learned/vaults.h"
+#include "modules/guild_roster.h"
+#include "modules/guild_vaults.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/headless_frame.h"
@@ -22,6 +28,7 @@ namespace {
 namespace platform = ashen::platform;
 using ashen::sim::FakeCharacter;
 using ashen::sim::FakeGame;
+using ashen::sim::FakeGuild;
 using ashen::sim::FakeThing;
 
 constexpr uintptr_t kGameWindow = 0x1000;
@@ -47,6 +54,17 @@ FakeCharacter BusyCharacter() {
     return busy;
 }
 
+// A guild of 500 members, one in three online.
+FakeGuild BusyGuild() {
+    FakeGuild guild{.name = "Lantern Wardens", .tag = "LW", .motd = "Meet at the well", .number = 3, .level = 4,
+                    .experience = 5500, .nextLevel = 8000, .levelStart = 3000,
+                    .ranks = {{1, "Warden"}, {2, "Keeper"}, {3, "Lamplighter"}}, .ownRank = 2};
+    guild.members.push_back({1001, "Wren", 2, true});
+    for (uint32_t i = 1; i < 500; ++i)
+        guild.members.push_back({2000 + i, "Member " + std::to_string(i), 1 + int32_t(i % 3), i % 3 == 0});
+    return guild;
+}
+
 // The system started in a game folder of its own over the busy world, its
 // first frames run; stopped and cleaned up at the end.
 class Session {
@@ -63,6 +81,7 @@ public:
         platform::SetFakeForegroundWindow(kGameWindow);
         m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
         m_game.PlayCharacter(BusyCharacter());
+        m_game.SetGuild(BusyGuild());
         for (uint32_t id = 0; id < 300; ++id)
             m_game.AddObject({.id = 7000 + id, .type = 1, .x = 90 + int32_t(id % 20), .y = 90 + int32_t(id / 20),
                               .map = 1, .health = 10, .maxHealth = 10, .flags = 1, .name = "Passer-by"});
@@ -87,8 +106,10 @@ public:
         std::filesystem::remove_all(m_folder, ignored);
     }
     bool Started() const { return m_started; }
-    void Frame() {
-        ashen::sim::AdvanceClock(m_clock, kFrameMs);
+    void Frame() { Advance(kFrameMs); }
+    // The clocks move on without a frame.
+    void Advance(uint64_t ms) {
+        ashen::sim::AdvanceClock(m_clock, ms);
         m_game.Update();
     }
 
@@ -122,5 +143,66 @@ void BM_ModulesOverlayFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ModulesOverlayFrame);
+
+// One merge of the game's list of 500 members into their stored rows, a
+// minute after the last, so that every row is written again (goal: under
+// 0.2 ms).
+void BM_GuildRosterMerge(benchmark::State& state) {
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    guildlog::Roster roster;
+    roster.m_server = "Dawnmere";
+    roster.m_guild = "Lantern Wardens";
+    const std::vector<ashen::game::GuildMember> list = ashen::game::GuildMembers();
+    roster.Merge(list, true);
+    if (list.size() != 500 || guildlog::g_memberStore.m_rows.size() != 500) {
+        state.SkipWithError("the guild's members are not stored");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.Advance(60000);
+        state.ResumeTiming();
+        roster.Merge(list, false);
+    }
+}
+BENCHMARK(BM_GuildRosterMerge)->Unit(benchmark::kMillisecond);
+
+// A search of the page over 400 guild vaults of 24 things each: three terms,
+// every match with its holders (goal: under 0.2 ms).
+void BM_GuildVaultSearch(benchmark::State& state) {
+    const std::vector<vaults::Vault> kept = vaults::g_store.m_rows;
+    vaults::g_store.m_rows.clear();
+    for (int32_t v = 0; v < 400; ++v) {
+        vaults::Vault row;
+        row.key = "vault " + std::to_string(v);
+        row.server = "Dawnmere";
+        row.map = 1 + v % 4;
+        row.x = v % 50;
+        row.y = v / 50;
+        row.type = guildvaults::kGuildVaultTypes[v % 3];
+        row.name = "Guild Vault";
+        for (int32_t i = 0; i < 24; ++i) {
+            vaults::Thing thing;
+            thing.type = 100 + (v * 7 + i) % 300;
+            thing.name = (i % 4 == 0 ? "Iron Ore " : i % 4 == 1 ? "Gold Bar " : "Gem of ") + std::to_string(thing.type);
+            thing.count = 1 + i;
+            row.items.push_back(std::move(thing));
+        }
+        vaults::g_store.m_rows.push_back(std::move(row));
+    }
+    size_t found = 0;
+    for (auto _ : state) {
+        const std::vector<guildvaults::FoundThing> things = guildvaults::FindThings("ore, =gold bar 101, \"gem", false);
+        found = things.size();
+        benchmark::DoNotOptimize(things.data());
+    }
+    state.counters["things found"] = static_cast<double>(found);
+    vaults::g_store.m_rows = kept;
+}
+BENCHMARK(BM_GuildVaultSearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace

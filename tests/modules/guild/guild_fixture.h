@@ -1,7 +1,7 @@
 // What the guild group's tests share: the system over the fake client with
 // the stores the guild modules read and write built afresh, the notices and
-// the chat lines the modules give caught, Wren of Dawnmere in the world in a
-// guild, and a tab of a page picked as a click would pick it.
+// the chat lines the modules give caught, and Wren of Dawnmere in the world
+// in a guild.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -74,10 +74,6 @@ protected:
         const auto hold = ashen::internal::LockHost();
         return module->StatusText();
     }
-
-    // Picks the tab of that label in the next frames (a frame must have
-    // drawn the tab bar).
-    static void SelectTab(const char* label);
 
     ashen::sim::FakeGuild m_guild{.name = "Lantern Wardens",
                                   .tag = "LW",

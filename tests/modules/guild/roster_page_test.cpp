@@ -8,6 +8,7 @@
 
 #include "modules/guild_roster.h"
 #include "tests/modules/guild/guild_fixture.h"
+#include "tests/support/headless_frame.h"
 
 namespace guild_test {
 namespace {
@@ -20,7 +21,7 @@ protected:
     // The page with that tab picked (a frame picks it, the next shows it).
     std::string Tab(const char* label) {
         Page();
-        SelectTab(label);
+        ashen::test::SelectTab(label);
         Page();
         return Page();
     }
