@@ -1,6 +1,7 @@
 // What the host adds to every game frame before any module works: one tick
 // with idle modules, and the close-out of the frame's cost account, on the
-// fake game client of the simulated session.
+// fake game client of the simulated session. The 64-bit Windows build runs it
+// under wine64 as well, once more with the input read from the system.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,7 +54,9 @@ void HostIdleModules(int count, bool withSwitch) {
     internal::g_modulesCreated = true;
 }
 
-void BM_HostTick(benchmark::State& state) {
+// The tick with the input played (no system call) or read from the system:
+// under wine each key state is a round trip that the fake input hides.
+void HostTick(benchmark::State& state, bool realInput) {
     // The tick reads the game's memory: the fake client's, through its addresses.
     ashen::sim::FakeGame game;
     game.Play();
@@ -62,7 +65,7 @@ void BM_HostTick(benchmark::State& state) {
         return;
     }
     internal::InstallGuard();
-    ashen::platform::UseFakeInput(true);
+    ashen::platform::UseFakeInput(!realInput);
     HostIdleModules(static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         // The periodic save is not part of an idle tick.
@@ -72,8 +75,17 @@ void BM_HostTick(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     HostIdleModules(0, false);
+    ashen::platform::UseFakeInput(false);
     ashen::sim::FakeGame::StopPlaying();
 }
+
+void BM_HostTick(benchmark::State& state) { HostTick(state, false); }
 BENCHMARK(BM_HostTick)->ArgNames({"modules", "switched_on"})->Args({0, 0})->Args({30, 0})->Args({30, 1});
+
+#if defined(_WIN32)
+// The keys and the window in front as the game's thread reads them.
+void BM_HostTickRealInput(benchmark::State& state) { HostTick(state, true); }
+BENCHMARK(BM_HostTickRealInput)->ArgNames({"modules", "switched_on"})->Args({0, 0})->Args({30, 0})->Args({30, 1});
+#endif
 
 }  // namespace

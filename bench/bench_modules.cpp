@@ -2,9 +2,9 @@
 // into the fake client as the game starts it, a character in the world with
 // a full backpack, open bags and banks, and many objects around; one game
 // frame (the host's tick with every module's) and one overlay frame drawn
-// headless (every module's windows). The modules' own figures follow: one
-// merge of a guild of 500 members into the stored rows, one vault search
-// over 400 vaults.
+// headless (every module's windows). The modules' own figures follow: the
+// bestiary's filter and used-in skills, one merge of a guild of 500 members
+// into the stored rows, one vault search over 400 vaults.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,11 +17,13 @@
 #include "core/platform/platform.h"
 #include "learned/guildlog.h"
 #include "learned/vaults.h"
+#include "modules/bestiary_page.h"
 #include "modules/guild_roster.h"
 #include "modules/guild_vaults.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/headless_frame.h"
+#include "tests/support/monster_tables.h"
 
 namespace {
 
@@ -143,6 +145,71 @@ void BM_ModulesOverlayFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ModulesOverlayFrame);
+
+// ---- the bestiary page, over tables of the built-in tables' counts (547
+// monsters, 23,218 drops, 1,225 recipes): the filter with a find text and the
+// sort that every frame of the page runs (goal: under 0.2 ms), and the
+// tradeskills that use each drop of the monster with the most drops, worked
+// out on a click.
+
+void BestiaryFilter(benchmark::State& state, const std::string& find, int32_t column) {
+    const ashen::test::MadeUpMonsterTables tables;
+    const ashen::test::ScopedMonsterTables scope(tables);
+    ashen::bestiary::Filter filter;
+    filter.find = find;
+    size_t kept = 0;
+    for (auto _ : state) {
+        std::vector<const ashen::lore::BuiltInRow*> rows = ashen::bestiary::FilterRows(filter);
+        ashen::bestiary::SortRows(rows, column, false);
+        kept = rows.size();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["rows"] = static_cast<double>(kept);
+}
+
+// A drop's name: most rows are kept only after their drops were searched.
+void BM_BestiaryFilterADrop(benchmark::State& state) { BestiaryFilter(state, "thing 0123", ashen::bestiary::kLevel); }
+BENCHMARK(BM_BestiaryFilterADrop)->Unit(benchmark::kMicrosecond);
+
+// Found nowhere: every name, kind and drop of every row is searched.
+void BM_BestiaryFilterNothing(benchmark::State& state) {
+    BestiaryFilter(state, "no such thing", ashen::bestiary::kMonster);
+}
+BENCHMARK(BM_BestiaryFilterNothing)->Unit(benchmark::kMicrosecond);
+
+void BM_BestiaryFilterEmpty(benchmark::State& state) { BestiaryFilter(state, "", ashen::bestiary::kNotes); }
+BENCHMARK(BM_BestiaryFilterEmpty)->Unit(benchmark::kMicrosecond);
+
+// The page's first frame (or the first after the tables change): the filter
+// makes the lower-cased texts it searches.
+void BM_BestiaryFirstFilter(benchmark::State& state) {
+    const ashen::test::MadeUpMonsterTables tables;
+    const ashen::test::ScopedMonsterTables scope(tables);
+    ashen::bestiary::Filter filter;
+    filter.find = "thing 0123";
+    for (auto _ : state) {
+        state.PauseTiming();
+        ashen::lore::detail::NoteTablesChanged();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(ashen::bestiary::FilterRows(filter).data());
+    }
+}
+BENCHMARK(BM_BestiaryFirstFilter)->Unit(benchmark::kMicrosecond);
+
+void BM_BestiaryUsedIn(benchmark::State& state) {
+    const ashen::test::MadeUpMonsterTables tables;
+    const ashen::test::ScopedMonsterTables scope(tables);
+    size_t used = 0;
+    for (auto _ : state) {
+        const std::vector<std::string> usedIn = ashen::bestiary::ComputeUsedIn(tables.Longest());
+        used = 0;
+        for (const std::string& skills : usedIn) used += !skills.empty();
+        benchmark::DoNotOptimize(usedIn.data());
+    }
+    state.counters["drops"] = static_cast<double>(tables.Longest().dropCount);
+    state.counters["used"] = static_cast<double>(used);
+}
+BENCHMARK(BM_BestiaryUsedIn)->Unit(benchmark::kMicrosecond);
 
 // One merge of the game's list of 500 members into their stored rows, a
 // minute after the last, so that every row is written again (goal: under

@@ -1,5 +1,7 @@
 # Turns one tab-separated data file into a C++ source; see DataTable.cmake.
 # Arguments: IN, OUT, HEADER, NAMESPACE, ROW_TYPE, VARIABLE, SWAPPABLE.
+# Empty cells count as cells (an empty first text cell is a row's empty name).
+cmake_policy(VERSION 3.25)
 file(READ ${IN} _text)
 # Characters that CMake's lists would take apart are kept out of the way.
 string(REPLACE "\\" "<BACKSLASH>" _text "${_text}")

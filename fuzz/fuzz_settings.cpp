@@ -214,6 +214,7 @@ void Start(Model& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::ForgetLogAtEnd forget(Folder());
     for (const char* name : {kWorld, kProfiles[0], kProfiles[1], kProfiles[2]})
         for (const char* suffix : {"", ".bak", ".damaged", ".tmp"}) platform::Delete(PathOf(std::string(name) + suffix));
     UseFaults();

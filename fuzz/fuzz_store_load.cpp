@@ -233,6 +233,7 @@ void CheckReadBack(Stores& stores) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::ForgetLogAtEnd forget(Folder());
     for (const char* name : {"Tarnwick.ini", "Tarnwick.world.ini", "Tarnwick.world.ini.bak", "Tarnwick.world.ini.damaged"})
         platform::Delete(Folder() + name);
     g_worldWritesFail = false;

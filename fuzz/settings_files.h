@@ -39,4 +39,19 @@ inline void StartSettings(const std::string& mainPath) {
     settings::LoadAll();
 }
 
+// Empties the log's lines in memory at the end of an input (however it
+// ends): each input then frees what it made, and libFuzzer keeps checking
+// every input for leaks instead of turning the check off as the lines pile
+// up from input to input.
+class ForgetLogAtEnd {
+public:
+    explicit ForgetLogAtEnd(const std::string& folder) : m_folder(folder) {}
+    ~ForgetLogAtEnd() { ashen::log::detail::Reset(m_folder); }
+    ForgetLogAtEnd(const ForgetLogAtEnd&) = delete;
+    ForgetLogAtEnd& operator=(const ForgetLogAtEnd&) = delete;
+
+private:
+    const std::string& m_folder;
+};
+
 }  // namespace fuzz

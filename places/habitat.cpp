@@ -8,7 +8,7 @@
 #include "core/data/tables.h"
 #include "core/game/objects.h"
 #include "core/record/fields.h"
-#include "core/stand_in/lore.h"
+#include "core/lore/lore.h"
 #include "core/text/text.h"
 #include "places/list_helpers.h"
 #include "places/player_map.h"

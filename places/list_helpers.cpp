@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/game/objects.h"
-#include "core/stand_in/lore.h"
+#include "data/monster_tables.h"
 #include "core/text/text.h"
 #include "learned/pricebook.h"
 #include "learned/townsfolk.h"

@@ -77,7 +77,154 @@ const std::vector<uint8_t>* TerrainBits(int32_t map, int32_t layer) {
 
 bool BitAt(const std::vector<uint8_t>& bits, size_t i) { return (bits[i / 8] >> (i % 8)) & 1u; }
 
+// ---- JPEG segments ----
+
+constexpr unsigned char kStartOfImage = 0xD8;
+constexpr unsigned char kEndOfImage = 0xD9;
+constexpr unsigned char kStartOfScan = 0xDA;
+constexpr unsigned char kQuantTables = 0xDB;
+constexpr unsigned char kNumberOfLines = 0xDC;
+constexpr unsigned char kRestartInterval = 0xDD;
+constexpr unsigned char kHuffmanTables = 0xC4;
+constexpr unsigned char kComment = 0xFE;
+constexpr size_t kMostCodes = 256;
+
+// What the segments so far defined.
+struct JpegState {
+    bool quant[4] = {};
+    bool dc[4] = {};
+    bool ac[4] = {};
+    bool framed = false;
+    bool progressive = false;
+    int components = 0;
+    unsigned char ids[4] = {};
+    unsigned char quantOf[4] = {};
+};
+
+// Baseline, extended and progressive frames with Huffman coding: the decoder's three.
+bool IsFrame(unsigned char marker) { return marker >= 0xC0 && marker <= 0xC2; }
+
+bool Fail(std::string& failure, const char* reason) {
+    failure = reason;
+    return false;
+}
+
+bool CheckQuantTables(std::span<const unsigned char> body, JpegState& state, std::string& failure) {
+    size_t at = 0;
+    while (at < body.size()) {
+        const unsigned precision = body[at] >> 4, table = body[at] & 15u;
+        if (precision > 1 || table > 3) return Fail(failure, "bad DQT table");
+        const size_t length = 1 + 64 * (precision + 1);
+        if (body.size() - at < length) return Fail(failure, "bad DQT len");
+        state.quant[table] = true;
+        at += length;
+    }
+    return true;
+}
+
+bool CheckHuffmanTables(std::span<const unsigned char> body, JpegState& state, std::string& failure) {
+    size_t at = 0;
+    while (at < body.size()) {
+        const unsigned kind = body[at] >> 4, table = body[at] & 15u;
+        if (kind > 1 || table > 3) return Fail(failure, "bad DHT header");
+        if (body.size() - at < 17) return Fail(failure, "bad DHT len");
+        size_t codes = 0;
+        for (size_t i = 1; i <= 16; ++i) codes += body[at + i];
+        if (codes > kMostCodes) return Fail(failure, "bad code lengths");
+        if (body.size() - at - 17 < codes) return Fail(failure, "bad DHT len");
+        (kind == 0 ? state.dc : state.ac)[table] = true;
+        at += 17 + codes;
+    }
+    return true;
+}
+
+bool CheckFrame(std::span<const unsigned char> body, JpegState& state, bool progressive, std::string& failure) {
+    if (state.framed) return Fail(failure, "second SOF");
+    if (body.size() < 6) return Fail(failure, "bad SOF len");
+    const int count = body[5];
+    if (count != 1 && count != 3 && count != 4) return Fail(failure, "bad component count");
+    if (body.size() != 6 + 3 * static_cast<size_t>(count)) return Fail(failure, "bad SOF len");
+    for (int i = 0; i < count; ++i) {
+        state.ids[i] = body[6 + 3 * i];
+        state.quantOf[i] = body[8 + 3 * i];
+        if (state.quantOf[i] > 3) return Fail(failure, "bad TQ");
+    }
+    state.framed = true;
+    state.progressive = progressive;
+    state.components = count;
+    return true;
+}
+
+// The scan's header: its components are the frame's, and every table its
+// coding uses was defined before it.
+bool CheckScan(std::span<const unsigned char> body, const JpegState& state, std::string& failure) {
+    if (!state.framed) return Fail(failure, "SOS before SOF");
+    if (body.empty()) return Fail(failure, "bad SOS len");
+    const size_t count = body[0];
+    if (count < 1 || count > static_cast<size_t>(state.components)) return Fail(failure, "bad SOS component count");
+    if (body.size() != 4 + 2 * count) return Fail(failure, "bad SOS len");
+    const unsigned first = body[1 + 2 * count], high = body[3 + 2 * count] >> 4;
+    const bool usesDc = !state.progressive || (first == 0 && high == 0);
+    const bool usesAc = !state.progressive || first > 0;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char id = body[1 + 2 * i];
+        const unsigned dc = body[2 + 2 * i] >> 4, ac = body[2 + 2 * i] & 15u;
+        int component = 0;
+        while (component < state.components && state.ids[component] != id) ++component;
+        if (component == state.components) return Fail(failure, "bad SOS component");
+        if (dc > 3 || ac > 3) return Fail(failure, "bad huffman table");
+        if (!state.quant[state.quantOf[component]]) return Fail(failure, "no quantisation table");
+        if ((usesDc && !state.dc[dc]) || (usesAc && !state.ac[ac])) return Fail(failure, "no huffman table");
+    }
+    return true;
+}
+
+// The place of the marker that ends the entropy-coded data from `at`: a 0xFF
+// that is neither a stuffed zero nor a restart; the size when there is none.
+size_t EndOfScanData(std::span<const unsigned char> jpeg, size_t at) {
+    for (; at + 1 < jpeg.size(); ++at) {
+        if (jpeg[at] != 0xFF) continue;
+        const unsigned char next = jpeg[at + 1];
+        if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7)) return at;
+    }
+    return jpeg.size();
+}
+
+bool CheckSegment(unsigned char marker, std::span<const unsigned char> body, JpegState& state,
+                  std::string& failure) {
+    if (marker == kQuantTables) return CheckQuantTables(body, state, failure);
+    if (marker == kHuffmanTables) return CheckHuffmanTables(body, state, failure);
+    if (IsFrame(marker)) return CheckFrame(body, state, marker == 0xC2, failure);
+    if (marker == kStartOfScan) return CheckScan(body, state, failure);
+    if (marker == kRestartInterval) return body.size() == 2 || Fail(failure, "bad DRI len");
+    if (marker == kNumberOfLines) return body.size() == 2 || Fail(failure, "bad DNL len");
+    // Application segments and comments: the decoder reads a few bytes of
+    // some, inside the segment.
+    if ((marker & 0xF0) == 0xE0 || marker == kComment) return true;
+    return Fail(failure, "unknown marker");
+}
+
 }  // namespace
+
+bool detail::CheckJpegSegments(std::span<const unsigned char> jpeg, std::string& failure) {
+    if (jpeg.size() < 2 || jpeg[0] != 0xFF || jpeg[1] != kStartOfImage) return Fail(failure, "no SOI");
+    JpegState state;
+    size_t at = 2;
+    while (true) {
+        if (at >= jpeg.size() || jpeg[at] != 0xFF) return Fail(failure, "expected marker");
+        while (at < jpeg.size() && jpeg[at] == 0xFF) ++at;  // fill bytes
+        if (at >= jpeg.size()) return Fail(failure, "expected marker");
+        const unsigned char marker = jpeg[at++];
+        if (marker == kEndOfImage) return true;
+        if (jpeg.size() - at < 2) return Fail(failure, "cut off");
+        const size_t length = size_t{jpeg[at]} << 8 | jpeg[at + 1];
+        if (length < 2 || jpeg.size() - at < length) return Fail(failure, "cut off");
+        const std::span<const unsigned char> body = jpeg.subspan(at + 2, length - 2);
+        at += length;
+        if (!CheckSegment(marker, body, state, failure)) return false;
+        if (marker == kStartOfScan) at = EndOfScanData(jpeg, at);
+    }
+}
 
 int32_t PictureMode() {
     if (g.mode >= 0) return g.mode;
@@ -108,6 +255,9 @@ bool detail::DecodePicture(std::span<const unsigned char> jpeg, std::vector<uint
         failure = "unexpected size";
         return false;
     }
+    // The decoder trusts a table's sizes and uses tables a scan names
+    // whether they were defined or not: a damaged file must not reach it.
+    if (!detail::CheckJpegSegments(jpeg, failure)) return false;
     const int length = static_cast<int>(jpeg.size());
     int width = 0, height = 0, components = 0;
     // The header first: a picture of another size is never decoded.

@@ -54,6 +54,12 @@ bool TerrainBlock(int32_t map, int32_t bx, int32_t by, uint16_t rows[16], int32_
 bool TerrainBit(int32_t map, int32_t x, int32_t y, int32_t layer);
 
 namespace detail {
+// Walks a JPEG's segments from its start to its end of image before the
+// decoder sees them: every segment inside the data, Huffman and quantisation
+// tables that fit their segment (at most 256 codes a Huffman table), one
+// frame, and scans that name the frame's components and only tables defined
+// before them. False with the reason, in the decoder's words, otherwise.
+bool CheckJpegSegments(std::span<const unsigned char> jpeg, std::string& failure);
 // Decodes a JPEG of 4096 x 4096 into `store`, packed; on failure the reason.
 bool DecodePicture(std::span<const unsigned char> jpeg, std::vector<uint16_t>& store, std::string& failure);
 // Reads a terrain blob into `bits` (bit i in byte i / 8 at bit i % 8); empty

@@ -34,6 +34,7 @@
 #include "sim/kit/guild_messages.h"
 #include "sim/reports.h"
 #include "tests/support/headless_frame.h"
+#include "tests/support/monster_tables.h"
 
 namespace {
 
@@ -207,6 +208,13 @@ int main() {
     PrintWorld();
     PrintPlaces();
 
+    // The carried bestiary is empty: the pages show generated tables of the
+    // real tables' counts.
+    const ashen::test::MadeUpMonsterTables monsters;
+    const ashen::test::ScopedMonsterTables monsterTables(monsters);
+    std::printf("sim: the bestiary shows generated tables of %zu monsters, %zu drops and %zu recipes\n",
+                monsters.Bestiary().size(), monsters.Drops().size(), monsters.Recipes().size());
+
     bool iniShown = false;
     for (int frame = 0; frame < kFrames; ++frame) {
         ashen::sim::AdvanceClock(clock, kFrameMs);
@@ -227,6 +235,10 @@ int main() {
         if (frame == 1200)
             for (int i = 0; i < 3; ++i) game.ModalPump();
         if (frame == 2500) ReceivePacket(game, {{12, std::string("\x06\x00\x01\x02\x03", 5)}}, false);
+        // The menu open at the Bestiary page, then at the Game Data page.
+        if (frame == 2960) ashen::overlay::OpenMenuAt("Bestiary");
+        if (frame == 3060) ashen::overlay::OpenMenuAt("Game Data");
+        if (frame == 3160) ashen::overlay::OpenMenuAt("");
         if (frame == 3000) ReceivePacket(game, {ashen::sim::GuildChatMessage("Rook: the vault by the well is full")}, false);
 
         // Real time passes between the client's frames: the file writer keeps up.

@@ -12,15 +12,32 @@
 #include "learned/guildlog.h"
 #include "modules/accounts.h"
 #include "modules/guild_roster.h"
+#include "tests/support/headless_frame.h"
 
 namespace ashen::sim {
 
 namespace {
 
+// What the module's page showed the last time the overlay drew it: the line
+// of that frame's texts that holds `part`; empty while it was never drawn.
+std::string PageShowed(const std::string& name, const std::string& part) {
+    static std::map<std::string, std::string> showed;
+    const std::string& text = test::FrameText();
+    const size_t at = text.find(part);
+    if (at != std::string::npos) {
+        const size_t begin = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        const size_t end = text.find('\n', at);
+        showed[name] = "its page shows \"" + text.substr(begin, end == std::string::npos ? end : end - begin) + "\"";
+    }
+    return showed[name];
+}
+
 // What a module keeps where its status text does not say it, by module name.
 // A module whose work shows elsewhere adds its line here.
 const std::map<std::string, std::function<std::string()>>& Keeps() {
     static const std::map<std::string, std::function<std::string()>> keeps = {
+        {"Bestiary", [] { return PageShowed("Bestiary", " monsters. From the DU Vozuvuda"); }},
+        {"Game Data", [] { return PageShowed("Game Data", " rows (Data"); }},
         {"Accounts",
          [] {
              std::string text = "the connection menu's slots hold";

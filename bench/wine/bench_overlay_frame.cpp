@@ -1,5 +1,6 @@
 // The game's frame (clear + Present) under wine64, side by side: without the
-// system, with it attached and the menu closed, and with the menu open; and
+// system, with it attached and the menu closed (the version tag in its
+// default corner), and with the menu open; and
 // the overlay's own work of a frame (the menu key and the Dear ImGui frame up
 // to its render, without Direct3D) with the menu closed and open, beside what
 // the frame asks of the system. Allocations are counted per frame: the
@@ -26,6 +27,7 @@
 #include "core/host/cost.h"
 #include "core/host/start_stop.h"
 #include "core/overlay/overlay.h"
+#include "core/update/build_watch.h"
 #include "core/platform/platform.h"
 #include "loader/loader_block.h"
 #include "sim/game/rig.h"
@@ -64,6 +66,8 @@ struct Game {
         // frames set the overlay up.
         rig->Release();
         rig->MakeDevice();
+        // The version tag where the Window page puts it by default: bottom right.
+        ashen::internal::SetVersionTagCorner(4);
         for (int i = 0; i < 3; ++i) Frame();
         // The player's mouse rests over the game's window: the Win32 back end
         // follows it by its messages.

@@ -1,5 +1,7 @@
 #include "core/data/item_kinds.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 #include "core/text/text.h"
@@ -125,27 +127,61 @@ int32_t ItemKindOf(const ItemFacts& facts) {
     return material == kNoMaterial ? kKindOther : material;
 }
 
-std::string CraftsUsing(std::span<const BuiltinRecipe> recipes, std::span<const BuiltinIngredient> ingredients,
-                        const std::string& name) {
-    const std::string wanted = text::Lower(name);
-    std::vector<std::string> kept;
-    for (const BuiltinRecipe& recipe : recipes) {
-        bool uses = false;
-        for (uint64_t k = recipe.firstIngredient;
-             !uses && k < static_cast<uint64_t>(recipe.firstIngredient) + recipe.ingredients && k < ingredients.size();
-             ++k)
-            uses = text::Lower(ingredients[static_cast<size_t>(k)].name) == wanted;
-        if (!uses) continue;
-        const std::string craft = text::Lower(recipe.craft);
-        bool known = false;
-        for (const std::string& earlier : kept) known = known || text::Lower(earlier) == craft;
-        if (!known) kept.push_back(recipe.craft);
+std::map<std::string, std::string> CraftsByIngredient(std::span<const lore::RecipeRow> recipes,
+                                                      std::span<const lore::IngredientRow> ingredients) {
+    std::map<std::string, std::vector<const char*>> kept;
+    for (const lore::RecipeRow& recipe : recipes) {
+        std::vector<std::string> taken;  // this recipe's ingredients, lower-cased, each once
+        for (int64_t k = std::max(recipe.firstIngredient, 0);
+             k < int64_t{recipe.firstIngredient} + recipe.ingredientCount && k < static_cast<int64_t>(ingredients.size());
+             ++k) {
+            std::string name = text::Lower(lore::TextOf(ingredients[static_cast<size_t>(k)].name));
+            if (!name.empty() && std::find(taken.begin(), taken.end(), name) == taken.end())
+                taken.push_back(std::move(name));
+        }
+        const char* skill = lore::TextOf(recipe.skill);
+        for (const std::string& name : taken) {
+            std::vector<const char*>& skills = kept[name];
+            bool known = false;
+            for (const char* earlier : skills) known = known || text::SameLower(earlier, skill);
+            if (!known) skills.push_back(skill);
+        }
     }
-    std::string joined;
-    for (const std::string& craft : kept) joined += (joined.empty() ? "" : ", ") + craft;
+    std::map<std::string, std::string> joined;
+    for (const auto& [name, skills] : kept) {
+        std::string& text = joined[name];
+        for (const char* skill : skills) text.append(text.empty() ? "" : ", ").append(skill);
+    }
     return joined;
 }
 
-std::string CraftsUsing(const std::string& name) { return CraftsUsing(g_builtinRecipes, g_builtinIngredients, name); }
+std::string CraftsUsing(std::span<const lore::RecipeRow> recipes, std::span<const lore::IngredientRow> ingredients,
+                        const std::string& name) {
+    const std::map<std::string, std::string> crafts = CraftsByIngredient(recipes, ingredients);
+    const auto found = crafts.find(text::Lower(name));
+    return found != crafts.end() ? found->second : "";
+}
+
+std::string CraftsUsing(const std::string& name) {
+    // The built-in tables never change; tests put others in their place.
+    struct Index {
+        uint64_t stamp = UINT64_MAX;
+        const lore::RecipeRow* recipes = nullptr;
+        size_t recipeCount = 0;
+        const lore::IngredientRow* ingredients = nullptr;
+        size_t ingredientCount = 0;
+        std::map<std::string, std::string> crafts;
+    };
+    static Index index;
+    if (index.stamp != lore::TablesStamp() || index.recipes != lore::g_recipes.data() ||
+        index.recipeCount != lore::g_recipes.size() || index.ingredients != lore::g_ingredients.data() ||
+        index.ingredientCount != lore::g_ingredients.size()) {
+        index = {lore::TablesStamp(),        lore::g_recipes.data(),
+                 lore::g_recipes.size(),     lore::g_ingredients.data(),
+                 lore::g_ingredients.size(), CraftsByIngredient(lore::g_recipes, lore::g_ingredients)};
+    }
+    const auto found = index.crafts.find(text::Lower(name));
+    return found != index.crafts.end() ? found->second : "";
+}
 
 }  // namespace ashen::data

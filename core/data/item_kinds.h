@@ -32,10 +32,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 
-#include "core/data/recipes.h"
+#include "data/monster_tables.h"
 
 namespace ashen::data {
 
@@ -60,9 +61,13 @@ int32_t MaterialOf(const ItemFacts& facts);
 // word (quoted or plain) that may take "s" or "es".
 bool NameMatches(const ItemFacts& facts, const std::string& terms);
 // The crafts of the built-in recipes that have an ingredient of that name
-// (ignoring case), each once, in table order, joined by ", ".
+// (ignoring case), each once, in table order, joined by ", "; from an index
+// made once for the tables.
 std::string CraftsUsing(const std::string& name);
-std::string CraftsUsing(std::span<const BuiltinRecipe> recipes, std::span<const BuiltinIngredient> ingredients,
+std::string CraftsUsing(std::span<const lore::RecipeRow> recipes, std::span<const lore::IngredientRow> ingredients,
                         const std::string& name);
+// That text for every lower-cased ingredient name of the tables.
+std::map<std::string, std::string> CraftsByIngredient(std::span<const lore::RecipeRow> recipes,
+                                                      std::span<const lore::IngredientRow> ingredients);
 
 }  // namespace ashen::data

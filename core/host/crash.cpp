@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 #include "core/files/writer.h"
@@ -91,6 +92,10 @@ void FormatDurationInto(char (&text)[48], uint64_t ms) {
         std::snprintf(text, sizeof text, "%llu s", n / 1000ull);
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
 unsigned long Low32(uintptr_t value) { return static_cast<unsigned long>(static_cast<uint32_t>(value)); }
 
 }  // namespace
@@ -148,7 +153,8 @@ void WriteCrashReport(const CrashRecord& record) {
         }
     }
 
-    std::FILE* file = std::fopen(kReport, "a");
+    const std::unique_ptr<std::FILE, FileCloser> report(std::fopen(kReport, "a"));
+    std::FILE* file = report.get();
     if (!file) return;
     const platform::LocalTime now = platform::Now();
     std::fprintf(file, "==== %04d-%02d-%02d %02d:%02d:%02d ====\n", now.year, now.month, now.day, now.hour,
@@ -179,14 +185,16 @@ void WriteCrashReport(const CrashRecord& record) {
 
     std::fprintf(file, "modules on:");
     bool any = false;
-    for (const Entry& entry : Entries()) {
-        if (!entry.wasOn) continue;
-        std::fprintf(file, "%s %s", any ? "," : "", entry.title.c_str());
-        any = true;
-    }
+    Try([&] {
+        for (const Entry& entry : Entries()) {
+            if (!entry.wasOn) continue;
+            std::fprintf(file, "%s %s", any ? "," : "", entry.title.c_str());
+            any = true;
+        }
+    });
     std::fprintf(file, any ? "\n" : " none\n");
 
-    files::Flush(2000);
+    Try([] { files::Flush(2000); });
     std::vector<std::string> lines;
     Try([&] { lines = log::LastLines(kLogLines); });
     if (lines.empty()) {
@@ -196,7 +204,6 @@ void WriteCrashReport(const CrashRecord& record) {
         for (const std::string& line : lines) std::fprintf(file, "  %s\n", line.c_str());
     }
     std::fprintf(file, "\n");
-    std::fclose(file);
 }
 
 std::string ReadCrashMarker() {
@@ -301,6 +308,9 @@ long FilterPass(_EXCEPTION_POINTERS* pointers, void (*report)(_EXCEPTION_POINTER
 }
 
 void SetCrashCallback() {
+    // The report's module line walks the list: it is made now, not in a
+    // crash that may have no memory left.
+    Entries();
     std::lock_guard<std::mutex> hold(g_filterLock);
     g_cleared = false;
     if (LoaderHandlesCrashes())

@@ -129,11 +129,27 @@ HRESULT STDMETHODCALLTYPE CreateDeviceHook(IDirect3D9* direct3d, UINT adapter, D
     return result;
 }
 
+// Dear ImGui's Direct3D 9 back end, when it lets go of its device objects,
+// marks every texture to be destroyed, also one it holds nothing for (let go
+// of by an earlier call with no frame drawn since, or never made): the next
+// frame then deletes the font atlas's texture while the atlas still uses
+// it. Such a texture is put back to destroyed, which the next frame makes
+// again.
+void KeepTexturesToMakeAgain() {
+    for (ImTextureData* texture : ImGui::GetPlatformIO().Textures)
+        if (texture->Status == ImTextureStatus_WantDestroy && !texture->WantDestroyNextFrame &&
+            texture->TexID == ImTextureID_Invalid && texture->BackendUserData == nullptr)
+            texture->SetStatus(ImTextureStatus_Destroyed);
+}
+
 HRESULT STDMETHODCALLTYPE ResetHook(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS* parameters) {
     internal::SdkCodeScope inside;
     const bool ours = g_ready && device == g_device;
     try {
-        if (ours) ImGui_ImplDX9_InvalidateDeviceObjects();
+        if (ours) {
+            ImGui_ImplDX9_InvalidateDeviceObjects();
+            KeepTexturesToMakeAgain();
+        }
     } catch (...) {
     }
     const HRESULT result = g_gameReset ? g_gameReset(device, parameters) : D3DERR_INVALIDCALL;
@@ -264,7 +280,9 @@ void ShutdownPlatform() {
 }
 
 void ShutdownRenderer() {
-    if (ImGui::GetCurrentContext() && ImGui::GetIO().BackendRendererUserData) ImGui_ImplDX9_Shutdown();
+    if (!ImGui::GetCurrentContext() || !ImGui::GetIO().BackendRendererUserData) return;
+    ImGui_ImplDX9_Shutdown();
+    KeepTexturesToMakeAgain();
 }
 
 uintptr_t OwnProcedure() { return reinterpret_cast<uintptr_t>(&WindowProc); }

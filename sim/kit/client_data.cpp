@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "core/data/typed_tables.h"
+#include "core/platform/platform.h"
 #include "tools/record_writer.h"
+#include "tools/table_writer.h"
 
 namespace ashen::sim {
 
@@ -31,6 +34,8 @@ std::vector<TableFile> Tables() {
                  .Int("n_level", 5)
                  .Int("n_min_h", 30)
                  .Int("n_max_h", 40)
+                 .Int("n_dtype", 2)
+                 .Int("n_dtype_dot", 10)
                  .Int("n_ctype", 1)
                  .Reals("n_resistances", std::vector<double>(15, 0.1)),
          }},
@@ -51,6 +56,18 @@ bool WriteClientData(const std::string& folder) {
     bool written = true;
     for (const TableFile& table : Tables())
         written = tools::WriteRecordFile(folder + table.name, table.records, table.header) && written;
+    // Two recipes of the Object types above, and two feats.
+    const std::vector<data::Trade> trades = {{1, "Smithing"}, {2, "Alchemy"}};
+    const std::vector<data::Recipe> recipes = {{0, 0, 10, 1, 0, 0, {{1, 3}}}, {1, 3, 2, 2, 4, 0, {{1, 1}, {4, 2}}}};
+    const std::vector<data::Feat> feats = {{1, 0, 5, 0, "Steady Hand", "Steadier strokes at the anvil.", true, {}},
+                                           {2, 0, 3, 0, "Quick Draw", "Draws a weapon faster.", false, {{1, 2}}}};
+    written = platform::WriteWhole(folder + data::TableFile(data::kRecipesTable),
+                                   tools::RecipesFile(data::kRecipesMaskStart, trades, recipes), false) ==
+                  platform::kOk &&
+              written;
+    written = platform::WriteWhole(folder + data::TableFile(data::kFeatsTable), tools::FeatsFile(feats, {}), false) ==
+                  platform::kOk &&
+              written;
     return written;
 }
 

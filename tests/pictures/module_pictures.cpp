@@ -7,23 +7,37 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/data/tables.h"
+#include "core/game/objects.h"
+#include "core/host/creation.h"
 #include "core/host/registry.h"
 #include "core/host/tick.h"
-#include "core/game/objects.h"
-#include "core/platform/platform.h"
+#include "core/settings/config.h"
+#include "data/monster_tables.h"
+#include "learned/droprates.h"
 #include "learned/guildlog.h"
 #include "learned/players.h"
 #include "learned/vaults.h"
 #include "modules/guild_roster.h"
 #include "modules/guild_vaults.h"
+#include "places/player_map.h"
+#include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
 #include "tests/pictures/picture_session.h"
 #include "tests/support/headless_frame.h"
+#include "tests/support/learned_stores.h"
+#include "tests/support/list_lines.h"
+#include "tests/support/monster_tables.h"
+#include "tests/support/spawn_table.h"
 
 namespace {
+
+namespace internal = ashen::internal;
 
 struct ModulePicture {
     const char* file;
@@ -35,6 +49,96 @@ struct ModulePicture {
     // page or for the windows.
     size_t covered = 0;
 };
+
+class ModulePictures : public ashen::test::PictureSession {
+public:
+    // A click on line `line` of a page's list (ListLinePoint) as the user
+    // makes it: the pointer moved there, the button pressed and let go,
+    // through the game's window, with frames drawn before and in between.
+    void ClickLine(const char* list, int line, bool header) {
+        Frames(2);
+        ImVec2 point;
+        ASSERT_TRUE(ashen::test::ListLinePoint(list, line, header, point)) << list;
+        POINT at{static_cast<LONG>(point.x), static_cast<LONG>(point.y)};
+        HWND game = m_rig->Window();
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        ClientToScreen(game, &at);
+        SetCursorPos(at.x, at.y);
+        PostMessageA(game, WM_MOUSEMOVE, 0, where);
+        Frames(2);
+        PostMessageA(game, WM_LBUTTONDOWN, MK_LBUTTON, where);
+        Frames(2);
+        PostMessageA(game, WM_LBUTTONUP, 0, where);
+        Frames(2);
+        // The pointer rests on the sidebar's empty part, hovering nothing.
+        POINT rest{100, 500};
+        PostMessageA(game, WM_MOUSEMOVE, 0, MAKELPARAM(rest.x, rest.y));
+        ClientToScreen(game, &rest);
+        SetCursorPos(rest.x, rest.y);
+        Frames(2);
+    }
+    // The fake world as the modules see it before the pictures.
+    void PlayWorld() {
+        m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
+        Play(1000);
+        m_game.HideConnectionMenu();
+        std::filesystem::create_directories(m_folder.Path() + "Data/");
+        ashen::sim::WriteClientData(m_folder.Path() + "Data/");
+        ashen::data::SetFolder(m_folder.Path() + "Data/");
+        m_game.PlayCharacter({.name = "Wren", .server = "Dawnmere"});
+        m_game.SetDamageTypeNames({"Normal", "Blunt", "Pierce", "Cut", "Arrow", "Magic Missile", "Nature", "Soul",
+                                   "Mind", "Body", "Poison", "Disease"});
+        m_game.SetLevel(96, 0);
+        // The player's own kills of the pictured monster: two of its drops.
+        const std::span<const ashen::lore::DropRow> drops = ashen::lore::DropsOf(Pictured());
+        droprates::Monster kills;
+        kills.name = Pictured().name;
+        kills.kills = 14;
+        kills.corpses = 12;
+        kills.drops = {{"Gold", 12, 900}, {drops[0].name, 2, 2}, {drops[2].name, 9, 11}};
+        droprates::g_monsters.push_back(kills);
+        Play(1000);
+    }
+    void TearDown() override {
+        PictureSession::TearDown();
+        ashen::data::SetFolder("");
+        ashen::test::Rebuild(droprates::g_store);
+    }
+
+    // The bestiary shows the generated tables; the pictured monster, line 7
+    // of its table, spawns around the player.
+    const ashen::lore::BuiltInRow& Pictured() const { return m_monsters.m_bestiary[7]; }
+    ashen::test::MadeUpMonsterTables m_monsters;
+    ashen::test::ScopedMonsterTables m_monsterTables{m_monsters};
+    std::vector<ashen::places::SpawnPoint> m_spawnRows = {
+        {1, 104, 97, Pictured().name, "many", "Area 012", "Around Town 003"},
+        {1, 130, 120, Pictured().name, "some, split", "Area 013", ""},
+        {0, 2200, 1400, Pictured().name, "boss", "Area 200", "Around Town 040"},
+    };
+    ashen::test::ScopedSpawnPoints m_spawns{m_spawnRows};
+};
+
+// The session the pictures are taken in, for the pictures' `before`.
+ModulePictures* g_session = nullptr;
+
+// A monster picked, the page scrolled down to its details.
+void PickAMonster() {
+    g_session->ClickLine("mobs", 7, true);
+    ashen::overlay::OpenMenuScrolled("Bestiary", 372);
+}
+
+// The Object types table with the wolf picked.
+void PickTheWolf() { g_session->ClickLine("rows", 4, false); }
+
+// The recipes, the first one picked.
+void ShowTheRecipes() {
+    {
+        const auto hold = internal::LockHost();
+        ashen::Config("Game Data").SetInt("file", 9);
+        internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Game Data")));
+    }
+    g_session->ClickLine("content_rows", 0, false);
+}
 
 constexpr int64_t kNow = 1773489600;
 constexpr int64_t kDay = 86400;
@@ -126,11 +230,12 @@ void GuildActivity() {
 // player, one out of view to the east.
 void LitVault() {
     const std::string server = ashen::game::ServerName();
-    const auto vault = [&server](const char* key, int32_t x, int32_t y, const char* label) {
+    const int32_t map = ashen::nav::PlayerMap();
+    const auto vault = [&server, map](const char* key, int32_t x, int32_t y, const char* label) {
         vaults::Vault row;
         row.key = key;
         row.server = server;
-        row.map = 1;
+        row.map = map;
         row.x = x;
         row.y = y;
         row.type = guildvaults::kGuildVaultTypes[0];
@@ -145,34 +250,31 @@ void LitVault() {
         row.items.push_back(ore);
         vaults::g_store.m_rows.push_back(row);
     };
-    vault("lit-near", 97, 98, "");
-    vault("lit-far", 140, 104, "Ore room");
+    int32_t tile[2] = {100, 100};
+    ashen::nav::PlayerTile(tile);
+    vault("lit-near", tile[0] - 3, tile[1] - 2, "");
+    vault("lit-far", tile[0] + 40, tile[1] + 4, "Ore room");
     guildvaults::State* state = guildvaults::StateOf(ashen::internal::ModuleNamed("Guild Vaults"));
     if (state) state->LightUp({{"lit-near", "40 Iron Ore"}, {"lit-far", "40 Iron Ore"}}, ashen::sdk::MsSinceStart());
 }
 
 const std::vector<ModulePicture> kPictures = {
+    {"bestiary-details.png", "Bestiary", &PickAMonster},
+    {"game-data-record.png", "Game Data", &PickTheWolf},
+    {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
     {"guild-roster-members.png", "Guild Roster", &GuildWatchedForWeeks},
     {"guild-roster-activity.png", "Guild Roster", &GuildActivity},
     {"guild-vaults-lit.png", nullptr, &LitVault, 3000},
 };
 
-class ModulePictures : public ashen::test::PictureSession {
-protected:
-    // The fake world as the modules see it before the pictures.
-    void PlayWorld() {
-        m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
-        Play(1000);
-        m_game.HideConnectionMenu();
-    }
-};
-
 TEST_F(ModulePictures, OnePicturePerLine) {
+    g_session = this;
     Frames(2);
     PlayWorld();
     for (const ModulePicture& picture : kPictures)
         Take(picture.page, picture.file, picture.before,
              picture.covered ? picture.covered : picture.page ? 300000 : 30000);
+    g_session = nullptr;
 }
 
 }  // namespace

@@ -12,21 +12,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "core/overlay/menu.h"
 #include "core/overlay/overlay.h"
-#include "core/platform/platform.h"
-#include "loader/loader_block.h"
 #include "sim/game/rig.h"
 #include "sim/kit/clock.h"
-#include "tests/support/host_session.h"
-#include "tests/support/named_values.h"
+#include "tests/support/overlay_session.h"
 
 namespace ashen::test {
 
-class PictureSession : public HostSession {
+class PictureSession : public OverlaySession {
 protected:
     static LRESULT CALLBACK GameProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return DefWindowProcA(window, message, wParam, lParam);
@@ -35,33 +31,10 @@ protected:
     void SetUp() override {
         const char* folder = std::getenv("TARNWICK_PICTURES");
         m_out = folder && *folder ? std::string(folder) + "/" : std::string();
-        HostSession::SetUp();
+        OverlaySession::SetUp();
         // 2026-03-14 12:00 UTC, local time an hour ahead.
         sim::StartClock(m_clock, 1773489600, 3600);
-        m_block.size = sizeof m_block;
-        m_block.version = 1;
-        UseNamedValues(m_block);
-        m_game.UseImportsOf(platform::MainImage());
-        ASSERT_EQ(Start(&m_block), 1);
-        m_rig = std::make_unique<sim::GameRig>(&GameProcedure);
-        ASSERT_NE(m_rig->Window(), nullptr);
-        platform::SetFakeOwnWindow(reinterpret_cast<uintptr_t>(m_rig->Window()));
-        platform::SetFakeForegroundWindow(reinterpret_cast<uintptr_t>(m_rig->Window()));
-        ASSERT_EQ(m_rig->MakeDevice(), D3D_OK);
-    }
-    void TearDown() override {
-        HostSession::TearDown();
-        m_rig.reset();
-    }
-
-    // Frames of the game drawn and presented; what the last one showed.
-    sim::Picture Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            m_rig->Pump();
-            Frame();
-            EXPECT_EQ(m_rig->Frame(), D3D_OK);
-        }
-        return m_rig->ReadBack();
+        StartGame(&GameProcedure);
     }
 
     // The game's frames without drawing: `ms` of them, `step` ms each, on
@@ -101,8 +74,6 @@ protected:
     }
 
     std::string m_out;
-    loader::LoaderBlock m_block;
-    std::unique_ptr<sim::GameRig> m_rig;
 };
 
 }  // namespace ashen::test

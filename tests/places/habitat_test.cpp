@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/stand_in/lore.h"
 #include "places/habitat.h"
 #include "tests/places/places_fixture.h"
 #include "tests/support/place_tables.h"
@@ -103,26 +102,24 @@ class Habitat : public test::FakeClient {
 protected:
     void SetUp() override {
         FakeClient::SetUp();
-        lore::detail::ForgetCreatures();
-        std::vector<test::CreatureRecord> records = {{"Rock", "", 6}, {"Wolf", "wolf"}, {"Bat", ""}};
+        m_records = {{"Rock", "", 6}, {"Wolf", "wolf"}, {"Bat", ""}};
         EncounterMapEntry overworld{0, 250, 250, {}};
         overworld.cells.push_back({10 * 250 + 10, {1}});
         overworld.cells.push_back({61 * 250 + 63, {2}});   // tiles 1008..1023 x 976..991
         overworld.cells.push_back({62 * 250 + 68, {2}});   // tiles 1088..1103 x 992..1007
         std::vector<int32_t> many;
         for (int32_t id = 3; id <= 12; ++id) {
-            records.push_back({"Creature " + std::to_string(id), ""});
+            m_records.push_back({"Creature " + std::to_string(id), ""});
             many.push_back(id);
         }
         overworld.cells.push_back({187 * 250 + 187, many});  // tiles 2992..3007
-        m_data.Write(records, {overworld, {1, 10, 10, {{0, {2}}}}});
-    }
-    void TearDown() override {
-        lore::detail::ForgetCreatures();
-        FakeClient::TearDown();
+        m_maps = {overworld, {1, 10, 10, {{0, {2}}}}};
+        m_data.Write(m_records, m_maps);
     }
 
     test::ClientData m_data;
+    std::vector<test::CreatureRecord> m_records;
+    std::vector<EncounterMapEntry> m_maps;
 };
 
 TEST_F(Habitat, LandmarksNearFollowTheFilterTheLimitAndTableOrder) {
@@ -279,26 +276,24 @@ TEST_F(Habitat, TheTooltipOfALandmark) {
     row.quests = quests;
     row.questCount = 1;
     table.Rows();
+    // Creature 4 has no name: no creature record, nothing known of it.
     for (int32_t id = 3; id <= 12; ++id) {
-        lore::Creature c;
-        c.typeId = id;
+        test::CreatureRecord& c = m_records[static_cast<size_t>(id)];
         c.name = id == 4 ? "" : "Beast " + std::to_string(id);
-        c.summary = "level " + std::to_string(id);
-        c.resistKnown = id == 3 || id == 5;
-        if (id == 3) {
-            c.resist[0] = 50;  // kind 0 is not shown
-            c.resist[1] = 25;
-            c.resist[10] = -10;
-        }
-        lore::detail::SetCreature(c);
+        c.level = id;
+        if (id == 3 || id == 5) c.resistances.assign(15, 0.0);
     }
+    m_records[3].resistances[0] = 0.5;  // kind 0 is not shown
+    m_records[3].resistances[1] = 0.25;
+    m_records[3].resistances[10] = -0.1;
+    m_data.Write(m_records, m_maps);
     test::Gui gui;
     const std::string text = gui.Frame([&row] { DrawMarkerTooltip(row); });
     for (const char* shown : {"Camp of Ten", "Community map / overworld", "Below the hill.", "Currency: gold",
                               "Pub: Ale and bread.", "Forge", "Quest: Errand", "https://example.invalid/errand",
                               "Guide", "https://example.invalid/guide",
                               "Creature habitat within 32 tiles (client data)", "Beast 3: level 3",
-                              "25% Blunt, -10% Poison", "Unknown creature: level 4", "Beast 10: level 10",
+                              "25% Blunt, -10% Poison", "Unknown creature:", "Beast 10: level 10",
                               "... and 2 more"}) {
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
     }

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/stand_in/lore.h"
 #include "learned/pricebook.h"
 #include "learned/townsfolk.h"
 #include "places/list_helpers.h"
 #include "tests/places/places_fixture.h"
 #include "tests/support/learned_stores.h"
+#include "tests/support/monster_tables.h"
 #include "tests/support/place_tables.h"
 
 namespace ashen::places {
@@ -167,7 +167,8 @@ TEST_F(MerchantPlaceTest, AMerchantWithoutAShopIsKnownByName) {
 }
 
 TEST(CorpseNameMatches, TheCreaturesNameOrNoOneElses) {
-    const lore::BuiltInRow bestiary[] = {{"Wolf"}, {""}, {"Orc"}, {"Bear"}};
+    using ashen::test::BestiaryRow;
+    const lore::BuiltInRow bestiary[] = {BestiaryRow("Wolf"), BestiaryRow(""), BestiaryRow("Orc"), BestiaryRow("Bear")};
     const ashen::test::ScopedRows<lore::BuiltInRow> scope(lore::g_bestiary, bestiary);
     struct Case {
         const char* corpse;

@@ -40,7 +40,9 @@ inline CommunityMarker BlankMarker() {
 struct CreatureRecord {
     std::string name;
     std::string desc;
-    int32_t fam = 2;  // 2: a creature
+    int32_t fam = 2;                  // 2: a creature
+    int32_t level = -1;               // "n_level", left out when below 0
+    std::vector<double> resistances = {};  // "n_resistances" (15 fractions), left out when empty
 };
 
 // A client data folder of the test's own: a new folder raises the client-data
@@ -60,6 +62,8 @@ public:
             tools::Record row;
             if (!r.name.empty()) row.Text("name", r.name);
             if (!r.desc.empty()) row.Text("desc", r.desc);
+            if (r.level >= 0) row.Int("n_level", r.level);
+            if (!r.resistances.empty()) row.Reals("n_resistances", r.resistances);
             rows.push_back(row.Int("fam", r.fam));
         }
         ASSERT_TRUE(tools::WriteRecordFile(m_folder / data::RecordTableFile(data::kObjectTypes), rows, 4));

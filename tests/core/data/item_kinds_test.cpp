@@ -146,7 +146,7 @@ TEST(NameMatches, TermModes) {
 }
 
 TEST(CraftsUsing, CraftsOfTheRecipesWithThatIngredient) {
-    const BuiltinRecipe recipes[] = {
+    const lore::RecipeRow recipes[] = {
         {"Iron Forging", "Sword", 10, 0, 0, 2},
         {"Jewelry Making", "Ring", 5, 0, 2, 1},
         {"iron forging", "Dagger", 3, 0, 3, 1},
@@ -154,7 +154,7 @@ TEST(CraftsUsing, CraftsOfTheRecipesWithThatIngredient) {
         {"Leatherworking", "Belt", 2, 0, 4, 2},
         {"Broken", "Nothing", 0, 0, 100, 5},
     };
-    const BuiltinIngredient ingredients[] = {
+    const lore::IngredientRow ingredients[] = {
         {"Iron Ingot", 3}, {"Leather Strip", 1}, {"iron ingot", 1}, {"IRON INGOT", 2}, {"Leather Strip", 2}, {"Buckle", 1},
     };
     const std::vector<std::pair<const char*, const char*>> cases = {
@@ -172,8 +172,10 @@ TEST(CraftsUsing, CraftsOfTheRecipesWithThatIngredient) {
 }
 
 TEST(CraftsUsing, TheBuiltInRecipesPointInsideTheirIngredients) {
-    for (const BuiltinRecipe& recipe : g_builtinRecipes) {
-        EXPECT_LE(static_cast<uint64_t>(recipe.firstIngredient) + recipe.ingredients, g_builtinIngredients.size())
+    for (const lore::RecipeRow& recipe : lore::g_recipes) {
+        EXPECT_GE(recipe.firstIngredient, 0) << recipe.product;
+        EXPECT_LE(int64_t{recipe.firstIngredient} + recipe.ingredientCount,
+                  static_cast<int64_t>(lore::g_ingredients.size()))
             << recipe.product;
     }
 }

@@ -330,6 +330,32 @@ TEST_F(Crash, AFilterThatRunsOutOfMemoryStillReportsAndPassesOn) {
     }
 }
 
+// A crash right after the start set the crash handling, before any module
+// was made, with no memory left: in a process of its own, so that nothing
+// made the list of modules before. The report reaches the disk whole.
+TEST_F(Crash, ChildOutOfMemoryBeforeTheModules) {
+    if (!ashen::test::RunAsChild("Crash.ChildOutOfMemoryBeforeTheModules"))
+        GTEST_SKIP() << "run by AReportWithoutModulesOrMemoryIsWrittenWhole";
+    internal::SetCrashCallback();
+    {
+        ashen::test::FailingAllocations failing(0);
+        internal::detail::RunCrashFilter(Violation(0, 0));
+    }
+    internal::ClearCrashCallback();
+    // Read before the process ends: an exit would write what a report left
+    // open still held.
+    const std::vector<std::string> lines = Lines(Read("Tarnwick.crash.txt"));
+    ASSERT_GE(lines.size(), 9u) << Read("Tarnwick.crash.txt");
+    EXPECT_TRUE(StartsWith(lines[2], "the game crashed (C0000005 at ")) << lines[2];
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "modules on: none"), lines.end());
+    EXPECT_EQ(lines.back(), "");
+}
+
+TEST_F(Crash, AReportWithoutModulesOrMemoryIsWrittenWhole) {
+    if (ashen::test::RunAsChild("Crash.ChildOutOfMemoryBeforeTheModules")) GTEST_SKIP();
+    EXPECT_EQ(ashen::test::RunThisProgram("Crash.ChildOutOfMemoryBeforeTheModules"), 0);
+}
+
 // The freeze watch puts the filter in front again on its own thread while a
 // crash on another reads the filter that was there before.
 TEST_F(Crash, ThePreviousFilterIsSharedSafelyBetweenThreads) {

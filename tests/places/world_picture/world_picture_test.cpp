@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -186,6 +189,146 @@ TEST_F(WorldPicture, APictureThatCannotBeHadIsLoggedOnceAndNeverTriedAgain) {
         EXPECT_FALSE(DecodeWorldPicture());
         EXPECT_EQ(LinesWith(c.line), 1);
         EXPECT_EQ(LinesWith("Map picture:"), 1);
+    }
+}
+
+// ---- JPEG segments
+
+using Bytes = std::vector<unsigned char>;
+
+// The segments of a JPEG before its first scan (marker and body each), and
+// the rest from the scan's marker on.
+struct Parts {
+    std::vector<std::pair<unsigned char, Bytes>> segments;
+    Bytes rest;
+};
+
+Parts Split(const Bytes& jpeg) {
+    Parts parts;
+    size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at + 1] != 0xDA) {
+        const size_t length = size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+        parts.segments.emplace_back(jpeg[at + 1], Bytes(jpeg.begin() + at + 4, jpeg.begin() + at + 2 + length));
+        at += 2 + length;
+    }
+    parts.rest.assign(jpeg.begin() + at, jpeg.end());
+    return parts;
+}
+
+Bytes Segment(unsigned char marker, const Bytes& body) {
+    Bytes out = {0xFF, marker, static_cast<unsigned char>((body.size() + 2) >> 8),
+                 static_cast<unsigned char>(body.size() + 2)};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes Concat(std::initializer_list<Bytes> pieces) {
+    Bytes out;
+    for (const Bytes& piece : pieces) out.insert(out.end(), piece.begin(), piece.end());
+    return out;
+}
+
+// The parts joined again with each segment as `change` writes it (nothing:
+// left out), and the rest through `changeRest`.
+Bytes Join(const Parts& parts, const std::function<Bytes(unsigned char, const Bytes&)>& change,
+           const std::function<void(Bytes&)>& changeRest = nullptr) {
+    Bytes out = {0xFF, 0xD8};
+    for (const auto& [marker, body] : parts.segments) {
+        const Bytes segment = change(marker, body);
+        out.insert(out.end(), segment.begin(), segment.end());
+    }
+    Bytes rest = parts.rest;
+    if (changeRest) changeRest(rest);
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+// Every segment but those of `marker`.
+Bytes Without(const Parts& parts, unsigned char marker) {
+    return Join(parts, [marker](unsigned char m, const Bytes& b) { return m == marker ? Bytes{} : Segment(m, b); });
+}
+
+// A Huffman table segment's body: DC table 0 with `codes` codes of 16 bits
+// (the longest, so that any number up to 256 makes a sound code), or of a
+// class and number given.
+Bytes HuffmanTable(size_t codes, unsigned char classAndNumber = 0x00, size_t values = SIZE_MAX) {
+    Bytes body = {classAndNumber};
+    body.insert(body.end(), 16, 0);
+    for (size_t left = codes, i = 16; left > 0 && i > 0; --i) {
+        body[i] = static_cast<unsigned char>(std::min<size_t>(left, 255));
+        left -= body[i];
+    }
+    body.insert(body.end(), values == SIZE_MAX ? codes : values, 0x01);
+    return body;
+}
+
+TEST(JpegSegments, OnlyWellFormedSegmentsReachTheDecoder) {
+    const Bytes good = SquaresJpeg(64);
+    const Parts parts = Split(good);
+    ASSERT_GE(parts.segments.size(), 4u);
+    const Bytes soi = {0xFF, 0xD8}, eoi = {0xFF, 0xD9};
+    struct Case {
+        const char* name;
+        Bytes jpeg;
+        const char* failure;  // null: the segments are sound
+    };
+    const std::vector<Case> cases = {
+        {"a JPEG as an encoder writes it", good, nullptr},
+        {"fill bytes before a marker", Concat({soi, Bytes{0xFF, 0xFF}, Bytes(good.begin() + 2, good.end())}), nullptr},
+        {"256 codes in a Huffman table", Concat({soi, Segment(0xC4, HuffmanTable(256)), eoi}), nullptr},
+        // The decoder's table builder writes past its list of code lengths
+        // as it reads such counts, before it looks for the frame.
+        {"257 codes in a Huffman table", Concat({soi, Segment(0xC4, HuffmanTable(257)), eoi}), "bad code lengths"},
+        {"a Huffman table cut off before the frame",
+         {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         "cut off"},
+        {"a Huffman table's values past its segment", Concat({soi, Segment(0xC4, HuffmanTable(16, 0x00, 15)), eoi}),
+         "bad DHT len"},
+        {"a Huffman table of a third class", Concat({soi, Segment(0xC4, HuffmanTable(16, 0x20)), eoi}),
+         "bad DHT header"},
+        {"a Huffman table numbered 4", Concat({soi, Segment(0xC4, HuffmanTable(16, 0x04)), eoi}), "bad DHT header"},
+        {"a quantisation table numbered 4", Concat({soi, Segment(0xDB, Concat({Bytes{0x04}, Bytes(64, 1)})), eoi}),
+         "bad DQT table"},
+        {"a 16-bit quantisation table of 64 bytes",
+         Concat({soi, Segment(0xDB, Concat({Bytes{0x10}, Bytes(64, 1)})), eoi}), "bad DQT len"},
+        {"a segment past the end", Concat({soi, Bytes{0xFF, 0xFE, 0x10, 0x00, 'a'}}), "cut off"},
+        {"no start of image", Bytes(good.begin() + 2, good.end()), "no SOI"},
+        {"bytes between segments", Concat({soi, Bytes{0x00}, eoi}), "expected marker"},
+        {"no end of image", Bytes(good.begin(), good.end() - 2), "expected marker"},
+        {"an unknown marker", Concat({soi, Segment(0xC3, Bytes(9, 1)), eoi}), "unknown marker"},
+        {"an arithmetic-coded frame",
+         Join(parts, [](unsigned char m, const Bytes& b) { return Segment(m == 0xC0 ? 0xC9 : m, b); }),
+         "unknown marker"},
+        {"a second frame",
+         Join(parts, [](unsigned char m, const Bytes& b) {
+             return m == 0xC0 ? Concat({Segment(m, b), Segment(m, b)}) : Segment(m, b);
+         }),
+         "second SOF"},
+        {"a scan before the frame", Without(parts, 0xC0), "SOS before SOF"},
+        // The decoder would decode with tables it never filled.
+        {"a scan without the Huffman tables it names", Without(parts, 0xC4), "no huffman table"},
+        {"a scan without its quantisation tables", Without(parts, 0xDB), "no quantisation table"},
+        {"a scan of a component the frame lacks",
+         Join(
+             parts, [](unsigned char m, const Bytes& b) { return Segment(m, b); }, [](Bytes& rest) { rest[5] = 0x7F; }),
+         "bad SOS component"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string failure;
+        EXPECT_EQ(detail::CheckJpegSegments(c.jpeg, failure), c.failure == nullptr) << failure;
+        if (c.failure) {
+            EXPECT_EQ(failure, c.failure);
+        }
+        // None decodes (the sound ones are not 4096 pixels wide), and the
+        // sanitizers see nothing on the way.
+        std::vector<uint16_t> store;
+        std::string decodeFailure;
+        EXPECT_FALSE(detail::DecodePicture(c.jpeg, store, decodeFailure));
+        if (c.failure) {
+            EXPECT_EQ(decodeFailure, c.failure);
+        }
+        EXPECT_TRUE(store.empty());
     }
 }
 
