@@ -238,9 +238,11 @@ void BM_GuildRosterMerge(benchmark::State& state) {
 }
 BENCHMARK(BM_GuildRosterMerge)->Unit(benchmark::kMillisecond);
 
-// A search of the page over 400 guild vaults of 24 things each: three terms,
-// every match with its holders (goal: under 0.2 ms).
-void BM_GuildVaultSearch(benchmark::State& state) {
+// A search of the page over 400 guild vaults of 24 things each, every match
+// with its holders (goal: under 0.2 ms): one thing by its whole name, one
+// word found in an eighth of the things, and three terms that match three
+// things in four.
+void GuildVaultSearch(benchmark::State& state, const std::string& query) {
     const std::vector<vaults::Vault> kept = vaults::g_store.m_rows;
     vaults::g_store.m_rows.clear();
     for (int32_t v = 0; v < 400; ++v) {
@@ -263,13 +265,18 @@ void BM_GuildVaultSearch(benchmark::State& state) {
     }
     size_t found = 0;
     for (auto _ : state) {
-        const std::vector<guildvaults::FoundThing> things = guildvaults::FindThings("ore, =gold bar 101, \"gem", false);
+        const std::vector<guildvaults::FoundThing> things = guildvaults::FindThings(query, false);
         found = things.size();
         benchmark::DoNotOptimize(things.data());
     }
     state.counters["things found"] = static_cast<double>(found);
     vaults::g_store.m_rows = kept;
 }
-BENCHMARK(BM_GuildVaultSearch)->Unit(benchmark::kMillisecond);
+void BM_GuildVaultSearchOneThing(benchmark::State& state) { GuildVaultSearch(state, "=gold bar 101"); }
+BENCHMARK(BM_GuildVaultSearchOneThing)->Unit(benchmark::kMillisecond);
+void BM_GuildVaultSearchAWord(benchmark::State& state) { GuildVaultSearch(state, "ore 1"); }
+BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond);
+void BM_GuildVaultSearchMost(benchmark::State& state) { GuildVaultSearch(state, "ore, =gold bar 101, \"gem"); }
+BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond);
 
 }  // namespace

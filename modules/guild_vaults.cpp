@@ -39,8 +39,10 @@ constexpr float kPointerInset = 28.0f;
 constexpr float kLabelBack = 30.0f;
 constexpr float kLabelMargin = 6.0f;
 
-void SortByCount(std::vector<Holder>& holders) {
-    std::sort(holders.begin(), holders.end(), [](const Holder& a, const Holder& b) { return a.count > b.count; });
+// The most first.
+template <class H>
+void SortByCount(std::vector<H>& holders) {
+    std::sort(holders.begin(), holders.end(), [](const H& a, const H& b) { return a.count > b.count; });
 }
 
 }  // namespace
@@ -75,7 +77,7 @@ std::vector<Holder> FindHolders(int32_t type, const std::string& name, bool with
             if (thing.container) continue;
             if (type != 0 ? thing.type == type : text::SameLower(thing.name, name)) total += thing.count;
         }
-        if (total > 0) holders.push_back({&row, row.key, VaultTitle(row), total, {}});
+        if (total > 0) holders.push_back({row.key, VaultTitle(row), total});
     }
     SortByCount(holders);
     return holders;
@@ -117,7 +119,7 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
             if (!thing.holders.empty() && thing.holders.back().vault == &row)
                 thing.holders.back().count += item.count;
             else
-                thing.holders.push_back({&row, row.key, VaultTitle(row), item.count, item.inside});
+                thing.holders.push_back({&row, item.count, item.inside});
         }
     }
     for (FoundThing& thing : things) SortByCount(thing.holders);
@@ -538,15 +540,15 @@ void GuildVaults::DrawThings(float height) {
         ImGui::TableNextColumn();
         ImGui::Text("%lld", static_cast<long long>(thing.total));
         ImGui::TableNextColumn();
-        for (const Holder& holder : thing.holders) {
+        for (const guildvaults::FoundIn& holder : thing.holders) {
             ImGui::PushID(running++);
-            std::string where = std::to_string(holder.count) + " in " + holder.title;
+            const Vault& row = *holder.vault;
+            std::string where = std::to_string(holder.count) + " in " + guildvaults::VaultTitle(row);
             if (!holder.inside.empty()) where += " / " + holder.inside;
-            const bool lit = !m_lit.empty() && m_lit.front().key == holder.key;
+            const bool lit = !m_lit.empty() && m_lit.front().key == row.key;
             if (ImGui::Selectable(where.c_str(), lit))
-                LightUp({{holder.key, std::to_string(holder.count) + " " + thing.name}}, now);
+                LightUp({{row.key, std::to_string(holder.count) + " " + thing.name}}, now);
             if (ImGui::IsItemHovered()) {
-                const Vault& row = *holder.vault;
                 const std::string map = row.map != playerMap ? ", on " + worldgraph::MapNameOf(row.map) : "";
                 ImGui::SetTooltip("Seen %s by %s%s.", ashen::learned::views::TimeAgo(row.seen, unixNow).c_str(),
                                   row.seen_by.c_str(), map.c_str());

@@ -37,13 +37,19 @@ struct LitVault {
     std::string label;
 };
 
-// A vault that holds a thing, and how many of it.
+// A vault that holds a thing, and how many of it, as the tooltip line keeps
+// it from frame to frame: the vault's key and title in the row's place.
 struct Holder {
-    const vaults::Vault* vault = nullptr;  // good until the store next changes
     std::string key;
-    std::string title;   // the vault's title when it was found
+    std::string title;
     int64_t count = 0;
-    std::string inside;  // the container of the first piece found; empty from FindHolders
+};
+
+// A vault that holds a thing found by a search, for the frame that searched.
+struct FoundIn {
+    const vaults::Vault* vault = nullptr;  // good until the store next changes
+    int64_t count = 0;
+    std::string inside;  // the container of the first piece found
 };
 
 // One thing found by a search, told apart by type number and name.
@@ -52,7 +58,7 @@ struct FoundThing {
     std::string name;
     std::string kind;  // of the last piece added
     int64_t total = 0;
-    std::vector<Holder> holders;
+    std::vector<FoundIn> holders;
 };
 
 // Whether a row of that vault type is searched.

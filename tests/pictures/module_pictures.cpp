@@ -182,10 +182,17 @@ void GuildWatchedForWeeks() {
         row.mine = std::string(k.name) == "Wren";
         row.note = k.note;
         guildlog::g_memberStore.m_rows.push_back(row);
-        if (k.level > 0)
-            players::g_store.m_rows.push_back(
-                {.name = k.name, .level = k.level, .map = 1, .x = 100, .y = 100, .first = kNow - 20 * kDay,
-                 .seen = kNow - (k.lastOnline ? k.lastOnline : 2 * 3600), .times = 3});
+        if (k.level > 0) {
+            players::Player met;
+            met.name = k.name;
+            met.level = k.level;
+            met.map = 1;
+            met.x = met.y = 100;
+            met.first = kNow - 20 * kDay;
+            met.seen = kNow - (k.lastOnline ? k.lastOnline : 2 * 3600);
+            met.times = 3;
+            players::g_store.m_rows.push_back(met);
+        }
     }
     ashen::sim::FakeGame::Current()->SetGuild(guild);
 

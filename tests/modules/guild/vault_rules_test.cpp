@@ -31,9 +31,10 @@ std::vector<std::string> ThingNames(const std::vector<FoundThing>& things) {
     return names;
 }
 
-std::vector<int64_t> Counts(const std::vector<Holder>& holders) {
+template <class H>
+std::vector<int64_t> Counts(const std::vector<H>& holders) {
     std::vector<int64_t> counts;
-    for (const Holder& holder : holders) counts.push_back(holder.count);
+    for (const H& holder : holders) counts.push_back(holder.count);
     return counts;
 }
 
@@ -119,7 +120,7 @@ TEST_F(VaultRules, ThingsTheirTotalsAndHolders) {
     EXPECT_EQ(ore->total, 55);
     EXPECT_EQ(Counts(ore->holders), (std::vector<int64_t>{40, 12, 3}));
     EXPECT_EQ(ore->holders[0].inside, "Large Bag");
-    EXPECT_EQ(ore->holders[0].title, "Guild Vault (10, 10)");
+    EXPECT_EQ(guildvaults::VaultTitle(*ore->holders[0].vault), "Guild Vault (10, 10)");
     EXPECT_EQ(guildvaults::FindThings("banana", false)[0].kind, "Food");
     // Private vaults only when asked.
     EXPECT_EQ(Counts(guildvaults::FindHolders(1, "", true)), (std::vector<int64_t>{100, 40, 12, 8})) << "by type alone";
@@ -136,7 +137,7 @@ TEST_F(VaultRules, HoldersOfOneThing) {
     const std::vector<Holder> holders = guildvaults::FindHolders(1, "anything", false);
     EXPECT_EQ(Counts(holders), (std::vector<int64_t>{40, 12, 5}));
     EXPECT_EQ(holders[0].key, "forty");
-    EXPECT_TRUE(holders[0].inside.empty());
+    EXPECT_EQ(holders[0].title, "Guild Vault (2, 1)");
     EXPECT_EQ(Counts(guildvaults::FindHolders(1, "", true)), (std::vector<int64_t>{500, 40, 12, 5}));
     // Type 0: by the whole name, ignoring case.
     const std::vector<Holder> byName = guildvaults::FindHolders(0, "iron ore", false);
