@@ -157,9 +157,8 @@ void GuildRoster::DrawHeader() {
     } else {
         ImGui::Text("Experience %s", ashen::text::GroupedDigits(experience).c_str());
     }
-    ImGui::TextDisabled("%s", guildlog::HourlyText(ashen::sdk::MsSinceStart(), m_sessionStartAt,
-                                                   m_sessionStartExperience, experience, toNext)
-                                  .c_str());
+    WrappedDisabled(guildlog::HourlyText(ashen::sdk::MsSinceStart(), m_sessionStartAt, m_sessionStartExperience,
+                                         experience, toNext));
     const std::string motd = game::GuildMotd();
     if (!motd.empty()) Wrapped("Message of the day: " + motd);
     if (!m_sinceLastHere.empty()) {
@@ -389,7 +388,9 @@ void GuildRoster::DrawActivity() {
     }
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_ScrollY;
     if (ImGui::BeginTable("activity", 2, flags, ImVec2(0, 360))) {
-        ImGui::TableSetupColumn("When", ImGuiTableColumnFlags_WidthFixed, 190.0f);
+        // Wide enough for its longest text in the font in use.
+        const float when = ImGui::CalcTextSize("0000-00-00 00:00  (00 min ago)").x + 8.0f;
+        ImGui::TableSetupColumn("When", ImGuiTableColumnFlags_WidthFixed, std::max(190.0f, when));
         ImGui::TableSetupColumn("What", ImGuiTableColumnFlags_WidthStretch);
         ImGui::TableHeadersRow();
         const int64_t now = ashen::platform::UnixSeconds();
@@ -403,7 +404,7 @@ void GuildRoster::DrawActivity() {
             Wrapped(guildlog::EventText(event));
             if (event.missed) {
                 ImGui::SameLine();
-                ImGui::TextDisabled("(while you were away: noticed then)");
+                WrappedDisabled("(while you were away: noticed then)");
             }
             if (event.kind == guildlog::kMessageChanged) {
                 if (!event.was.empty()) WrappedDisabled("was: " + event.was);

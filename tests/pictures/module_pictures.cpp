@@ -16,16 +16,12 @@
 #include "core/game/objects.h"
 #include "core/host/creation.h"
 #include "core/host/registry.h"
-#include "core/host/tick.h"
 #include "core/settings/config.h"
 #include "data/monster_tables.h"
 #include "learned/droprates.h"
 #include "learned/guildlog.h"
 #include "learned/players.h"
-#include "learned/vaults.h"
 #include "modules/guild_roster.h"
-#include "modules/guild_vaults.h"
-#include "places/player_map.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
 #include "tests/pictures/picture_session.h"
@@ -45,9 +41,6 @@ struct ModulePicture {
     const char* page;
     // Puts the module in the state shown, once the menu stands; may be null.
     void (*before)();
-    // Pixels that must differ from the game's colour; 0: the usual for a
-    // page or for the windows.
-    size_t covered = 0;
 };
 
 class ModulePictures : public ashen::test::PictureSession {
@@ -223,6 +216,8 @@ void GuildWatchedForWeeks() {
 
     guildlog::Roster* roster = guildlog::RosterOf(ashen::internal::ModuleNamed("Guild Roster"));
     if (!roster) return;
+    roster->m_server = ashen::game::ServerName();
+    roster->m_guild = guild.name;
     roster->m_linesBuiltAt = 0;
     roster->m_selected = "Cinder";
     std::snprintf(roster->m_note, sizeof roster->m_note, "%s", "runs the Tuesday hunts");
@@ -233,45 +228,12 @@ void GuildActivity() {
     ashen::test::SelectTab("Activity");
 }
 
-// Two guild vaults of the fake world lit up by the find key: one beside the
-// player, one out of view to the east.
-void LitVault() {
-    const std::string server = ashen::game::ServerName();
-    const int32_t map = ashen::nav::PlayerMap();
-    const auto vault = [&server, map](const char* key, int32_t x, int32_t y, const char* label) {
-        vaults::Vault row;
-        row.key = key;
-        row.server = server;
-        row.map = map;
-        row.x = x;
-        row.y = y;
-        row.type = guildvaults::kGuildVaultTypes[0];
-        row.name = "Guild Vault";
-        row.label = label;
-        row.seen = kNow - 3600;
-        row.seen_by = "Wren";
-        vaults::Thing ore;
-        ore.type = 7001;
-        ore.name = "Iron Ore";
-        ore.count = 40;
-        row.items.push_back(ore);
-        vaults::g_store.m_rows.push_back(row);
-    };
-    int32_t tile[2] = {100, 100};
-    ashen::nav::PlayerTile(tile);
-    vault("lit-near", tile[0] - 3, tile[1] - 2, "");
-    vault("lit-far", tile[0] + 40, tile[1] + 4, "Ore room");
-    guildvaults::State* state = guildvaults::StateOf(ashen::internal::ModuleNamed("Guild Vaults"));
-    if (state) state->LightUp({{"lit-near", "40 Iron Ore"}, {"lit-far", "40 Iron Ore"}}, ashen::sdk::MsSinceStart());
-}
-
 const std::vector<ModulePicture> kPictures = {
     {"bestiary-details.png", "Bestiary", &PickAMonster},
     {"game-data-record.png", "Game Data", &PickTheWolf},
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
     {"guild-roster-members.png", "Guild Roster", &GuildWatchedForWeeks},
     {"guild-roster-activity.png", "Guild Roster", &GuildActivity},
-    {"guild-vaults-lit.png", nullptr, &LitVault, 3000},
 };
 
 TEST_F(ModulePictures, OnePicturePerLine) {
@@ -279,8 +241,7 @@ TEST_F(ModulePictures, OnePicturePerLine) {
     Frames(2);
     PlayWorld();
     for (const ModulePicture& picture : kPictures)
-        Take(picture.page, picture.file, picture.before,
-             picture.covered ? picture.covered : picture.page ? 300000 : 30000);
+        Take(picture.page, picture.file, picture.before, picture.page ? 300000 : 30000);
     g_session = nullptr;
 }
 

@@ -148,6 +148,7 @@ TEST_F(Vaults, TheTooltipLineAfterTheMouseRested) {
     EXPECT_FALSE(Has(DrawWindows(), "Guild vaults:"));
     Play(100);
     frame = DrawWindows();
+    std::erase(frame, '\r');  // Windows' log ends its lines with CR LF
     EXPECT_TRUE(Has(frame, "Guild vaults: 57 in 3 vaults")) << frame;
     EXPECT_TRUE(Has(frame, "40 in Guild Vault (102, 100)\n12 in Ore room\n5 in Guild Vault (101, 100)")) << frame;
     EXPECT_TRUE(Has(frame, ": light up where")) << frame;
@@ -176,7 +177,9 @@ TEST_F(Vaults, TheTooltipLineAfterTheMouseRested) {
     DrawWindows();
     EXPECT_FALSE(Has(DrawWindows(), "Guild vaults:"));
     Play(400);
-    EXPECT_TRUE(Has(DrawWindows(), "in 1 vault\n")) << ashen::test::FrameText();
+    frame = DrawWindows();
+    std::erase(frame, '\r');
+    EXPECT_TRUE(Has(frame, "in 1 vault\n")) << frame;
 }
 
 TEST_F(Vaults, NoTooltipLineOverABagOrWhenSwitchedOff) {
