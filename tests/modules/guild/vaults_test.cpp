@@ -64,6 +64,14 @@ protected:
         for (const guildvaults::LitVault& lit : State().m_lit) labels.push_back(lit.key + ": " + lit.label);
         return labels;
     }
+    // Elements drawn into the world's background list by one frame.
+    int BackgroundElements() {
+        DrawWindows();
+        int drawn = 0;
+        for (const ImDrawCmd& command : ImGui::GetBackgroundDrawList()->CmdBuffer)
+            drawn += static_cast<int>(command.ElemCount);
+        return drawn;
+    }
     guildvaults::Rect View() {
         float x = 0, y = 0, w = 0, h = 0;
         EXPECT_TRUE(ashen::game::WorldViewRect(x, y, w, h));
@@ -202,6 +210,9 @@ TEST_F(Vaults, ThreeLitVaultsDrawnInTheWorld) {
     m_game.AddObject({.id = 8001, .type = kGuildVault, .x = 101, .y = 100, .map = 1, .flags = ashen::game::kFlagListed});
     m_game.AddObject({.id = 8002, .type = 1, .x = 102, .y = 100, .map = 1, .flags = ashen::game::kFlagListed});
     m_game.AddSprite(8001, 1, 380, 280, 420, 330);
+    // What other modules draw in the world's background before any vault is lit.
+    Play(16, 16);
+    const int before = BackgroundElements();
     State().LightUp({{"v5", "5 Iron Ore"}, {"v40", "40 Iron Ore"}, {"v12", "12 Iron Ore"}, {"far", "1 Gold Bar"},
                      {"gone", "nothing"}},
                     ashen::sdk::MsSinceStart());
@@ -240,12 +251,11 @@ TEST_F(Vaults, ThreeLitVaultsDrawnInTheWorld) {
                               command.ClipRect.z == view.right && command.ClipRect.w == view.bottom);
     EXPECT_TRUE(clipped);
 
-    // Nothing once the light is out.
+    EXPECT_GT(BackgroundElements(), before);
+
+    // Nothing of the vaults once the light is out.
     State().StopLight();
-    DrawWindows();
-    int drawn = 0;
-    for (const ImDrawCmd& command : ImGui::GetBackgroundDrawList()->CmdBuffer) drawn += static_cast<int>(command.ElemCount);
-    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(BackgroundElements(), before);
 }
 
 TEST_F(Vaults, ThePageSearches) {
