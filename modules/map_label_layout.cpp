@@ -23,12 +23,14 @@ constexpr float kCoverMargin = 0.05f;
 int32_t FloorIndex(float v, int32_t count) {
     if (!(v >= -1.0f)) return -1;
     if (v >= static_cast<float>(count)) return count;
-    return static_cast<int32_t>(std::floor(v));
+    const auto i = static_cast<int32_t>(v);  // towards zero
+    return v < static_cast<float>(i) ? i - 1 : i;
 }
 int32_t CeilIndex(float v, int32_t count) {
     if (!(v >= -1.0f)) return -1;
     if (v >= static_cast<float>(count)) return count;
-    return static_cast<int32_t>(std::ceil(v));
+    const auto i = static_cast<int32_t>(v);
+    return v > static_cast<float>(i) ? i + 1 : i;
 }
 
 // The words of columns `c0` to `c1` (c0 <= c1) and the masks of the first and
