@@ -6,7 +6,10 @@
 // own figures follow: the bestiary's filter and used-in skills, the item
 // search's things text and queries, the danger estimate, the death log's page,
 // the buff bar's update and frame, the map window's label layout, the cast
-// overlay's housekeeping and frame, the Wealth page's figures.
+// overlay's housekeeping and frame, the Wealth page's figures. Last, the
+// whole system over the busiest world: a frame with the menu closed, one with
+// the menu open on the heaviest page, each module's worst tick and the
+// allocations of each frame.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -16,6 +19,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <numeric>
 #include <random>
 #include <span>
 #include <string>
@@ -24,12 +30,15 @@
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
 #include "core/host/cost.h"
+#include "core/host/creation.h"
+#include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
+#include "core/settings/save.h"
 #include "learned/casttimes.h"
 #include "learned/deathlog.h"
 #include "learned/effects.h"
@@ -45,11 +54,15 @@
 #include "modules/session_history.h"
 #include "modules/session_stats.h"
 #include "modules/session_stats_goals.h"
+#include "places/place_list.h"
+#include "places/player_map.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
 #include "sim/kit/server_messages.h"
+#include "tests/support/alloc_faults.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/monster_tables.h"
+#include "tests/support/row_makers.h"
 
 namespace {
 
@@ -677,5 +690,358 @@ void BM_WealthFigures(benchmark::State& state) {
     pricebook::g_store.m_rows.clear();
 }
 BENCHMARK(BM_WealthFigures)->Unit(benchmark::kMicrosecond);
+
+// ---- the whole system over the busiest world: every registered module, 200
+// creatures in view beside the 300 passers-by, every learned store at its
+// capacity, a guild of 500 members, 64 effects on the buff bar, 20
+// wind-ups, 1,000 places on the map window, and the windows that show them
+// open. Timed: the game frame (every tick) with the overlay frame (every
+// OnDraw) with the menu closed (goal: under 0.17 ms), and with the menu open
+// on the heaviest page (goal: under 0.5 ms); the overlay frames drawn as in
+// the game, without the read-back of their texts. Printed after each run:
+// every module's worst and mean tick and mean drawing over the frames timed
+// (goal: no worst tick over 1 ms), and the allocations of the frames (goal:
+// none in the frames between the modules' passes).
+
+// The headless frames without the read-back of their texts (under which
+// Dear ImGui clips no list), while it lives.
+class NoReadBack {
+public:
+    NoReadBack() {
+        ImGuiContextHook hook;
+        hook.Type = ImGuiContextHookType_NewFramePost;
+        hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
+        m_hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    }
+    ~NoReadBack() { ImGui::RemoveContextHook(ImGui::GetCurrentContext(), m_hook); }
+    NoReadBack(const NoReadBack&) = delete;
+    NoReadBack& operator=(const NoReadBack&) = delete;
+
+private:
+    ImGuiID m_hook;
+};
+
+// The store filled to its capacity with rows of distinct keys, as if loaded.
+template <class T>
+void FillToCapacity(ashen::learned::Store<T>& store, T (*make)(int64_t)) {
+    store.m_rows.clear();
+    for (int64_t i = 0; i < store.m_options.capacity; ++i) store.m_rows.push_back(make(i));
+    store.Changed(nullptr, true);
+}
+
+void FillEveryStore() {
+    namespace test = ashen::test;
+    FillToCapacity(fightrecord::g_store, test::MakeFight);
+    FillToCapacity(deathlog::g_store, test::MakeDeath);
+    FillToCapacity(effects::g_store, test::MakeLength);
+    FillToCapacity(casttimes::g_store, test::MakeTiming);
+    FillToCapacity(guildlog::g_eventStore, test::MakeEvent);
+    FillToCapacity(guildlog::g_memberStore, test::MakeMember);
+    FillToCapacity(holdings::g_dayStore, test::MakeDay);
+    FillToCapacity(holdings::g_rowStore, test::MakeHolding);
+    FillToCapacity(droprates::g_store, test::MakeMonster);
+    FillToCapacity(worldgraph::g_store, test::MakeMapName);
+    FillToCapacity(townsfolk::g_store, test::MakePerson);
+    FillToCapacity(sightings::g_rareStore, test::MakeRare);
+    FillToCapacity(sightings::g_checkStore, test::MakeCheck);
+    FillToCapacity(sightings::g_placeStore, test::MakePlace);
+    FillToCapacity(sessionhistory::g_store, test::MakeSession);
+    FillToCapacity(vaults::g_store, test::MakeVault);
+    FillToCapacity(players::g_store, test::MakePlayer);
+    FillToCapacity(stations::g_store, test::MakeStation);
+    FillToCapacity(pricebook::g_store, test::MakeEntry);
+}
+
+ashen::sim::FakeGuild BigGuild() {
+    ashen::sim::FakeGuild guild{.name = "Lanterns", .tag = "LNT", .motd = "Meet at the docks", .number = 12,
+                                .level = 7, .experience = 40000, .nextLevel = 50000};
+    guild.ranks = {{0, "Leader"}, {1, "Officer"}, {2, "Member"}, {3, "Recruit"}};
+    for (uint32_t i = 0; i < 500; ++i)
+        guild.members.push_back({.id = 50000 + i, .name = "Member " + std::to_string(i),
+                                 .rank = static_cast<int32_t>(i % 4), .online = i % 5 == 0});
+    return guild;
+}
+
+// 1,000 places of every kind around the player, on her map.
+std::vector<ashen::places::Place> ManyPlaces() {
+    std::vector<ashen::places::Place> places;
+    const int32_t map = ashen::nav::PlayerMap();
+    for (int32_t i = 0; i < 1000; ++i) {
+        ashen::places::Place place;
+        place.map = map;
+        place.x = 40 + i * 37 % 130;
+        place.y = 40 + i * 53 % 130;
+        place.name = "Place " + std::to_string(i);
+        place.kind = i % ashen::places::kKindCount;
+        places.push_back(place);
+    }
+    return places;
+}
+
+void Hold(const char* name) {
+    if (ashen::Module* module = ashen::internal::ModuleNamed(name)) ashen::sdk::Hold(*module, ashen::sdk::UserOwner());
+}
+
+// One module's figures over the frames timed.
+struct ModuleFigures {
+    std::string title;
+    double tickTotal = 0, drawTotal = 0;  // at the start, then over the frames
+    double worstTick = 0;
+};
+
+// The frames of the whole system, timed, with each module's figures and the
+// allocations of each frame.
+class SystemFrames {
+public:
+    SystemFrames(Session& session, benchmark::State& state) : m_session(session), m_state(state) {
+        for (const ashen::internal::Entry& entry : ashen::internal::Entries())
+            m_modules.push_back({entry.title, Tick(entry.module), Draw(entry.module), 0});
+        m_start = m_modules;
+    }
+    void Run() {
+        const NoReadBack noReadBack;
+        for (auto _ : m_state) {
+            const unsigned long long allocations = ashen::test::Allocations();
+            const auto start = std::chrono::steady_clock::now();
+            m_session.Frame();
+            ashen::test::HeadlessFrame();
+            const auto end = std::chrono::steady_clock::now();
+            m_allocations.push_back(ashen::test::Allocations() - allocations);
+            m_frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            m_state.SetIterationTime(m_frameMs.back() / 1000);
+            for (size_t i = 0; i < m_modules.size(); ++i) {
+                const double now = Tick(ashen::internal::Entries()[i].module);
+                m_modules[i].worstTick = std::max(m_modules[i].worstTick, now - m_modules[i].tickTotal);
+                m_modules[i].tickTotal = now;
+            }
+        }
+    }
+    // The figures as counters, and each module's on the standard output,
+    // the heaviest first.
+    void Report(const std::string& what) {
+        const double frames = static_cast<double>(m_allocations.size());
+        if (frames == 0) return;
+        std::vector<ModuleFigures> figures = m_modules;
+        for (size_t i = 0; i < figures.size(); ++i) {
+            ashen::Module* module = ashen::internal::Entries()[i].module;
+            figures[i].tickTotal = (Tick(module) - m_start[i].tickTotal) / frames;
+            figures[i].drawTotal = (Draw(module) - m_start[i].drawTotal) / frames;
+        }
+        std::sort(figures.begin(), figures.end(), [](const ModuleFigures& a, const ModuleFigures& b) {
+            return a.tickTotal + a.drawTotal > b.tickTotal + b.drawTotal;
+        });
+        std::vector<unsigned long long> sorted = m_allocations;
+        std::sort(sorted.begin(), sorted.end());
+        const auto allocating = std::count_if(sorted.begin(), sorted.end(), [](auto n) { return n > 0; });
+        std::vector<double> frameMs = m_frameMs;
+        std::sort(frameMs.begin(), frameMs.end());
+        std::printf("\n%s: %zu frames, median %.3f ms, slowest %.3f ms; frames that allocated %lld; "
+                    "allocations a frame: median %llu, most %llu\n",
+                    what.c_str(), sorted.size(), frameMs[frameMs.size() / 2], frameMs.back(),
+                    static_cast<long long>(allocating), sorted[sorted.size() / 2], sorted.back());
+        const Allocations allocations = AllocationsByModule();
+        std::printf("  %-22s %12s %12s %12s %12s %12s %12s %12s\n", "module", "worst tick", "mean tick",
+                    "mean draw", "allocs/tick", "in frames", "allocs/draw", "in frames");
+        double worst = 0;
+        for (const ModuleFigures& f : figures) {
+            const auto found = allocations.byModule.find(f.title);
+            const Allocations::Figures a = found == allocations.byModule.end() ? Allocations::Figures{} : found->second;
+            std::printf("  %-22s %9.3f ms %9.4f ms %9.4f ms %12.1f %11.0f%% %12.1f %11.0f%%\n", f.title.c_str(),
+                        f.worstTick, f.tickTotal, f.drawTotal, a.tick, 100 * a.tickFrames, a.draw,
+                        100 * a.drawFrames);
+            worst = std::max(worst, f.worstTick);
+        }
+        std::printf("  %-22s %51.1f %26.1f\n", "(host, overlay, kit)", allocations.restOfTick,
+                    allocations.restOfDraw);
+        m_state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
+        std::fflush(stdout);
+        m_state.counters["worst_tick_ms"] = worst;
+        m_state.counters["frames_allocating"] = static_cast<double>(allocating) / frames;
+        m_state.counters["median_allocations"] = static_cast<double>(sorted[sorted.size() / 2]);
+    }
+
+private:
+    // Allocations a frame of each module's OnTick and OnDraw, by title, and
+    // of the rest of the frames, over frames played after the frames timed:
+    // the host's lists of modules set aside while the frame runs, the
+    // modules called here in the host's order, as the host calls them.
+    struct Allocations {
+        struct Figures {
+            double tick = 0, draw = 0;              // allocations a frame
+            double tickFrames = 0, drawFrames = 0;  // share of the frames with any
+        };
+        std::map<std::string, Figures> byModule;
+        double restOfTick = 0, restOfDraw = 0;
+    };
+    Allocations AllocationsByModule() {
+        constexpr int kFrames = 300;
+        std::vector<ashen::Module*> modules = ashen::internal::Modules();
+        std::vector<unsigned long long> ticks(modules.size()), draws(modules.size());
+        unsigned long long restOfTick = 0, restOfDraw = 0;
+        // Allocations, and frames in which there were any.
+        std::vector<unsigned long long> tickFrames(modules.size()), drawFrames(modules.size());
+        const auto counted = [](unsigned long long& into, unsigned long long* frames, auto&& work) {
+            const unsigned long long before = ashen::test::Allocations();
+            work();
+            into += ashen::test::Allocations() - before;
+            if (frames && ashen::test::Allocations() != before) ++*frames;
+        };
+        static std::function<void()> s_drawModules;
+        s_drawModules = [&] {
+            const auto hold = ashen::internal::LockHost();
+            for (size_t i = 0; i < modules.size(); ++i)
+                counted(draws[i], &drawFrames[i], [&] { ashen::internal::Guarded(*modules[i], "OnDraw", [&] { modules[i]->OnDraw(); }); });
+        };
+        ImGuiContextHook hook;
+        hook.Type = ImGuiContextHookType_EndFramePre;
+        hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { s_drawModules(); };
+        const ImGuiID drawing = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+        const NoReadBack noReadBack;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            ashen::internal::Modules().clear();
+            counted(restOfTick, nullptr, [&] { m_session.Frame(); });
+            ashen::internal::Modules() = modules;
+            {
+                const auto hold = ashen::internal::LockHost();
+                for (size_t i = 0; i < modules.size(); ++i)
+                    counted(ticks[i], &tickFrames[i], [&] { ashen::internal::Guarded(*modules[i], "OnTick", [&] { modules[i]->OnTick(); }); });
+            }
+            ashen::internal::Modules().clear();
+            const unsigned long long before = ashen::test::Allocations();
+            const unsigned long long drawn = std::accumulate(draws.begin(), draws.end(), 0ull);
+            ashen::test::HeadlessFrame();
+            restOfDraw += ashen::test::Allocations() - before - (std::accumulate(draws.begin(), draws.end(), 0ull) - drawn);
+            ashen::internal::Modules() = modules;
+        }
+        ImGui::RemoveContextHook(ImGui::GetCurrentContext(), drawing);
+        s_drawModules = nullptr;
+        Allocations out;
+        for (size_t i = 0; i < modules.size(); ++i) {
+            const char* title = ashen::internal::TitleOf(modules[i]);
+            out.byModule[title ? title : "?"] = {double(ticks[i]) / kFrames, double(draws[i]) / kFrames,
+                                                 double(tickFrames[i]) / kFrames, double(drawFrames[i]) / kFrames};
+        }
+        out.restOfTick = double(restOfTick) / kFrames;
+        out.restOfDraw = double(restOfDraw) / kFrames;
+        return out;
+    }
+
+    static double Tick(const ashen::Module* module) { return ashen::internal::ModuleCostOf(module).tick.totalMs; }
+    static double Draw(const ashen::Module* module) { return ashen::internal::ModuleCostOf(module).drawing.totalMs; }
+
+    Session& m_session;
+    benchmark::State& m_state;
+    std::vector<ModuleFigures> m_modules;
+    std::vector<ModuleFigures> m_start;
+    std::vector<unsigned long long> m_allocations;
+    std::vector<double> m_frameMs;
+};
+
+// The busiest world laid over a started session, its windows open, a few
+// seconds played.
+class BusiestWorld {
+public:
+    BusiestWorld() {
+        if (!m_session.Started()) return;
+        FakeGame& game = m_session.Game();
+        game.SetGuild(BigGuild());
+        game.LaySmallMaps();
+        LayCasters(game);
+        {
+            const auto hold = ashen::internal::LockHost();
+            FillEveryStore();
+            // Saved whole once, as after a load: the saves of the frames timed write what changed.
+            ashen::learned::SaveAllStores(ashen::sdk::MsSinceStart(), true);
+            ashen::settings::SaveAll();
+            FillBuffs(platform::UnixMs());
+            m_places = ashen::places::Register(
+                this, "Busy places", ashen::places::kAllKinds,
+                [places = ManyPlaces()](std::vector<ashen::places::Place>& out) { out = places; }, nullptr, 0);
+            for (const char* name : {"Buff Bar", "Cast Overlay", "Bank Search"}) Hold(name);
+            ashen::Config("Map").SetInt("window", 1);
+            if (ashen::Module* map = ashen::internal::ModuleNamed("Map"))
+                ashen::internal::LoadInto(*ashen::internal::EntryOf(map));
+        }
+        std::vector<ashen::sim::ServerMessage> windups;
+        for (int i = 0; i < kCasters; ++i)
+            windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
+        game.Receive(windups);
+        ashen::files::Flush(60000);
+        // Ten seconds played: every module past its first passes.
+        const NoReadBack noReadBack;
+        for (int i = 0; i < 600; ++i) {
+            m_session.Frame();
+            if (i % 4 == 0) ashen::test::HeadlessFrame();
+        }
+    }
+    ~BusiestWorld() { effects::TheBoard().active.clear(); }
+    bool Started() const { return m_session.Started(); }
+    Session& Played() { return m_session; }
+
+private:
+    ashen::test::MadeUpMonsterTables m_tables;
+    ashen::test::ScopedMonsterTables m_scope{m_tables};
+    Session m_session{200, m_tables.Bestiary()};
+    ashen::places::Registration m_places;
+};
+
+void BM_WholeSystemMenuClosed(benchmark::State& state) {
+    BusiestWorld world;
+    if (!world.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    ashen::overlay::OpenMenuAt("");
+    SystemFrames frames(world.Played(), state);
+    frames.Run();
+    frames.Report("menu closed");
+}
+// One run of fixed frames (36 s of play, past every module's passes): the
+// system starts once a run.
+BENCHMARK(BM_WholeSystemMenuClosed)->UseManualTime()->Iterations(2250)->Unit(benchmark::kMicrosecond);
+
+// Each page's overlay frame drawn a while; the page whose frames cost most.
+std::string HeaviestPage(Session& session) {
+    const NoReadBack noReadBack;
+    std::string heaviest;
+    double most = -1;
+    std::vector<std::string> pages = {"Home"};
+    for (const ashen::internal::Entry& entry : ashen::internal::Entries()) pages.push_back(entry.name);
+    std::printf("\nmenu pages, overlay frame alone (median):\n");
+    for (const std::string& page : pages) {
+        ashen::overlay::OpenMenuAt(page.c_str());
+        for (int i = 0; i < 5; ++i) ashen::test::HeadlessFrame();
+        std::vector<double> ms;
+        for (int i = 0; i < 61; ++i) {
+            session.Frame();
+            const auto start = std::chrono::steady_clock::now();
+            ashen::test::HeadlessFrame();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::nth_element(ms.begin(), ms.begin() + 30, ms.end());
+        std::printf("  %-22s %8.3f ms\n", page.c_str(), ms[30]);
+        if (ms[30] > most) {
+            most = ms[30];
+            heaviest = page;
+        }
+    }
+    return heaviest;
+}
+
+void BM_WholeSystemMenuOpen(benchmark::State& state) {
+    BusiestWorld world;
+    if (!world.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    const std::string page = HeaviestPage(world.Played());
+    ashen::overlay::OpenMenuAt(page.c_str());
+    state.SetLabel(page);
+    SystemFrames frames(world.Played(), state);
+    frames.Run();
+    frames.Report("menu open on " + page);
+    ashen::overlay::OpenMenuAt("");
+}
+BENCHMARK(BM_WholeSystemMenuOpen)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
