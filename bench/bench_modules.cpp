@@ -966,6 +966,8 @@ public:
         for (int i = 0; i < kCasters; ++i)
             windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
         game.Receive(windups);
+        // The client finds an object by its id through an index of its own.
+        game.IndexListedObjects();
         ashen::files::Flush(60000);
         // Ten seconds played: every module past its first passes.
         const NoReadBack noReadBack;
