@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/busy_world.h"
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
 #include "core/host/cost.h"
@@ -72,44 +73,11 @@
 namespace {
 
 namespace platform = ashen::platform;
-using ashen::sim::FakeCharacter;
 using ashen::sim::FakeGame;
-using ashen::sim::FakeGuild;
-using ashen::sim::FakeThing;
+using namespace ashen::bench;
 
 constexpr uintptr_t kGameWindow = 0x1000;
 constexpr uint64_t kFrameMs = 16;
-
-// `count` things named after `prefix`, stacks and single ones.
-std::vector<FakeThing> Things(const std::string& prefix, int count) {
-    std::vector<FakeThing> things;
-    for (int i = 0; i < count; ++i) things.push_back({prefix + " " + std::to_string(i), 1 + i % 7 * 25});
-    return things;
-}
-
-FakeCharacter BusyCharacter() {
-    FakeCharacter busy{.name = "Wren", .server = "Dawnmere"};
-    busy.carried = Things("Ore", 30);
-    for (int bag = 0; bag < 6; ++bag)
-        busy.carried.push_back({.name = "Bag " + std::to_string(bag), .inside = Things("Gem " + std::to_string(bag), 40)});
-    busy.carried.push_back({"Gold", 12345});
-    for (uint32_t slot = 0; slot < 14; ++slot) busy.worn[slot] = {"Armour " + std::to_string(slot)};
-    busy.bank = Things("Bank thing", 320);
-    busy.sharedBank = Things("Shared thing", 320);
-    busy.bankOpen = busy.sharedBankOpen = true;
-    return busy;
-}
-
-// A guild of 500 members, one in three online.
-FakeGuild BusyGuild() {
-    FakeGuild guild{.name = "Lantern Wardens", .tag = "LW", .motd = "Meet at the well", .number = 3, .level = 4,
-                    .experience = 5500, .nextLevel = 8000, .levelStart = 3000,
-                    .ranks = {{1, "Warden"}, {2, "Keeper"}, {3, "Lamplighter"}}, .ownRank = 2};
-    guild.members.push_back({1001, "Wren", 2, true});
-    for (uint32_t i = 1; i < 500; ++i)
-        guild.members.push_back({2000 + i, "Member " + std::to_string(i), 1 + int32_t(i % 3), i % 3 == 0});
-    return guild;
-}
 
 // The system started in a game folder of its own over the busy world, its
 // first frames run; stopped and cleaned up at the end.
@@ -128,26 +96,7 @@ public:
         platform::SetFakeOwnWindow(kGameWindow);
         platform::SetFakeForegroundWindow(kGameWindow);
         m_game.keepCalls = false;
-        m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
-        m_game.PlayCharacter(BusyCharacter());
-        // Fifty skills, the first at level 50.
-        std::vector<int32_t> levels;
-        for (int32_t level = 0; level <= 103; ++level) levels.push_back(1000 * level);
-        m_game.SetSkillTable(levels);
-        for (int skill = 0; skill < 50; ++skill)
-            m_game.SetSkill(skill, "Craft " + std::to_string(skill), 50 - skill % 40, 1000 * (50 - skill % 40) + 300);
-        m_game.SetGuild(BusyGuild());
-        for (uint32_t id = 0; id < 300; ++id)
-            m_game.AddObject({.id = 7000 + id, .type = 1, .x = 90 + int32_t(id % 20), .y = 90 + int32_t(id / 20),
-                              .map = 1, .health = 10, .maxHealth = 10, .flags = 1, .name = "Passer-by"});
-        for (int32_t kind = 0; kind < 10 && creatures > 0; ++kind)
-            m_game.AddType(60 + kind, "creature", ashen::game::kClassNpc);
-        for (int32_t i = 0; i < creatures; ++i)
-            m_game.AddObject({.id = 8000 + uint32_t(i), .type = 60 + i % 10, .x = 80 + i % 40, .y = 80 + i / 40,
-                              .map = 1, .health = 40, .maxHealth = 40,
-                              .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100 + i % 2,
-                              .level = 5 + i % 30, .attackable = true,
-                              .name = kinds.empty() ? "Creature" : kinds[size_t(i % 10) * 7 % kinds.size()].name});
+        ashen::bench::LayBusyWorld(m_game, creatures, kinds);
         m_game.Play();
         m_block.size = sizeof m_block;
         m_block.version = 1;
@@ -495,28 +444,6 @@ BENCHMARK(BM_DeathLogPage)->Unit(benchmark::kMicrosecond);
 
 constexpr int64_t kBuffNow = 1773489600000;  // Unix ms
 
-// A full board of 64 effects of every kind, none about to end, and a full
-// store of 400 learned lengths, a quarter of them lengths of those effects.
-void FillBuffs(int64_t now) {
-    effects::g_store.m_rows.clear();
-    for (int i = 0; i < 400; ++i)
-        buffbar::LearnLength((i % 4 == 0 ? "Buff " : "Other ") + std::to_string(i / 4), 60000 + i, now / 1000 * 1000);
-    std::vector<effects::Active>& active = effects::TheBoard().active;
-    active.clear();
-    for (int i = 0; i < 64; ++i) {
-        effects::Active a;
-        a.kind = i % 8 < 4 ? effects::kSpell : i % 8 - 3;
-        a.name = "Buff " + std::to_string(i);
-        a.by = i % 3 ? "Spider" : "";
-        a.detail = a.kind == effects::kSpell ? "Strength +5" : "";
-        a.since = i % 5 ? now - 1000 * i : 0;
-        a.noticed = now - 1000 * i;
-        a.until = i % 2 ? now + 3600000 + i : 0;
-        a.told = true;
-        active.push_back(a);
-    }
-}
-
 // The half-second update over the full board, the flags unchanged.
 void BM_BuffBarUpdate(benchmark::State& state) {
     FillBuffs(kBuffNow);
@@ -602,25 +529,6 @@ BENCHMARK(BM_MapLabelLayout)->Args({1024, 768})->Args({1920, 1080})->Unit(benchm
 // wind-ups, travel, cooldowns, status), and the overlay frame with its two
 // windows and 20 markers (goal: the module's drawing under 0.05 ms; the
 // counter "cast_draw_ms" is the host's cost record of it).
-
-constexpr uint32_t kFirstCaster = 9000;
-constexpr int kCasters = 20;
-
-void LayCasters(FakeGame& game) {
-    game.AddType(45, "wolf", ashen::game::kClassNpc);
-    game.SetView(3900, 2600, 21, 23);
-    game.SetWorldWindow(0, 0, 803, 619);
-    for (int i = 0; i < kCasters; ++i) {
-        const uint32_t id = kFirstCaster + static_cast<uint32_t>(i);
-        game.AddObject({.id = id, .type = 45, .x = 95 + i % 10, .y = 98 + i / 10, .map = 1, .health = 50,
-                        .maxHealth = 50, .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100,
-                        .attackable = true, .name = "Caster " + std::to_string(i)});
-        game.AddSprite(id, 1, 40 + 36 * i, 200 + 60 * (i % 3), 72 + 36 * i, 250 + 60 * (i % 3));
-        if (i % 2 == 0)
-            casttimes::RecordTiming(casttimes::kCreatureSpell, "Caster " + std::to_string(i), 2000, "Frost Bolt",
-                                    1773489600000);
-    }
-}
 
 void BM_CastOverlayHousekeeping(benchmark::State& state) {
     Session session;
@@ -809,57 +717,6 @@ private:
     ImGuiID m_hook;
 };
 
-// The store filled to its capacity with rows of distinct keys, as if loaded.
-template <class T>
-void FillToCapacity(ashen::learned::Store<T>& store, T (*make)(int64_t)) {
-    store.m_rows.clear();
-    for (int64_t i = 0; i < store.m_options.capacity; ++i) store.m_rows.push_back(make(i));
-    store.Changed(nullptr, true);
-}
-
-void FillEveryStore() {
-    namespace test = ashen::test;
-    FillToCapacity(fightrecord::g_store, test::MakeFight);
-    FillToCapacity(deathlog::g_store, test::MakeDeath);
-    FillToCapacity(effects::g_store, test::MakeLength);
-    FillToCapacity(casttimes::g_store, test::MakeTiming);
-    FillToCapacity(guildlog::g_eventStore, test::MakeEvent);
-    FillToCapacity(guildlog::g_memberStore, test::MakeMember);
-    FillToCapacity(holdings::g_dayStore, test::MakeDay);
-    FillToCapacity(holdings::g_rowStore, test::MakeHolding);
-    FillToCapacity(droprates::g_store, test::MakeMonster);
-    FillToCapacity(worldgraph::g_store, test::MakeMapName);
-    FillToCapacity(townsfolk::g_store, test::MakePerson);
-    FillToCapacity(sightings::g_rareStore, test::MakeRare);
-    FillToCapacity(sightings::g_checkStore, test::MakeCheck);
-    FillToCapacity(sightings::g_placeStore, test::MakePlace);
-    FillToCapacity(sessionhistory::g_store, test::MakeSession);
-    FillToCapacity(vaults::g_store, test::MakeVault);
-    FillToCapacity(players::g_store, test::MakePlayer);
-    FillToCapacity(stations::g_store, test::MakeStation);
-    FillToCapacity(pricebook::g_store, test::MakeEntry);
-}
-
-// 1,000 places of every kind around the player, on her map.
-std::vector<ashen::places::Place> ManyPlaces() {
-    std::vector<ashen::places::Place> places;
-    const int32_t map = ashen::nav::PlayerMap();
-    for (int32_t i = 0; i < 1000; ++i) {
-        ashen::places::Place place;
-        place.map = map;
-        place.x = 40 + i * 37 % 130;
-        place.y = 40 + i * 53 % 130;
-        place.name = "Place " + std::to_string(i);
-        place.kind = i % ashen::places::kKindCount;
-        places.push_back(place);
-    }
-    return places;
-}
-
-void Hold(const char* name) {
-    if (ashen::Module* module = ashen::internal::ModuleNamed(name)) ashen::sdk::Hold(*module, ashen::sdk::UserOwner());
-}
-
 // One module's figures over the frames timed.
 struct ModuleFigures {
     std::string title;
@@ -1021,31 +878,7 @@ class BusiestWorld {
 public:
     BusiestWorld() {
         if (!m_session.Started()) return;
-        FakeGame& game = m_session.Game();
-        game.LaySmallMaps();
-        LayCasters(game);
-        {
-            const auto hold = ashen::internal::LockHost();
-            FillEveryStore();
-            // Saved whole once, as after a load: the saves of the frames timed write what changed.
-            ashen::learned::SaveAllStores(ashen::sdk::MsSinceStart(), true);
-            ashen::settings::SaveAll();
-            FillBuffs(platform::UnixMs());
-            m_places = ashen::places::Register(
-                this, "Busy places", ashen::places::kAllKinds,
-                [places = ManyPlaces()](std::vector<ashen::places::Place>& out) { out = places; }, nullptr, 0);
-            for (const char* name : {"Buff Bar", "Cast Overlay", "Bank Search"}) Hold(name);
-            ashen::Config("Map").SetInt("window", 1);
-            if (ashen::Module* map = ashen::internal::ModuleNamed("Map"))
-                ashen::internal::LoadInto(*ashen::internal::EntryOf(map));
-        }
-        std::vector<ashen::sim::ServerMessage> windups;
-        for (int i = 0; i < kCasters; ++i)
-            windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
-        game.Receive(windups);
-        // The client finds an object by its id through an index of its own.
-        game.IndexListedObjects();
-        ashen::files::Flush(60000);
+        m_places = ashen::bench::LayBusiestWorld(m_session.Game());
         // Ten seconds played: every module past its first passes.
         const NoReadBack noReadBack;
         for (int i = 0; i < 600; ++i) {
