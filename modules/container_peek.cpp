@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -194,6 +197,18 @@ uint64_t TileKey(int32_t map, int32_t x, int32_t y) {
     return bits(map) << 42 | bits(x) << 21 | bits(y);
 }
 
+// The tile of a Vaults row's key (vaults::KeyOf) on `server`; false for a key
+// of another server or another form.
+bool KeyTile(const std::string& key, const std::string& server, uint64_t& tile) {
+    if (key.size() <= server.size() || key.compare(0, server.size(), server) != 0 || key[server.size()] != '|')
+        return false;
+    int map = 0, x = 0, y = 0;
+    if (std::sscanf(key.c_str() + server.size() + 1, "%d|%d|%d", &map, &x, &y) != 3) return false;
+    if (vaults::KeyOf(server, map, x, y) != key) return false;
+    tile = TileKey(map, x, y);
+    return true;
+}
+
 class ContainerPeek : public ashen::Module {
 public:
     const char* Title() override { return "Peek inside"; }
@@ -292,8 +307,9 @@ uint32_t ContainerPeek::WorldContainerUnderMouse() {
         m_rowTilesOf = vaults::g_store.Generation();
         m_rowServer = server;
         m_rowTiles.clear();
+        uint64_t tile = 0;
         for (const vaults::Vault& row : vaults::g_store.m_rows)
-            if (row.key == vaults::KeyOf(server, row.map, row.x, row.y)) m_rowTiles.insert(TileKey(row.map, row.x, row.y));
+            if (KeyTile(row.key, server, tile)) m_rowTiles.insert(tile);
     }
     uint32_t found = 0;
     float smallest = 0;

@@ -1,6 +1,8 @@
-// The game's frame (clear + Present) under wine64, side by side: without the
-// system, with it attached and the menu closed (the version tag in its
-// default corner), and with the menu open; and
+// The game's frame (the client's update, clear + Present) under wine64, side
+// by side: without the system, with it attached and every module running over
+// the busiest world of the host's whole-system benchmark (bench/busy_world.h)
+// with the menu closed (the version tag in its default corner), and with the
+// menu open on the heaviest page; and
 // the overlay's own work of a frame (the menu key and the Dear ImGui frame up
 // to its render, without Direct3D) with the menu closed and open, beside what
 // the frame asks of the system. Allocations are counted per frame: the
@@ -23,9 +25,13 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "bench/busy_world.h"
 #include "core/host/cost.h"
 #include "core/host/start_stop.h"
+#include "core/overlay/menu.h"
 #include "core/overlay/overlay.h"
 #include "core/update/build_watch.h"
 #include "core/platform/platform.h"
@@ -50,6 +56,8 @@ struct Game {
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
         client.UseImportsOf(ashen::platform::MainImage());
+        client.keepCalls = false;
+        ashen::bench::LayBusyWorld(client, 200);
         client.Play();
         rig = std::make_unique<ashen::sim::GameRig>();
         rig->MakeDevice();
@@ -69,6 +77,9 @@ struct Game {
         // The version tag where the Window page puts it by default: bottom right.
         ashen::internal::SetVersionTagCorner(4);
         for (int i = 0; i < 3; ++i) Frame();
+        places = ashen::bench::LayBusiestWorld(client);
+        // Every module past its first passes.
+        for (int i = 0; i < 600; ++i) Frame();
         // The player's mouse rests over the game's window: the Win32 back end
         // follows it by its messages.
         POINT point = {700, 500};
@@ -89,6 +100,7 @@ struct Game {
     std::unique_ptr<ashen::sim::GameRig> rig;
     loader::LoaderBlock block;
     bool attached = false;
+    ashen::places::Registration places;
 };
 
 Game& TheGame() {
@@ -96,8 +108,38 @@ Game& TheGame() {
     return *game;
 }
 
+// The overlay's own work of a frame on each page of the menu; the page whose
+// frames cost most, found once.
+const std::string& HeaviestPage() {
+    static const std::string heaviest = [] {
+        std::vector<std::string> pages = {"Home"};
+        for (const ashen::internal::Entry& entry : ashen::internal::Entries()) pages.push_back(entry.name);
+        std::string most;
+        double mostMs = -1;
+        for (const std::string& page : pages) {
+            ashen::overlay::OpenMenuAt(page.c_str());
+            for (int i = 0; i < 3; ++i) TheGame().Frame();
+            const double start = ashen::platform::PerfMs();
+            for (int i = 0; i < 20; ++i) {
+                ashen::overlay::MenuKeyStep();
+                ashen::overlay::BuildFrame();
+            }
+            const double ms = (ashen::platform::PerfMs() - start) / 20;
+            if (ms > mostMs) {
+                mostMs = ms;
+                most = page;
+            }
+        }
+        return most;
+    }();
+    return heaviest;
+}
+
 void SetMenu(bool open) {
-    ashen::overlay::g_menuOpen = open;
+    if (open)
+        ashen::overlay::OpenMenuAt(HeaviestPage().c_str());
+    else
+        ashen::overlay::OpenMenuAt("");
     // The menu window is made at its first frame.
     for (int i = 0; i < 3; ++i) TheGame().Frame();
 }
@@ -126,15 +168,16 @@ struct Added {
 
 void GameFrameAlone(benchmark::State& state) {
     Game& game = TheGame();
-    for (auto _ : state) game.rig->Frame();
+    for (auto _ : state) game.Frame();
 }
 
 void GameFrameWithSystem(benchmark::State& state, bool menuOpen) {
     Game& game = TheGame();
     game.Attach();
     SetMenu(menuOpen);
+    if (menuOpen) state.SetLabel(HeaviestPage());
     const Added added;
-    for (auto _ : state) game.rig->Frame();
+    for (auto _ : state) game.Frame();
     added.Report(state);
 }
 
