@@ -14,13 +14,18 @@
 // The benchmarks run in the order written: the first measures the game alone,
 // the second starts the system into this program (which plays the game: its
 // imports are replaced, its device hooked), the rest measure with it.
+// Before <windows.h>, whose macros `near` and `far` break the learned rows' headers.
+#include "bench/busy_world.h"
+
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_impl_win32.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -28,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/busy_world.h"
 #include "core/host/cost.h"
+#include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/overlay/menu.h"
 #include "core/overlay/overlay.h"
@@ -241,6 +246,28 @@ BENCHMARK(Win32BackEndFrame)->Name("Win32 back end's new frame")->Unit(benchmark
 BENCHMARK(SystemCallsOfAFrame)->Name("system calls of a frame")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OverlayWork, closed, false)->Name("overlay's own work/menu closed")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OverlayWork, open, true)->Name("overlay's own work/menu open")->Unit(benchmark::kMicrosecond);
+
+// Each module's mean tick and drawing over every frame above, from the host's
+// cost record, the heaviest first.
+void ModuleCosts(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    struct Row {
+        std::string title;
+        double tick, drawing;
+    };
+    std::vector<Row> rows;
+    for (const ashen::internal::Entry& entry : ashen::internal::Entries()) {
+        const ashen::internal::ModuleCostView cost = ashen::internal::ModuleCostOf(entry.module);
+        const auto mean = [](const ashen::internal::CostFigures& f) { return f.count ? f.totalMs / double(f.count) : 0.0; };
+        rows.push_back({entry.title, mean(cost.tick), mean(cost.drawing)});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.tick + a.drawing > b.tick + b.drawing; });
+    std::printf("\n  %-22s %12s %12s\n", "module", "mean tick", "mean draw");
+    for (const Row& row : rows) std::printf("  %-22s %9.4f ms %9.4f ms\n", row.title.c_str(), row.tick, row.drawing);
+    std::fflush(stdout);
+}
+BENCHMARK(ModuleCosts)->Name("each module's costs, printed")->Iterations(1);
 
 }  // namespace
 
