@@ -8,6 +8,9 @@
 // the buff bar's update and frame, the map window's label layout, the cast
 // overlay's housekeeping and frame, the Wealth page's figures, one merge of a
 // guild of 500 members into the stored rows, one vault search over 400 vaults.
+// Last, the whole system over the busiest world: a frame with the menu
+// closed, one with the menu open on the heaviest page, each module's worst
+// tick and the allocations of each frame.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -17,20 +20,27 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <numeric>
 #include <random>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "bench/busy_world.h"
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
 #include "core/host/cost.h"
+#include "core/host/creation.h"
+#include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
+#include "core/settings/save.h"
 #include "learned/casttimes.h"
 #include "learned/deathlog.h"
 #include "learned/effects.h"
@@ -50,53 +60,24 @@
 #include "modules/session_stats.h"
 #include "modules/session_stats_goals.h"
 #include "modules/wealth.h"
+#include "places/place_list.h"
+#include "places/player_map.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
 #include "sim/kit/server_messages.h"
+#include "tests/support/alloc_faults.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/monster_tables.h"
+#include "tests/support/row_makers.h"
 
 namespace {
 
 namespace platform = ashen::platform;
-using ashen::sim::FakeCharacter;
 using ashen::sim::FakeGame;
-using ashen::sim::FakeGuild;
-using ashen::sim::FakeThing;
+using namespace ashen::bench;
 
 constexpr uintptr_t kGameWindow = 0x1000;
 constexpr uint64_t kFrameMs = 16;
-
-// `count` things named after `prefix`, stacks and single ones.
-std::vector<FakeThing> Things(const std::string& prefix, int count) {
-    std::vector<FakeThing> things;
-    for (int i = 0; i < count; ++i) things.push_back({prefix + " " + std::to_string(i), 1 + i % 7 * 25});
-    return things;
-}
-
-FakeCharacter BusyCharacter() {
-    FakeCharacter busy{.name = "Wren", .server = "Dawnmere"};
-    busy.carried = Things("Ore", 30);
-    for (int bag = 0; bag < 6; ++bag)
-        busy.carried.push_back({.name = "Bag " + std::to_string(bag), .inside = Things("Gem " + std::to_string(bag), 40)});
-    busy.carried.push_back({"Gold", 12345});
-    for (uint32_t slot = 0; slot < 14; ++slot) busy.worn[slot] = {"Armour " + std::to_string(slot)};
-    busy.bank = Things("Bank thing", 320);
-    busy.sharedBank = Things("Shared thing", 320);
-    busy.bankOpen = busy.sharedBankOpen = true;
-    return busy;
-}
-
-// A guild of 500 members, one in three online.
-FakeGuild BusyGuild() {
-    FakeGuild guild{.name = "Lantern Wardens", .tag = "LW", .motd = "Meet at the well", .number = 3, .level = 4,
-                    .experience = 5500, .nextLevel = 8000, .levelStart = 3000,
-                    .ranks = {{1, "Warden"}, {2, "Keeper"}, {3, "Lamplighter"}}, .ownRank = 2};
-    guild.members.push_back({1001, "Wren", 2, true});
-    for (uint32_t i = 1; i < 500; ++i)
-        guild.members.push_back({2000 + i, "Member " + std::to_string(i), 1 + int32_t(i % 3), i % 3 == 0});
-    return guild;
-}
 
 // The system started in a game folder of its own over the busy world, its
 // first frames run; stopped and cleaned up at the end.
@@ -115,26 +96,7 @@ public:
         platform::SetFakeOwnWindow(kGameWindow);
         platform::SetFakeForegroundWindow(kGameWindow);
         m_game.keepCalls = false;
-        m_game.ShowConnectionMenu({"Wren", "", "Moss", ""});
-        m_game.PlayCharacter(BusyCharacter());
-        // Fifty skills, the first at level 50.
-        std::vector<int32_t> levels;
-        for (int32_t level = 0; level <= 103; ++level) levels.push_back(1000 * level);
-        m_game.SetSkillTable(levels);
-        for (int skill = 0; skill < 50; ++skill)
-            m_game.SetSkill(skill, "Craft " + std::to_string(skill), 50 - skill % 40, 1000 * (50 - skill % 40) + 300);
-        m_game.SetGuild(BusyGuild());
-        for (uint32_t id = 0; id < 300; ++id)
-            m_game.AddObject({.id = 7000 + id, .type = 1, .x = 90 + int32_t(id % 20), .y = 90 + int32_t(id / 20),
-                              .map = 1, .health = 10, .maxHealth = 10, .flags = 1, .name = "Passer-by"});
-        for (int32_t kind = 0; kind < 10 && creatures > 0; ++kind)
-            m_game.AddType(60 + kind, "creature", ashen::game::kClassNpc);
-        for (int32_t i = 0; i < creatures; ++i)
-            m_game.AddObject({.id = 8000 + uint32_t(i), .type = 60 + i % 10, .x = 80 + i % 40, .y = 80 + i / 40,
-                              .map = 1, .health = 40, .maxHealth = 40,
-                              .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100 + i % 2,
-                              .level = 5 + i % 30, .attackable = true,
-                              .name = kinds.empty() ? "Creature" : kinds[size_t(i % 10) * 7 % kinds.size()].name});
+        ashen::bench::LayBusyWorld(m_game, creatures, kinds);
         m_game.Play();
         m_block.size = sizeof m_block;
         m_block.version = 1;
@@ -482,28 +444,6 @@ BENCHMARK(BM_DeathLogPage)->Unit(benchmark::kMicrosecond);
 
 constexpr int64_t kBuffNow = 1773489600000;  // Unix ms
 
-// A full board of 64 effects of every kind, none about to end, and a full
-// store of 400 learned lengths, a quarter of them lengths of those effects.
-void FillBuffs(int64_t now) {
-    effects::g_store.m_rows.clear();
-    for (int i = 0; i < 400; ++i)
-        buffbar::LearnLength((i % 4 == 0 ? "Buff " : "Other ") + std::to_string(i / 4), 60000 + i, now / 1000 * 1000);
-    std::vector<effects::Active>& active = effects::TheBoard().active;
-    active.clear();
-    for (int i = 0; i < 64; ++i) {
-        effects::Active a;
-        a.kind = i % 8 < 4 ? effects::kSpell : i % 8 - 3;
-        a.name = "Buff " + std::to_string(i);
-        a.by = i % 3 ? "Spider" : "";
-        a.detail = a.kind == effects::kSpell ? "Strength +5" : "";
-        a.since = i % 5 ? now - 1000 * i : 0;
-        a.noticed = now - 1000 * i;
-        a.until = i % 2 ? now + 3600000 + i : 0;
-        a.told = true;
-        active.push_back(a);
-    }
-}
-
 // The half-second update over the full board, the flags unchanged.
 void BM_BuffBarUpdate(benchmark::State& state) {
     FillBuffs(kBuffNow);
@@ -589,25 +529,6 @@ BENCHMARK(BM_MapLabelLayout)->Args({1024, 768})->Args({1920, 1080})->Unit(benchm
 // wind-ups, travel, cooldowns, status), and the overlay frame with its two
 // windows and 20 markers (goal: the module's drawing under 0.05 ms; the
 // counter "cast_draw_ms" is the host's cost record of it).
-
-constexpr uint32_t kFirstCaster = 9000;
-constexpr int kCasters = 20;
-
-void LayCasters(FakeGame& game) {
-    game.AddType(45, "wolf", ashen::game::kClassNpc);
-    game.SetView(3900, 2600, 21, 23);
-    game.SetWorldWindow(0, 0, 803, 619);
-    for (int i = 0; i < kCasters; ++i) {
-        const uint32_t id = kFirstCaster + static_cast<uint32_t>(i);
-        game.AddObject({.id = id, .type = 45, .x = 95 + i % 10, .y = 98 + i / 10, .map = 1, .health = 50,
-                        .maxHealth = 50, .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100,
-                        .attackable = true, .name = "Caster " + std::to_string(i)});
-        game.AddSprite(id, 1, 40 + 36 * i, 200 + 60 * (i % 3), 72 + 36 * i, 250 + 60 * (i % 3));
-        if (i % 2 == 0)
-            casttimes::RecordTiming(casttimes::kCreatureSpell, "Caster " + std::to_string(i), 2000, "Frost Bolt",
-                                    1773489600000);
-    }
-}
 
 void BM_CastOverlayHousekeeping(benchmark::State& state) {
     Session session;
@@ -765,5 +686,274 @@ void BM_GuildVaultSearchAWord(benchmark::State& state) { GuildVaultSearch(state,
 BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond);
 void BM_GuildVaultSearchMost(benchmark::State& state) { GuildVaultSearch(state, "ore, =gold bar 101, \"gem"); }
 BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond);
+
+// ---- the whole system over the busiest world: every registered module, 200
+// creatures in view beside the 300 passers-by, every learned store at its
+// capacity, a guild of 500 members, 64 effects on the buff bar, 20
+// wind-ups, 1,000 places on the map window, and the windows that show them
+// open (the guild is the busy world's). Timed: the game frame (every tick) with the overlay frame (every
+// OnDraw) with the menu closed (goal: under 0.17 ms), and with the menu open
+// on the heaviest page (goal: under 0.5 ms); the overlay frames drawn as in
+// the game, without the read-back of their texts. Printed after each run:
+// every module's worst and mean tick and mean drawing over the frames timed
+// (goal: no worst tick over 1 ms), and the allocations of the frames (goal:
+// none in the frames between the modules' passes).
+
+// The headless frames without the read-back of their texts (under which
+// Dear ImGui clips no list), while it lives.
+class NoReadBack {
+public:
+    NoReadBack() {
+        ImGuiContextHook hook;
+        hook.Type = ImGuiContextHookType_NewFramePost;
+        hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
+        m_hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    }
+    ~NoReadBack() { ImGui::RemoveContextHook(ImGui::GetCurrentContext(), m_hook); }
+    NoReadBack(const NoReadBack&) = delete;
+    NoReadBack& operator=(const NoReadBack&) = delete;
+
+private:
+    ImGuiID m_hook;
+};
+
+// One module's figures over the frames timed.
+struct ModuleFigures {
+    std::string title;
+    double tickTotal = 0, drawTotal = 0;  // at the start, then over the frames
+    double worstTick = 0;
+};
+
+// The frames of the whole system, timed, with each module's figures and the
+// allocations of each frame.
+class SystemFrames {
+public:
+    SystemFrames(Session& session, benchmark::State& state) : m_session(session), m_state(state) {
+        for (const ashen::internal::Entry& entry : ashen::internal::Entries())
+            m_modules.push_back({entry.title, Tick(entry.module), Draw(entry.module), 0});
+        m_start = m_modules;
+    }
+    void Run() {
+        const NoReadBack noReadBack;
+        for (auto _ : m_state) {
+            const unsigned long long allocations = ashen::test::Allocations();
+            const auto start = std::chrono::steady_clock::now();
+            m_session.Frame();
+            ashen::test::HeadlessFrame();
+            const auto end = std::chrono::steady_clock::now();
+            m_allocations.push_back(ashen::test::Allocations() - allocations);
+            m_frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            m_state.SetIterationTime(m_frameMs.back() / 1000);
+            for (size_t i = 0; i < m_modules.size(); ++i) {
+                const double now = Tick(ashen::internal::Entries()[i].module);
+                m_modules[i].worstTick = std::max(m_modules[i].worstTick, now - m_modules[i].tickTotal);
+                m_modules[i].tickTotal = now;
+            }
+        }
+    }
+    // The figures as counters, and each module's on the standard output,
+    // the heaviest first.
+    void Report(const std::string& what) {
+        const double frames = static_cast<double>(m_allocations.size());
+        if (frames == 0) return;
+        std::vector<ModuleFigures> figures = m_modules;
+        for (size_t i = 0; i < figures.size(); ++i) {
+            ashen::Module* module = ashen::internal::Entries()[i].module;
+            figures[i].tickTotal = (Tick(module) - m_start[i].tickTotal) / frames;
+            figures[i].drawTotal = (Draw(module) - m_start[i].drawTotal) / frames;
+        }
+        std::sort(figures.begin(), figures.end(), [](const ModuleFigures& a, const ModuleFigures& b) {
+            return a.tickTotal + a.drawTotal > b.tickTotal + b.drawTotal;
+        });
+        std::vector<unsigned long long> sorted = m_allocations;
+        std::sort(sorted.begin(), sorted.end());
+        const auto allocating = std::count_if(sorted.begin(), sorted.end(), [](auto n) { return n > 0; });
+        std::vector<double> frameMs = m_frameMs;
+        std::sort(frameMs.begin(), frameMs.end());
+        std::printf("\n%s: %zu frames, median %.3f ms, slowest %.3f ms; frames that allocated %lld; "
+                    "allocations a frame: median %llu, most %llu\n",
+                    what.c_str(), sorted.size(), frameMs[frameMs.size() / 2], frameMs.back(),
+                    static_cast<long long>(allocating), sorted[sorted.size() / 2], sorted.back());
+        const Allocations allocations = AllocationsByModule();
+        std::printf("  %-22s %12s %12s %12s %12s %12s %12s %12s\n", "module", "worst tick", "mean tick",
+                    "mean draw", "allocs/tick", "in frames", "allocs/draw", "in frames");
+        double worst = 0;
+        for (const ModuleFigures& f : figures) {
+            const auto found = allocations.byModule.find(f.title);
+            const Allocations::Figures a = found == allocations.byModule.end() ? Allocations::Figures{} : found->second;
+            std::printf("  %-22s %9.3f ms %9.4f ms %9.4f ms %12.1f %11.0f%% %12.1f %11.0f%%\n", f.title.c_str(),
+                        f.worstTick, f.tickTotal, f.drawTotal, a.tick, 100 * a.tickFrames, a.draw,
+                        100 * a.drawFrames);
+            worst = std::max(worst, f.worstTick);
+        }
+        std::printf("  %-22s %51.1f %26.1f\n", "(host, overlay, kit)", allocations.restOfTick,
+                    allocations.restOfDraw);
+        m_state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
+        std::fflush(stdout);
+        m_state.counters["worst_tick_ms"] = worst;
+        m_state.counters["frames_allocating"] = static_cast<double>(allocating) / frames;
+        m_state.counters["median_allocations"] = static_cast<double>(sorted[sorted.size() / 2]);
+    }
+
+private:
+    // Allocations a frame of each module's OnTick and OnDraw, by title, and
+    // of the rest of the frames, over frames played after the frames timed:
+    // the host's lists of modules set aside while the frame runs, the
+    // modules called here in the host's order, as the host calls them.
+    struct Allocations {
+        struct Figures {
+            double tick = 0, draw = 0;              // allocations a frame
+            double tickFrames = 0, drawFrames = 0;  // share of the frames with any
+        };
+        std::map<std::string, Figures> byModule;
+        double restOfTick = 0, restOfDraw = 0;
+    };
+    Allocations AllocationsByModule() {
+        constexpr int kFrames = 300;
+        std::vector<ashen::Module*> modules = ashen::internal::Modules();
+        std::vector<unsigned long long> ticks(modules.size()), draws(modules.size());
+        unsigned long long restOfTick = 0, restOfDraw = 0;
+        // Allocations, and frames in which there were any.
+        std::vector<unsigned long long> tickFrames(modules.size()), drawFrames(modules.size());
+        const auto counted = [](unsigned long long& into, unsigned long long* frames, auto&& work) {
+            const unsigned long long before = ashen::test::Allocations();
+            work();
+            into += ashen::test::Allocations() - before;
+            if (frames && ashen::test::Allocations() != before) ++*frames;
+        };
+        static std::function<void()> s_drawModules;
+        s_drawModules = [&] {
+            const auto hold = ashen::internal::LockHost();
+            for (size_t i = 0; i < modules.size(); ++i)
+                counted(draws[i], &drawFrames[i], [&] { ashen::internal::Guarded(*modules[i], "OnDraw", [&] { modules[i]->OnDraw(); }); });
+        };
+        ImGuiContextHook hook;
+        hook.Type = ImGuiContextHookType_EndFramePre;
+        hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { s_drawModules(); };
+        const ImGuiID drawing = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+        const NoReadBack noReadBack;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            ashen::internal::Modules().clear();
+            counted(restOfTick, nullptr, [&] { m_session.Frame(); });
+            ashen::internal::Modules() = modules;
+            {
+                const auto hold = ashen::internal::LockHost();
+                for (size_t i = 0; i < modules.size(); ++i)
+                    counted(ticks[i], &tickFrames[i], [&] { ashen::internal::Guarded(*modules[i], "OnTick", [&] { modules[i]->OnTick(); }); });
+            }
+            ashen::internal::Modules().clear();
+            const unsigned long long before = ashen::test::Allocations();
+            const unsigned long long drawn = std::accumulate(draws.begin(), draws.end(), 0ull);
+            ashen::test::HeadlessFrame();
+            restOfDraw += ashen::test::Allocations() - before - (std::accumulate(draws.begin(), draws.end(), 0ull) - drawn);
+            ashen::internal::Modules() = modules;
+        }
+        ImGui::RemoveContextHook(ImGui::GetCurrentContext(), drawing);
+        s_drawModules = nullptr;
+        Allocations out;
+        for (size_t i = 0; i < modules.size(); ++i) {
+            const char* title = ashen::internal::TitleOf(modules[i]);
+            out.byModule[title ? title : "?"] = {double(ticks[i]) / kFrames, double(draws[i]) / kFrames,
+                                                 double(tickFrames[i]) / kFrames, double(drawFrames[i]) / kFrames};
+        }
+        out.restOfTick = double(restOfTick) / kFrames;
+        out.restOfDraw = double(restOfDraw) / kFrames;
+        return out;
+    }
+
+    static double Tick(const ashen::Module* module) { return ashen::internal::ModuleCostOf(module).tick.totalMs; }
+    static double Draw(const ashen::Module* module) { return ashen::internal::ModuleCostOf(module).drawing.totalMs; }
+
+    Session& m_session;
+    benchmark::State& m_state;
+    std::vector<ModuleFigures> m_modules;
+    std::vector<ModuleFigures> m_start;
+    std::vector<unsigned long long> m_allocations;
+    std::vector<double> m_frameMs;
+};
+
+// The busiest world laid over a started session, its windows open, a few
+// seconds played.
+class BusiestWorld {
+public:
+    BusiestWorld() {
+        if (!m_session.Started()) return;
+        m_places = ashen::bench::LayBusiestWorld(m_session.Game());
+        // Ten seconds played: every module past its first passes.
+        const NoReadBack noReadBack;
+        for (int i = 0; i < 600; ++i) {
+            m_session.Frame();
+            if (i % 4 == 0) ashen::test::HeadlessFrame();
+        }
+    }
+    ~BusiestWorld() { effects::TheBoard().active.clear(); }
+    bool Started() const { return m_session.Started(); }
+    Session& Played() { return m_session; }
+
+private:
+    ashen::test::MadeUpMonsterTables m_tables;
+    ashen::test::ScopedMonsterTables m_scope{m_tables};
+    Session m_session{200, m_tables.Bestiary()};
+    ashen::places::Registration m_places;
+};
+
+void BM_WholeSystemMenuClosed(benchmark::State& state) {
+    BusiestWorld world;
+    if (!world.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    ashen::overlay::OpenMenuAt("");
+    SystemFrames frames(world.Played(), state);
+    frames.Run();
+    frames.Report("menu closed");
+}
+// One run of fixed frames (36 s of play, past every module's passes): the
+// system starts once a run.
+BENCHMARK(BM_WholeSystemMenuClosed)->UseManualTime()->Iterations(2250)->Unit(benchmark::kMicrosecond);
+
+// Each page's overlay frame drawn a while; the page whose frames cost most.
+std::string HeaviestPage(Session& session) {
+    const NoReadBack noReadBack;
+    std::string heaviest;
+    double most = -1;
+    std::vector<std::string> pages = {"Home"};
+    for (const ashen::internal::Entry& entry : ashen::internal::Entries()) pages.push_back(entry.name);
+    std::printf("\nmenu pages, overlay frame alone (median):\n");
+    for (const std::string& page : pages) {
+        ashen::overlay::OpenMenuAt(page.c_str());
+        for (int i = 0; i < 5; ++i) ashen::test::HeadlessFrame();
+        std::vector<double> ms;
+        for (int i = 0; i < 61; ++i) {
+            session.Frame();
+            const auto start = std::chrono::steady_clock::now();
+            ashen::test::HeadlessFrame();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::nth_element(ms.begin(), ms.begin() + 30, ms.end());
+        std::printf("  %-22s %8.3f ms\n", page.c_str(), ms[30]);
+        if (ms[30] > most) {
+            most = ms[30];
+            heaviest = page;
+        }
+    }
+    return heaviest;
+}
+
+void BM_WholeSystemMenuOpen(benchmark::State& state) {
+    BusiestWorld world;
+    if (!world.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    const std::string page = HeaviestPage(world.Played());
+    ashen::overlay::OpenMenuAt(page.c_str());
+    state.SetLabel(page);
+    SystemFrames frames(world.Played(), state);
+    frames.Run();
+    frames.Report("menu open on " + page);
+    ashen::overlay::OpenMenuAt("");
+}
+BENCHMARK(BM_WholeSystemMenuOpen)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <unordered_set>
 #include <utility>
 
@@ -188,6 +191,24 @@ namespace data = ashen::data;
 
 const ImVec4 kTitleColour(0.9f, 0.62f, 0.22f, 1.0f);
 
+// A tile as one number: the map and both coordinates in 21 bits each.
+uint64_t TileKey(int32_t map, int32_t x, int32_t y) {
+    const auto bits = [](int32_t v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) & 0x1FFFFFu); };
+    return bits(map) << 42 | bits(x) << 21 | bits(y);
+}
+
+// The tile of a Vaults row's key (vaults::KeyOf) on `server`; false for a key
+// of another server or another form.
+bool KeyTile(const std::string& key, const std::string& server, uint64_t& tile) {
+    if (key.size() <= server.size() || key.compare(0, server.size(), server) != 0 || key[server.size()] != '|')
+        return false;
+    int map = 0, x = 0, y = 0;
+    if (std::sscanf(key.c_str() + server.size() + 1, "%d|%d|%d", &map, &x, &y) != 3) return false;
+    if (vaults::KeyOf(server, map, x, y) != key) return false;
+    tile = TileKey(map, x, y);
+    return true;
+}
+
 class ContainerPeek : public ashen::Module {
 public:
     const char* Title() override { return "Peek inside"; }
@@ -244,9 +265,12 @@ private:
     Content m_content;
     float m_width = 0;
     float m_height = 0;
-    // The keys of the Vaults rows, as of the store's change count.
-    std::unordered_set<std::string> m_rowKeys;
-    int32_t m_rowKeysOf = -1;
+    // The tiles (map, x, y) of the Vaults rows of m_rowServer, as of the
+    // store's change count: looked up for every object under the mouse
+    // without making its row key.
+    std::unordered_set<uint64_t> m_rowTiles;
+    int32_t m_rowTilesOf = -1;
+    std::string m_rowServer;
 };
 
 void ContainerPeek::OnTick() {
@@ -278,12 +302,15 @@ uint32_t ContainerPeek::HoveredContainer() {
 uint32_t ContainerPeek::WorldContainerUnderMouse() {
     float mouseX = 0, mouseY = 0;
     if (!game::MouseOverWorld() || !game::MousePosition(mouseX, mouseY)) return 0;
-    if (m_rowKeysOf != vaults::g_store.Generation()) {
-        m_rowKeysOf = vaults::g_store.Generation();
-        m_rowKeys.clear();
-        for (const vaults::Vault& row : vaults::g_store.m_rows) m_rowKeys.insert(row.key);
-    }
     const std::string server = game::ServerName();
+    if (m_rowTilesOf != vaults::g_store.Generation() || m_rowServer != server) {
+        m_rowTilesOf = vaults::g_store.Generation();
+        m_rowServer = server;
+        m_rowTiles.clear();
+        uint64_t tile = 0;
+        for (const vaults::Vault& row : vaults::g_store.m_rows)
+            if (KeyTile(row.key, server, tile)) m_rowTiles.insert(tile);
+    }
     uint32_t found = 0;
     float smallest = 0;
     // The tests that read the object itself come first; those that ask the
@@ -291,8 +318,7 @@ uint32_t ContainerPeek::WorldContainerUnderMouse() {
     for (const game::Object& object : game::AllObjects()) {
         if ((game::ObjectFlags(object) & 1u) == 0 || game::ObjectIsCharacter(object)) continue;
         if (!WorldContainerType(game::ObjectTypeId(object)) &&
-            (m_rowKeys.empty() ||
-             !m_rowKeys.count(vaults::KeyOf(server, game::ObjectMap(object), game::ObjectX(object), game::ObjectY(object)))))
+            !m_rowTiles.count(TileKey(game::ObjectMap(object), game::ObjectX(object), game::ObjectY(object))))
             continue;
         if (!game::ObjectIsContainer(object) || game::ObjectTypeFlag21(object) || game::ObjectIsCreature(object)) continue;
         if (static_cast<int32_t>(game::MakeItem(object).containerId) > 0) continue;

@@ -73,10 +73,10 @@ void Tick(Session& s, int64_t now) {
     const std::string name = game::CharacterName();
     if (s.running && name == s.character) {
         s.experience = game::PlayerExperience();
-        s.gold = game::GoldCarried();
         s.level = game::PlayerLevel();
         if (now >= s.nextPass) {
             s.nextPass = now + kPassEveryMs;
+            s.gold = game::GoldCarried();
             Pass(s, now);
         }
         return;

@@ -57,7 +57,7 @@ struct Session {
     int32_t levelAtStart = 0;
     int64_t goldAtStart = 0;
     int64_t experience = 0;  // read on every tick while the character is in the world
-    int64_t gold = 0;
+    int64_t gold = 0;        // read at each pass: counting it walks every carried thing
     int32_t level = 0;
     int32_t deaths = 0;
     std::map<int32_t, SkillAtStart> skillsAtStart;

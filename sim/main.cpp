@@ -54,7 +54,6 @@ using ashen::sim::FakeGame;
 constexpr uint64_t kFrameMs = 16;
 // A little over ten minutes: long enough for the host's cost summary.
 constexpr int kFrames = 38000;
-constexpr int kKeyF5 = 0x74;
 constexpr uintptr_t kGameWindow = 0x1000;
 // About three and a half minutes in, the second character plays; later the
 // item search window opens.
@@ -388,8 +387,6 @@ int main() {
         if (frame == 100) ReceivePacket(game, {{12, std::string("\x05\x00\x01\x02", 4)}}, false);
         if (frame == 101) game.Flush("hello");
         if (frame == 500) ReceivePacket(game, {{40, "world-state"}, {12, std::string("\x07\x00", 2)}}, true);
-        if (frame == 900) platform::SetFakeKey(kKeyF5, true);
-        if (frame == 904) platform::SetFakeKey(kKeyF5, false);
         if (frame == 1200)
             for (int i = 0; i < 3; ++i) game.ModalPump();
         if (frame == 2500) ReceivePacket(game, {{12, std::string("\x06\x00\x01\x02\x03", 5)}}, false);

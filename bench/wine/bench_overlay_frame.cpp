@@ -1,6 +1,8 @@
-// The game's frame (clear + Present) under wine64, side by side: without the
-// system, with it attached and the menu closed (the version tag in its
-// default corner), and with the menu open; and
+// The game's frame (the client's update, clear + Present) under wine64, side
+// by side: without the system, with it attached and every module running over
+// the busiest world of the host's whole-system benchmark (bench/busy_world.h)
+// with the menu closed (the version tag in its default corner), and with the
+// menu open on the heaviest page; and
 // the overlay's own work of a frame (the menu key and the Dear ImGui frame up
 // to its render, without Direct3D) with the menu closed and open, beside what
 // the frame asks of the system. Allocations are counted per frame: the
@@ -12,20 +14,29 @@
 // The benchmarks run in the order written: the first measures the game alone,
 // the second starts the system into this program (which plays the game: its
 // imports are replaced, its device hooked), the rest measure with it.
+// Before <windows.h>, whose macros `near` and `far` break the learned rows' headers.
+#include "bench/busy_world.h"
+
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_impl_win32.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "core/host/cost.h"
+#include "core/host/registry.h"
 #include "core/host/start_stop.h"
+#include "core/overlay/menu.h"
 #include "core/overlay/overlay.h"
 #include "core/update/build_watch.h"
 #include "core/platform/platform.h"
@@ -50,6 +61,8 @@ struct Game {
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
         client.UseImportsOf(ashen::platform::MainImage());
+        client.keepCalls = false;
+        ashen::bench::LayBusyWorld(client, 200);
         client.Play();
         rig = std::make_unique<ashen::sim::GameRig>();
         rig->MakeDevice();
@@ -69,6 +82,9 @@ struct Game {
         // The version tag where the Window page puts it by default: bottom right.
         ashen::internal::SetVersionTagCorner(4);
         for (int i = 0; i < 3; ++i) Frame();
+        places = ashen::bench::LayBusiestWorld(client);
+        // Every module past its first passes.
+        for (int i = 0; i < 600; ++i) Frame();
         // The player's mouse rests over the game's window: the Win32 back end
         // follows it by its messages.
         POINT point = {700, 500};
@@ -89,6 +105,7 @@ struct Game {
     std::unique_ptr<ashen::sim::GameRig> rig;
     loader::LoaderBlock block;
     bool attached = false;
+    ashen::places::Registration places;
 };
 
 Game& TheGame() {
@@ -96,8 +113,38 @@ Game& TheGame() {
     return *game;
 }
 
+// The overlay's own work of a frame on each page of the menu; the page whose
+// frames cost most, found once.
+const std::string& HeaviestPage() {
+    static const std::string heaviest = [] {
+        std::vector<std::string> pages = {"Home"};
+        for (const ashen::internal::Entry& entry : ashen::internal::Entries()) pages.push_back(entry.name);
+        std::string most;
+        double mostMs = -1;
+        for (const std::string& page : pages) {
+            ashen::overlay::OpenMenuAt(page.c_str());
+            for (int i = 0; i < 3; ++i) TheGame().Frame();
+            const double start = ashen::platform::PerfMs();
+            for (int i = 0; i < 20; ++i) {
+                ashen::overlay::MenuKeyStep();
+                ashen::overlay::BuildFrame();
+            }
+            const double ms = (ashen::platform::PerfMs() - start) / 20;
+            if (ms > mostMs) {
+                mostMs = ms;
+                most = page;
+            }
+        }
+        return most;
+    }();
+    return heaviest;
+}
+
 void SetMenu(bool open) {
-    ashen::overlay::g_menuOpen = open;
+    if (open)
+        ashen::overlay::OpenMenuAt(HeaviestPage().c_str());
+    else
+        ashen::overlay::OpenMenuAt("");
     // The menu window is made at its first frame.
     for (int i = 0; i < 3; ++i) TheGame().Frame();
 }
@@ -126,15 +173,16 @@ struct Added {
 
 void GameFrameAlone(benchmark::State& state) {
     Game& game = TheGame();
-    for (auto _ : state) game.rig->Frame();
+    for (auto _ : state) game.Frame();
 }
 
 void GameFrameWithSystem(benchmark::State& state, bool menuOpen) {
     Game& game = TheGame();
     game.Attach();
     SetMenu(menuOpen);
+    if (menuOpen) state.SetLabel(HeaviestPage());
     const Added added;
-    for (auto _ : state) game.rig->Frame();
+    for (auto _ : state) game.Frame();
     added.Report(state);
 }
 
@@ -198,6 +246,28 @@ BENCHMARK(Win32BackEndFrame)->Name("Win32 back end's new frame")->Unit(benchmark
 BENCHMARK(SystemCallsOfAFrame)->Name("system calls of a frame")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OverlayWork, closed, false)->Name("overlay's own work/menu closed")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(OverlayWork, open, true)->Name("overlay's own work/menu open")->Unit(benchmark::kMicrosecond);
+
+// Each module's mean tick and drawing over every frame above, from the host's
+// cost record, the heaviest first.
+void ModuleCosts(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    struct Row {
+        std::string title;
+        double tick, drawing;
+    };
+    std::vector<Row> rows;
+    for (const ashen::internal::Entry& entry : ashen::internal::Entries()) {
+        const ashen::internal::ModuleCostView cost = ashen::internal::ModuleCostOf(entry.module);
+        const auto mean = [](const ashen::internal::CostFigures& f) { return f.count ? f.totalMs / double(f.count) : 0.0; };
+        rows.push_back({entry.title, mean(cost.tick), mean(cost.drawing)});
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.tick + a.drawing > b.tick + b.drawing; });
+    std::printf("\n  %-22s %12s %12s\n", "module", "mean tick", "mean draw");
+    for (const Row& row : rows) std::printf("  %-22s %9.4f ms %9.4f ms\n", row.title.c_str(), row.tick, row.drawing);
+    std::fflush(stdout);
+}
+BENCHMARK(ModuleCosts)->Name("each module's costs, printed")->Iterations(1);
 
 }  // namespace
 

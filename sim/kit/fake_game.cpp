@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <unordered_map>
 
 #include "core/game/find_addresses.h"
 #include "core/game/memory.h"
@@ -188,6 +190,17 @@ uint32_t FakeGame::FindById(uint32_t id) {
         if (game::Read<uint32_t>(node + game::kNodeId) == id)
             return game::Read<uint32_t>(node + game::kNodeRecord);
     return 0;
+}
+
+void FakeGame::IndexListedObjects() {
+    auto records = std::make_shared<std::unordered_map<uint32_t, uint32_t>>();
+    for (uintptr_t node = game::ReadPointer(m_sentinel + game::kNodeNext); node != m_sentinel;
+         node = game::ReadPointer(node + game::kNodeNext))
+        records->try_emplace(game::Read<uint32_t>(node + game::kNodeId), game::Read<uint32_t>(node + game::kNodeRecord));
+    index = [this, records](uint32_t id) {
+        const auto found = records->find(id);
+        return found != records->end() ? found->second : FindById(id);
+    };
 }
 
 uint32_t FakeGame::PlayedFindById(uintptr_t self) {

@@ -309,6 +309,11 @@ public:
     std::function<uint32_t(uint32_t id)> index;
     // The record of the first list entry of that id; 0 when there is none.
     uint32_t FindById(uint32_t id);
+    // Sets `index` to a hash table of the list as it stands, which answers in
+    // constant time as the client's own index does (the walk of the list
+    // grows with a busy world); ids it lacks are looked up in the list. Call
+    // it again after objects were removed.
+    void IndexListedObjects();
     int indexCalls = 0;
 
     // ---- the client's records that the readers of the world read. Each kind

@@ -1,6 +1,11 @@
 // Pictures of the menu's pages, drawn for real under wine64 (PictureSession):
-// a few sample modules fill the menu, and each page is written as a PNG file.
+// the real modules fill the menu, and each page is written as a PNG file.
 // Each picture must show the menu over the game's colour.
+//
+// Two pages here are the test's own, each for one picture and listed nowhere
+// (neither on the home page nor in the sidebar): no module shows the presets,
+// and none has a number without bounds, a line of text or a short text among
+// its settings. Every other control they show is a real module's setting.
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -12,6 +17,7 @@
 #include "core/overlay/hotkeys.h"
 #include "core/overlay/menu.h"
 #include "core/overlay/widgets.h"
+#include "core/settings/config.h"
 #include "core/settings/schema.h"
 #include "tests/pictures/picture_session.h"
 #include "tests/support/host_fixture.h"
@@ -21,82 +27,56 @@ namespace {
 namespace overlay = ashen::overlay;
 namespace internal = ashen::internal;
 
-const char* const kStyles[] = {"Quiet", "Normal", "Everything"};
+constexpr int kF5 = 0x74;
 
-// A sample module: a title, a group, a switch and a description.
-class Sample : public ashen::test::NeverFreedModule {
+// A page of the test, opened by its name only.
+class TestPage : public ashen::test::NeverFreedModule {
 public:
-    Sample(const char* title, const char* group, const char* description, bool on)
-        : m_title(title), m_group(group), m_description(description), m_on(on) {}
-    const char* Title() override { return m_title; }
-    const char* Name() override { return m_title; }
-    const char* Group() override { return m_group; }
-    const char* Description() override { return m_description; }
-    bool HasSwitch() override { return true; }
-    bool IsOn() override { return m_on; }
-    void Switch(bool on) override { m_on = on; }
-
-private:
-    const char* m_title;
-    const char* m_group;
-    const char* m_description;
-    bool m_on;
+    const char* Group() override { return "Settings"; }
+    bool Listed() override { return false; }
 };
 
-// A page with a control for every kind of setting.
-class Marks : public ashen::test::NeverFreedModule {
+// A control for every kind of setting: the modules' own where a module has
+// that kind, the page's own settings for the kinds that no module has.
+class EveryKind : public TestPage {
 public:
-    const char* Title() override { return "Screen Marks"; }
-    const char* Name() override { return "ScreenMarks"; }
-    const char* Group() override { return "On screen"; }
-    const char* Description() override { return "Marks what you pick out on the screen, with a label of your own."; }
-    int MenuOrder() override { return 10; }
-    bool HasSwitch() override { return true; }
-    bool IsOn() override { return m_on; }
-    void Switch(bool on) override { m_on = on; }
+    const char* Title() override { return "Every kind of setting"; }
+    const char* Name() override { return "EveryKind"; }
+    const char* Description() override { return "How each kind of setting shows on a page."; }
     void Declare(ashen::settings::Schema& schema) override {
-        schema.Number("size", m_size).Range(8, 64).Label("Size").Format("%d px");
-        schema.Number("limit", m_limit).Label("Most marks");
-        schema.OnOff("names", m_names).Label("Show names").Help("The name of each mark beside it.");
-        schema.String("label", m_label).Label("Label");
-        schema.Text("prefix", m_prefix).Label("Prefix");
-        schema.Hotkey("toggle", m_toggle).Label("Show or hide");
-        schema.Hotkey("next", m_next).Label("Next mark");
-        schema.Choice("style", m_style, kStyles, 3).Label("Style");
+        schema.Number("limit", m_limit).Label("A number without bounds");
+        schema.String("label", m_label).Label("A line of text");
+        schema.Text("prefix", m_prefix).Label("A short text");
     }
     void OnMenu() override {
-        overlay::DescriptionLine(
-            "Marks stay where you put them: they are kept with the settings and come back the next time.");
-        overlay::SectionHeading("Looks");
-        for (const char* key : {"size", "names", "style", "label", "prefix"}) overlay::SettingControl(this, key);
-        overlay::SectionHeading("Keys and limits");
-        for (const char* key : {"toggle", "next", "limit"}) overlay::SettingControl(this, key);
+        overlay::SectionHeading("As the modules have them");
+        for (const auto& [module, key] : kReal)
+            if (ashen::Module* found = internal::ModuleNamed(module)) overlay::SettingControl(found, key);
+        if (m_itemSearchKey) overlay::HotkeyButton("Item search window", m_itemSearchKey);
+        overlay::SectionHeading("Kinds no module has yet");
+        for (const char* key : {"limit", "label", "prefix"}) overlay::SettingControl(this, key);
     }
-    bool m_on = true;
-    int m_size = 24;
+
+    // The item search's window key, whose page shows it with a button of its own.
+    int* m_itemSearchKey = nullptr;
+
+private:
+    static constexpr std::pair<const char*, const char*> kReal[] = {
+        {"Buff Bar", "show_harm"},
+        {"Notices", "seconds"},
+        {"Cast Overlay", "head"},
+    };
     int m_limit = 40;
-    bool m_names = true;
     std::string m_label = "mark";
     char m_prefix[16] = "#";
-    int m_toggle = 0x74;  // F5
-    int m_next = 0x75;    // F6
-    int m_style = 1;
 };
 
-// Declares its own key, as the Map module does.
-class Map : public Sample {
+// The presets and putting a page back as it starts, over the real modules'
+// settings.
+class PresetsPage : public TestPage {
 public:
-    Map() : Sample("Map", "Map", "A map of the land around you.", true) {}
-    void OnLoad(ashen::Config&) override { overlay::DeclareHotkey("Map", &m_key); }
-    int m_key = 0x74;  // F5
-};
-
-// The settings page with the presets.
-class Settings : public ashen::test::NeverFreedModule {
-public:
-    const char* Title() override { return "Settings"; }
-    const char* Name() override { return "Settings"; }
-    const char* Group() override { return "Settings"; }
+    const char* Title() override { return "Presets"; }
+    const char* Name() override { return "Presets"; }
     const char* Description() override { return "Presets, and each page's settings as they start."; }
     void OnMenu() override {
         overlay::SectionHeading("Presets");
@@ -112,7 +92,7 @@ public:
         }
         overlay::SectionHeading("Put a page back as it starts");
         for (internal::Entry& entry : internal::Entries()) {
-            if (entry.schema.m_entries.empty()) continue;
+            if (entry.schema.m_entries.empty() || dynamic_cast<TestPage*>(entry.module)) continue;
             ImGui::PushID(entry.name.c_str());
             if (ImGui::Button("Put back")) internal::ResetModuleSettings(entry);
             ImGui::SameLine();
@@ -126,30 +106,28 @@ template <class M>
 ashen::Module* Make() {
     return new M;
 }
-ashen::Module* MakeLoot() { return new Sample("Loot Filter", "Items", "Hides the loot you never pick up.", true); }
-ashen::Module* MakeBags() { return new Sample("Bag Summary", "Items", "What your bags hold, at a glance.", false); }
-ashen::Module* MakeSpawns() {
-    return new Sample("Rare Spawns", "Monsters", "Tells you when a rare one shows up nearby.", false);
-}
-ashen::Module* MakeRoster() { return new Sample("Roster", "Guild", "Who of the guild is online.", true); }
 const bool g_registered = [] {
-    internal::RegisterFactory(&MakeLoot, "PictureLoot");
-    internal::RegisterFactory(&MakeBags, "PictureBags");
-    internal::RegisterFactory(&Make<Map>, "PictureMap");
-    internal::RegisterFactory(&Make<Marks>, "PictureMarks");
-    internal::RegisterFactory(&MakeSpawns, "PictureSpawns");
-    internal::RegisterFactory(&MakeRoster, "PictureRoster");
-    internal::RegisterFactory(&Make<Settings>, "PictureSettings");
+    internal::RegisterFactory(&Make<EveryKind>, "PictureEveryKind");
+    internal::RegisterFactory(&Make<PresetsPage>, "PicturePresets");
     return true;
 }();
+
+// The key binding of a module's declared hotkey setting; null without one.
+int* HotkeyOf(const char* module, const char* key) {
+    internal::Entry* entry = internal::EntryOf(internal::ModuleNamed(module));
+    if (!entry) return nullptr;
+    for (ashen::settings::Entry& setting : entry->schema.m_entries)
+        if (setting.m_key == key) return setting.IntValue();
+    return nullptr;
+}
 
 class MenuPictures : public ashen::test::PictureSession {
 protected:
     void SetUp() override {
         PictureSession::SetUp();
         internal::Presets() = {
-            {"quiet", "Quiet evenings", "", {{"ScreenMarks", "names", "0"}, {"ScreenMarks", "style", "0"}}},
-            {"busy", "Busy market days", "", {{"ScreenMarks", "limit", "120"}, {"Loot Filter", "level", "3"}}},
+            {"quiet", "Quiet evenings", "", {{"Notices", "seconds", "4"}, {"Cast Overlay", "enemies", "0"}}},
+            {"busy", "Busy market days", "", {{"Notices", "seconds", "15"}, {"Container Peek", "list_ms", "600"}}},
         };
     }
     void TearDown() override {
@@ -160,17 +138,26 @@ protected:
 
 TEST_F(MenuPictures, OnePicturePerPage) {
     Frames(2);
-    Marks* marks = nullptr;
+    // The item search's window key and the map's are both F5.
+    {
+        const auto hold = internal::LockHost();
+        for (const char* module : {"Map", "Bank Search"}) {
+            ashen::Config(module).SetInt("hotkey", kF5);
+            internal::LoadInto(*internal::EntryOf(internal::ModuleNamed(module)));
+        }
+    }
+    int* itemSearchKey = HotkeyOf("Bank Search", "hotkey");
+    ASSERT_NE(itemSearchKey, nullptr);
+    ASSERT_EQ(*itemSearchKey, kF5);
     for (ashen::Module* module : internal::Modules())
-        if (auto* found = dynamic_cast<Marks*>(module)) marks = found;
-    ASSERT_NE(marks, nullptr);
+        if (auto* everyKind = dynamic_cast<EveryKind*>(module)) everyKind->m_itemSearchKey = itemSearchKey;
 
     overlay::SelectedPage = "Home";
     Take("", "menu-home.png");
-    Take("ScreenMarks", "menu-settings-of-every-kind.png");
-    Take("Settings", "menu-presets.png");
-    // "Next mark" waits for a key; "Show or hide" shares F5 with the map.
-    Take("ScreenMarks", "menu-hotkey-capture.png", [marks] { overlay::g_captureTarget = &marks->m_next; });
+    Take("EveryKind", "menu-settings-of-every-kind.png");
+    Take("Presets", "menu-presets.png");
+    // The item search's window key waits for a key.
+    Take("Bank Search", "menu-hotkey-capture.png", [itemSearchKey] { overlay::g_captureTarget = itemSearchKey; });
     overlay::g_captureTarget = nullptr;
 }
 

@@ -12,8 +12,10 @@ thread_local int t_left = -1;
 thread_local int t_failed = 0;
 // Allocations above this many bytes fail; 0: none fails for its size.
 thread_local std::size_t t_most = 0;
+thread_local unsigned long long t_allocations = 0;
 
 bool Fails(std::size_t size) {
+    ++t_allocations;
     if (t_most != 0 && size > t_most) {
         ++t_failed;
         return true;
@@ -56,6 +58,8 @@ void StopFailingAllocations() {
 }
 
 int FailedAllocations() { return t_failed; }
+
+unsigned long long Allocations() { return t_allocations; }
 
 }  // namespace ashen::test
 

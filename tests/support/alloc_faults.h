@@ -1,6 +1,7 @@
 // Allocation failures on demand: a test program that uses these gets an
 // operator new of its own that fails, on the calling thread only, once the
-// given number of allocations has gone through.
+// given number of allocations has gone through. It also counts the calling
+// thread's allocations, for the benchmarks that must allocate nothing.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,9 @@ void FailAllocationsOver(std::size_t bytes);
 void StopFailingAllocations();
 // How many allocations failed on the calling thread since FailAllocationsAfter.
 int FailedAllocations();
+// How many allocations through operator new the calling thread asked for
+// since it started, failed ones included.
+unsigned long long Allocations();
 
 // FailAllocationsAfter for the life of the object.
 class FailingAllocations {

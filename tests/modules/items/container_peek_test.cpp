@@ -322,4 +322,34 @@ TEST_F(ContainerPeekSession, TheSmallestBoxUnderTheMouseWins) {
     EXPECT_FALSE(Has(text, "Small Vault")) << text;
 }
 
+// A container of a type that is not a vault's is taken where a Vaults row of
+// this server stands on its tile, and only there.
+TEST_F(ContainerPeekSession, AContainerOfAnotherTypeOnAVaultsTile) {
+    Settings("delay_ms = 0\n");
+    m_game.PlayCharacter({.name = "Wren", .server = "Dawnmere"});
+    m_game.PlaceVault({.id = 7003, .type = 1234, .name = "Crate", .x = 122, .y = 80, .open = false});
+    ShowInWorld(7003, 290, 290, 310, 310);
+    StartModules();
+    PointAt(7003);
+    const struct {
+        const char* key;
+        bool taken;
+    } cases[] = {
+        {"Halloway|1|122|80", false},  // another server's vault on that tile
+        {"Dawnmere|1|121|80", false},  // the tile beside it
+        {"Dawnmere|1|122|80x", false},  // not a key of a tile
+        {"Dawnmere|1|122|80", true},
+    };
+    for (const auto& c : cases) {
+        wealth_test::Empty(vaults::g_store);
+        vaults::Vault row;
+        row.key = c.key;
+        row.cells = 30;
+        vaults::g_store.AddOrMerge(row);
+        Play(100);
+        const std::string text = DrawWindows();
+        EXPECT_EQ(Has(text, "Crate"), c.taken) << c.key << "\n" << text;
+    }
+}
+
 }  // namespace
