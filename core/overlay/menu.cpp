@@ -146,8 +146,12 @@ void DrawHomePage(const std::vector<MenuGroup>& groups) {
             ImGui::SameLine(kHomeTextAt);
             if (m.faulted)
                 ImGui::TextColored(kRed, "stopped after an error: restart the game");
-            else
+            else {
+                // Long descriptions wrap in their column rather than run off the page.
+                ImGui::PushTextWrapPos(0.0f);
                 ImGui::TextDisabled("%s", m.description.c_str());
+                ImGui::PopTextWrapPos();
+            }
             ImGui::PopID();
         }
     }
