@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text/text.h"
@@ -49,7 +50,7 @@ struct Holder {
 struct FoundIn {
     const vaults::Vault* vault = nullptr;  // good until the store next changes
     int64_t count = 0;
-    std::string inside;  // the container of the first piece found
+    std::string_view inside;  // the container of the first piece found, read in place
 };
 
 // One thing found by a search, told apart by type number and name.
