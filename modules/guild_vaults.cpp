@@ -40,6 +40,7 @@ namespace {
 constexpr float kPointerInset = 28.0f;
 constexpr float kLabelBack = 30.0f;
 constexpr float kLabelMargin = 6.0f;
+constexpr float kPointerClear = 26.0f;  // beyond the corners of a pointer of size 20
 
 // The most first.
 template <class H>
@@ -259,9 +260,15 @@ bool PointerTowards(const Rect& view, Point anchor, Point& point, Point& directi
 Point PointerLabelAt(const Rect& view, Point point, Point direction, float textWidth, float textHeight) {
     // Within low..high; when they cross, high wins.
     const auto keep = [](float v, float low, float high) { return std::min(std::max(v, low), high); };
+    float y = point.y - direction.y * kLabelBack;
+    // Clear of the pointer: above it, or below one pointing up.
+    if (direction.y < 0)
+        y = std::max(y, point.y + kPointerClear + textHeight);
+    else
+        y = std::min(y, point.y - kPointerClear);
     return {keep(point.x - direction.x * kLabelBack, view.left + textWidth / 2 + kLabelMargin,
                  view.right - textWidth / 2 - kLabelMargin),
-            keep(point.y - direction.y * kLabelBack, view.top + textHeight + kLabelMargin, view.bottom - kLabelMargin)};
+            keep(y, view.top + textHeight + kLabelMargin, view.bottom - kLabelMargin)};
 }
 
 void PointerCorners(Point p, Point u, float size, Point (&corners)[3]) {

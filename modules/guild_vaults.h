@@ -114,7 +114,8 @@ float Pulse(uint64_t now);
 // False when the anchor lies at the centre.
 bool PointerTowards(const Rect& view, Point anchor, Point& point, Point& direction);
 // Where the pointer's label stands (its bottom centre): 30 pixels back from
-// the point, kept inside the view.
+// the point, and clear of the pointer (above it, below one pointing up),
+// kept inside the view.
 Point PointerLabelAt(const Rect& view, Point point, Point direction, float textWidth, float textHeight);
 // The corners of a pointer's triangle: tip, then the two base corners.
 void PointerCorners(Point point, Point direction, float size, Point (&corners)[3]);
