@@ -3,6 +3,7 @@
 // guild channel and its log file, and what the page works out.
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,21 +33,30 @@ bool OfGuild(const std::string& server, const std::string& guild, const std::str
     return text::SameLower(rowServer, server) && text::SameLower(rowGuild, guild);
 }
 
-// The positions of the guild's stored rows by lower-cased name, the first
-// of a name winning.
-using MemberIndex = std::unordered_map<std::string, size_t>;
+// The guild's stored rows: their positions by lower-cased name, the first of
+// a name winning; and each in store order with its name lower-cased (a key
+// of `byName`).
+struct MemberIndex {
+    std::unordered_map<std::string, size_t> byName;
+    std::vector<std::pair<size_t, const std::string*>> rows;
+};
 
 MemberIndex IndexMembers(const std::string& server, const std::string& guild) {
     MemberIndex index;
     const std::vector<Member>& rows = g_memberStore.m_rows;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (OfGuild(server, guild, rows[i].server, rows[i].guild)) index.emplace(text::Lower(rows[i].name), i);
+    index.byName.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!OfGuild(server, guild, rows[i].server, rows[i].guild)) continue;
+        const auto at = index.byName.try_emplace(text::Lower(rows[i].name), i).first;
+        index.rows.emplace_back(i, &at->first);
+    }
     return index;
 }
 
-Member* Lookup(const MemberIndex& index, const std::string& name) {
-    const auto found = index.find(text::Lower(name));
-    return found == index.end() ? nullptr : &g_memberStore.m_rows[found->second];
+// The stored row of a name already lower-cased; null when none.
+Member* Lookup(const MemberIndex& index, const std::string& lowerName) {
+    const auto found = index.byName.find(lowerName);
+    return found == index.byName.end() ? nullptr : &g_memberStore.m_rows[found->second];
 }
 
 // The stored row takes the given one's fields, as recording it would.
@@ -420,19 +430,24 @@ void Roster::Tick() {
 void Roster::Merge(const std::vector<game::GuildMember>& list, bool first) {
     const int64_t t = ashen::platform::UnixSeconds();
     std::vector<Event> events;
-    std::unordered_set<std::string> listed;
+    // The listed names lower-cased once, beside the list; empty for no name.
+    std::vector<std::string> lower;
+    lower.reserve(list.size());
+    for (const game::GuildMember& m : list) lower.push_back(text::Lower(m.name));
+    std::unordered_set<std::string_view> listed;
     listed.reserve(list.size() * 2);
-    for (const game::GuildMember& m : list)
-        if (!m.name.empty()) listed.insert(text::Lower(m.name));
+    for (const std::string& name : lower)
+        if (!name.empty()) listed.insert(name);
 
     // What changed while nobody watched; the first time a guild is seen its
     // members are only stored.
     MemberIndex stored = IndexMembers(m_server, m_guild);
-    if (!stored.empty()) {
+    if (!stored.byName.empty()) {
         const std::map<int32_t, std::string> ranks = RankNames(game::GuildRanks());
-        for (const game::GuildMember& m : list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const game::GuildMember& m = list[i];
             if (m.name.empty()) continue;
-            const Member* row = Lookup(stored, m.name);
+            const Member* row = Lookup(stored, lower[i]);
             if (!row || row->left != 0) {
                 Event joined = MakeEvent(m_server, m_guild, kJoined, t, m.name);
                 joined.missed = true;
@@ -443,9 +458,9 @@ void Roster::Merge(const std::vector<game::GuildMember>& list, bool first) {
                 events.push_back(std::move(changed));
             }
         }
-        for (const Member& row : g_memberStore.m_rows) {
-            if (row.left != 0 || !OfGuild(m_server, m_guild, row.server, row.guild)) continue;
-            if (listed.count(text::Lower(row.name))) continue;
+        for (const auto& [at, name] : stored.rows) {
+            const Member& row = g_memberStore.m_rows[at];
+            if (row.left != 0 || listed.count(*name)) continue;
             Event gone = MakeEvent(m_server, m_guild, kLeft, t, row.name);
             gone.missed = true;
             events.push_back(std::move(gone));
@@ -454,15 +469,18 @@ void Roster::Merge(const std::vector<game::GuildMember>& list, bool first) {
     }
     for (Event& event : CheckGuildState(first)) events.push_back(std::move(event));
 
-    // The rows as the list leaves them; the events may have moved the store.
-    stored = IndexMembers(m_server, m_guild);
+    // The rows as the list leaves them; recorded events may have moved the store.
+    if (!events.empty()) stored = IndexMembers(m_server, m_guild);
     const std::string me = game::CharacterName();
     std::vector<Member> rows;
+    std::vector<const std::string*> rowNames;  // beside the rows, lower-cased
     rows.reserve(list.size());
-    for (const game::GuildMember& m : list) {
+    rowNames.reserve(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const game::GuildMember& m = list[i];
         if (m.name.empty()) continue;
         Member row;
-        if (const Member* found = Lookup(stored, m.name)) {
+        if (const Member* found = Lookup(stored, lower[i])) {
             row = *found;
         } else {
             row.server = m_server;
@@ -476,16 +494,22 @@ void Roster::Merge(const std::vector<game::GuildMember>& list, bool first) {
         if (m.online) row.online = t;
         if (!me.empty() && text::SameLower(me, m.name)) row.mine = true;
         rows.push_back(std::move(row));
+        rowNames.push_back(&lower[i]);
     }
-    for (const Member& row : g_memberStore.m_rows) {
-        if (row.left != 0 || !OfGuild(m_server, m_guild, row.server, row.guild)) continue;
-        if (listed.count(text::Lower(row.name))) continue;
+    // Their own copies: the index may be made afresh below.
+    std::vector<std::string> goneNames;
+    for (const auto& [at, name] : stored.rows) {
+        const Member& row = g_memberStore.m_rows[at];
+        if (row.left != 0 || listed.count(*name)) continue;
         Member gone = row;
         gone.left = t;
         rows.push_back(std::move(gone));
+        goneNames.push_back(*name);
     }
-    for (const Member& row : rows) {
-        Member* kept = Lookup(stored, row.name);
+    for (const std::string& name : goneNames) rowNames.push_back(&name);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Member& row = rows[i];
+        Member* kept = Lookup(stored, *rowNames[i]);
         if (kept && RowUnchanged(*kept, row)) continue;
         if (kept) {
             RememberAt(*kept, row);
@@ -496,7 +520,7 @@ void Roster::Merge(const std::vector<game::GuildMember>& list, bool first) {
             if (g_memberStore.m_rows.size() == before)
                 stored = IndexMembers(m_server, m_guild);
             else
-                stored.emplace(text::Lower(row.name), before);
+                stored.byName.emplace(*rowNames[i], before);
         }
     }
     m_linesBuiltAt = 0;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/game/containers.h"
 #include "core/game/objects.h"
@@ -38,11 +40,32 @@ namespace {
 constexpr float kPointerInset = 28.0f;
 constexpr float kLabelBack = 30.0f;
 constexpr float kLabelMargin = 6.0f;
+constexpr float kPointerClear = 26.0f;  // beyond the corners of a pointer of size 20
 
 // The most first.
 template <class H>
 void SortByCount(std::vector<H>& holders) {
     std::sort(holders.begin(), holders.end(), [](const H& a, const H& b) { return a.count > b.count; });
+}
+
+// A thing of the store told apart by type number and name, the name read in place.
+struct ThingKey {
+    int32_t type = 0;
+    std::string_view name;
+    bool operator==(const ThingKey& other) const { return type == other.type && name == other.name; }
+};
+
+// Pieces of one type nearly always bear one name: the type alone spreads them.
+struct ThingKeyHash {
+    size_t operator()(const ThingKey& key) const noexcept { return std::hash<int32_t>()(key.type); }
+};
+
+// True when the search has no term, or one of its terms matches the name
+// already lower-cased.
+bool AnyTermMatches(const std::vector<text::Word>& terms, const std::string& lowered) {
+    return terms.empty() || std::any_of(terms.begin(), terms.end(), [&lowered](const text::Word& term) {
+               return text::MatchesWord(lowered, term);
+           });
 }
 
 }  // namespace
@@ -97,35 +120,73 @@ bool ThingNameLess(const std::string& a, const std::string& b) {
 }
 
 std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
+    constexpr uint32_t kUnmatched = UINT32_MAX;
     const std::vector<text::Word> terms = Terms(query);
+    const std::vector<Vault>& rows = vaults::g_store.m_rows;
     std::vector<FoundThing> things;
-    std::map<std::pair<int32_t, std::string>, size_t> index;
-    std::string lowered;
-    for (const Vault& row : vaults::g_store.m_rows) {
+    // Beside each thing: its name lower-cased, the vault it was last found
+    // in, and how many vaults hold it.
+    std::vector<std::string> lowered;
+    std::vector<const Vault*> lastVaults;
+    std::vector<size_t> vaultCounts;
+    // Every type and name met, matched once: the place of its thing, else kUnmatched.
+    std::unordered_map<ThingKey, uint32_t, ThingKeyHash> met;
+    // Every piece found, in turn, with the place of its thing.
+    struct Hit {
+        const Thing* piece;
+        uint32_t row;
+        uint32_t place;
+    };
+    std::vector<Hit> hits;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const Vault& row = rows[r];
         if (!Searched(row.type, withPrivate)) continue;
         for (const Thing& item : row.items) {
             if (item.container) continue;
-            if (!terms.empty()) {
-                lowered = text::Lower(item.name);
-                if (std::none_of(terms.begin(), terms.end(),
-                                 [&lowered](const text::Word& term) { return text::MatchesWord(lowered, term); }))
-                    continue;
+            const auto [at, made] = met.try_emplace({item.type, item.name}, kUnmatched);
+            if (made) {
+                std::string name = text::Lower(item.name);
+                if (AnyTermMatches(terms, name)) {
+                    at->second = static_cast<uint32_t>(things.size());
+                    things.push_back({item.type, item.name, {}, 0, {}});
+                    lowered.push_back(std::move(name));
+                    lastVaults.push_back(nullptr);
+                    vaultCounts.push_back(0);
+                }
             }
-            const auto [at, made] = index.try_emplace({item.type, item.name}, things.size());
-            if (made) things.push_back({item.type, item.name, {}, 0, {}});
-            FoundThing& thing = things[at->second];
-            thing.kind = item.kind;
-            thing.total += item.count;
-            if (!thing.holders.empty() && thing.holders.back().vault == &row)
-                thing.holders.back().count += item.count;
-            else
-                thing.holders.push_back({&row, item.count, item.inside});
+            const uint32_t place = at->second;
+            if (place == kUnmatched) continue;
+            hits.push_back({&item, static_cast<uint32_t>(r), place});
+            if (lastVaults[place] == &row) continue;
+            lastVaults[place] = &row;
+            ++vaultCounts[place];
         }
     }
-    for (FoundThing& thing : things) SortByCount(thing.holders);
-    std::sort(things.begin(), things.end(),
-              [](const FoundThing& a, const FoundThing& b) { return ThingNameLess(a.name, b.name); });
-    return things;
+    // The holders, each thing's made room for once.
+    for (size_t i = 0; i < things.size(); ++i) things[i].holders.reserve(vaultCounts[i]);
+    std::vector<const Thing*> lastPieces(things.size());
+    for (const Hit& hit : hits) {
+        const Vault* row = &rows[hit.row];
+        FoundThing& thing = things[hit.place];
+        lastPieces[hit.place] = hit.piece;
+        thing.total += hit.piece->count;
+        if (!thing.holders.empty() && thing.holders.back().vault == row)
+            thing.holders.back().count += hit.piece->count;
+        else
+            thing.holders.push_back({row, hit.piece->count, hit.piece->inside});
+    }
+    // By name: the lower-cased names compared as ThingNameLess compares the names.
+    std::vector<size_t> order(things.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&lowered](size_t a, size_t b) { return lowered[a] < lowered[b]; });
+    std::vector<FoundThing> sorted;
+    sorted.reserve(things.size());
+    for (const size_t i : order) {
+        things[i].kind = lastPieces[i]->kind;
+        SortByCount(things[i].holders);
+        sorted.push_back(std::move(things[i]));
+    }
+    return sorted;
 }
 
 std::vector<const Vault*> ListedVaults(bool withPrivate) {
@@ -199,9 +260,15 @@ bool PointerTowards(const Rect& view, Point anchor, Point& point, Point& directi
 Point PointerLabelAt(const Rect& view, Point point, Point direction, float textWidth, float textHeight) {
     // Within low..high; when they cross, high wins.
     const auto keep = [](float v, float low, float high) { return std::min(std::max(v, low), high); };
+    float y = point.y - direction.y * kLabelBack;
+    // Clear of the pointer: above it, or below one pointing up.
+    if (direction.y < 0)
+        y = std::max(y, point.y + kPointerClear + textHeight);
+    else
+        y = std::min(y, point.y - kPointerClear);
     return {keep(point.x - direction.x * kLabelBack, view.left + textWidth / 2 + kLabelMargin,
                  view.right - textWidth / 2 - kLabelMargin),
-            keep(point.y - direction.y * kLabelBack, view.top + textHeight + kLabelMargin, view.bottom - kLabelMargin)};
+            keep(y, view.top + textHeight + kLabelMargin, view.bottom - kLabelMargin)};
 }
 
 void PointerCorners(Point p, Point u, float size, Point (&corners)[3]) {
@@ -544,7 +611,10 @@ void GuildVaults::DrawThings(float height) {
             ImGui::PushID(running++);
             const Vault& row = *holder.vault;
             std::string where = std::to_string(holder.count) + " in " + guildvaults::VaultTitle(row);
-            if (!holder.inside.empty()) where += " / " + holder.inside;
+            if (!holder.inside.empty()) {
+                where += " / ";
+                where += holder.inside;
+            }
             const bool lit = !m_lit.empty() && m_lit.front().key == row.key;
             if (ImGui::Selectable(where.c_str(), lit))
                 LightUp({{row.key, std::to_string(holder.count) + " " + thing.name}}, now);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/text/text.h"
@@ -49,7 +50,7 @@ struct Holder {
 struct FoundIn {
     const vaults::Vault* vault = nullptr;  // good until the store next changes
     int64_t count = 0;
-    std::string inside;  // the container of the first piece found
+    std::string_view inside;  // the container of the first piece found, read in place
 };
 
 // One thing found by a search, told apart by type number and name.
@@ -113,7 +114,8 @@ float Pulse(uint64_t now);
 // False when the anchor lies at the centre.
 bool PointerTowards(const Rect& view, Point anchor, Point& point, Point& direction);
 // Where the pointer's label stands (its bottom centre): 30 pixels back from
-// the point, kept inside the view.
+// the point, and clear of the pointer (above it, below one pointing up),
+// kept inside the view.
 Point PointerLabelAt(const Rect& view, Point point, Point direction, float textWidth, float textHeight);
 // The corners of a pointer's triangle: tip, then the two base corners.
 void PointerCorners(Point point, Point direction, float size, Point (&corners)[3]);

@@ -223,8 +223,9 @@ bool UnixSecondsOfLocal(const LocalTime& local, int64_t& out) {
     t.tm_min = local.minute;
     t.tm_sec = local.second;
     t.tm_isdst = -1;
+    t.tm_wday = -1;  // set by mktime when it succeeds: -1 is also a time
     const std::time_t made = std::mktime(&t);
-    if (made == static_cast<std::time_t>(-1)) return false;
+    if (made == static_cast<std::time_t>(-1) && t.tm_wday < 0) return false;
     out = static_cast<int64_t>(made);
     return true;
 }

@@ -29,6 +29,7 @@
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/host/switches.h"
+#include "core/host/tick.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
@@ -48,6 +49,7 @@
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
 #include "modules/guild_roster.h"
+#include "modules/guild_vaults.h"
 #include "modules/wealth.h"
 #include "places/list_helpers.h"
 #include "places/player_map.h"
@@ -141,6 +143,9 @@ struct ModulePicture {
     const char* page;
     // Puts the module in the state shown, once the menu stands; may be null.
     void (*before)();
+    // Pixels that must differ from the game's colour; 0: the usual for a
+    // page or for the windows.
+    size_t covered = 0;
 };
 
 void SwitchSessionWindow(bool on) {
@@ -549,10 +554,13 @@ void LetGoOf(std::initializer_list<const char*> names) {
         if (ashen::Module* module = internal::ModuleNamed(name)) ashen::sdk::LetGo(*module, ashen::sdk::UserOwner());
 }
 
-// The item search's window and the buff bar switched off again, then a safe
-// start.
+guildvaults::State* VaultsState() { return guildvaults::StateOf(internal::ModuleNamed("Guild Vaults")); }
+
+// The item search's window and the buff bar switched off again, the lit
+// vaults put out, then a safe start.
 void SdkStatus() {
     LetGoOf({"Bank Search", "Buff Bar"});
+    if (guildvaults::State* vaults = VaultsState()) vaults->StopLight();
     FaultAndSafeStart();
 }
 
@@ -672,6 +680,39 @@ void PeekAfterTheBuffBar() {
     PeekIntoAVault();
 }
 
+// The find key on Iron Ore after the peek: the Smithing vault beside Wren
+// lit up on its chest, and a pointer at the edge of the view towards the
+// ore room 40 tiles east; the mouse moved off the chest, which ends the peek.
+void LightTheVaults() {
+    ModulePictures& session = *g_session;
+    int32_t tile[2] = {0, 0};
+    ashen::nav::PlayerTile(tile);
+    vaults::Vault room;
+    room.server = "Dawnmere";
+    room.map = ashen::nav::PlayerMap();
+    room.x = tile[0] + 40;
+    room.y = tile[1] + 4;
+    room.key = vaults::KeyOf(room.server, room.map, room.x, room.y);
+    room.type = guildvaults::kGuildVaultTypes[1];
+    room.name = "Guild Vault";
+    room.label = "Ore room";
+    room.seen = ashen::platform::UnixSeconds() - 26 * 3600;
+    room.seen_by = "Cinder";
+    vaults::Thing ore;
+    ore.type = 31;
+    ore.name = "Iron Ore";
+    ore.count = 300;
+    room.items.push_back(ore);
+    vaults::g_store.AddOrMerge(room);
+    session.Game().MoveMouse(700, 560);
+    guildvaults::State* state = VaultsState();
+    if (!state) return;
+    state->LightUp({{room.key, "300 Iron Ore"}, {vaults::KeyOf("Dawnmere", 1, 120, 80), "120 Iron Ore"}},
+                   ashen::sdk::MsSinceStart());
+    // On to a bright beat of the pulse.
+    for (int i = 0; i < 80 && guildvaults::Pulse(ashen::sdk::MsSinceStart() + 48) < 0.95f; ++i) session.PlayMs(16);
+}
+
 constexpr int64_t kNow = 1773489600;
 constexpr int64_t kDay = 86400;
 
@@ -770,8 +811,8 @@ void GuildActivity() {
 // A window the menu leaves open stays over what follows: the target frame is
 // switched off again by ShowTheDeaths, the cast windows before the Settings
 // page, the Session window by PastSessions, the map's by ItemSearchWindow, the
-// item search's by BuffBar, the buff bar by PeekAfterTheBuffBar; the safe
-// start comes last.
+// item search's by BuffBar, the buff bar by PeekAfterTheBuffBar, the peek by
+// LightTheVaults, the lit vaults by SdkStatus; the safe start comes last.
 const std::vector<ModulePicture> kPictures = {
     {"item-search-page.png", "Bank Search", [] { ItemSearchWith("ore"); }},
     {"wealth.png", "Wealth", &WealthWithAChart},
@@ -798,6 +839,7 @@ const std::vector<ModulePicture> kPictures = {
     {"buff-bar-page.png", "Buff Bar", &LayBuffs},
     {"buff-bar-spell-book.png", "Buff Bar", &OpenSpellChooser},
     {"container-peek.png", nullptr, &PeekAfterTheBuffBar},
+    {"guild-vaults-lit.png", nullptr, &LightTheVaults, 3000},
     {"sdk-status-safe-start.png", "SDK Status", &SdkStatus},
 };
 
@@ -806,7 +848,8 @@ TEST_F(ModulePictures, OnePicturePerLine) {
     Frames(2);
     PlayWorld();
     for (const ModulePicture& picture : kPictures)
-        Take(picture.page, picture.file, picture.before, picture.page ? 300000 : 30000);
+        Take(picture.page, picture.file, picture.before,
+             picture.covered ? picture.covered : picture.page ? 300000 : 30000);
     g_session = nullptr;
 }
 

@@ -247,12 +247,18 @@ TEST(LitVaults, PointersAndTheirLabels) {
         EXPECT_NEAR(direction.x, c.direction.x, 1e-5) << c.what;
         EXPECT_NEAR(direction.y, c.direction.y, 1e-5) << c.what;
     }
-    // The label 30 back towards the centre, kept inside the view.
+    // The label 30 back towards the centre, clear of the pointer (its
+    // corners lie within 25 of the point), kept inside the view.
     const Point label = guildvaults::PointerLabelAt(view, {772, 300}, {1, 0}, 200, 14);
     EXPECT_FLOAT_EQ(label.x, 694);  // 742 would put its right edge beyond 794
-    EXPECT_FLOAT_EQ(label.y, 300);
+    EXPECT_FLOAT_EQ(label.y, 274);  // 300 would lay it over the pointer: above it
     const Point top = guildvaults::PointerLabelAt(view, {400, 28}, {0, -1}, 100, 14);
-    EXPECT_FLOAT_EQ(top.y, 58);
+    EXPECT_FLOAT_EQ(top.y, 68);  // its top 26 below the pointer's point, not 44
+    const Point bottom = guildvaults::PointerLabelAt(view, {400, 572}, {0, 1}, 100, 14);
+    EXPECT_FLOAT_EQ(bottom.y, 542);  // 30 back is clear already
+    const Point slanting = guildvaults::PointerLabelAt(view, {772, 500}, {0.8f, 0.6f}, 100, 14);
+    EXPECT_FLOAT_EQ(slanting.x, 744);  // 748 kept inside
+    EXPECT_FLOAT_EQ(slanting.y, 474);
     const Point cramped = guildvaults::PointerLabelAt({0, 0, 100, 20}, {50, 10}, {1, 0}, 300, 14);
     EXPECT_FLOAT_EQ(cramped.x, -56) << "bounds crossed: the upper one";
     EXPECT_FLOAT_EQ(cramped.y, 14);
