@@ -526,6 +526,9 @@ void BM_BuffBarFrame(benchmark::State& state) {
         ImGui::EndFrame();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+    // What one frame drew.
+    if (const ImGuiWindow* window = ImGui::FindWindowByName("Buff Bar##bar"))
+        state.counters["vertices"] = window->DrawList->VtxBuffer.Size;
     effects::TheBoard().active.clear();
 }
 // One session a process: the system starts once (the host makes its modules at the first start).
