@@ -638,10 +638,17 @@ void BM_CastOverlayFrame(benchmark::State& state) {
         windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
     session.Game().Receive(windups);
     for (int i = 0; i < 60; ++i) session.Frame();
-    // The cost of the timed frames alone, without the session's first frames.
+    // The frames timed are drawn as in the game, without the read-back of
+    // their texts; the cost counted is theirs alone, without the session's
+    // first frames.
+    ImGuiContextHook noReadBack;
+    noReadBack.Type = ImGuiContextHookType_NewFramePost;
+    noReadBack.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
+    const ImGuiID hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &noReadBack);
     const ashen::internal::ModuleCostView before = ashen::internal::ModuleCostOf(module);
     for (auto _ : state) ashen::test::HeadlessFrame();
     const ashen::internal::ModuleCostView cost = ashen::internal::ModuleCostOf(module);
+    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hook);
     const uint64_t drawn = cost.drawing.count - before.drawing.count;
     state.counters["cast_draw_ms"] =
         drawn ? (cost.drawing.totalMs - before.drawing.totalMs) / static_cast<double>(drawn) : 0.0;
