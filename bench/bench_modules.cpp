@@ -486,6 +486,9 @@ void BM_BuffBarFrame(benchmark::State& state) {
         ImGui::EndFrame();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
+    // What one frame drew.
+    if (const ImGuiWindow* window = ImGui::FindWindowByName("Buff Bar##bar"))
+        state.counters["vertices"] = window->DrawList->VtxBuffer.Size;
     effects::TheBoard().active.clear();
 }
 // One session a process: the system starts once (the host makes its modules at the first start).
@@ -576,12 +579,68 @@ void BM_CastOverlayFrame(benchmark::State& state) {
         windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
     session.Game().Receive(windups);
     for (int i = 0; i < 60; ++i) session.Frame();
+    // The frames timed are drawn as in the game, without the read-back of
+    // their texts; the cost counted is theirs alone, without the session's
+    // first frames.
+    ImGuiContextHook noReadBack;
+    noReadBack.Type = ImGuiContextHookType_NewFramePost;
+    noReadBack.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
+    const ImGuiID hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &noReadBack);
+    const ashen::internal::ModuleCostView before = ashen::internal::ModuleCostOf(module);
     for (auto _ : state) ashen::test::HeadlessFrame();
     const ashen::internal::ModuleCostView cost = ashen::internal::ModuleCostOf(module);
+    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hook);
+    const uint64_t drawn = cost.drawing.count - before.drawing.count;
     state.counters["cast_draw_ms"] =
-        cost.drawing.count ? cost.drawing.totalMs / static_cast<double>(cost.drawing.count) : 0.0;
+        drawn ? (cost.drawing.totalMs - before.drawing.totalMs) / static_cast<double>(drawn) : 0.0;
 }
 BENCHMARK(BM_CastOverlayFrame)->Unit(benchmark::kMicrosecond);
+
+// The module's drawing alone in that frame (two windows, 20 markers), timed
+// inside a Dear ImGui frame of its own (the text log of the headless frames
+// off), as the buff bar's.
+void BM_CastOverlayDraw(benchmark::State& state) {
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    LayCasters(session.Game());
+    ashen::Module* module = nullptr;
+    {
+        const auto hold = ashen::internal::LockHost();
+        module = ashen::internal::ModuleNamed("Cast Overlay");
+        if (module) ashen::sdk::Hold(*module, ashen::sdk::UserOwner());
+    }
+    if (!module) {
+        state.SkipWithError("no cast overlay");
+        return;
+    }
+    std::vector<ashen::sim::ServerMessage> windups;
+    for (int i = 0; i < kCasters; ++i)
+        windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
+    session.Game().Receive(windups);
+    for (int i = 0; i < 60; ++i) session.Frame();
+    ashen::test::HeadlessFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    for (auto _ : state) {
+        io.DeltaTime = 1.0f / 60;
+        ImGui::NewFrame();
+        ImGui::LogFinish();
+        const auto start = std::chrono::steady_clock::now();
+        module->OnDraw();
+        const auto end = std::chrono::steady_clock::now();
+        ImGui::EndFrame();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    // What one frame drew: the markers' vertices and the windows'.
+    state.counters["marker_vertices"] = ImGui::GetBackgroundDrawList()->VtxBuffer.Size;
+    int windowVertices = 0;
+    for (const char* name : {"Cast Bar##casts", "Cooldowns##casts"})
+        if (const ImGuiWindow* window = ImGui::FindWindowByName(name)) windowVertices += window->DrawList->VtxBuffer.Size;
+    state.counters["window_vertices"] = windowVertices;
+}
+BENCHMARK(BM_CastOverlayDraw)->UseManualTime()->Iterations(20000);
 
 // The Wealth page's figures, built every 3 s while the page shows: 400
 // holdings rows (100 characters, four places each, 20 things a row, half of

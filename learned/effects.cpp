@@ -1,7 +1,7 @@
 #include "learned/effects.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <tuple>
 
 #include "core/text/text.h"
@@ -327,14 +327,19 @@ std::string KindText(const Active& effect) {
 }
 
 std::string ClockText(int64_t ms) {
-    const long long seconds = ms < 0 ? 0 : static_cast<long long>(ms / 1000);
+    // "h:mm:ss" from an hour on, else "m:ss"; written by hand, as the bar
+    // asks for a few of these each frame.
+    const int64_t seconds = ms < 0 ? 0 : ms / 1000;
     char buffer[32];
-    if (ms >= 3600000) {
-        std::snprintf(buffer, sizeof buffer, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%lld:%02lld", seconds / 60, seconds % 60);
-    }
-    return buffer;
+    char* end = std::to_chars(buffer, buffer + 20, ms >= 3600000 ? seconds / 3600 : seconds / 60).ptr;
+    const auto twoDigits = [&end](int64_t value) {
+        *end++ = ':';
+        *end++ = static_cast<char>('0' + value / 10);
+        *end++ = static_cast<char>('0' + value % 10);
+    };
+    if (ms >= 3600000) twoDigits(seconds / 60 % 60);
+    twoDigits(seconds % 60);
+    return std::string(buffer, end);
 }
 
 }  // namespace effects

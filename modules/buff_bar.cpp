@@ -229,6 +229,9 @@ private:
     int64_t m_lastAte = 0;
     float m_lastHeight = 0.0f;
     buffbar::LengthIndex m_lengths;
+    // Each bar row's text and its size, kept for their room.
+    std::vector<std::string> m_shown;
+    std::vector<ImVec2> m_shownSize;
     std::map<std::string, buffbar::SpellBuff> m_spellFacts;
     bool m_spellsRead = false;
 };
@@ -261,7 +264,8 @@ void BuffBar::OnMenu() {
 void BuffBar::OnDraw() {
     if (!m_visible || !ashen::game::InWorld()) return;
     const std::vector<effects::Active>& active = effects::TheBoard().active;
-    const buffbar::BarSettings settings{m_showBuffs, m_showHarm, m_withinMinutes, m_warnSeconds, m_grow == 1};
+    // The tooltip only of the row under the pointer, made when drawn.
+    const buffbar::BarSettings settings{m_showBuffs, m_showHarm, m_withinMinutes, m_warnSeconds, m_grow == 1, false};
     const std::vector<buffbar::Row> rows =
         buffbar::BarRows(active, buffbar::MissingWanted(m_wanted, active), settings, ashen::platform::UnixMs(),
                           &m_lengths);
@@ -280,13 +284,17 @@ void BuffBar::OnDraw() {
     m_lastHeight = height;
 
     if (rows.empty()) ImGui::TextDisabled("Buff Bar: nothing is on you");
-    // Every bar as wide as the widest text needs, kBarWidth at least.
-    std::vector<std::string> shown(rows.size());
+    // Every bar as wide as the widest text needs, kBarWidth at least; each
+    // text measured once. The texts keep their room from frame to frame.
+    m_shown.resize(rows.size());
+    m_shownSize.resize(rows.size());
     float width = kBarWidth;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].missing) continue;
-        shown[i] = rows[i].label + "  " + rows[i].time;
-        width = std::max(width, ashen::overlay::FilledBarWidth(shown[i]));
+        std::string& text = m_shown[i];
+        text.assign(rows[i].label).append("  ").append(rows[i].time);
+        m_shownSize[i] = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size());
+        width = std::max(width, ashen::overlay::FilledBarWidth(m_shownSize[i].x));
     }
     const bool dim = ashen::sdk::MsSinceStart() / kBlinkMs % 2 == 1;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -297,10 +305,13 @@ void BuffBar::OnDraw() {
         }
         std::array<float, 4> colour = row.colour;
         if (row.blink && dim) colour[3] = 0.35f;
-        ashen::overlay::FilledBar(row.fill, width, colour, shown[i]);
-        if (!m_locked && !row.tooltip.empty() && ImGui::IsItemHovered()) {
+        ashen::overlay::FilledBar(row.fill, width, colour, m_shown[i], &m_shownSize[i]);
+        if (!m_locked && row.effect >= 0 && static_cast<size_t>(row.effect) < active.size() &&
+            ImGui::IsItemHovered()) {
+            const effects::Active& effect = active[static_cast<size_t>(row.effect)];
+            const std::string tooltip = buffbar::Tooltip(effect, m_lengths.Find(effects::KindText(effect)));
             ImGui::BeginTooltip();
-            ImGui::TextUnformatted(row.tooltip.c_str());
+            ImGui::TextUnformatted(tooltip.c_str());
             ImGui::EndTooltip();
         }
     }

@@ -102,6 +102,7 @@ struct BarSettings {
     int32_t withinMinutes = 0;
     int32_t warnSeconds = 60;
     bool growUp = false;
+    bool tooltips = true;  // false: Row::tooltip left empty (Tooltip makes the one hovered)
 };
 
 // One line of the bar.
@@ -115,7 +116,12 @@ struct Row {
     bool missing = false;  // a wanted buff that is not on
     bool harmful = false;
     int64_t left = -1;  // ms; -1 unknown
+    int32_t effect = -1;  // its place in the board's list; -1 for a missing wanted buff
 };
+
+// How the bar knows the effect's time left (`length`: its learned length, or
+// none), and who cast a buff.
+std::string Tooltip(const effects::Active& effect, const effects::Length* length);
 
 // The learned lengths by lower-cased name, for a lookup each bar row each
 // frame. Built again when the store's generation, size or storage changes; a
@@ -128,10 +134,19 @@ public:
 private:
     void Build();
 
+    // Names hashed and compared ignoring case, so that a lookup makes no
+    // lower-cased copy.
+    struct LowerHash {
+        size_t operator()(const std::string& name) const;
+    };
+    struct SameLower {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+
     int32_t m_generation = -1;
     const effects::Length* m_data = nullptr;
     size_t m_size = 0;
-    std::unordered_map<std::string, size_t> m_at;
+    std::unordered_map<std::string, size_t, LowerHash, SameLower> m_at;
 };
 
 // The bar's rows at `now` (Unix ms): the effects shown, harm first, then by

@@ -304,6 +304,20 @@ std::string StatusText(int buffs, int done, int missing) {
 
 // ---- the bar
 
+size_t LengthIndex::LowerHash::operator()(const std::string& name) const {
+    // FNV-1a over the lower-cased characters.
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
+bool LengthIndex::SameLower::operator()(const std::string& a, const std::string& b) const {
+    return ashen::text::SameLower(a, b);
+}
+
 void LengthIndex::Build() {
     const std::vector<effects::Length>& rows = effects::g_store.m_rows;
     m_generation = effects::g_store.Generation();
@@ -311,14 +325,14 @@ void LengthIndex::Build() {
     m_size = rows.size();
     m_at.clear();
     // The first row of a name wins, as in the store's own search.
-    for (size_t i = 0; i < rows.size(); ++i) m_at.emplace(ashen::text::Lower(rows[i].name), i);
+    for (size_t i = 0; i < rows.size(); ++i) m_at.emplace(rows[i].name, i);
 }
 
 const effects::Length* LengthIndex::Find(const std::string& name) {
     if (name.empty() || !effects::g_store.m_options.sameKey) return nullptr;
     std::vector<effects::Length>& rows = effects::g_store.m_rows;
     if (m_generation != effects::g_store.Generation() || m_data != rows.data() || m_size != rows.size()) Build();
-    const auto found = m_at.find(ashen::text::Lower(name));
+    const auto found = m_at.find(name);
     if (found == m_at.end()) return nullptr;
     if (found->second < rows.size() && ashen::text::SameLower(rows[found->second].name, name))
         return &rows[found->second];
@@ -326,35 +340,80 @@ const effects::Length* LengthIndex::Find(const std::string& name) {
     return effects::FindLength(name);
 }
 
+std::string Tooltip(const effects::Active& effect, const effects::Length* length) {
+    std::string tooltip;
+    if (effect.until > 0) {
+        tooltip = "How long it lasts is from the spell's text.";
+    } else if (length && length->times > 0 && length->average > 0 && effect.since > 0) {
+        tooltip = "An estimate: measured " + std::to_string(length->times) +
+                  (length->times == 1 ? " time, " : " times, ") + effects::ClockText(length->shortest) + " to " +
+                  effects::ClockText(length->longest) + ".";
+    } else if (effect.since > 0) {
+        tooltip = "Its length is measured when the server says it has ended.";
+    } else {
+        tooltip = "It was on before the bar could see it begin.";
+    }
+    if (IsBuffKind(effect.kind) && !effect.by.empty()) tooltip += "\nCast by " + effect.by + ".";
+    return tooltip;
+}
+
 std::vector<Row> BarRows(const std::vector<effects::Active>& active, const std::vector<std::string>& missing,
                          const BarSettings& settings, int64_t now, LengthIndex* lengths) {
-    std::vector<Row> rows;
-    rows.reserve(active.size() + missing.size());
-    for (const effects::Active& effect : active) {
+    // What is shown, its time left and its order are worked out first; the
+    // texts are made for the rows shown, in their order.
+    struct Shown {
+        size_t effect = 0;
+        const effects::Length* length = nullptr;
+        bool estimate = false;
+        double fill = 0.0;
+        bool harmful = false;
+        int64_t left = -1;
+    };
+    std::vector<Shown> shown;
+    shown.reserve(active.size());
+    for (size_t i = 0; i < active.size(); ++i) {
+        const effects::Active& effect = active[i];
         const bool buff = IsBuffKind(effect.kind);
         if (buff ? !settings.showBuffs : !settings.showHarm) continue;
-        const std::string kind = effects::KindText(effect);
-        const effects::Length* length = lengths ? lengths->Find(kind) : effects::FindLength(kind);
-        const int64_t onFor = std::max<int64_t>(0, now - StartOf(effect));
+        Shown s;
+        s.effect = i;
+        s.harmful = !buff;
+        s.length = lengths ? lengths->Find(effects::KindText(effect)) : effects::FindLength(effects::KindText(effect));
         const bool stated = effect.until > 0;
-        const bool estimate = !stated && length && length->times > 0 && length->average > 0 && effect.since > 0;
-        Row row;
-        double fill = 0.0;
+        s.estimate = !stated && s.length && s.length->times > 0 && s.length->average > 0 && effect.since > 0;
         if (stated) {
-            row.left = std::max<int64_t>(0, effect.until - now);
+            s.left = std::max<int64_t>(0, effect.until - now);
             const int64_t lasts = effect.until - effect.since;
-            if (effect.since > 0 && lasts > 0) fill = static_cast<double>(row.left) / static_cast<double>(lasts);
-        } else if (estimate) {
-            row.left = std::max<int64_t>(0, length->average - onFor);
-            fill = static_cast<double>(row.left) / length->average;
+            if (effect.since > 0 && lasts > 0) s.fill = static_cast<double>(s.left) / static_cast<double>(lasts);
+        } else if (s.estimate) {
+            const int64_t onFor = std::max<int64_t>(0, now - StartOf(effect));
+            s.left = std::max<int64_t>(0, s.length->average - onFor);
+            s.fill = static_cast<double>(s.left) / s.length->average;
         }
-        if (buff && settings.withinMinutes > 0 && row.left > int64_t{settings.withinMinutes} * 60000) continue;
+        if (buff && settings.withinMinutes > 0 && s.left > int64_t{settings.withinMinutes} * 60000) continue;
+        shown.push_back(s);
+    }
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        if (a.harmful != b.harmful) return a.harmful;
+        if ((a.left >= 0) != (b.left >= 0)) return a.left >= 0;
+        return a.left >= 0 && a.left < b.left;
+    });
 
+    std::vector<Row> rows;
+    rows.reserve(shown.size() + (settings.showBuffs ? missing.size() : 0));
+    for (const Shown& s : shown) {
+        const effects::Active& effect = active[s.effect];
+        const bool buff = !s.harmful;
+        const bool stated = effect.until > 0;
+        Row& row = rows.emplace_back();
+        row.effect = static_cast<int32_t>(s.effect);
+        row.left = s.left;
+        row.harmful = s.harmful;
         row.label = effect.name;
         if (buff && !effect.detail.empty()) row.label += "  " + effect.detail;
         if (!buff && !effect.by.empty()) row.label += " (" + effect.by + ")";
-        row.harmful = !buff;
         if (row.left < 0) {
+            const int64_t onFor = std::max<int64_t>(0, now - StartOf(effect));
             row.time = (effect.since > 0 ? "on for " : "on for at least ") + effects::ClockText(onFor);
             row.colour = KindColour(effect.kind, 0.55f);
             row.fill = 1.0f;
@@ -363,36 +422,18 @@ std::vector<Row> BarRows(const std::vector<effects::Active>& active, const std::
                 row.time = effects::ClockText(row.left);
             else
                 row.time = row.left == 0 ? "about to end" : "about " + effects::ClockText(row.left) + " left";
-            row.fill = static_cast<float>(std::min(fill, 1.0));
+            row.fill = static_cast<float>(std::min(s.fill, 1.0));
             row.colour = KindColour(effect.kind, 1.0f);
             row.blink = buff && settings.warnSeconds > 0 && row.left < int64_t{settings.warnSeconds} * 1000;
         }
-        if (stated) {
-            row.tooltip = "How long it lasts is from the spell's text.";
-        } else if (estimate) {
-            row.tooltip = "An estimate: measured " + std::to_string(length->times) +
-                          (length->times == 1 ? " time, " : " times, ") + effects::ClockText(length->shortest) +
-                          " to " + effects::ClockText(length->longest) + ".";
-        } else if (effect.since > 0) {
-            row.tooltip = "Its length is measured when the server says it has ended.";
-        } else {
-            row.tooltip = "It was on before the bar could see it begin.";
-        }
-        if (buff && !effect.by.empty()) row.tooltip += "\nCast by " + effect.by + ".";
-        rows.push_back(std::move(row));
+        if (settings.tooltips) row.tooltip = Tooltip(effect, s.length);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.harmful != b.harmful) return a.harmful;
-        if ((a.left >= 0) != (b.left >= 0)) return a.left >= 0;
-        return a.left >= 0 && a.left < b.left;
-    });
     if (settings.showBuffs) {
         for (const std::string& name : missing) {
-            Row row;
+            Row& row = rows.emplace_back();
             row.label = name;
             row.missing = true;
             row.fill = 1.0f;
-            rows.push_back(std::move(row));
         }
     }
     if (settings.growUp) std::reverse(rows.begin(), rows.end());

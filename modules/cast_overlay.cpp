@@ -88,6 +88,7 @@ private:
     int m_opacity = 55;
     int m_barWidth = 220;
     co::Tracker m_tracker;
+    std::vector<ImVec2> m_labelSizes;  // a window's row labels measured, kept for their room
 };
 
 void CastOverlay::Declare(settings::Schema& schema) {
@@ -179,22 +180,21 @@ void CastOverlay::DrawRows(const char* window, const std::vector<co::Row>& rows,
     if (ImGui::Begin(window, nullptr, flags)) {
         if (rows.empty()) ImGui::TextDisabled("%s", empty);
         const bool oddPhase = (now / co::kBlinkPhaseMs) % 2 == 1;
-        // The bars are as wide as the setting, or as the longest label.
-        const float padding = ImGui::GetStyle().FramePadding.x;
+        // The bars are as wide as the setting, or as the longest label; each
+        // label measured once.
+        m_labelSizes.resize(rows.size());
         float width = static_cast<float>(m_barWidth);
-        for (const co::Row& row : rows)
-            width = std::max(width, ImGui::CalcTextSize(row.label.c_str()).x + 2 * padding);
-        for (const co::Row& row : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            m_labelSizes[i] = ImGui::CalcTextSize(rows[i].label.c_str());
+            width = std::max(width, overlay::FilledBarWidth(m_labelSizes[i].x));
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const co::Row& row = rows[i];
             co::Colour c = row.colour;
             if (row.unknown) c.a = co::kUnknownAlpha;
             if (row.blink && oddPhase) c = co::kBlinkColour;
-            ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(c.r, c.g, c.b, c.a));
-            ImGui::ProgressBar(row.unknown ? 1.0f : row.fill, ImVec2(width, 0), "");
-            ImGui::PopStyleColor();
-            const ImVec2 min = ImGui::GetItemRectMin();
-            const ImVec2 max = ImGui::GetItemRectMax();
-            ImGui::RenderTextClipped(ImVec2(min.x + padding, min.y), ImVec2(max.x - padding, max.y),
-                                     row.label.c_str(), nullptr, nullptr, ImVec2(0.0f, 0.5f));
+            overlay::FilledBar(row.unknown ? 1.0f : row.fill, width, {c.r, c.g, c.b, c.a}, row.label,
+                               &m_labelSizes[i]);
         }
     }
     ImGui::End();

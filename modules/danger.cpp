@@ -1,6 +1,7 @@
 #include "modules/danger.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,14 +39,43 @@ void Add(std::string& text, const std::string& reason) {
     text += reason;
 }
 
-// The creature of that type, else of that name: LoreOf on what was read already.
-const lore::Creature* LoreFor(int32_t typeId, const std::string& name) {
-    const lore::Creature* byType = lore::FindRow(typeId);
-    return byType->known ? byType : lore::Find(name);
+// The value kept for `key` in `memo` (sorted by key), made by `make` at the
+// first ask. Few keys: a search without hashing.
+template <class Value, class Make>
+Value Memo(std::vector<std::pair<int32_t, Value>>& memo, int32_t key, Make make) {
+    auto at = std::lower_bound(memo.begin(), memo.end(), key, [](const auto& kept, int32_t k) { return kept.first < k; });
+    if (at == memo.end() || at->first != key) at = memo.insert(at, {key, make()});
+    return at->second;
 }
 
-Rating RatingOf(game::Object object, game::Object player, const Estimate& e, const Combat& memory, uint64_t now) {
-    Rating r;
+// What one rebuild looks up once for many objects: type definitions by type
+// id, and what is known of a kind by type id and by name. The monster
+// knowledge's pointers hold for the rebuild (one data generation).
+struct Lookups {
+    std::vector<std::pair<int32_t, uintptr_t>> types;
+    std::vector<std::pair<int32_t, const lore::Creature*>> byType;
+    std::unordered_map<std::string, const lore::Creature*> byName;
+
+    // As game::ObjectType for an object of that type id.
+    uintptr_t Type(int32_t typeId) {
+        return Memo(types, typeId, [typeId] { return game::TypeDefById(typeId); });
+    }
+    const lore::Creature* Row(int32_t typeId) {
+        return Memo(byType, typeId, [typeId] { return lore::FindRow(typeId); });
+    }
+    // LoreOf on what was read already: the creature of that type, else of that name.
+    const lore::Creature* Lore(int32_t typeId, const std::string& name) {
+        const lore::Creature* byTypeId = Row(typeId);
+        if (byTypeId->known) return byTypeId;
+        const auto [at, added] = byName.try_emplace(name, nullptr);
+        if (added) at->second = lore::Find(name);
+        return at->second;
+    }
+};
+
+// Rates the object into `r` (a new rating); `type`: its type definition.
+void Rate(Rating& r, game::Object object, uintptr_t type, game::Object player, const Estimate& e,
+          const Combat& memory, uint64_t now, Lookups& lookups) {
     r.id = static_cast<int32_t>(game::ObjectId(object));
     r.typeId = game::ObjectTypeId(object);
     r.name = game::ObjectName(object);
@@ -55,16 +85,17 @@ Rating RatingOf(game::Object object, game::Object player, const Estimate& e, con
     r.health = game::ObjectHealth(object);
     r.maxHealth = game::ObjectMaxHealth(object);
     r.distance = game::TileDistance(player, object);
-    r.reachDistance = game::EdgeDistance(player, object);
+    r.reachDistance = game::EdgeDistance(player, object, type);
     r.character = game::ObjectIsCharacter(object);
     if (r.character) {
-        r.lore = *lore::FindRow(-1);
+        r.lore = *lookups.Row(-1);
     } else {
-        r.attackable = game::IsAttackable(object);
+        r.attackable = game::IsAttackable(object, type);
         r.friendly = game::IsFriendly(object);
-        r.lore = *LoreFor(r.typeId, r.name);
+        r.lore = *lookups.Lore(r.typeId, r.name);
     }
-    r.dead = game::IsDead(object) || (r.maxHealth > 0 && r.health <= 0);
+    // game::IsDead's test for a character or creature that is not the player's own.
+    r.dead = r.maxHealth > 0 && r.health <= 0;
     r.levelUsed = r.lore.level >= 0 && !r.character ? r.lore.level : r.level;
 
     const auto hit = memory.lastHit.find(r.id);
@@ -73,7 +104,7 @@ Rating RatingOf(game::Object object, game::Object player, const Estimate& e, con
     r.untilFirst = Holds(memory.untilFirst, r.id, now, time);
     r.untilSecond = Holds(memory.untilSecond, r.id, now, time);
     r.myTarget = e.fighting && r.id != 0 && r.id == e.target;
-    if (r.character) return r;
+    if (r.character) return;
 
     if (!r.dead && r.attackable) {
         r.enemy = !r.friendly || r.hitMe;
@@ -81,14 +112,13 @@ Rating RatingOf(game::Object object, game::Object player, const Estimate& e, con
     }
     if (r.attackable) r.reasons = Why(r.lore, e.level, g_rules);
     r.dangerous = !r.reasons.empty() && !r.quiet;
-    return r;
 }
 
 void Rebuild(uint64_t now) {
     Estimate& e = g_estimate;
-    const size_t rated = e.ratings.size();
+    const size_t lastCount = e.ratings.size();
     e = Estimate{};
-    e.ratings.reserve(rated);
+    e.ratings.reserve(lastCount);
     if (!game::InWorld()) return;
     const game::Object player = game::PlayerObject();
     if (!player) return;
@@ -106,23 +136,33 @@ void Rebuild(uint64_t now) {
 
     const uint32_t playerId = game::ObjectId(player);
     const uint32_t worldId = game::PlayerId();
+    // The objects rated, with their type definitions.
+    struct Rated {
+        game::Object object;
+        uintptr_t type = 0;
+    };
+    std::vector<Rated> rated;
+    rated.reserve(lastCount);
+    // Nearest first, equal distances in the client's order: the order is
+    // worked out on numbers before any rating is made.
+    std::vector<std::pair<int32_t, size_t>> order;
+    order.reserve(lastCount);
+    Lookups lookups;
     for (const game::Object object : game::AllObjects()) {
         if (!object || !(game::ObjectFlags(object) & 1u) || game::ObjectMap(object) != e.map) continue;
         const uint32_t id = game::ObjectId(object);
         if (id == playerId || id == worldId) continue;
-        if (!game::ObjectIsCharacter(object) && !game::ObjectIsCreature(object)) continue;
-        e.ratings.push_back(RatingOf(object, player, e, memory, now));
+        const uintptr_t type = lookups.Type(game::ObjectTypeId(object));
+        if (!game::ObjectIsCharacter(object) && !game::TypeIsCreature(type)) continue;
+        order.emplace_back(game::TileDistance(player, object), rated.size());
+        rated.push_back({object, type});
     }
-    // Nearest first, equal distances in the client's order: the order is
-    // worked out on numbers, and each rating moved once.
-    std::vector<std::pair<int32_t, size_t>> order;
-    order.reserve(e.ratings.size());
-    for (size_t i = 0; i < e.ratings.size(); ++i) order.emplace_back(e.ratings[i].distance, i);
     std::sort(order.begin(), order.end());
-    std::vector<Rating> sorted;
-    sorted.reserve(order.size());
-    for (const auto& [distance, i] : order) sorted.push_back(std::move(e.ratings[i]));
-    e.ratings = std::move(sorted);
+    e.ratings.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Rated& object = rated[order[i].second];
+        Rate(e.ratings[i], object.object, object.type, player, e, memory, now, lookups);
+    }
 }
 
 }  // namespace

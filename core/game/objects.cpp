@@ -80,8 +80,10 @@ T Field(Object object, uintptr_t offset) {
     return Read<T>(object.record + offset);
 }
 
-// Tests 1 to 5 of the attack tests.
-bool AttackableBody(Object object) {
+// Tests 1 to 5 of the attack tests; `typeOf()` gives the object's type
+// definition, asked for last.
+template <typename TypeOf>
+bool AttackableBody(Object object, TypeOf typeOf) {
     if (!object) return false;
     const uint32_t flags = ObjectFlags(object);
     if ((flags & (kFlagListed | kFlagMobile)) != (kFlagListed | kFlagMobile)) return false;
@@ -89,7 +91,11 @@ bool AttackableBody(Object object) {
     if (Field<uint8_t>(object, kObjectAttackable) == 0) return false;
     if (ObjectId(object) == GameWord(kGameWorldId)) return false;
     if (ObjectMaxHealth(object) > 0 && ObjectHealth(object) <= 0) return false;
-    return ObjectIsCreature(object);
+    return TypeIsCreature(typeOf());
+}
+
+bool AttackableBody(Object object) {
+    return AttackableBody(object, [object] { return ObjectType(object); });
 }
 
 // Whether the client counts the object among the player's followers; false
@@ -146,10 +152,9 @@ std::string TypeDefName(int32_t typeId) { return TypeDisplayName(TypeDefById(typ
 
 uintptr_t ObjectType(Object object) { return object ? TypeDefById(ObjectTypeId(object)) : 0; }
 
-bool ObjectIsCreature(Object object) {
-    const uintptr_t def = ObjectType(object);
-    return def && Read<int32_t>(def + kTypeClass) == kClassNpc;
-}
+bool ObjectIsCreature(Object object) { return TypeIsCreature(ObjectType(object)); }
+
+bool TypeIsCreature(uintptr_t typeDef) { return typeDef && Read<int32_t>(typeDef + kTypeClass) == kClassNpc; }
 
 std::string ObjectTypeName(Object object) {
     const uintptr_t def = ObjectType(object);
@@ -231,11 +236,12 @@ int32_t TileDistance(Object a, Object b) {
     return static_cast<int32_t>(dy > dx ? dy : dx);
 }
 
-int32_t EdgeDistance(Object a, Object b) {
+int32_t EdgeDistance(Object a, Object b) { return EdgeDistance(a, b, ObjectType(b)); }
+
+int32_t EdgeDistance(Object a, Object b, uintptr_t typeOfB) {
     const int32_t plain = TileDistance(a, b);
-    const uintptr_t def = ObjectType(b);
-    if (!def) return plain;
-    return static_cast<int32_t>(int64_t{plain} - Read<int32_t>(def + kTypeDistance));
+    if (!typeOfB) return plain;
+    return static_cast<int32_t>(int64_t{plain} - Read<int32_t>(typeOfB + kTypeDistance));
 }
 
 uint32_t CombatTargetId() {
@@ -248,6 +254,10 @@ bool IsTargeting() { return GameWord(kGameTargeting) != 0; }
 bool GameStateFlag1660() { return GameWord(kGameFlag1660) != 0; }
 
 bool IsAttackable(Object object) { return AttackableBody(object) && !IsFollower(object); }
+
+bool IsAttackable(Object object, uintptr_t type) {
+    return AttackableBody(object, [type] { return type; }) && !IsFollower(object);
+}
 
 bool MayAttack(Object object) {
     if (!AttackableBody(object) || IsFollower(object)) return false;
@@ -272,7 +282,7 @@ std::string ObjectName(Object object) {
     if (!object) return std::string();
     std::string name;
     if (ReadClientString(object.record + kObjectName, name)) {
-        name = StripColourCodes(name);
+        if (name.find('@') != std::string::npos) name = StripColourCodes(name);
         if (!ObjectIsCharacter(object)) {
             RemoveCountPrefix(name);
             RemoveMakerSuffix(name);

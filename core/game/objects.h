@@ -42,6 +42,8 @@ bool ObjectIsCharacter(Object object);
 uintptr_t ObjectType(Object object);
 // It has a type definition of class 2 ("Npc").
 bool ObjectIsCreature(Object object);
+// The type definition (0: none) is of class 2 ("Npc").
+bool TypeIsCreature(uintptr_t typeDef);
 // The type definition's key name; empty without one.
 std::string ObjectTypeName(Object object);
 
@@ -78,11 +80,15 @@ uint32_t PlayerObjectId();
 int32_t TileDistance(Object a, Object b);
 // TileDistance less the distance word of b's type definition.
 int32_t EdgeDistance(Object a, Object b);
+// The same with b's type definition read already (ObjectType(b)).
+int32_t EdgeDistance(Object a, Object b, uintptr_t typeOfB);
 uint32_t CombatTargetId();
 bool IsFighting();
 bool IsTargeting();
 bool GameStateFlag1660();
 bool IsAttackable(Object object);
+// The same with the object's type definition read already (ObjectType(object)).
+bool IsAttackable(Object object, uintptr_t type);
 bool MayAttack(Object object);
 bool IsFriendly(Object object);
 bool IsEnemy(Object object);

@@ -194,22 +194,49 @@ bool BeginOnScreen(const char* name, int opacityPercent, bool locked, float x, f
     return ImGui::Begin(name, nullptr, flags);
 }
 
-void FilledBar(float fill, float width, const std::array<float, 4>& colour, const std::string& text) {
-    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ImVec4(colour[0], colour[1], colour[2], colour[3]));
-    ImGui::ProgressBar(fill, ImVec2(width, 0), "");
-    ImGui::PopStyleColor();
-    // Not ProgressBar's own text: that one follows the fill's edge.
+void FilledBar(float fill, float width, const std::array<float, 4>& colour, const std::string& text,
+               const ImVec2* textSize) {
+    // Laid out as ImGui::ProgressBar lays out a bar of that width and drawn as
+    // it draws one, with one path for the frame's inside and its border, and
+    // the text from the left edge (ProgressBar's follows the fill's edge).
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) return;
     const ImGuiStyle& style = ImGui::GetStyle();
-    const ImRect bar(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    const ImVec2 at(bar.Min.x + style.FramePadding.x, bar.Min.y);
+    const ImVec2 size = ImGui::CalcItemSize(ImVec2(width, 0.0f), ImGui::CalcItemWidth(),
+                                            ImGui::GetFontSize() + style.FramePadding.y * 2.0f);
+    const ImVec2 from = window->DC.CursorPos;
+    const ImRect bar(from, ImVec2(from.x + size.x, from.y + size.y));
+    ImGui::ItemSize(size, style.FramePadding.y);
     const char* end = text.c_str() + text.size();
-    ImGui::RenderTextClippedEx(ImGui::GetWindowDrawList(), at, bar.Max, text.c_str(), end, nullptr, ImVec2(0.0f, 0.5f),
-                               &bar);
+    const ImVec2 at(bar.Min.x + style.FramePadding.x, bar.Min.y);
     if (ImGui::GetCurrentContext()->LogEnabled) ImGui::LogRenderedText(&at, text.c_str(), end);
+    // Outside the window's clip rectangle: nothing to draw.
+    if (!ImGui::ItemAdd(bar, 0)) return;
+
+    ImDrawList* list = window->DrawList;
+    const float border = style.FrameBorderSize;
+    if (border > 0.0f && (ImGui::GetColorU32(ImGuiCol_BorderShadow) & IM_COL32_A_MASK) == 0) {
+        list->PathRect(ImVec2(bar.Min.x + 0.5f, bar.Min.y + 0.5f), ImVec2(bar.Max.x - 0.5f, bar.Max.y - 0.5f),
+                       style.FrameRounding);
+        list->AddConvexPolyFilled(list->_Path.Data, list->_Path.Size, ImGui::GetColorU32(ImGuiCol_FrameBg));
+        list->AddPolyline(list->_Path.Data, list->_Path.Size, ImGui::GetColorU32(ImGuiCol_Border), ImDrawFlags_Closed,
+                          border);
+        list->PathClear();
+    } else {
+        ImGui::RenderFrame(bar.Min, bar.Max, ImGui::GetColorU32(ImGuiCol_FrameBg), true, style.FrameRounding);
+    }
+    ImRect inside = bar;
+    inside.Expand(-border);
+    const float filled = fill == fill ? ImSaturate(fill) : 0.0f;
+    ImGui::RenderRectFilledRangeH(list, inside, ImGui::GetColorU32(ImVec4(colour[0], colour[1], colour[2], colour[3])),
+                                  0.0f, filled, style.FrameRounding);
+    ImGui::RenderTextClippedEx(list, at, bar.Max, text.c_str(), end, textSize, ImVec2(0.0f, 0.5f), &bar);
 }
 
 float FilledBarWidth(const std::string& text) {
-    return ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size()).x + ImGui::GetStyle().FramePadding.x * 2.0f;
+    return FilledBarWidth(ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size()).x);
 }
+
+float FilledBarWidth(float textWidth) { return textWidth + ImGui::GetStyle().FramePadding.x * 2.0f; }
 
 }  // namespace ashen::overlay

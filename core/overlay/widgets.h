@@ -10,6 +10,8 @@
 
 #include "core/sdk.h"
 
+struct ImVec2;
+
 namespace ashen::overlay {
 
 // On the same line, "(?)" with `text` as its tooltip.
@@ -34,10 +36,13 @@ void SettingControls(Module* module);
 bool BeginOnScreen(const char* name, int opacityPercent, bool locked, float x, float y);
 // A progress bar `width` pixels wide and of the usual height, filled to `fill`
 // (0..1) in `colour` (red, green, blue, alpha), with `text` over it from its
-// left edge, drawn as it stands.
-void FilledBar(float fill, float width, const std::array<float, 4>& colour, const std::string& text);
-// The width a FilledBar needs to show all of `text`.
+// left edge, drawn as it stands. `textSize`: the text's size when measured
+// already (ImGui::CalcTextSize), else null.
+void FilledBar(float fill, float width, const std::array<float, 4>& colour, const std::string& text,
+               const ImVec2* textSize = nullptr);
+// The width a FilledBar needs to show all of `text`, or of a text that wide.
 float FilledBarWidth(const std::string& text);
+float FilledBarWidth(float textWidth);
 
 // ---- Decisions, without Dear ImGui ----------------------------------------------
 // Where a description is cut: at its first '.', ':' or ';' at index 20 or
