@@ -298,14 +298,10 @@ void PutSwordInVault(FakeGame& game) {
     std::printf("sim: the player puts the sword into the guild vault\n");
 }
 
-// The shop lists its sword; the Knowledge module that hosts the price
-// recorder is not built yet, so the session hands the listing on to it.
+// The shop lists its sword; the Knowledge module hands the listing to the
+// price recorder it hosts.
 void ListShopSword(FakeGame& game) {
-    const ashen::sim::ServerMessage listing = ashen::sim::ShopListing(30, 0, 1, 4250, 1);
-    ReceivePacket(game, {listing}, false);
-    const ashen::net::Message message{listing.opcode, reinterpret_cast<const unsigned char*>(listing.body.data()),
-                                      static_cast<uint32_t>(listing.body.size())};
-    PriceBookModule::Instance().OnMessage(message);
+    ReceivePacket(game, {ashen::sim::ShopListing(30, 0, 1, 4250, 1)}, false);
 }
 
 }  // namespace
