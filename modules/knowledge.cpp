@@ -79,6 +79,10 @@ const std::vector<ashen::Module*>& Knowledge::Hosted() {
 
 ashen::Module* Knowledge::Create() { return new Knowledge; }
 
+Knowledge::Knowledge() : m_recorders(&Hosted()) {}
+
+Knowledge::Knowledge(const std::vector<ashen::Module*>& recorders) : m_recorders(&recorders) {}
+
 const char* Knowledge::Description() {
     return "What your characters saw of the world, kept for every profile: spawns, drops, stations, shops, prices, "
            "players and map names.";
@@ -100,29 +104,29 @@ void Knowledge::Declare(ashen::settings::Schema& schema) { schema.Number("tab", 
 
 void Knowledge::OnLoad(ashen::Config&) {
     m_selectTab = true;
-    for (ashen::Module* recorder : Hosted()) {
+    for (ashen::Module* recorder : *m_recorders) {
         ashen::Config section(recorder->Name());
         recorder->OnLoad(section);
     }
 }
 
 void Knowledge::OnSave(ashen::Config&) {
-    for (ashen::Module* recorder : Hosted()) {
+    for (ashen::Module* recorder : *m_recorders) {
         ashen::Config section(recorder->Name());
         recorder->OnSave(section);
     }
 }
 
 void Knowledge::OnTick() {
-    for (ashen::Module* recorder : Hosted()) recorder->OnTick();
+    for (ashen::Module* recorder : *m_recorders) recorder->OnTick();
 }
 
 void Knowledge::OnMessage(const ashen::net::Message& message) {
-    for (ashen::Module* recorder : Hosted()) recorder->OnMessage(message);
+    for (ashen::Module* recorder : *m_recorders) recorder->OnMessage(message);
 }
 
 void Knowledge::OnFlush(const unsigned char* data, unsigned int size) {
-    for (ashen::Module* recorder : Hosted()) recorder->OnFlush(data, size);
+    for (ashen::Module* recorder : *m_recorders) recorder->OnFlush(data, size);
 }
 
 void Knowledge::OnMenu() {

@@ -29,6 +29,10 @@ public:
     static const std::vector<ashen::Module*>& Hosted();
     static ashen::Module* Create();
 
+    // Hosting Hosted(), or the recorders given.
+    Knowledge();
+    explicit Knowledge(const std::vector<ashen::Module*>& recorders);
+
     // The tabs in page order.
     enum Tab : int32_t {
         kSpawns = 0,
@@ -86,4 +90,5 @@ public:
 private:
     int32_t m_tab = 0;
     bool m_selectTab = false;
+    const std::vector<ashen::Module*>* m_recorders;
 };
