@@ -170,10 +170,10 @@ TEST_F(KnowledgePage, SwitchesOnTheRecorderTabs) {
     const std::string prices = Show("Prices");
     EXPECT_TRUE(Has(prices, "Record prices of unknown origin"));
     EXPECT_FALSE(Has(prices, "Record observations"));
-    const std::string names = Show("Map names");
+    const std::string names = Show("World Links");
     EXPECT_FALSE(Has(names, "Record observations"));
     EXPECT_FALSE(Has(names, "Record prices"));
-    EXPECT_TRUE(Has(names, "The name of every map you have been on"));
+    EXPECT_TRUE(Has(names, "The name of every map"));
 }
 
 TEST_F(KnowledgePage, HostedRecordersGetTheClientsCalls) {
