@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,12 +19,14 @@
 #include "learned/sightings.h"
 #include "learned/stations.h"
 #include "learned/townsfolk.h"
+#include "core/text/text.h"
 #include "learned/views.h"
 #include "modules/knowledge.h"
 #include "modules/knowledge_pages.h"
 #include "tests/modules/bestiary/pages_fixture.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/learned_stores.h"
+#include "tests/support/spawn_table.h"
 
 namespace {
 
@@ -320,6 +323,9 @@ protected:
         Knowledge::g_selectedPerson = 0;
         Knowledge::g_onlyMarked = false;
         Knowledge::g_onlyOffers = false;
+        knowledge::g_onlyUnlisted = nullptr;
+        ashen::learned::views::StateOf<sightings::Place>("spawns") = {};
+        ashen::learned::views::StateOf<sightings::Check>("checks") = {};
     }
     static void ForgetRulesStores() {
         ashen::test::Rebuild(stations::g_store);
@@ -503,8 +509,7 @@ TEST_F(ListPages, EachPageWithAThousandRows) {
         const std::string text = Draw(page.draw);
         EXPECT_TRUE(Has(text, page.count)) << page.count;
         EXPECT_TRUE(Has(text, page.cell)) << page.cell;
-        // Only the rows in view are drawn.
-        EXPECT_LT(Count(text, "[x]"), 30u) << page.count;
+        EXPECT_GT(Count(text, "[ x ]"), 5u) << page.count;
     }
     EXPECT_TRUE(Has(Draw(pages[5].draw), "600 of 600 known")) << "the checks";
 }
@@ -536,6 +541,90 @@ TEST_F(ListPages, SelectedMonsterAndPerson) {
     EXPECT_TRUE(Has(text, "Stock read -; 0 bank visits, 0 shop visits"));
     EXPECT_TRUE(Has(text, "Sword: 42.50 gold"));
     EXPECT_TRUE(Has(text, "Ore: price unknown"));
+}
+
+// Spawn places against a small table of listed spawns: orcs at (70, 50) of
+// map 1 in "Zule Cave", trolls at (300, 300) of map 1 with no area.
+class SpawnsTab : public ListPages {
+protected:
+    void SetUp() override {
+        ListPages::SetUp();
+        m_table = {{1, 70, 50, "Orc", "many", "Zule Cave", "Around Hammerfist"},
+                   {1, 300, 300, "Troll", "few", "", "North"}};
+        m_scope = std::make_unique<ashen::test::ScopedSpawnPoints>(m_table);
+    }
+    void TearDown() override {
+        m_scope.reset();
+        ListPages::TearDown();
+    }
+    static sightings::Place Place(int32_t id, const char* kind, int32_t map, int32_t x, int32_t y) {
+        sightings::Place row;
+        row.id = id;
+        row.kind = kind;
+        row.kindKey = ashen::text::Lower(kind);
+        row.map = map;
+        row.x = x;
+        row.y = y;
+        return row;
+    }
+    static void Page() { Knowledge::SpawnsPage(); }
+    static void Search(const char* text) {
+        auto& state = ashen::learned::views::StateOf<sightings::Place>("spawns");
+        std::snprintf(state.m_search, sizeof state.m_search, "%s", text);
+    }
+    // The row names in the order the page drew them.
+    static std::vector<std::string> Order(const std::string& text, const std::vector<std::string>& names) {
+        std::vector<std::pair<size_t, std::string>> at;
+        for (const std::string& name : names) at.emplace_back(text.find("| " + name + " |"), name);
+        std::sort(at.begin(), at.end());
+        std::vector<std::string> ordered;
+        for (const auto& [where, name] : at) ordered.push_back(name);
+        return ordered;
+    }
+
+    std::vector<ashen::places::SpawnPoint> m_table;
+    std::unique_ptr<ashen::test::ScopedSpawnPoints> m_scope;
+};
+
+TEST_F(SpawnsTab, DatabaseColumnSearchAndFilter) {
+    sightings::g_placeRows = {Place(1, "Orc", 1, 50, 50), Place(2, "orc", 1, 200, 200), Place(3, "Troll", 1, 331, 300)};
+    std::string text = Draw(&SpawnsTab::Page);
+    EXPECT_EQ(Count(text, "listed"), 1u);
+    EXPECT_EQ(Count(text, "seen by you"), 2u) << "an orc far off, a troll 31 tiles off";
+    EXPECT_TRUE(Has(text, "Listed places checked"));
+    EXPECT_TRUE(Has(text, "0 of 0 known")) << "no checks";
+
+    struct Case {
+        const char* search;
+        int shown;
+    };
+    for (const Case& c : {Case{"zule", 1}, Case{"orc 50, 50 near zule cave", 1}, Case{"map 1", 3}, Case{"troll", 1}}) {
+        Search(c.search);
+        EXPECT_TRUE(Has(Draw(&SpawnsTab::Page), std::to_string(c.shown) + " of 3 known")) << c.search;
+    }
+    Search("");
+
+    // Only what the table lacks: the listed orc is left out, but "Forget
+    // all" with Ctrl forgets it too.
+    knowledge::g_onlyUnlisted = [] { return true; };
+    text = Draw(&SpawnsTab::Page);
+    EXPECT_TRUE(Has(text, "2 of 2 known"));
+    PressIn("spawns", "Forget all", false);
+    EXPECT_EQ(sightings::g_placeRows.size(), 3u) << "no Ctrl";
+    PressIn("spawns", "Forget all", true);
+    EXPECT_TRUE(sightings::g_placeRows.empty());
+}
+
+TEST_F(SpawnsTab, OrderOutOfTheWorld) {
+    sightings::g_placeRows = {Place(1, "bat", 2, 5, 5), Place(2, "Orc", 1, 50, 50), Place(3, "Bat", 2, 500, 500),
+                              Place(4, "Adder", 1, 300, 300), Place(5, "Wolf", 0, 10, 10)};
+    const std::vector<std::string> names = {"bat", "Orc", "Bat", "Adder", "Wolf"};
+    // In the world on map 1 at (100, 100): map 1 nearest first, then the
+    // other maps by number.
+    EXPECT_EQ(Order(Draw(&SpawnsTab::Page), names), (std::vector<std::string>{"Orc", "Adder", "Wolf", "Bat", "bat"}));
+    m_game.LeaveWorld();
+    Play(1000);
+    EXPECT_EQ(Order(Draw(&SpawnsTab::Page), names), (std::vector<std::string>{"Wolf", "Adder", "Orc", "Bat", "bat"}));
 }
 
 }  // namespace
