@@ -170,12 +170,7 @@ TEST_F(DropsRecorder, WhatIsNeverRead) {
     Play(2000);
     EXPECT_EQ(Corpses("Grey Wolf"), -1);
 
-    const uintptr_t first = Wolf(3001, 104, 100);
-    Play(300);
-    Hit(3001);
-    Play(300);
-    Dies(first);
-    Play(300);
+    KillAWolf(3001, 104, 100);
     m_game.RemoveObject(3001);
     Corpse(5001, 104, 100, {{.name = "Wolf Pelt", .count = 2, .type = kPeltType}});
     Play(500);
@@ -185,12 +180,7 @@ TEST_F(DropsRecorder, WhatIsNeverRead) {
     EXPECT_EQ(Corpses("Grey Wolf"), 1);
     EXPECT_EQ(DropLines(), (std::vector<std::string>{"Drops: Grey Wolf left 2 Wolf Pelt"}));
 
-    const uintptr_t second = Wolf(3002, 104, 100);
-    Play(300);
-    Hit(3002);
-    Play(300);
-    Dies(second);
-    Play(300);
+    KillAWolf(3002, 104, 100);
     m_game.RemoveObject(3002);
     Corpse(5002, 104, 100, {{.name = "Fang", .type = kFangType}}, false);
     Play(1500);
@@ -212,12 +202,7 @@ TEST_F(DropsRecorder, EmptyCorpseAndHitsNotRecorded) {
     Play(1000);
     EXPECT_TRUE(droprates::g_monsters.empty());
 
-    const uintptr_t wolf = Wolf(3001, 104, 100);
-    Play(300);
-    Hit(3001);
-    Play(300);
-    Dies(wolf);
-    Play(300);
+    KillAWolf(3001, 104, 100);
     // Further hits on the dead wolf within 10 s are ignored; the body is
     // counted once.
     Hit(3001);
@@ -263,12 +248,7 @@ TEST_F(DropsRecorder, StatusAfterLoadAndAFullStore) {
     for (size_t i = 0; i < droprates::kCapacity; ++i) droprates::FindOrAddMonster("Kind " + std::to_string(i));
     ASSERT_EQ(droprates::g_monsters.size(), droprates::kCapacity);
     Play(500);
-    const uintptr_t wolf = Wolf(3001, 104, 100);
-    Play(300);
-    Hit(3001);
-    Play(300);
-    Dies(wolf);
-    Play(300);
+    KillAWolf(3001, 104, 100);
     m_game.RemoveObject(3001);
     Corpse(5001, 104, 100, {{.name = "Fang", .type = kFangType}});
     Play(2000);

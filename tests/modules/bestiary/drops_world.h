@@ -60,6 +60,15 @@ protected:
         return m_game.AddObject({.id = id, .type = drops_world::kWolfType, .x = x, .y = y, .map = drops_world::kMap, .health = 50,
                                  .maxHealth = 50, .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile});
     }
+    // A wolf comes up, the player hits it and it dies, its body shown.
+    void KillAWolf(uint32_t id, int32_t x, int32_t y) {
+        const uintptr_t wolf = Wolf(id, x, y);
+        Play(300);
+        Hit(id);
+        Play(300);
+        Dies(wolf);
+        Play(300);
+    }
     void Hit(uint32_t id) { m_game.Receive({ashen::sim::CombatTextMessage(1, id, 7)}); }
     static void Dies(uintptr_t record) { ashen::game::Write<int32_t>(record + ashen::game::kObjectHealth, 0); }
     void Corpse(uint32_t id, int32_t x, int32_t y, const std::vector<sim::FakeThing>& inside, bool open = true,

@@ -344,9 +344,8 @@ protected:
         views::StateOf<players::Player>(list) = {};
         views::StateOf<pricebook::Entry>(list) = {};
     }
-    // One frame with the page drawn in a window of its own; its texts.
-    static std::string Draw(void (*page)()) {
-        g_page = page;
+    // The next frame draws the page in a window of its own.
+    static void HostPage() {
         ImGuiContextHook draw;
         draw.Type = ImGuiContextHookType_NewFramePost;
         draw.Callback = [](ImGuiContext* context, ImGuiContextHook* hook) {
@@ -358,23 +357,18 @@ protected:
             ImGui::End();
         };
         ImGui::AddContextHook(ImGui::GetCurrentContext(), &draw);
+    }
+    // One frame with the page drawn; its texts.
+    static std::string Draw(void (*page)()) {
+        g_page = page;
+        HostPage();
         ashen::test::HeadlessFrame();
         return ashen::test::FrameText();
     }
-    // Presses a button of the list in the host window.
+    // Presses a button of the list of the page drawn last.
     static void PressIn(const char* list, const char* button, bool ctrl) {
         ImGui::GetIO().AddKeyEvent(ImGuiMod_Ctrl, ctrl);
-        ImGuiContextHook draw;
-        draw.Type = ImGuiContextHookType_NewFramePost;
-        draw.Callback = [](ImGuiContext* context, ImGuiContextHook* hook) {
-            ImGui::RemoveContextHook(context, hook->HookId);
-            ImGui::SetNextWindowSize(ImVec2(900, 700));
-            ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::Begin("Pages host");
-            g_page();
-            ImGui::End();
-        };
-        ImGui::AddContextHook(ImGui::GetCurrentContext(), &draw);
+        HostPage();
         ashen::test::Press(ashen::test::ItemId(ashen::test::WindowId("Pages host"), {list, button}));
         ImGui::GetIO().AddKeyEvent(ImGuiMod_Ctrl, false);
     }

@@ -183,24 +183,14 @@ TEST_F(KnowledgePage, HostedRecordersGetTheClientsCalls) {
                       .name = "Old Lever"});
     m_game.Flush(ashen::sim::UseObjectMessage(5002));
     EXPECT_EQ(ashen::uses::g_lastUse.name, "Old Lever");
-    const uintptr_t wolf = Wolf(3001, 104, 100);
-    Play(300);
-    Hit(3001);
-    Play(300);
-    Dies(wolf);
-    Play(300);
+    KillAWolf(3001, 104, 100);
     EXPECT_EQ(Kills("Grey Wolf"), 1);
 }
 
 TEST_F(KnowledgePage, AFaultInARecorderSwitchesKnowledgeOffAlone) {
     StartModules();
     Play(500);
-    const uintptr_t wolf = Wolf(3001, 104, 100);
-    Play(300);
-    Hit(3001);
-    Play(300);
-    Dies(wolf);
-    Play(300);
+    KillAWolf(3001, 104, 100);
     m_game.RemoveObject(3001);
     // The corpse's window lists an item node at an address that cannot be
     // read: the drops recorder faults as it reads the corpse.
@@ -224,12 +214,8 @@ TEST_F(KnowledgePage, AFaultInARecorderSwitchesKnowledgeOffAlone) {
     // From then on no hosted recorder hears of anything.
     m_game.CloseContainer(5001);
     m_game.RemoveObject(5001);
-    const uintptr_t next = Wolf(3002, 104, 100);
-    Play(300);
-    Hit(3002);
-    Play(300);
-    Dies(next);
-    Play(500);
+    KillAWolf(3002, 104, 100);
+    Play(200);
     EXPECT_EQ(Kills("Grey Wolf"), 1);
     EXPECT_FALSE(Has(Show("Knowledge"), kDropsText));
 }
