@@ -396,7 +396,10 @@ void ListPage(const Page<T>& page, const std::vector<const T*>& given) {
                     ImGui::TableNextColumn();
                     const LinkTarget place = page.place(*row);
                     const int32_t tile[2] = {place.x, place.y};
+                    // As low as the small buttons, so that a row stays one text line high.
+                    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, 0.0f));
                     ashen::places::MapLink(place.map, tile, place.text, "Map");
+                    ImGui::PopStyleVar();
                     ImGui::TableNextColumn();
                     if (ImGui::SmallButton("x")) forget = row;
                     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "Forget this observation.");

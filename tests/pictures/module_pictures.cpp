@@ -51,6 +51,7 @@
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
 #include "modules/knowledge.h"
+#include "modules/use_recorder.h"
 #include "modules/wealth.h"
 #include "places/list_helpers.h"
 #include "places/player_map.h"
@@ -546,6 +547,9 @@ public:
                               player("Fen", 0, 0, false, "", 70, 250000, 1),
                               player("Kestrel", 22, 2, false, "", 300, 90000, 3)};
         players::g_editedName = "rook";
+        for (const auto& [map, name] : {std::pair<int32_t, const char*>{0, "Overworld"}, {1, "Silverthorn Mines"},
+                                        {4, "Hollow Barrows"}, {7, "Saltmarsh Caves"}})
+            ashen::uses::LearnMapName(map, name);
     }
 
     static constexpr int32_t kPicturedType = 45;
@@ -590,6 +594,18 @@ void KnowledgeTab(int32_t tab) {
     const auto hold = internal::LockHost();
     ashen::Config("Knowledge").SetInt("tab", tab);
     internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Knowledge")));
+}
+
+// The rows the Knowledge pictures put in go again, so that the map shows
+// none of them; then the map window.
+void MapAfterKnowledge() {
+    stations::g_rows.clear();
+    sightings::g_placeRows.clear();
+    sightings::g_checkRows.clear();
+    townsfolk::g_people.clear();
+    townsfolk::g_store.Changed(nullptr, true);
+    players::g_players.clear();
+    g_session->ShowTheMap(6);
 }
 
 // The map window switched off again.
@@ -796,7 +812,7 @@ const std::vector<ModulePicture> kPictures = {
     {"knowledge-prices.png", "Knowledge", [] { KnowledgeTab(Knowledge::kPrices); }},
     {"knowledge-players.png", "Knowledge", [] { KnowledgeTab(Knowledge::kPlayers); }},
     {"knowledge-map-names.png", "Knowledge", [] { KnowledgeTab(Knowledge::kMapNames); }},
-    {"map-window.png", nullptr, [] { g_session->ShowTheMap(6); }},
+    {"map-window.png", nullptr, &MapAfterKnowledge},
     {"map-window-far.png", nullptr, [] { g_session->ShowTheMap(1); }},
     {"item-search-window.png", nullptr, &ItemSearchWindow},
     {"buff-bar.png", nullptr, &BuffBar},
@@ -813,7 +829,7 @@ TEST_F(ModulePictures, OnePicturePerLine) {
     // TARNWICK_PICTURES_ONLY: take only the pictures whose file names hold it.
     const char* only = std::getenv("TARNWICK_PICTURES_ONLY");
     for (const ModulePicture& picture : kPictures) {
-        if (only && *only && !std::string(picture.file).contains(only)) continue;
+        if (only && *only && std::string(picture.file).find(only) == std::string::npos) continue;
         Take(picture.page, picture.file, picture.before, picture.page ? 300000 : 30000);
     }
     g_session = nullptr;
