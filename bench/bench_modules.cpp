@@ -34,6 +34,7 @@
 #include "core/text/text.h"
 #include "learned/casttimes.h"
 #include "learned/deathlog.h"
+#include "learned/droprates.h"
 #include "learned/effects.h"
 #include "learned/holdings.h"
 #include "learned/players.h"

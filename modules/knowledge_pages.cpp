@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -329,7 +330,7 @@ struct Page {
     // A further way for a row to match the (non-empty, lower-cased) needle.
     bool (*further)(const T&, const std::string&) = nullptr;
     // Draws the row's cells, each in the next column.
-    void (*cells)(const T&) = nullptr;
+    std::function<void(const T&)> cells;
     LinkTarget (*place)(const T&) = nullptr;
     void (*forget)(const T&) = nullptr;
     const char* forgetAllLabel = "Forget all";
@@ -362,11 +363,15 @@ void ListPage(const Page<T>& page, const std::vector<const T*>& given) {
     const std::string needle = text::Lower(state.m_search);
     std::vector<const T*> kept;
     kept.reserve(given.size());
-    for (const T* row : given) {
-        const std::string searched = page.searchText(*row);
-        if (ashen::places::SearchMatches(searched.data(), searched.size(), needle) ||
-            (page.further && page.further(*row, needle)))
-            kept.push_back(row);
+    if (needle.empty()) {
+        kept = given;
+    } else {
+        for (const T* row : given) {
+            const std::string searched = page.searchText(*row);
+            if (ashen::places::SearchMatches(searched.data(), searched.size(), needle) ||
+                (page.further && page.further(*row, needle)))
+                kept.push_back(row);
+        }
     }
     views::SortByKeys(state, kept, views::Now(), views::CurrentPlace());
 
@@ -487,12 +492,10 @@ void PersonCells(const townsfolk::Person& row) {
 
 // ---- players
 
-std::string* g_selection = &players::g_editedName;
-
-void PlayerCells(const players::Player& row) {
+void PlayerCells(const players::Player& row, std::string& selection) {
     ImGui::TableNextColumn();
     const std::string lower = text::Lower(row.name);
-    if (ImGui::Selectable(row.name.c_str(), lower == *g_selection)) *g_selection = lower;
+    if (ImGui::Selectable(row.name.c_str(), lower == selection)) selection = lower;
     Cell(row.level != 0 ? std::to_string(row.level) : "-");
     Cell(knowledge::LabelWord(row.label));
     Cell(row.tell ? "yes" : "-");
@@ -631,12 +634,12 @@ void Knowledge::PlayersPage(std::string* selection) {
     for (const players::Player& row : players::g_players) {
         if (!g_onlyMarked || players::Marked(row)) rows.push_back(&row);
     }
-    g_selection = selection ? selection : &players::g_editedName;
+    std::string& selected = selection ? *selection : players::g_editedName;
     Page<players::Player> page;
     page.list = "players";
     page.columns = {"Name", "Level", "Label", "Tell", "Where", "Last", "Times", "Note"};
     page.searchText = &knowledge::SearchText;
-    page.cells = &PlayerCells;
+    page.cells = [&selected](const players::Player& row) { PlayerCells(row, selected); };
     page.place = &PlayerPlace;
     page.forget = &knowledge::ForgetPlayer;
     page.forgetAllLabel = "Forget all unmarked players";
