@@ -8,6 +8,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <span>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -82,7 +85,18 @@ bool SpawnListed(const sightings::Place& row) {
 }
 
 std::string SearchText(const sightings::Place& row) {
-    return row.kind + " " + sightings::PlaceText(row) + " " + worldgraph::MapNameOf(row.map);
+    // The place text walks the whole spawn table: it is worked out once per
+    // place and table, not for every row of every frame of a search.
+    static std::map<std::tuple<int32_t, int32_t, int32_t>, std::string> texts;
+    static std::span<const ashen::places::SpawnPoint> textsOf;
+    const std::span<const ashen::places::SpawnPoint> table = ashen::places::g_spawnPoints;
+    if (table.data() != textsOf.data() || table.size() != textsOf.size() || texts.size() > 4096) {
+        texts.clear();
+        textsOf = table;
+    }
+    auto [text, added] = texts.try_emplace({row.map, row.x, row.y});
+    if (added) text->second = sightings::PlaceText(row);
+    return row.kind + " " + text->second + " " + worldgraph::MapNameOf(row.map);
 }
 
 std::string SearchText(const sightings::Check& row) { return row.kind + " " + worldgraph::MapNameOf(row.map); }
