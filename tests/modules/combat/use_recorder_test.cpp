@@ -209,7 +209,9 @@ TEST_F(UseRecorder, ThePageListsTheMapsByNumber) {
     StartModules();
     std::string text = DrawMapNames();
     EXPECT_TRUE(Has(text, "| Map | Name |")) << text;
-    EXPECT_FALSE(Has(text, "| 1 |")) << "an empty store: the header alone";
+    // Knowledge's first ticks taught it the map Wren stands on, and no other.
+    EXPECT_TRUE(Has(text, "| Map | Name |\n| 1 | Silverthorn Mines (you are here) |")) << text;
+    EXPECT_FALSE(Has(text, "| 3 |")) << text;
 
     for (const auto& [map, name] : {std::pair{12, "Bramble Hollow"}, {1, "Silverthorn Mines"}, {3, "Old Quarry"}})
         uses::LearnMapName(map, name);
