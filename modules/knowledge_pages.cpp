@@ -1,5 +1,6 @@
 // The Knowledge list pages: one frame (ListPage) draws every list, each
-// page giving its columns, search text, cells, map place and forget rules.
+// page giving its columns, search text, cells and forget rules; a row's
+// order key (learned/views.h) is also where its map button goes.
 #include "modules/knowledge_pages.h"
 
 #include <imgui.h>
@@ -31,7 +32,6 @@
 
 namespace views = ashen::learned::views;
 namespace text = ashen::text;
-using ashen::places::LinkTarget;
 
 std::string Knowledge::GoldText(int64_t hundredths) {
     char buffer[48];
@@ -226,11 +226,6 @@ void ForgetAllMonsters() {
 
 // ---- shops and banks
 
-LinkTarget PersonPlace(const townsfolk::Person& row) {
-    const views::OrderKey key = views::KeyOf(row, views::Here{});
-    return LinkTarget{key.m_map, key.m_x, key.m_y, row.name};
-}
-
 std::string SearchText(const townsfolk::Person& row) {
     return row.name + " " + row.shop + " " + worldgraph::MapNameOf(row.map);
 }
@@ -345,7 +340,6 @@ struct Page {
     bool (*further)(const T&, const std::string&) = nullptr;
     // Draws the row's cells, each in the next column.
     std::function<void(const T&)> cells;
-    LinkTarget (*place)(const T&) = nullptr;
     void (*forget)(const T&) = nullptr;
     const char* forgetAllLabel = "Forget all";
     void (*forgetAll)() = nullptr;
@@ -413,11 +407,13 @@ void ListPage(const Page<T>& page, const std::vector<const T*>& given) {
                     ImGui::TableNextRow();
                     page.cells(*row);
                     ImGui::TableNextColumn();
-                    const LinkTarget place = page.place(*row);
-                    const int32_t tile[2] = {place.x, place.y};
+                    // The map button goes where the row's order key says:
+                    // each page's key is the row's place and label.
+                    const views::OrderKey& place = state.m_keys[row];
+                    const int32_t tile[2] = {place.m_x, place.m_y};
                     // As low as the small buttons, so that a row stays one text line high.
                     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, 0.0f));
-                    ashen::places::MapLink(place.map, tile, place.text, "Map");
+                    ashen::places::MapLink(place.m_map, tile, place.m_name, "Map");
                     ImGui::PopStyleVar();
                     ImGui::TableNextColumn();
                     if (ImGui::SmallButton("x")) forget = row;
@@ -459,11 +455,6 @@ void CheckCells(const sightings::Check& row) {
     Cell(views::TimeAgo(row.at, UnixNow()));
 }
 
-template <class T>
-LinkTarget PlaceOfRow(const T& row) {
-    return LinkTarget{row.map, row.x, row.y, row.kind};
-}
-
 // ---- stations
 
 void StationCells(const stations::Station& row) {
@@ -472,8 +463,6 @@ void StationCells(const stations::Station& row) {
     Cell(views::WhereText(row.map, row.x, row.y));
     Cell(views::TimeAgo(row.seen, UnixNow()));
 }
-
-LinkTarget StationPlace(const stations::Station& row) { return LinkTarget{row.map, row.x, row.y, row.name}; }
 
 // ---- drops
 
@@ -487,11 +476,6 @@ void DropCells(const droprates::Monster& row) {
 }
 
 std::string MonsterName(const droprates::Monster& row) { return row.name; }
-
-LinkTarget MonsterPlace(const droprates::Monster& row) {
-    const views::OrderKey key = views::MonsterKey(row.name, views::CurrentPlace());
-    return LinkTarget{key.m_map, key.m_x, key.m_y, row.name};
-}
 
 // ---- shops and banks
 
@@ -518,8 +502,6 @@ void PlayerCells(const players::Player& row, std::string& selection) {
     Cell(std::to_string(row.times));
     Cell(row.note);
 }
-
-LinkTarget PlayerPlace(const players::Player& row) { return LinkTarget{row.map, row.x, row.y, row.name}; }
 
 // ---- prices
 
@@ -548,7 +530,6 @@ void Knowledge::SpawnsPage() {
     spawns.columns = {"Monster", "Where", "Seen / at once", "Back in", "Database", "Last"};
     spawns.searchText = &knowledge::SearchText;
     spawns.cells = &SpawnCells;
-    spawns.place = &PlaceOfRow<sightings::Place>;
     spawns.forget = &knowledge::ForgetSpawn;
     spawns.forgetAll = &knowledge::ForgetAllSpawns;
     ListPage(spawns, places);
@@ -560,7 +541,6 @@ void Knowledge::SpawnsPage() {
     checks.columns = {"Monster", "Where", "Visits / showed", "Last"};
     checks.searchText = &knowledge::SearchText;
     checks.cells = &CheckCells;
-    checks.place = &PlaceOfRow<sightings::Check>;
     checks.forget = &knowledge::ForgetCheck;
     checks.forgetAll = &knowledge::ForgetAllChecks;
     ListPage(checks, views::RowPointers(sightings::g_checkRows));
@@ -577,7 +557,6 @@ void Knowledge::StationsPage() {
     page.columns = {"Kind", "Station", "Where", "Last"};
     page.searchText = &knowledge::SearchText;
     page.cells = &StationCells;
-    page.place = &StationPlace;
     page.forget = &knowledge::ForgetStation;
     page.forgetAll = &knowledge::ForgetAllStations;
     ListPage(page, views::RowPointers(stations::g_rows));
@@ -594,7 +573,6 @@ void Knowledge::DropsPage() {
     page.searchText = &MonsterName;
     page.further = &knowledge::DropsMatch;
     page.cells = &DropCells;
-    page.place = &MonsterPlace;
     page.forget = &knowledge::ForgetMonster;
     page.forgetAll = &knowledge::ForgetAllMonsters;
     ListPage(page, views::RowPointers(droprates::g_monsters));
@@ -619,7 +597,6 @@ void Knowledge::ShopsAndBanksPage() {
     page.searchText = &knowledge::SearchText;
     page.further = &knowledge::WaresMatch;
     page.cells = &PersonCells;
-    page.place = &knowledge::PersonPlace;
     page.forget = &knowledge::ForgetPerson;
     page.forgetAll = &knowledge::ForgetAllPeople;
     ListPage(page, views::RowPointers(townsfolk::g_people));
@@ -654,7 +631,6 @@ void Knowledge::PlayersPage(std::string* selection) {
     page.columns = {"Name", "Level", "Label", "Tell", "Where", "Last", "Times", "Note"};
     page.searchText = &knowledge::SearchText;
     page.cells = [&selected](const players::Player& row) { PlayerCells(row, selected); };
-    page.place = &PlayerPlace;
     page.forget = &knowledge::ForgetPlayer;
     page.forgetAllLabel = "Forget all unmarked players";
     page.forgetAll = &knowledge::ForgetUnmarkedPlayers;
@@ -680,7 +656,6 @@ void Knowledge::PricesPage() {
     page.columns = {"Item", "Cheapest", "Best offer", "Shop / last"};
     page.searchText = &knowledge::SearchText;
     page.cells = &PriceCells;
-    page.place = &ashen::places::MerchantPlace;
     page.forget = &knowledge::ForgetPrice;
     page.forgetAll = &knowledge::ForgetAllPrices;
     ListPage(page, rows);

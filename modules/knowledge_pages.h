@@ -59,9 +59,6 @@ void ForgetMonster(const droprates::Monster& row);
 void ForgetAllMonsters();
 
 // ---- shops and banks
-// The person's stand when known and within 6 tiles of where it was seen,
-// else where it was seen.
-ashen::places::LinkTarget PersonPlace(const townsfolk::Person& row);
 std::string SearchText(const townsfolk::Person& row);
 bool WaresMatch(const townsfolk::Person& row, const std::string& needle);
 std::string ServicesText(const townsfolk::Person& row);

@@ -136,10 +136,11 @@ TEST(KnowledgeTexts, StationDropShopPlayerAndPriceCells) {
     for (const Stand& c : {Stand{104, 97, 104, 97}, Stand{107, 100, 100, 100}, Stand{106, 106, 106, 106}}) {
         person.standX = c.x;
         person.standY = c.y;
-        const ashen::places::LinkTarget place = knowledge::PersonPlace(person);
-        EXPECT_EQ(place.x, c.placeX);
-        EXPECT_EQ(place.y, c.placeY);
-        EXPECT_EQ(place.text, "Hild");
+        // Ordered and mapped by its key.
+        const ashen::learned::views::OrderKey place = ashen::learned::views::KeyOf(person, {});
+        EXPECT_EQ(place.m_x, c.placeX);
+        EXPECT_EQ(place.m_y, c.placeY);
+        EXPECT_EQ(place.m_name, "Hild");
     }
 
     players::Player player;
