@@ -7,7 +7,8 @@
 // search's things text and queries, the danger estimate, the death log's page,
 // the buff bar's update and frame, the map window's label layout, the cast
 // overlay's housekeeping and frame, the Wealth page's figures, one merge of a
-// guild of 500 members into the stored rows, one vault search over 400 vaults.
+// guild of 500 members into the stored rows, one vault search over 400 vaults,
+// a frame of each Knowledge list page at its store's capacity.
 // Last, the whole system over the busiest world: a frame with the menu
 // closed, one with the menu open on the heaviest page, each module's worst
 // tick and the allocations of each frame.
@@ -41,12 +42,18 @@
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/settings/save.h"
+#include "core/text/text.h"
 #include "learned/casttimes.h"
 #include "learned/deathlog.h"
+#include "learned/droprates.h"
 #include "learned/effects.h"
 #include "learned/guildlog.h"
 #include "learned/holdings.h"
+#include "learned/players.h"
 #include "learned/pricebook.h"
+#include "learned/sightings.h"
+#include "learned/stations.h"
+#include "learned/townsfolk.h"
 #include "learned/vaults.h"
 #include "modules/bank_search.h"
 #include "modules/bestiary_page.h"
@@ -55,6 +62,7 @@
 #include "modules/danger.h"
 #include "modules/guild_roster.h"
 #include "modules/guild_vaults.h"
+#include "modules/knowledge.h"
 #include "modules/map_label_layout.h"
 #include "modules/session_history.h"
 #include "modules/session_stats.h"
@@ -745,6 +753,123 @@ void BM_GuildVaultSearchAWord(benchmark::State& state) { GuildVaultSearch(state,
 BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond);
 void BM_GuildVaultSearchMost(benchmark::State& state) { GuildVaultSearch(state, "ore, =gold bar 101, \"gem"); }
 BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond);
+
+// ---- one frame of a Knowledge list page at its store's capacity, every row
+// shown: the search, the order keys and the stable sort run each frame, the
+// list clipper draws the rows in view. The page alone is timed, drawn in a
+// window of its own inside a headless frame.
+
+void FillKnowledgeStores() {
+    const int64_t now = ashen::platform::UnixSeconds();
+    const auto name = [](const char* prefix, int i) { return std::string(prefix) + " " + std::to_string(i * 7919 % 5000); };
+    stations::g_rows.clear();
+    for (int i = 0; i < 800; ++i)
+        stations::g_rows.push_back({i + 1, "anvil", name("Anvil", i), i % 4, 50 + i % 300, 40 + i * 13 % 400, now - i * 600, i % 9 == 0});
+    droprates::g_monsters.clear();
+    for (int i = 0; i < 600; ++i) {
+        droprates::Monster row;
+        row.name = name("Beast", i);
+        row.kills = 10 + i;
+        row.corpses = 5 + i;
+        row.seen = now - i * 900;
+        row.drops = {{"Gold", 5 + i, 40 * (5 + i)}, {"Fang", 3, 4}, {"Hide " + std::to_string(i % 30), 2, 2}};
+        droprates::g_monsters.push_back(row);
+    }
+    sightings::g_placeRows.clear();
+    for (int i = 0; i < 1500; ++i) {
+        sightings::Place row;
+        row.id = i + 1;
+        row.kind = name("Creature", i % 500);
+        row.kindKey = ashen::text::Lower(row.kind);
+        row.map = i % 3;
+        row.x = 40 + i % 400;
+        row.y = 40 + i * 7 % 400;
+        row.count = 3 + i % 20;
+        row.most = 1 + i % 4;
+        row.seen = now - i * 300;
+        row.refills = {60 + i % 200, 90, 400};
+        sightings::g_placeRows.push_back(row);
+    }
+    townsfolk::g_people.clear();
+    for (int i = 0; i < 500; ++i) {
+        townsfolk::Person row;
+        row.serial = i + 1;
+        row.name = name("Keeper", i);
+        row.shop = name("Stall", i);
+        row.map = i % 3;
+        row.x = 60 + i % 300;
+        row.y = 60 + i * 11 % 300;
+        row.isMerchant = i % 3 != 0;
+        row.isBanker = i % 3 == 0;
+        row.waresAt = now - 3600;
+        row.wares = {{"Rope", 150}, {name("Ware", i), 900}};
+        row.seen = now - i * 120;
+        townsfolk::g_people.push_back(row);
+    }
+    townsfolk::g_store.Changed(nullptr, true);
+    players::g_players.clear();
+    for (int i = 0; i < 400; ++i) {
+        players::Player row;
+        row.name = name("Player", i);
+        row.level = i % 60;
+        row.label = i % 4;
+        row.note = i % 5 == 0 ? "a note" : "";
+        row.map = i % 3;
+        row.x = 90 + i % 50;
+        row.y = 90 + i % 40;
+        row.seen = now - i * 60;
+        row.times = 1 + i % 30;
+        players::g_players.push_back(row);
+    }
+    pricebook::g_store.m_rows.clear();
+    for (int i = 0; i < 2000; ++i)
+        pricebook::g_store.m_rows.push_back({name("Thing", i), 100 + i, "Stall", now - i, i % 2 ? 50 + i : 0, "Smithy", now - 2 * i});
+    pricebook::g_store.Changed(nullptr, true);
+}
+
+void (*g_knowledgePage)() = nullptr;
+double g_pageSeconds = 0.0;
+
+void BM_KnowledgeListPage(benchmark::State& state) {
+    static void (*const kPages[])() = {[] { Knowledge::SpawnsPage(); }, [] { Knowledge::DropsPage(); },
+                                       [] { Knowledge::StationsPage(); }, [] { Knowledge::ShopsAndBanksPage(); },
+                                       [] { Knowledge::PricesPage(); }, [] { Knowledge::PlayersPage(nullptr); }};
+    static const char* const kNames[] = {"spawns 1500 + checks 0", "drops 600", "stations 800",
+                                         "shops and banks 500", "prices 2000", "players 400"};
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    FillKnowledgeStores();
+    state.SetLabel(kNames[state.range(0)]);
+    g_knowledgePage = kPages[state.range(0)];
+    ImGuiContextHook page;
+    page.Type = ImGuiContextHookType_NewFramePost;
+    page.Callback = [](ImGuiContext*, ImGuiContextHook*) {
+        ImGui::LogFinish();
+        ImGui::SetNextWindowSize(ImVec2(760, 560));
+        ImGui::Begin("Knowledge bench");
+        const auto start = std::chrono::steady_clock::now();
+        g_knowledgePage();
+        g_pageSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ImGui::End();
+    };
+    const ImGuiID hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &page);
+    for (int i = 0; i < 3; ++i) ashen::test::HeadlessFrame();
+    for (auto _ : state) {
+        ashen::test::HeadlessFrame();
+        state.SetIterationTime(g_pageSeconds);
+    }
+    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hook);
+    stations::g_rows.clear();
+    droprates::g_monsters.clear();
+    sightings::g_placeRows.clear();
+    townsfolk::g_people.clear();
+    players::g_players.clear();
+    pricebook::g_store.m_rows.clear();
+}
+BENCHMARK(BM_KnowledgeListPage)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // ---- the whole system over the busiest world: every registered module, 200
 // creatures in view beside the 300 passers-by, every learned store at its

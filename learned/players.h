@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "core/record/fields.h"
@@ -46,6 +47,13 @@ extern template class ashen::learned::Store<players::Player>;
 namespace players {
 
 inline ashen::learned::Store<Player> g_store{StoreOptions()};
+inline std::vector<Player>& g_players = ashen::learned::ReservedRows(g_store, 400);
+// The lower-cased name of the player selected on the players pages, whose
+// label and note the players recorder's page edits.
+inline std::string g_editedName;
+// The players in view by lower-cased name, with when the players recorder
+// last saw each (ms since start).
+inline std::map<std::string, int64_t> g_inView;
 
 // The row of that player, by name ignoring case; null when none. Good until
 // the store's rows are next added, removed or reordered.

@@ -98,6 +98,14 @@ int32_t MiddleOf(const std::vector<int32_t>& values) {
     return static_cast<int32_t>((int64_t{sorted[n / 2 - 1]} + sorted[n / 2]) / 2);
 }
 
+int32_t MiddleOfAtLeast(const std::vector<int32_t>& values, int32_t least) {
+    std::vector<int32_t> kept;
+    for (const int32_t value : values) {
+        if (value >= least) kept.push_back(value);
+    }
+    return kept.empty() ? 0 : MiddleOf(kept);
+}
+
 std::string AgoText(int64_t s) {
     if (s <= 89) return record::Decimal(std::max<int64_t>(s, 1)) + " s";
     if (s <= 7199) return record::Decimal((s + 30) / 60) + " min";

@@ -143,6 +143,8 @@ void AddSeconds(std::vector<int32_t>& list, int32_t seconds);
 // The middle of the sorted values; for an even count the mean of the two
 // middle ones, the fraction dropped. The list must not be empty.
 int32_t MiddleOf(const std::vector<int32_t>& values);
+// The middle of the values at or above `least` (MiddleOf); 0 when none is.
+int32_t MiddleOfAtLeast(const std::vector<int32_t>& values, int32_t least);
 // A time span: "45 s", "12 min", "3 h", "2 days".
 std::string AgoText(int64_t seconds);
 // The built-in spawn table's row numbers by lower-cased creature name.

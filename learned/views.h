@@ -134,20 +134,10 @@ ListState<T>& StateOf(const std::string& listName) {
 // named after the list.
 void DrawControls(const char* listName, char (&search)[kSearchBytes], int32_t& order);
 
-// Keeps the rows whose text (built by the page) holds the search and that
-// the page's filter keeps, keys those without a key (after emptying the
-// table when its keys are a second old), and sorts them stably.
-template <class T, class TextOf, class Filter>
-std::vector<const T*> OrderRows(ListState<T>& state, const std::vector<T>& rows, TextOf textOf, Filter keep,
-                                uint64_t now, const Here& here) {
-    const std::string word = text::Lower(state.m_search);
-    std::vector<const T*> kept;
-    kept.reserve(rows.size());
-    for (const T& row : rows) {
-        const auto& shown = textOf(row);
-        if (!keep(row) || !places::SearchMatches(std::data(shown), std::size(shown), word)) continue;
-        kept.push_back(&row);
-    }
+// Sorts the kept rows stably by their keys: keys a second old are thrown
+// away first, and a row without a key gets one.
+template <class T>
+void SortByKeys(ListState<T>& state, std::vector<const T*>& kept, uint64_t now, const Here& here) {
     if (now - state.m_keysClearedAt > kKeysKeptMs - 1) {
         state.m_keys.clear();
         state.m_keysClearedAt = now;
@@ -164,6 +154,23 @@ std::vector<const T*> OrderRows(ListState<T>& state, const std::vector<T>& rows,
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return RankBefore(a.first, b.first); });
     for (size_t i = 0; i < ranked.size(); ++i) kept[i] = ranked[i].second;
+}
+
+// Keeps the rows whose text (built by the page) holds the search and that
+// the page's filter keeps, keys those without a key (after emptying the
+// table when its keys are a second old), and sorts them stably.
+template <class T, class TextOf, class Filter>
+std::vector<const T*> OrderRows(ListState<T>& state, const std::vector<T>& rows, TextOf textOf, Filter keep,
+                                uint64_t now, const Here& here) {
+    const std::string word = text::Lower(state.m_search);
+    std::vector<const T*> kept;
+    kept.reserve(rows.size());
+    for (const T& row : rows) {
+        const auto& shown = textOf(row);
+        if (!keep(row) || !places::SearchMatches(std::data(shown), std::size(shown), word)) continue;
+        kept.push_back(&row);
+    }
+    SortByKeys(state, kept, now, here);
     return kept;
 }
 

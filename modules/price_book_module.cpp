@@ -21,6 +21,7 @@
 #include "learned/pricebook.h"
 #include "learned/shop_thing_name.h"
 #include "learned/townsfolk.h"
+#include "modules/knowledge.h"
 
 namespace price_book {
 
@@ -116,6 +117,8 @@ void PriceBookModule::OnSave(ashen::Config& section) {
     section.SetInt("record", m_record ? 1 : 0);
     pricebook::ForgetImportedPrices();
 }
+
+void PriceBookModule::OnMenu() { Knowledge::PricesPage(); }
 
 void PriceBookModule::OnMessage(const ashen::net::Message& message) {
     namespace game = ashen::game;

@@ -97,6 +97,8 @@ public:
     void OnLoad(ashen::Config& section) override;
     void OnSave(ashen::Config& section) override;
     void OnMessage(const ashen::net::Message& message) override;
+    // The Knowledge prices page.
+    void OnMenu() override;
 
 private:
     bool m_record = true;

@@ -34,7 +34,6 @@
 #include "learned/holdings.h"
 #include "loader/loader_block.h"
 #include "modules/bank_search.h"
-#include "modules/price_book_module.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
@@ -61,6 +60,8 @@ constexpr int kMossEnters = 13000;
 constexpr int kWindowShown = 20000;
 // Wren dies to a cave troll after her ward wore off, before Moss comes in.
 constexpr int kDeathAt = 11000;
+// Wren kills a wolf and reads its corpse.
+constexpr int kKillAt = 4000;
 
 // A game folder of its own under the temporary folder, with the client's
 // "Data" folder in it.
@@ -283,6 +284,44 @@ void PlayAWindup(FakeGame& game, int step) {
     if (step == 60) ReceivePacket(game, {sim::WindupMessage(kWolf, 3)}, false);
 }
 
+// A grey wolf comes up; the player hits it and it dies; its corpse lies
+// where it fell and the player opens it, takes two wolf pelts and a fang and
+// leaves it. Then the Knowledge page's Drops tab is opened and closed.
+// `step` counts frames from the start.
+void PlayAKill(FakeGame& game, int step) {
+    namespace game_ = ashen::game;
+    constexpr uint32_t kKilled = 3005;
+    constexpr uint32_t kCorpse = 5105;
+    constexpr int32_t kCorpseType = 80, kPeltType = 81, kFangType = 82;
+    if (step == 0) {
+        game.AddType(kCorpseType, "corpse", 0, game_::kTypeFlag21);
+        game.AddType(kPeltType, "wolf pelt", 0, 0x30 | game_::kTypeFlagStackable);
+        game.AddType(kFangType, "fang", 0, 0x30);
+        game.AddObject({.id = kKilled, .type = 40, .x = 103, .y = 100, .map = 1, .health = 40, .maxHealth = 40,
+                        .flags = game_::kFlagListed | game_::kFlagMobile, .standing = 100, .level = 12,
+                        .attackable = true});
+        std::printf("sim: a grey wolf comes up; Wren hits it\n");
+    }
+    if (step == 20) ReceivePacket(game, {ashen::sim::CombatTextMessage(1, kKilled, 25)}, false);
+    if (step == 60) {
+        const game_::Object wolf = game_::ObjectById(kKilled);
+        if (wolf) game_::Write<int32_t>(wolf.record + game_::kObjectHealth, 0);
+    }
+    if (step == 90) {
+        game.RemoveObject(kKilled);
+        game.PlaceVault({.id = kCorpse, .type = kCorpseType, .name = "Grey Wolf corpse", .map = 1, .x = 103, .y = 100,
+                         .inside = {{.name = "Wolf Pelt", .count = 2, .type = kPeltType},
+                                    {.name = "Fang", .type = kFangType}}});
+        std::printf("sim: the wolf dies; Wren opens its corpse\n");
+    }
+    if (step == 250) {
+        game.CloseContainer(kCorpse);
+        game.RemoveObject(kCorpse);
+        ashen::overlay::OpenMenuAt("Drops");
+    }
+    if (step == 360) ashen::overlay::OpenMenuAt("");
+}
+
 // A guild vault stands next to the player, its window open; later the
 // player puts the sword from the backpack into it.
 constexpr uint32_t kVault = 5001;
@@ -298,14 +337,10 @@ void PutSwordInVault(FakeGame& game) {
     std::printf("sim: the player puts the sword into the guild vault\n");
 }
 
-// The shop lists its sword; the Knowledge module that hosts the price
-// recorder is not built yet, so the session hands the listing on to it.
+// The shop lists its sword; the Knowledge module hands the listing to the
+// price recorder it hosts.
 void ListShopSword(FakeGame& game) {
-    const ashen::sim::ServerMessage listing = ashen::sim::ShopListing(30, 0, 1, 4250, 1);
-    ReceivePacket(game, {listing}, false);
-    const ashen::net::Message message{listing.opcode, reinterpret_cast<const unsigned char*>(listing.body.data()),
-                                      static_cast<uint32_t>(listing.body.size())};
-    PriceBookModule::Instance().OnMessage(message);
+    ReceivePacket(game, {ashen::sim::ShopListing(30, 0, 1, 4250, 1)}, false);
 }
 
 }  // namespace
@@ -419,6 +454,7 @@ int main() {
         }
         if (frame == kWindowShown) ShowItemSearch();
         if (frame >= kDeathAt) PlayADeath(game, frame - kDeathAt);
+        if (frame >= kKillAt && frame < kKillAt + 400) PlayAKill(game, frame - kKillAt);
         PlayBuffs(game, frame);
         // The map window, following the player two steps away and back.
         if (frame == 3200) {

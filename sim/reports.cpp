@@ -14,6 +14,7 @@
 #include "learned/guildlog.h"
 #include "learned/holdings.h"
 #include "modules/accounts.h"
+#include "modules/drops_recorder.h"
 #include "modules/guild_roster.h"
 #include "modules/notices.h"
 #include "tests/support/headless_frame.h"
@@ -66,6 +67,12 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
         {"Game Data", [] { return PageShowed("Game Data", " rows (Data"); }},
         {"Frames", [] { return PageShowed("Frames", " tiles)", "its frame"); }},
         {"Death Log", [] { return PageShowed("Death Log", "| Cave Troll"); }},
+        {"Knowledge",
+         [] {
+             const std::string page = PageShowed("Knowledge", "| Grey Wolf |", "its Drops tab");
+             return std::string("the drops recorder counted ") + DropsRecorder::Instance()->StatusText() +
+                    (page.empty() ? "" : "; " + page);
+         }},
         {"Map", [] { return PageShowed("Map", " - you are at ", "its window"); }},
         {"Cast Overlay", [] { return PageShowed("Cast Overlay", "Grey Wolf: ", "its cast window"); }},
         {"Accounts",

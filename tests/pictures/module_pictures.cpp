@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <span>
@@ -35,6 +36,7 @@
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
+#include "core/text/text.h"
 #include "data/monster_tables.h"
 #include "learned/casttimes.h"
 #include "learned/deathlog.h"
@@ -45,9 +47,14 @@
 #include "learned/players.h"
 #include "learned/pricebook.h"
 #include "learned/sessionhistory.h"
+#include "learned/sightings.h"
+#include "learned/stations.h"
+#include "learned/townsfolk.h"
 #include "learned/vaults.h"
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
+#include "modules/knowledge.h"
+#include "modules/use_recorder.h"
 #include "modules/guild_roster.h"
 #include "modules/guild_vaults.h"
 #include "modules/wealth.h"
@@ -296,6 +303,11 @@ public:
         ashen::test::Rebuild(droprates::g_store);
         ashen::test::Rebuild(deathlog::g_store);
         ashen::test::Rebuild(casttimes::g_store);
+        ashen::test::Rebuild(stations::g_store);
+        ashen::test::Rebuild(townsfolk::g_store);
+        ashen::test::Rebuild(players::g_store);
+        ashen::test::Rebuild(sightings::g_placeStore);
+        ashen::test::Rebuild(sightings::g_checkStore);
     }
     // A grey wolf in view and a cave bat out of sight wind up spells while
     // the player winds up a Fireball under the cast overlay, after a
@@ -465,6 +477,134 @@ public:
     }
     bool m_mapsLaid = false;
 
+    // What the Knowledge tabs list: spawns and checked places, drops of three
+    // monsters, stations, merchants and a banker, other players and prices,
+    // around the player on map 1 and elsewhere, seen at times over a week.
+    void LayKnowledge() {
+        const int64_t now = ashen::platform::UnixSeconds();
+        const std::string pictured = Pictured().name;
+        const std::string second = m_monsters.m_bestiary[3].name;
+        const std::string third = m_monsters.m_bestiary[12].name;
+        const auto place = [now](int32_t id, const std::string& kind, int32_t map, int32_t x, int32_t y, int32_t count,
+                                 int32_t most, int64_t ago, std::vector<int32_t> refills) {
+            sightings::Place row;
+            row.id = id;
+            row.kind = kind;
+            row.kindKey = ashen::text::Lower(kind);
+            row.map = map;
+            row.x = x;
+            row.y = y;
+            row.count = count;
+            row.most = most;
+            row.seen = now - ago;
+            row.refills = std::move(refills);
+            return row;
+        };
+        sightings::g_placeRows = {place(1, pictured, 1, 104, 98, 23, 3, 300, {240, 260, 250}),
+                                  place(2, pictured, 1, 131, 121, 8, 2, 7200, {600}),
+                                  place(3, second, 1, 88, 110, 15, 4, 90000, {95, 80, 120, 5}),
+                                  place(4, third, 0, 2150, 1380, 4, 1, 400000, {}),
+                                  place(5, second, 0, 1730, 980, 11, 3, 250000, {7300})};
+        const auto check = [now](const std::string& kind, int32_t map, int32_t x, int32_t y, int32_t visits,
+                                 int32_t shown, int64_t ago) {
+            sightings::Check row;
+            row.kind = kind;
+            row.kindKey = ashen::text::Lower(kind);
+            row.map = map;
+            row.x = x;
+            row.y = y;
+            row.visits = visits;
+            row.shown = shown;
+            row.at = now - ago;
+            return row;
+        };
+        sightings::g_checkRows = {check(pictured, 1, 104, 97, 5, 4, 600), check(third, 0, 2200, 1400, 3, 0, 86400),
+                                  check(second, 1, 90, 112, 2, 1, 20000)};
+        droprates::Monster wolf;
+        wolf.name = second;
+        wolf.kills = 31;
+        wolf.corpses = 27;
+        wolf.seen = now - 4000;
+        wolf.drops = {{"Gold", 25, 410}, {"Wolf Pelt", 18, 22}, {"Fang", 4, 4}};
+        droprates::Monster bat;
+        bat.name = third;
+        bat.kills = 6;
+        bat.corpses = 2;
+        bat.seen = now - 200000;
+        bat.drops = {{"Iron Ore", 1, 3}};
+        droprates::g_monsters.push_back(wolf);
+        droprates::g_monsters.push_back(bat);
+        Knowledge::g_selectedMonster = second;
+        const auto station = [now](int32_t number, const char* kind, const char* name, int32_t map, int32_t x,
+                                   int32_t y, int64_t ago, int32_t missed) {
+            stations::Station row;
+            row.number = number;
+            row.kind = kind;
+            row.name = name;
+            row.map = map;
+            row.x = x;
+            row.y = y;
+            row.seen = now - ago;
+            row.missed = missed;
+            return row;
+        };
+        stations::g_rows = {station(1, "forge", "Forge", 1, 103, 96, 120, 0),
+                            station(2, "anvil", "Anvil", 1, 104, 96, 120, 0),
+                            station(3, "well", "Well", 1, 95, 108, 3600, 0),
+                            station(4, "spinning wheel", "Spinning Wheel", 0, 1210, 870, 172800, 1),
+                            station(5, "tanning vat", "Tanning Vat", 0, 1222, 880, 172800, 0)};
+        const auto person = [now](int32_t serial, const char* name, const char* shop, int32_t x, int32_t y) {
+            townsfolk::Person row;
+            row.serial = serial;
+            row.name = name;
+            row.shop = shop;
+            row.map = 1;
+            row.x = x;
+            row.y = y;
+            row.seen = now - 900;
+            return row;
+        };
+        townsfolk::Person smith = person(1, "Tamsin", "Smithy", 106, 99);
+        smith.isMerchant = true;
+        smith.shopOpened = 4;
+        smith.waresAt = now - 1800;
+        smith.wares = {{"Short Sword", 4250}, {"Iron Helm", 3100}, {"Ore Bag", 1500}};
+        smith.takes = {{"Iron Ore", 350}, {"Copper Ore", 220}, {"Wolf Pelt", 0}};
+        townsfolk::Person banker = person(2, "Hild", "", 98, 102);
+        banker.isBanker = true;
+        banker.bankOpened = 12;
+        townsfolk::Person trader = person(3, "Odo", "Odd Wares", 115, 90);
+        trader.isMerchant = true;
+        trader.forGold = false;
+        trader.refused = 2;
+        townsfolk::g_people = {smith, banker, trader};
+        townsfolk::g_store.Changed(nullptr, true);
+        Knowledge::g_selectedPerson = 1;
+        const auto player = [now](const char* name, int32_t level, int32_t label, bool tell, const char* note,
+                                  int32_t x, int64_t ago, int32_t times) {
+            players::Player row;
+            row.name = name;
+            row.level = level;
+            row.label = label;
+            row.tell = tell;
+            row.note = note;
+            row.map = 1;
+            row.x = x;
+            row.y = 100;
+            row.seen = now - ago;
+            row.times = times;
+            return row;
+        };
+        players::g_players = {player("Rook", 34, 1, true, "guild mate", 102, 30, 41),
+                              player("Mira", 51, 3, false, "sells ore cheap", 140, 5400, 6),
+                              player("Fen", 0, 0, false, "", 70, 250000, 1),
+                              player("Kestrel", 22, 2, false, "", 300, 90000, 3)};
+        players::g_editedName = "rook";
+        for (const auto& [map, name] : {std::pair<int32_t, const char*>{0, "Overworld"}, {1, "Silverthorn Mines"},
+                                        {4, "Hollow Barrows"}, {7, "Saltmarsh Caves"}})
+            ashen::uses::LearnMapName(map, name);
+    }
+
     static constexpr int32_t kPicturedType = 45;
 
     // The bestiary shows the generated tables; the pictured monster, line 7
@@ -497,6 +637,28 @@ bank_search::Search& ItemSearchWith(const char* query) {
     if (!search) return none;
     std::snprintf(search->query, sizeof search->query, "%s", query);
     return *search;
+}
+
+// The Knowledge page on one tab, over the rows LayKnowledge put in.
+void KnowledgeTab(int32_t tab) {
+    static bool laid = false;
+    if (!laid) g_session->LayKnowledge();
+    laid = true;
+    const auto hold = internal::LockHost();
+    ashen::Config("Knowledge").SetInt("tab", tab);
+    internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Knowledge")));
+}
+
+// The rows the Knowledge pictures put in go again, so that the map shows
+// none of them; then the map window.
+void MapAfterKnowledge() {
+    stations::g_rows.clear();
+    sightings::g_placeRows.clear();
+    sightings::g_checkRows.clear();
+    townsfolk::g_people.clear();
+    townsfolk::g_store.Changed(nullptr, true);
+    players::g_players.clear();
+    g_session->ShowTheMap(6);
 }
 
 // The map window switched off again.
@@ -829,7 +991,14 @@ const std::vector<ModulePicture> kPictures = {
     {"skill-goals.png", "This session", &SkillGoals},
     {"session-window.png", nullptr, [] { SwitchSessionWindow(true); }},
     {"past-sessions.png", "Past sessions", &PastSessions},
-    {"map-window.png", nullptr, [] { g_session->ShowTheMap(6); }},
+    {"knowledge-spawns.png", "Knowledge", [] { KnowledgeTab(Knowledge::kSpawns); }},
+    {"knowledge-drops.png", "Knowledge", [] { KnowledgeTab(Knowledge::kDrops); }},
+    {"knowledge-stations.png", "Knowledge", [] { KnowledgeTab(Knowledge::kStations); }},
+    {"knowledge-shops-and-banks.png", "Knowledge", [] { KnowledgeTab(Knowledge::kShopsAndBanks); }},
+    {"knowledge-prices.png", "Knowledge", [] { KnowledgeTab(Knowledge::kPrices); }},
+    {"knowledge-players.png", "Knowledge", [] { KnowledgeTab(Knowledge::kPlayers); }},
+    {"knowledge-map-names.png", "Knowledge", [] { KnowledgeTab(Knowledge::kMapNames); }},
+    {"map-window.png", nullptr, &MapAfterKnowledge},
     {"map-window-far.png", nullptr, [] { g_session->ShowTheMap(1); }},
     {"map-layers.png", nullptr, [] { g_session->HideCreaturesOnTheMap(); }},
     {"map-find.png", nullptr, [] { g_session->FindOnTheMap("beast"); }},
@@ -847,9 +1016,13 @@ TEST_F(ModulePictures, OnePicturePerLine) {
     g_session = this;
     Frames(2);
     PlayWorld();
-    for (const ModulePicture& picture : kPictures)
+    // TARNWICK_PICTURES_ONLY: take only the pictures whose file names hold it.
+    const char* only = std::getenv("TARNWICK_PICTURES_ONLY");
+    for (const ModulePicture& picture : kPictures) {
+        if (only && *only && std::string(picture.file).find(only) == std::string::npos) continue;
         Take(picture.page, picture.file, picture.before,
              picture.covered ? picture.covered : picture.page ? 300000 : 30000);
+    }
     g_session = nullptr;
 }
 

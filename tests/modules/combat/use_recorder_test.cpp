@@ -1,7 +1,7 @@
 // UseRecorder: the walk of the client's outgoing blocks with its table of
 // message lengths, the last object used, the map names it learns, and its
-// page. Until the Knowledge module hosts it, the tests call it as Knowledge
-// will: its tick, its flush with the client's blocks, its page in a window.
+// page. The Knowledge module hosts it: the host's ticks and the client's
+// flushes reach it through Knowledge; its page is drawn in a window.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -113,18 +113,9 @@ protected:
                           .flags = ashen::game::kFlagListed, .name = "Door"});
     }
     // The client flushes the block, and Knowledge hands it to UseRecorder.
-    void Flush(const std::string& block) {
-        m_game.Flush(block);
-        ::UseRecorder::Instance().OnFlush(reinterpret_cast<const unsigned char*>(block.data()),
-                                          static_cast<unsigned>(block.size()));
-    }
-    // Frames of `ms`, each with UseRecorder's tick as Knowledge calls it.
-    void Tick(uint64_t ms, uint64_t step = 100) {
-        for (uint64_t left = ms; left > 0; left -= left < step ? left : step) {
-            Play(left < step ? left : step, step);
-            ::UseRecorder::Instance().OnTick();
-        }
-    }
+    void Flush(const std::string& block) { m_game.Flush(block); }
+    // Frames of `ms`; Knowledge ticks UseRecorder in each.
+    void Tick(uint64_t ms, uint64_t step = 100) { Play(ms, step); }
     // One frame with the page drawn in a window of its own, as the Knowledge
     // module's tab "Map names" draws it; its texts.
     std::string DrawMapNames() {
@@ -218,7 +209,9 @@ TEST_F(UseRecorder, ThePageListsTheMapsByNumber) {
     StartModules();
     std::string text = DrawMapNames();
     EXPECT_TRUE(Has(text, "| Map | Name |")) << text;
-    EXPECT_FALSE(Has(text, "| 1 |")) << "an empty store: the header alone";
+    // Knowledge's first ticks taught it the map Wren stands on, and no other.
+    EXPECT_TRUE(Has(text, "| Map | Name |\n| 1 | Silverthorn Mines (you are here) |")) << text;
+    EXPECT_FALSE(Has(text, "| 3 |")) << text;
 
     for (const auto& [map, name] : {std::pair{12, "Bramble Hollow"}, {1, "Silverthorn Mines"}, {3, "Old Quarry"}})
         uses::LearnMapName(map, name);

@@ -323,7 +323,8 @@ TEST_F(MapModule, ARequestForTheCharactersMapOpensTheWindowOnce) {
     const std::string text = DrawWindows();
     EXPECT_TRUE(Has(text, "Follow me")) << text;
     EXPECT_TRUE(Has(text, "[ Clear \"Old Bank\" ]")) << text;
-    EXPECT_TRUE(Has(text, "map 1 - you are at 100, 100")) << text;
+    // The map's name, as UseRecorder (hosted by Knowledge) learned it.
+    EXPECT_TRUE(Has(text, "Silverthorn Mines - you are at 100, 100")) << text;
     EXPECT_TRUE(Has(text, "[ Towns ]")) << "the layers panel";
 
 
@@ -366,7 +367,7 @@ TEST_F(MapModule, ThePageListsWhereTheCharacterIsTheFinderAndMyPlaces) {
     const std::string text = DrawPage("Map");
     for (const char* line : {"you are at 100, 100", "Show the map window", "Find a place, a monster or a service",
                              "4 tiles  saved place: Camp", "map -1  saved place: Lost (0, 0)",
-                             "Camp (104, 100 on map 1)", "Lost (0, 0 on map -1)", "[ Save where I stand ]"}) {
+                             "Camp (104, 100 on Silverthorn Mines)", "Lost (0, 0 on map -1)", "[ Save where I stand ]"}) {
         EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
     }
 }
