@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <string>
@@ -467,6 +468,99 @@ TEST_F(UpdateJob, WhenTheNewLoaderCannotTakeItsPlaceTheOldOneIsPutBack) {
     EXPECT_EQ(Read(m_places.m_loader), LoaderBytes(25, kOldCode));
     EXPECT_EQ(GameFiles(), (std::vector<std::string>{"Tarnwick.dll", "steam_api.dll"}));
     EXPECT_EQ(StatusText(), "Up to date (build 25), checked just now.");
+}
+
+TEST_F(UpdateJob, WhenTheLoaderSwapFailsTheGameKeepsALoaderOrTheLogSaysHowToRestoreIt) {
+    const std::string old = m_places.m_folder + "steam_api.old.dll";
+    const std::string pidName = "steam_api.old." + std::to_string(platform::ProcessId()) + ".dll";
+    const std::string oldLoader = LoaderBytes(25, kOldCode);
+    const std::string putBackFails = "update: the new loader could not take steam_api.dll's place (error 5); the old "
+                                     "one is put back";
+    struct Case {
+        const char* what;
+        bool oldNameTaken;      // the move to steam_api.old.dll fails
+        bool pidNameTaken;      // the move to the process's name fails
+        int loaderMovesFailed;  // of the moves into steam_api.dll, the first ones that fail
+        bool copyFails;         // the copy into steam_api.dll fails
+        Lines lines;            // after the look's first line
+        std::string aside;      // where the old loader is left; empty: in place only
+        bool loaderInPlace;
+    };
+    const std::vector<Case> cases = {
+        {"no name to set the loader aside under", true, true, 0, false,
+         {"update: steam_api.dll could not be moved aside (error 32); the new loader waits for the next look"}, "",
+         true},
+        {"the move back fails and a copy puts it back", false, false, 2, false, {putBackFails}, "steam_api.old.dll",
+         true},
+        {"neither the move back nor the copy puts it back", false, false, 2, true,
+         {putBackFails, "ERROR update: steam_api.dll could not be put back (error 5): copy " + old +
+                            " to steam_api.dll before the next start"},
+         "steam_api.old.dll", false},
+        {"set aside under the process's name, not put back", true, false, 2, true,
+         {putBackFails, "ERROR update: steam_api.dll could not be put back (error 5): copy " + m_places.m_folder +
+                            pidName + " to steam_api.dll before the next start"},
+         pidName, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : GameFiles()) platform::Delete(m_game / name);
+        Write(m_places.m_installed, m_running);
+        Write(m_places.m_loader, oldLoader);
+        const std::string loader = m_places.m_loader;
+        const std::string pidAside = m_places.m_folder + pidName;
+        auto loaderMoves = std::make_shared<std::atomic<int>>(0);
+        platform::UseFileFault([&c, old, pidAside, loader, loaderMoves](const std::string& operation,
+                                                                         const std::string& path) {
+            if (operation == "move" && path == old && c.oldNameTaken) return platform::kErrorSharingViolation;
+            if (operation == "move" && path == pidAside && c.pidNameTaken) return platform::kErrorSharingViolation;
+            if (operation == "move" && path == loader && loaderMoves->fetch_add(1) < c.loaderMovesFailed)
+                return platform::kErrorAccessDenied;
+            if (operation == "copy" && path == loader && c.copyFails) return platform::kErrorAccessDenied;
+            return platform::kOk;
+        });
+        Release release;
+        release.build = 25;
+        release.loaderCode = kNewCode;
+        release.loader = LoaderBytes(26, kNewCode);
+        Publish(release);
+        NewLines();
+        Look();
+        platform::UseFileFault(nullptr);
+        Lines lines = NewLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), c.lines);
+
+        // The old loader is never lost: in its place, or set aside where the
+        // log names it.
+        std::vector<std::string> files = {"Tarnwick.dll"};
+        if (c.loaderInPlace) {
+            EXPECT_EQ(Read(m_places.m_loader), oldLoader);
+            files.push_back("steam_api.dll");
+        } else {
+            EXPECT_FALSE(platform::FileExists(m_places.m_loader));
+        }
+        if (!c.aside.empty()) {
+            EXPECT_EQ(Read(m_places.m_folder + c.aside), oldLoader);
+            files.push_back(c.aside);
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(GameFiles(), files) << "no download is left, nothing else is set aside";
+        EXPECT_EQ(StatusText(), "Up to date (build 25), checked just now.") << "no restart is asked for";
+
+        if (!c.loaderInPlace) {
+            // A reload in the same game keeps the only copy of the loader, and
+            // the copy the line asks for brings the game back.
+            internal::StopEvent stop;
+            stop.Set();
+            JobStart start;
+            start.installed = m_places.m_installed;
+            start.reloads = 1;
+            UpdateLoop(stop, start);
+            EXPECT_EQ(Read(m_places.m_folder + c.aside), oldLoader);
+            ASSERT_EQ(platform::CopyTo(m_places.m_folder + c.aside, m_places.m_loader, true), platform::kOk);
+            EXPECT_EQ(Read(m_places.m_loader), oldLoader);
+        }
+    }
 }
 
 // ---- stops -----------------------------------------------------------------------
