@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ protected:
         detail::UseTestKey("");
         detail::UseTestSite("");
         detail::UsePieceHook(nullptr);
+        internal::detail::UseBuildNumber(std::nullopt);
         platform::UseFileFault(nullptr);
         platform::UseFakeClock(nullptr);
         log::detail::Reset("");
@@ -226,6 +228,27 @@ TEST_F(UpdateJob, WhenNothingIsDownloaded) {
         EXPECT_EQ(Read(m_places.m_stateFile), c.stateAfter);
         EXPECT_FALSE(platform::FileExists(m_places.m_previous));
         EXPECT_FALSE(platform::FileExists(m_places.m_folder + "Tarnwick.dll.download"));
+    }
+}
+
+TEST_F(UpdateJob, ATestBuildInstallsNothing) {
+    // A newer build and a loader of another code are published.
+    Release release;
+    release.loaderCode = kNewCode;
+    release.loader = LoaderBytes(26, kNewCode);
+    Publish(release);
+    for (const int running : {0, -1}) {
+        SCOPED_TRACE(running);
+        internal::detail::UseBuildNumber(running);
+        NewLines();
+        Look();
+        EXPECT_EQ(NewLines(), Lines{"update: a test build: it does not update itself"});
+        EXPECT_EQ(Read(m_places.m_installed), m_running);
+        EXPECT_EQ(Read(m_places.m_loader), LoaderBytes(25, kOldCode));
+        EXPECT_EQ(GameFiles(), (std::vector<std::string>{"Tarnwick.dll", "steam_api.dll"}));
+        std::lock_guard<std::mutex> hold(g_statusMutex);
+        EXPECT_EQ(g_status.m_publishedBuild, 26);
+        EXPECT_FALSE(g_status.m_restartNeeded);
     }
 }
 
