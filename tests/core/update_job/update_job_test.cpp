@@ -633,7 +633,9 @@ TEST_F(UpdateJob, FetchOutcomes) {
         {"exactly the limit", s_servers.Https("/download/exact"), 5000, "", 5000},
         {"one byte over the limit", s_servers.Https("/download/exact"), 4999, "more came than was expected", 0},
         {"a missing file", s_servers.Https("/download/none"), 5000, "the site answered 404", 0},
-        {"a body that breaks off", s_servers.Https("/cut/400000"), 400000, "the download broke off (error ", 0},
+        // Half of it is more than the sockets' buffers hold: the reset comes
+        // once the body is being read, not while the reply's head is.
+        {"a body that breaks off", s_servers.Https("/cut/32000000"), 32000000, "the download broke off (error ", 0},
         {"an untrusted site", test::TestServers::Url("https", "localhost", s_servers.untrusted, "/hello"), 5000,
          "the request did not go out (error ", 0},
         {"a closed port", test::TestServers::Url("https", "localhost", s_servers.closed, "/hello"), 5000,
