@@ -53,6 +53,7 @@ std::vector<std::string> StatusLines(const StatusFacts& facts) {
     if (!facts.dataRead)
         lines.push_back("The game's data files were not read from " + facts.dataFolder +
                         ": names, items and spells are unknown to the modules");
+    // No page shows the log to point the player to: its lines live in memory until the game closes.
     if (facts.logCannotWrite)
         lines.push_back("Tarnwick.log cannot be written: what the modules report is lost when the game closes");
     if (facts.writer.running && facts.writer.slowestMs >= 1000.0)

@@ -1,6 +1,7 @@
 #include "core/update/build_identity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,8 @@ constexpr size_t kMarkerSpan = 96;
 constexpr size_t kKept = kMarkerSpan - 1;
 constexpr size_t kPrefixLength = sizeof("Tarnwick|build|") - 1;
 constexpr char kFormerPrefix[] = "Quillmere|build|";
+constexpr int kNoTestNumber = INT_MIN;
+std::atomic<int> g_testNumber{kNoTestNumber};
 
 static_assert(sizeof(identity::kMarker) > kPrefixLength, "the marker begins with its prefix");
 
@@ -58,7 +61,10 @@ bool SearchPositions(const char* data, size_t held, size_t stop, const char* pre
 
 }  // namespace
 
-int BuildNumber() { return identity::kNumber; }
+int BuildNumber() {
+    const int number = g_testNumber.load();
+    return number == kNoTestNumber ? identity::kNumber : number;
+}
 const char* BuildCommit() { return identity::kCommit; }
 const char* BuildTime() { return identity::kTime; }
 
@@ -94,5 +100,7 @@ bool ReadBuildMarker(const std::string& path, int& number, std::string& commit) 
     return FindMarker(path, number, commit, MarkerPrefix(), MarkerPrefixLength()) ||
            FindMarker(path, number, commit, kFormerPrefix, sizeof kFormerPrefix - 1);
 }
+
+void detail::UseBuildNumber(std::optional<int> number) { g_testNumber.store(number.value_or(kNoTestNumber)); }
 
 }  // namespace ashen::internal

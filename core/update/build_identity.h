@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace ashen::internal {
@@ -29,5 +30,11 @@ size_t MarkerPrefixLength();
 bool FindMarker(const std::string& path, int& number, std::string& commit, const char* prefix, size_t length);
 // The marker of this name, or else of the former name ("Quillmere|build|").
 bool ReadBuildMarker(const std::string& path, int& number, std::string& commit);
+
+namespace detail {
+// Tests: the number BuildNumber gives in place of the build's own, until
+// called with none.
+void UseBuildNumber(std::optional<int> number);
+}  // namespace detail
 
 }  // namespace ashen::internal

@@ -2,6 +2,8 @@
 // system whose one module declares settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -374,6 +376,51 @@ TEST_F(Profiles, SettingTheProfileOfTheCharacterInTheWorldSwitchesToIt) {
     EXPECT_EQ(g_profiles.m_characters, (Pairs{{"Ann", "Other"}}));
     EXPECT_FALSE(sdk::SetCharacterProfile("", "Other"));
     EXPECT_FALSE(sdk::SetCharacterProfile("Bo", "Nobody"));
+}
+
+TEST_F(Profiles, ACharacterWhoseProfileCannotBeMadeGoesOnWithTheActiveOne) {
+    struct Case {
+        const char* character;
+        const char* existing;  // a profile named as the character's but for letter case
+        const char* target;    // the name made for the character
+    };
+    const std::vector<Case> cases = {
+        {"Ann", "ann", "Ann"},
+        {"default", "DEFAULT_", "default_"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.character);
+        const std::string target = c.target;
+        ASSERT_TRUE(sdk::CopyProfile("Default", c.existing));
+        const bool caseBlind = Exists("Tarnwick." + target + ".ini");
+        const size_t errors = ErrorMessages().size();
+        ashen::internal::g_profileNotice.clear();
+        SetCharacter(c.character);
+        Frame();
+        const std::vector<std::string> all = ErrorMessages();
+        const std::vector<std::string> newErrors(all.begin() + static_cast<std::ptrdiff_t>(errors), all.end());
+        if (caseBlind) {
+            // The file system takes the name for the existing profile's.
+            EXPECT_EQ(g_profiles.m_active, target);
+            EXPECT_TRUE(newErrors.empty());
+        } else {
+            // No second profile that differs in letter case only: the
+            // character keeps the active one, and the list says so.
+            EXPECT_EQ(newErrors, std::vector<std::string>{"settings profile: could not make " + target + " for " +
+                                                          c.character + "; it goes on with Default"});
+            EXPECT_EQ(g_profiles.m_active, "Default");
+            EXPECT_EQ(g_profiles.m_characters, (Pairs{{c.character, "Default"}}));
+            EXPECT_EQ(ProfileFileText(), std::string("Default\n1\nv2\n") + c.character + "\tDefault\n");
+            EXPECT_EQ(ashen::internal::g_profileNotice, "");
+            const std::vector<std::string> listed = sdk::ListProfiles();
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), target), 0);
+        }
+        // Back to the start for the next case.
+        SetCharacter("");
+        Frame();
+        ASSERT_TRUE(sdk::UseProfile("Default"));
+        sdk::ForgetCharacterProfile(c.character);
+    }
 }
 
 // ---- the profile file ---------------------------------------------------------------

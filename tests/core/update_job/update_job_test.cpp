@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,7 @@ protected:
         detail::UseTestKey("");
         detail::UseTestSite("");
         detail::UsePieceHook(nullptr);
+        internal::detail::UseBuildNumber(std::nullopt);
         platform::UseFileFault(nullptr);
         platform::UseFakeClock(nullptr);
         log::detail::Reset("");
@@ -225,6 +228,27 @@ TEST_F(UpdateJob, WhenNothingIsDownloaded) {
         EXPECT_EQ(Read(m_places.m_stateFile), c.stateAfter);
         EXPECT_FALSE(platform::FileExists(m_places.m_previous));
         EXPECT_FALSE(platform::FileExists(m_places.m_folder + "Tarnwick.dll.download"));
+    }
+}
+
+TEST_F(UpdateJob, ATestBuildInstallsNothing) {
+    // A newer build and a loader of another code are published.
+    Release release;
+    release.loaderCode = kNewCode;
+    release.loader = LoaderBytes(26, kNewCode);
+    Publish(release);
+    for (const int running : {0, -1}) {
+        SCOPED_TRACE(running);
+        internal::detail::UseBuildNumber(running);
+        NewLines();
+        Look();
+        EXPECT_EQ(NewLines(), Lines{"update: a test build: it does not update itself"});
+        EXPECT_EQ(Read(m_places.m_installed), m_running);
+        EXPECT_EQ(Read(m_places.m_loader), LoaderBytes(25, kOldCode));
+        EXPECT_EQ(GameFiles(), (std::vector<std::string>{"Tarnwick.dll", "steam_api.dll"}));
+        std::lock_guard<std::mutex> hold(g_statusMutex);
+        EXPECT_EQ(g_status.m_publishedBuild, 26);
+        EXPECT_FALSE(g_status.m_restartNeeded);
     }
 }
 
@@ -469,6 +493,99 @@ TEST_F(UpdateJob, WhenTheNewLoaderCannotTakeItsPlaceTheOldOneIsPutBack) {
     EXPECT_EQ(StatusText(), "Up to date (build 25), checked just now.");
 }
 
+TEST_F(UpdateJob, WhenTheLoaderSwapFailsTheGameKeepsALoaderOrTheLogSaysHowToRestoreIt) {
+    const std::string old = m_places.m_folder + "steam_api.old.dll";
+    const std::string pidName = "steam_api.old." + std::to_string(platform::ProcessId()) + ".dll";
+    const std::string oldLoader = LoaderBytes(25, kOldCode);
+    const std::string putBackFails = "update: the new loader could not take steam_api.dll's place (error 5); the old "
+                                     "one is put back";
+    struct Case {
+        const char* what;
+        bool oldNameTaken;      // the move to steam_api.old.dll fails
+        bool pidNameTaken;      // the move to the process's name fails
+        int loaderMovesFailed;  // of the moves into steam_api.dll, the first ones that fail
+        bool copyFails;         // the copy into steam_api.dll fails
+        Lines lines;            // after the look's first line
+        std::string aside;      // where the old loader is left; empty: in place only
+        bool loaderInPlace;
+    };
+    const std::vector<Case> cases = {
+        {"no name to set the loader aside under", true, true, 0, false,
+         {"update: steam_api.dll could not be moved aside (error 32); the new loader waits for the next look"}, "",
+         true},
+        {"the move back fails and a copy puts it back", false, false, 2, false, {putBackFails}, "steam_api.old.dll",
+         true},
+        {"neither the move back nor the copy puts it back", false, false, 2, true,
+         {putBackFails, "ERROR update: steam_api.dll could not be put back (error 5): copy " + old +
+                            " to steam_api.dll before the next start"},
+         "steam_api.old.dll", false},
+        {"set aside under the process's name, not put back", true, false, 2, true,
+         {putBackFails, "ERROR update: steam_api.dll could not be put back (error 5): copy " + m_places.m_folder +
+                            pidName + " to steam_api.dll before the next start"},
+         pidName, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& name : GameFiles()) platform::Delete(m_game / name);
+        Write(m_places.m_installed, m_running);
+        Write(m_places.m_loader, oldLoader);
+        const std::string loader = m_places.m_loader;
+        const std::string pidAside = m_places.m_folder + pidName;
+        auto loaderMoves = std::make_shared<std::atomic<int>>(0);
+        platform::UseFileFault([&c, old, pidAside, loader, loaderMoves](const std::string& operation,
+                                                                         const std::string& path) {
+            if (operation == "move" && path == old && c.oldNameTaken) return platform::kErrorSharingViolation;
+            if (operation == "move" && path == pidAside && c.pidNameTaken) return platform::kErrorSharingViolation;
+            if (operation == "move" && path == loader && loaderMoves->fetch_add(1) < c.loaderMovesFailed)
+                return platform::kErrorAccessDenied;
+            if (operation == "copy" && path == loader && c.copyFails) return platform::kErrorAccessDenied;
+            return platform::kOk;
+        });
+        Release release;
+        release.build = 25;
+        release.loaderCode = kNewCode;
+        release.loader = LoaderBytes(26, kNewCode);
+        Publish(release);
+        NewLines();
+        Look();
+        platform::UseFileFault(nullptr);
+        Lines lines = NewLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(Lines(lines.begin() + 1, lines.end()), c.lines);
+
+        // The old loader is never lost: in its place, or set aside where the
+        // log names it.
+        std::vector<std::string> files = {"Tarnwick.dll"};
+        if (c.loaderInPlace) {
+            EXPECT_EQ(Read(m_places.m_loader), oldLoader);
+            files.push_back("steam_api.dll");
+        } else {
+            EXPECT_FALSE(platform::FileExists(m_places.m_loader));
+        }
+        if (!c.aside.empty()) {
+            EXPECT_EQ(Read(m_places.m_folder + c.aside), oldLoader);
+            files.push_back(c.aside);
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(GameFiles(), files) << "no download is left, nothing else is set aside";
+        EXPECT_EQ(StatusText(), "Up to date (build 25), checked just now.") << "no restart is asked for";
+
+        if (!c.loaderInPlace) {
+            // A reload in the same game keeps the only copy of the loader, and
+            // the copy the line asks for brings the game back.
+            internal::StopEvent stop;
+            stop.Set();
+            JobStart start;
+            start.installed = m_places.m_installed;
+            start.reloads = 1;
+            UpdateLoop(stop, start);
+            EXPECT_EQ(Read(m_places.m_folder + c.aside), oldLoader);
+            ASSERT_EQ(platform::CopyTo(m_places.m_folder + c.aside, m_places.m_loader, true), platform::kOk);
+            EXPECT_EQ(Read(m_places.m_loader), oldLoader);
+        }
+    }
+}
+
 // ---- stops -----------------------------------------------------------------------
 
 TEST_F(UpdateJob, AStopBeforeTheLookEndsItQuietly) {
@@ -516,6 +633,9 @@ TEST_F(UpdateJob, FetchOutcomes) {
         {"exactly the limit", s_servers.Https("/download/exact"), 5000, "", 5000},
         {"one byte over the limit", s_servers.Https("/download/exact"), 4999, "more came than was expected", 0},
         {"a missing file", s_servers.Https("/download/none"), 5000, "the site answered 404", 0},
+        // Half of it is more than the sockets' buffers hold: the reset comes
+        // once the body is being read, not while the reply's head is.
+        {"a body that breaks off", s_servers.Https("/cut/32000000"), 32000000, "the download broke off (error ", 0},
         {"an untrusted site", test::TestServers::Url("https", "localhost", s_servers.untrusted, "/hello"), 5000,
          "the request did not go out (error ", 0},
         {"a closed port", test::TestServers::Url("https", "localhost", s_servers.closed, "/hello"), 5000,
