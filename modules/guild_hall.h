@@ -73,10 +73,10 @@ inline std::function<void(const std::string&)> g_copyText;
 // ---- accounts ----------------------------------------------------------------
 // One character that signed up with the site from this computer.
 struct Account {
-    std::string server;
-    std::string character;
-    std::string key;  // 64 lower-case hexadecimal digits, clear in memory only
-    std::string role;
+    std::string server = {};
+    std::string character = {};
+    std::string key = {};  // 64 lower-case hexadecimal digits, clear in memory only
+    std::string role = {};
     int64_t checked = 0;  // Unix seconds the role was taken; 0 when never
     bool clearAtRest = false;  // read from a file that held the key in the clear; never stored
 };
