@@ -43,7 +43,7 @@ protected:
     std::vector<json::Json> Reports() {
         std::vector<json::Json> reports;
         for (size_t i = m_reportsSeen; i < m_site.sent.size(); ++i) {
-            if (FakeSite::Path(m_site.sent[i]) != "/api/v1/report") continue;
+            if (m_site.Path(m_site.sent[i]) != "/api/v1/report") continue;
             json::Json body;
             size_t position = 0;
             EXPECT_TRUE(json::Read(m_site.sent[i].body, position, body, 0));
@@ -205,7 +205,7 @@ TEST_F(GuildHallReports, AReportIsSentOnlyForTheCharacterThatSawIt) {
     m_game.SetGuild(m_guild);
     Play(40000, 500);
     for (const ashen::http::Request& request : m_site.sent)
-        if (FakeSite::Path(request) == "/api/v1/report") {
+        if (m_site.Path(request) == "/api/v1/report") {
             EXPECT_EQ(request.body.find("\"Moss\""), std::string::npos);
         }
     EXPECT_TRUE(Reports().empty());
@@ -220,7 +220,7 @@ TEST_F(GuildHallReports, AReportIsSentOnlyForTheCharacterThatSawIt) {
     EXPECT_EQ(Count(reports[0], "events"), 3u);
     const ashen::http::Request* sent = nullptr;
     for (const ashen::http::Request& request : m_site.sent)
-        if (FakeSite::Path(request) == "/api/v1/report") sent = &request;
+        if (m_site.Path(request) == "/api/v1/report") sent = &request;
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(sent->headers, guildhall::BearerHeaders(*guildhall::FindAccount("Dawnmere", "Wren")));
 }

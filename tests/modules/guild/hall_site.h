@@ -1,7 +1,6 @@
-// A guild site for the Guild Hall tests: it takes the module's requests in
-// place of the HTTP client and answers each at once from a script by path,
-// or holds it until the test finishes it. Its default answers are those of a
-// site of the Lantern Wardens on Dawnmere that knows Wren as a member.
+// The Guild Hall tests' session: the guild modules over the fake client,
+// Guild Hall speaking to the kit's guild site, its browser and clipboard
+// caught.
 #pragma once
 
 #include <map>
@@ -11,70 +10,14 @@
 
 #include "core/http/http.h"
 #include "modules/guild_hall.h"
+#include "sim/kit/fake_guild_site.h"
 #include "tests/modules/guild/guild_fixture.h"
 
 namespace guild_test {
 
 inline constexpr char kSite[] = "https://guild.test";
 
-struct SiteAnswer {
-    int status = 200;
-    std::string body;
-};
-
-class FakeSite {
-public:
-    FakeSite() {
-        answers["/api/v1/site"] = {200, "{\"claimed\":true,\"guild\":\"Lantern Wardens\",\"server\":\"Dawnmere\"}"};
-        answers["/api/v1/register"] = {200, "{\"status\":\"member\"}"};
-        answers["/api/v1/me"] = {200,
-                                 "{\"role\":\"member\",\"rankName\":\"Keeper\",\"can\":{\"vaults\":true,"
-                                 "\"members\":true},\"skills\":{\"share\":true,\"digest\":\"\"}}"};
-        answers["/api/v1/roster"] = {200, "{}"};
-        answers["/api/v1/skills"] = {200, "{\"share\":true}"};
-        answers["/api/v1/vaults"] = {200, "{\"vaults\":[],\"now\":1773489600}"};
-        answers["/api/v1/report"] = {200, "{}"};
-    }
-
-    std::shared_ptr<ashen::http::Job> Send(const ashen::http::Request& request) {
-        sent.push_back(request);
-        auto job = std::make_shared<ashen::http::Job>();
-        if (hold) {
-            held = job;
-            return job;
-        }
-        const SiteAnswer answer = AnswerTo(request);
-        ashen::http::Finish(*job, answer.status, answer.body);
-        return job;
-    }
-    SiteAnswer AnswerTo(const ashen::http::Request& request) const {
-        const auto found = answers.find(Path(request));
-        return found == answers.end() ? SiteAnswer{404, "{}"} : found->second;
-    }
-    // The request's path on the site, without its query.
-    static std::string Path(const ashen::http::Request& request) {
-        std::string path = request.address.substr(std::string(kSite).size());
-        return path.substr(0, path.find('?'));
-    }
-    // "METHOD path?query" of each request since the last call.
-    std::vector<std::string> Take() {
-        std::vector<std::string> lines;
-        for (size_t i = taken; i < sent.size(); ++i)
-            lines.push_back(sent[i].method + " " + sent[i].address.substr(std::string(kSite).size()));
-        taken = sent.size();
-        return lines;
-    }
-    void Finish(const SiteAnswer& answer) {
-        ashen::http::Finish(*held, answer.status, answer.body);
-        held.reset();
-    }
-
-    std::map<std::string, SiteAnswer> answers;
-    std::vector<ashen::http::Request> sent;
-    size_t taken = 0;
-    bool hold = false;
-    std::shared_ptr<ashen::http::Job> held;
-};
+using ashen::sim::SiteAnswer;
 
 class GuildHallSession : public GuildModules {
 protected:
@@ -120,7 +63,7 @@ protected:
         return lines;
     }
 
-    FakeSite m_site;
+    ashen::sim::FakeGuildSite m_site{kSite};
     std::vector<std::string> m_opened;
     bool m_browserWorks = true;
     std::string m_copied;
