@@ -46,12 +46,14 @@
 #include "learned/vaults.h"
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
+#include "modules/guild_hall.h"
 #include "modules/guild_roster.h"
 #include "modules/wealth.h"
 #include "places/list_helpers.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/fake_guild_site.h"
 #include "sim/kit/server_messages.h"
 #include "tests/pictures/picture_session.h"
 #include "tests/support/headless_frame.h"
@@ -284,7 +286,18 @@ public:
         internal::SaveSettings(false);
     }
 
+    // Guild Hall speaking to the kit's guild site, which takes Wren as a
+    // member of the rank "Keeper": she registers and shares in turn.
+    void ConnectGuildHall() {
+        static ashen::sim::FakeGuildSite site("https://guild.lanternwardens.example");
+        guildhall::g_site = site.base;
+        guildhall::g_send = [](const ashen::http::Request& request) { return site.Send(request); };
+        Play(3000);
+    }
+
     void TearDown() override {
+        guildhall::g_send = nullptr;
+        guildhall::g_site = guildhall::settings::kGuildSite;
         PictureSession::TearDown();
         ashen::data::SetFolder("");
         ashen::test::Rebuild(droprates::g_store);
@@ -734,6 +747,7 @@ const std::vector<ModulePicture> kPictures = {
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
     {"guild-roster-members.png", "Guild Roster", &GuildWatchedForWeeks},
     {"guild-roster-activity.png", "Guild Roster", &GuildActivity},
+    {"guild-hall.png", "Guild Hall", [] { g_session->ConnectGuildHall(); }},
     {"target-frame.png", nullptr, &ShowTheTargetFrame},
     {"death-log.png", "Death Log", &ShowTheDeaths},
     {"cast-windows.png", nullptr, &WindUpAFight},
