@@ -38,39 +38,10 @@ using vaults::Vault;
 namespace {
 
 constexpr char kSealed[] = "sealed:";
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        out += kHexDigits[(static_cast<unsigned char>(c) >> 4) & 15];
-        out += kHexDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return out;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool FromHex(const std::string& text, std::string& bytes) {
-    bytes.clear();
-    if (text.size() % 2 != 0) return false;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
-        if (high < 0 || low < 0) return false;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return true;
-}
 
 bool IsKey(const std::string& key) {
-    return key.size() == static_cast<size_t>(kKeyBytes) * 2 &&
-           std::all_of(key.begin(), key.end(), [](char c) { return HexValue(c) >= 0; });
+    std::string bytes;
+    return key.size() == static_cast<size_t>(kKeyBytes) * 2 && text::BytesOfHex(key, bytes);
 }
 
 bool IsHttps(const std::string& address) {
@@ -108,7 +79,7 @@ void AccountFields(ashen::record::Fields& fields, Account& row) {
     std::string cell;
     if (fields.m_mode == ashen::record::kWrite) {
         std::string sealed;
-        if (ashen::platform::ProtectForUser(row.key, sealed)) cell = kSealed + Hex(sealed);
+        if (ashen::platform::ProtectForUser(row.key, sealed)) cell = kSealed + text::HexOf(sealed);
     } else if (fields.m_mode == ashen::record::kWriteShared) {
         cell = row.clearAtRest ? "clear" : "";
     }
@@ -118,7 +89,7 @@ void AccountFields(ashen::record::Fields& fields, Account& row) {
         row.clearAtRest = false;
         std::string sealed;
         if (cell.rfind(kSealed, 0) == 0) {
-            if (FromHex(cell.substr(sizeof kSealed - 1), sealed)) ashen::platform::UnprotectForUser(sealed, row.key);
+            if (text::BytesOfHex(cell.substr(sizeof kSealed - 1), sealed)) ashen::platform::UnprotectForUser(sealed, row.key);
         } else if (IsKey(cell)) {
             row.key = cell;
             row.clearAtRest = true;
