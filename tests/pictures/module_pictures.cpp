@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <span>
@@ -292,6 +293,11 @@ public:
         static ashen::sim::FakeGuildSite site("https://guild.lanternwardens.example");
         guildhall::g_site = site.base;
         guildhall::g_send = [](const ashen::http::Request& request) { return site.Send(request); };
+        m_game.SetGuild({.name = "Lantern Wardens",
+                         .tag = "LW",
+                         .ranks = {{1, "Warden"}, {2, "Keeper"}, {3, "Lamplighter"}},
+                         .members = {{1001, "Wren", 2, true}, {1002, "Moss", 3, false}},
+                         .ownRank = 2});
         Play(3000);
     }
 
@@ -770,8 +776,11 @@ TEST_F(ModulePictures, OnePicturePerLine) {
     g_session = this;
     Frames(2);
     PlayWorld();
+    // TARNWICK_PICTURES_ONLY names the one picture to take, when set.
+    const char* only = std::getenv("TARNWICK_PICTURES_ONLY");
     for (const ModulePicture& picture : kPictures)
-        Take(picture.page, picture.file, picture.before, picture.page ? 300000 : 30000);
+        if (!only || !*only || std::string(picture.file) == only)
+            Take(picture.page, picture.file, picture.before, picture.page ? 300000 : 30000);
     g_session = nullptr;
 }
 
