@@ -8,6 +8,7 @@
 // the buff bar's update and frame, the map window's label layout, the cast
 // overlay's housekeeping and frame, the Wealth page's figures, one merge of a
 // guild of 500 members into the stored rows, one vault search over 400 vaults,
+// Guild Hall's report body of a full vault and its take of a vaults answer,
 // a frame of each Knowledge list page at its store's capacity.
 // Last, the whole system over the busiest world: a frame with the menu
 // closed, one with the menu open on the heaviest page, each module's worst
@@ -60,6 +61,7 @@
 #include "modules/buff_bar.h"
 #include "modules/cast_overlay.h"
 #include "modules/danger.h"
+#include "modules/guild_hall.h"
 #include "modules/guild_roster.h"
 #include "modules/guild_vaults.h"
 #include "modules/knowledge.h"
@@ -753,6 +755,73 @@ void BM_GuildVaultSearchAWord(benchmark::State& state) { GuildVaultSearch(state,
 BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond);
 void BM_GuildVaultSearchMost(benchmark::State& state) { GuildVaultSearch(state, "ore, =gold bar 101, \"gem"); }
 BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond);
+
+// Guild Hall's body of a report of a vault holding 120 things, with the 500
+// changes a report holds at most.
+void BM_GuildHallReportBody(benchmark::State& state) {
+    guildhall::PendingReport report;
+    report.key = "Dawnmere|1|120|80";
+    report.server = "Dawnmere";
+    report.character = "Wren";
+    report.vault.name = "Guild Vault";
+    for (int32_t i = 0; i < 120; ++i) {
+        vaults::Thing thing;
+        thing.type = 100 + i;
+        thing.name = "Iron Ore " + std::to_string(i);
+        thing.count = 1 + i;
+        thing.slot = i;
+        thing.kind = "Ores";
+        report.things.push_back(std::move(thing));
+    }
+    for (int32_t i = 0; i < 500; ++i) {
+        vaults::Change change;
+        change.kind = i % 3 == 0 ? "withdraw" : "deposit";
+        change.type = 100 + i % 120;
+        change.name = "Iron Ore " + std::to_string(i % 120);
+        change.count = 1 + i % 9;
+        change.at = 1773489600 + i;
+        report.changes.push_back(std::move(change));
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string body = guildhall::ReportBody(report, "Lantern Wardens", "Ashmoor Deeps");
+        bytes = body.size();
+        benchmark::DoNotOptimize(body.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_GuildHallReportBody)->Unit(benchmark::kMicrosecond);
+
+// Guild Hall's take of a vaults answer of 400 vaults of 24 things each, read
+// from its text, into a store that holds them already (the answer every ten
+// minutes once the vaults are known).
+void BM_GuildHallTakeVaults(benchmark::State& state) {
+    const std::vector<vaults::Vault> kept = vaults::g_store.m_rows;
+    vaults::g_store.m_rows.clear();
+    std::string answer = "{\"vaults\":[";
+    for (int32_t v = 0; v < 400; ++v) {
+        answer += std::string(v ? "," : "") + "{\"key\":\"Dawnmere|1|" + std::to_string(v) + "|7\",\"map\":1,\"x\":" +
+                  std::to_string(v) + ",\"y\":7,\"type\":6581,\"name\":\"Guild Vault\",\"seenAt\":1773489000,"
+                  "\"seenBy\":\"Moss\",\"items\":[";
+        for (int32_t i = 0; i < 24; ++i)
+            answer += std::string(i ? "," : "") + "{\"t\":" + std::to_string(100 + i) + ",\"n\":\"Iron Ore " +
+                      std::to_string(i) + "\",\"q\":" + std::to_string(1 + i) + ",\"c\":" + std::to_string(i) + "}";
+        answer += "]}";
+    }
+    answer += "],\"now\":1773489600}";
+    guildhall::Hall hall;
+    hall.m_siteServer = "Dawnmere";
+    for (auto _ : state) {
+        json::Json document;
+        size_t position = 0;
+        json::Read(answer, position, document, 0);
+        hall.TakeVaults(document);
+        benchmark::DoNotOptimize(vaults::g_store.m_rows.data());
+    }
+    state.counters["vaults"] = static_cast<double>(vaults::g_store.m_rows.size());
+    vaults::g_store.m_rows = kept;
+}
+BENCHMARK(BM_GuildHallTakeVaults)->Unit(benchmark::kMillisecond);
 
 // ---- one frame of a Knowledge list page at its store's capacity, every row
 // shown: the search, the order keys and the stable sort run each frame, the

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -433,6 +434,17 @@ private:
     // the keys they wrote before and the keys of rows that no longer exist.
     void WriteChangedRows(Config& section, std::unordered_set<std::string>& written);
 };
+
+// Rows of a store that `drop` picks go, the others keep their order; the
+// store counts one change when any went. The number that went.
+template <class T, class Drop>
+size_t DropRows(Store<T>& store, Drop drop) {
+    const size_t before = store.m_rows.size();
+    store.m_rows.erase(std::remove_if(store.m_rows.begin(), store.m_rows.end(), drop), store.m_rows.end());
+    const size_t dropped = before - store.m_rows.size();
+    if (dropped > 0) store.Changed(nullptr, true);
+    return dropped;
+}
 
 
 // The store's row list with room reserved for `rows` rows: what a row

@@ -100,6 +100,7 @@ struct Watch {
     int32_t commits = 0;          // settlings and commits since the last restart
     bool opening = false;         // set at the settling; a reader that reports openings clears it
     std::vector<Change> changes;  // committed since the last restart, oldest first, at most 500
+    uint64_t appended = 0;        // changes committed since the last restart, the dropped ones counted
 };
 
 // The watched vaults by key: every container whose window the vault
@@ -127,12 +128,16 @@ struct Watch {
 //   - `previous` is what was settled or committed; `current` may hold
 //     contents not committed yet.
 //   - `changes` is only appended to until it holds 500 entries; then a
-//     commit drops as many of the oldest as it appends. A reader keeps, per
-//     key, how many entries it has taken: `opening` found set, or a list
-//     shorter than that count, means a new opening since, whose entries all
-//     are new (start from 0); otherwise the entries from that count on are
-//     new. Once the list is full, the new ones are those after the last
-//     entry taken.
+//     commit drops as many of the oldest as it appends. `appended` counts
+//     every entry a commit appended since the restart, the dropped ones
+//     included.
+//   - A reader keeps, per key, the `appended` it has taken up to: `opening`
+//     found set means a new opening since, whose entries all are new (the
+//     whole list); otherwise the newest `appended` minus that count entries
+//     are new (all of the list when it holds fewer). A reader that takes
+//     the news clears `opening` and keeps `appended`; one that must let the
+//     news go (it belongs to a character that shares nothing) does the same
+//     without taking it.
 inline std::map<std::string, Watch> g_watches;
 
 }  // namespace vaults

@@ -37,16 +37,6 @@ bool IsSlotName(const std::string& lowerName, const std::array<std::string, acco
     return false;
 }
 
-// Rows of a store that `drop` picks go; the store counts one change when any went.
-template <class T, class Drop>
-size_t DropRows(ashen::learned::Store<T>& store, Drop drop) {
-    const size_t before = store.m_rows.size();
-    store.m_rows.erase(std::remove_if(store.m_rows.begin(), store.m_rows.end(), drop), store.m_rows.end());
-    const size_t dropped = before - store.m_rows.size();
-    if (dropped > 0) store.Changed(nullptr, true);
-    return dropped;
-}
-
 bool IsPick(const Search& s, const std::string& server, const std::string& owner, bool shared) {
     return shared == s.pickShared && holdings::SameHolder(server, owner, s.pickServer, s.pickName);
 }
@@ -135,11 +125,11 @@ void WriteRow(const Row& row) {
 size_t DropOtherNames(const std::string& server, const std::string& account,
                       const std::array<std::string, accounts::kSlots>& slots) {
     const std::string lowerServer = Lower(server);
-    size_t dropped = DropRows(holdings::g_rowStore, [&](const Row& row) {
+    size_t dropped = ashen::learned::DropRows(holdings::g_rowStore, [&](const Row& row) {
         return row.place == holdings::kSharedBank && !holdings::SameHolder(row.server, row.owner, server, account) &&
                Lower(row.server) == lowerServer && IsSlotName(Lower(row.owner), slots);
     });
-    dropped += DropRows(holdings::g_dayStore, [&](const holdings::Day& day) {
+    dropped += ashen::learned::DropRows(holdings::g_dayStore, [&](const holdings::Day& day) {
         return day.shared && !holdings::SameHolder(day.server, day.who, server, account) &&
                Lower(day.server) == lowerServer && IsSlotName(Lower(day.who), slots);
     });
@@ -285,10 +275,10 @@ std::string WhoText(const holdings::Found& found, bool withServer, const Player&
 }
 
 size_t Forget(Search& s) {
-    size_t dropped = DropRows(holdings::g_rowStore, [&](const Row& row) {
+    size_t dropped = ashen::learned::DropRows(holdings::g_rowStore, [&](const Row& row) {
         return IsPick(s, row.server, row.owner, row.place == holdings::kSharedBank);
     });
-    dropped += DropRows(holdings::g_dayStore,
+    dropped += ashen::learned::DropRows(holdings::g_dayStore,
                         [&](const holdings::Day& day) { return IsPick(s, day.server, day.who, day.shared); });
     const std::string who =
         ashen::text::OneLine(holdings::OwnerText({s.pickServer, s.pickName, s.pickShared}, true));

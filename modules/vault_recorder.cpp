@@ -126,6 +126,7 @@ void Commit(vaults::Watch& watch, const vaults::Totals& backpack, int64_t now, c
     std::vector<vaults::Change> changes =
         vaults::DescribeChanges(watch.previous, watch.current, watch.backpack, backpack, now);
     for (const vaults::Change& change : changes) ashen::log::Info("%s", ChangeLine(change, watch.key).c_str());
+    watch.appended += changes.size();
     watch.changes.insert(watch.changes.end(), std::make_move_iterator(changes.begin()),
                          std::make_move_iterator(changes.end()));
     if (watch.changes.size() > kMostChanges)

@@ -34,11 +34,13 @@
 #include "learned/holdings.h"
 #include "loader/loader_block.h"
 #include "modules/bank_search.h"
+#include "modules/guild_hall.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/fake_guild_site.h"
 #include "sim/kit/guild_messages.h"
 #include "sim/kit/server_messages.h"
 #include "sim/reports.h"
@@ -386,6 +388,12 @@ int main() {
     game.SetSpell({.number = 2, .name = "Ward", .text = "Guards you from harm for 2 minutes.", .school = 1,
                    .range = 1, .targets = 8, .runes = 3, .stamina = 12});
     game.Play();
+    // The guild's site, played in place of the HTTP client: it takes Wren as
+    // a member, and Guild Hall registers her and shares what she sees.
+    ashen::sim::FakeGuildSite guildSite("https://guild.example");
+    guildhall::g_site = guildSite.base;
+    guildhall::g_send = [&guildSite](const ashen::http::Request& request) { return guildSite.Send(request); };
+    std::printf("sim: the guild's site is played at %s\n", guildSite.base.c_str());
 
     loader::LoaderBlock block;
     block.size = sizeof block;
@@ -494,7 +502,12 @@ int main() {
     ashen::sim::ReportModules();
     ashen::sim::PrintModuleCosts();
 
+    std::printf("sim: the guild's site was asked:");
+    for (const std::string& request : guildSite.Take()) std::printf(" [%s]", request.c_str());
+    std::printf("\n");
+
     const int stopped = AshenStop();
+    guildhall::g_send = nullptr;
     ashen::test::EndPlayedOverlay();
     PrintNewLogLines();
     std::printf("sim: AshenStop answers %d\n", stopped);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/host/guard.h"
+#include "core/text/text.h"
 
 namespace ashen::http {
 
@@ -92,16 +93,9 @@ bool OpenInBrowser(const std::string& address) { return IsBrowserAddress(address
 
 std::string RandomHex(int count) {
     if (count <= 0) return "";
-    std::vector<unsigned char> bytes(static_cast<size_t>(count));
-    if (!detail::RandomBytes(bytes.data(), bytes.size())) return "";
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
+    std::string bytes(static_cast<size_t>(count), '\0');
+    if (!detail::RandomBytes(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size())) return "";
+    return text::HexOf(bytes);
 }
 
 bool CarriesCredentials(const std::string& headers) {

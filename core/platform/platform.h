@@ -362,6 +362,15 @@ void RestoreProtection(uintptr_t address, size_t bytes, uint32_t previous);
 // Makes the processor see code written into the range.
 void FlushCode(uintptr_t address, size_t bytes);
 
+// ---- Secrets at rest --------------------------------------------------------
+// Seals a secret so that only the same user on the same machine can open it
+// (CryptProtectData on Windows; the host build uses a stand-in of its own
+// that only hides the text). False, with `sealed` empty, when it cannot.
+bool ProtectForUser(const std::string& clear, std::string& sealed);
+// Opens what ProtectForUser sealed; false, with `clear` empty, when it cannot
+// (another user, another machine, damaged bytes).
+bool UnprotectForUser(const std::string& sealed, std::string& clear);
+
 // ---- The process and its executable ----------------------------------------
 // Where the process's executable image is mapped (GetModuleHandleA(nullptr));
 // 0 where the executable is no PE image.

@@ -503,6 +503,70 @@ void FreeLow(void* block, size_t bytes) {
 // No system library answers here: the host has no Windows.
 void* SystemFunction(const char*, const char*) { return nullptr; }
 
+namespace {
+
+// The host's stand-in for the user's data protection: the text mixed with a
+// stream of the user's id and a random salt, and a check word. It hides the
+// secret from a look at the file; it is no protection against the user.
+constexpr size_t kSaltBytes = 8;
+constexpr size_t kCheckBytes = 8;
+
+uint64_t NextMix(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
+// `text` mixed with the stream of the salt; the same call undoes it.
+std::string Mixed(const std::string& text, uint64_t salt) {
+    uint64_t state = salt ^ (static_cast<uint64_t>(::getuid()) << 32) ^ 0x5461726E7769636BULL;
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (i % 8 == 0) state = NextMix(state);
+        out[i] = static_cast<char>(out[i] ^ static_cast<char>(state >> (8 * (i % 8))));
+    }
+    return out;
+}
+
+uint64_t CheckOf(const std::string& text, uint64_t salt) {
+    uint64_t hash = 0xCBF29CE484222325ULL ^ salt;
+    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    return hash;
+}
+
+std::string Bytes(uint64_t value) {
+    std::string out(8, '\0');
+    for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+    return out;
+}
+
+uint64_t Word(const std::string& text, size_t at) {
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(static_cast<unsigned char>(text[at + i])) << (8 * i);
+    return value;
+}
+
+}  // namespace
+
+bool ProtectForUser(const std::string& clear, std::string& sealed) {
+    sealed.clear();
+    uint64_t salt = 0;
+    if (::getentropy(&salt, sizeof salt) != 0) return false;
+    sealed = Bytes(salt) + Mixed(clear, salt) + Bytes(CheckOf(clear, salt));
+    return true;
+}
+
+bool UnprotectForUser(const std::string& sealed, std::string& clear) {
+    clear.clear();
+    if (sealed.size() < kSaltBytes + kCheckBytes) return false;
+    const uint64_t salt = Word(sealed, 0);
+    std::string opened = Mixed(sealed.substr(kSaltBytes, sealed.size() - kSaltBytes - kCheckBytes), salt);
+    if (CheckOf(opened, salt) != Word(sealed, sealed.size() - kCheckBytes)) return false;
+    clear = std::move(opened);
+    return true;
+}
+
 void* ProgramExport(const char* name) {
     if (!name) return nullptr;
     return ::dlsym(RTLD_DEFAULT, name);

@@ -534,6 +534,52 @@ void* SystemFunction(const char* library, const char* name) {
     return reinterpret_cast<void*>(GetProcAddress(module, name));
 }
 
+namespace {
+
+// The blob of crypt32's data protection calls.
+struct SecretBlob {
+    DWORD size;
+    BYTE* data;
+};
+using ProtectCall = BOOL(WINAPI*)(SecretBlob* in, LPCWSTR description, SecretBlob* entropy, PVOID reserved,
+                                  PVOID prompt, DWORD flags, SecretBlob* out);
+using UnprotectCall = BOOL(WINAPI*)(SecretBlob* in, LPWSTR* description, SecretBlob* entropy, PVOID reserved,
+                                    PVOID prompt, DWORD flags, SecretBlob* out);
+constexpr DWORD kUiForbidden = 0x1;
+
+void* Crypt32Function(const char* name) {
+    HMODULE module = GetModuleHandleA("crypt32.dll");
+    if (!module) module = LoadLibraryA("crypt32.dll");
+    return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
+}
+
+// Runs a protection call over `in` into `out`.
+template <class Call>
+bool RunSecretCall(Call call, const std::string& in, std::string& out) {
+    out.clear();
+    if (!call || in.size() > 0x7FFFFFFF) return false;
+    std::string copy = in;
+    SecretBlob input{static_cast<DWORD>(copy.size()), reinterpret_cast<BYTE*>(copy.data())};
+    SecretBlob output{0, nullptr};
+    const BOOL done = call(&input, nullptr, nullptr, nullptr, nullptr, kUiForbidden, &output);
+    SecureZeroMemory(copy.data(), copy.size());
+    if (!done || !output.data) return false;
+    out.assign(reinterpret_cast<const char*>(output.data), output.size);
+    SecureZeroMemory(output.data, output.size);
+    LocalFree(output.data);
+    return true;
+}
+
+}  // namespace
+
+bool ProtectForUser(const std::string& clear, std::string& sealed) {
+    return RunSecretCall(reinterpret_cast<ProtectCall>(Crypt32Function("CryptProtectData")), clear, sealed);
+}
+
+bool UnprotectForUser(const std::string& sealed, std::string& clear) {
+    return RunSecretCall(reinterpret_cast<UnprotectCall>(Crypt32Function("CryptUnprotectData")), sealed, clear);
+}
+
 void* ProgramExport(const char* name) {
     HMODULE program = GetModuleHandleA(nullptr);
     if (!program || !name) return nullptr;

@@ -53,6 +53,11 @@ std::string TrimLineEnd(std::string text);
 // Every carriage return and line feed made a blank: text from the game or
 // from other players as it may stand in a log line.
 std::string OneLine(std::string text);
+// The bytes as two lower-case hexadecimal digits each.
+std::string HexOf(std::string_view bytes);
+// The bytes that lower-case hexadecimal digits stand for; false, with
+// `bytes` empty, for an odd count or any other character.
+bool BytesOfHex(std::string_view digits, std::string& bytes);
 // The decimal digits of a number with "," before each group of three
 // counted from the right, and "-" before a negative one: -1,234,567.
 std::string GroupedDigits(int64_t value);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/text/text.h"
 #include "core/update/update_settings.h"
 
 namespace ashen::update_logic {
@@ -82,13 +83,7 @@ std::string EntryError(const char* key, const char* what) {
 std::string Sha256Hex(const std::string& data) {
     unsigned char digest[kSha256Size];
     if (!Sha256(data.data(), data.size(), digest)) return "";
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : digest) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
+    return text::HexOf(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 
 bool ReadPublicKey(const std::string& pemText, unsigned char out[kPointSize]) {

@@ -55,6 +55,7 @@
 #include "modules/bank_search.h"
 #include "modules/knowledge.h"
 #include "modules/use_recorder.h"
+#include "modules/guild_hall.h"
 #include "modules/guild_roster.h"
 #include "modules/guild_vaults.h"
 #include "modules/wealth.h"
@@ -62,6 +63,7 @@
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/fake_guild_site.h"
 #include "sim/kit/server_messages.h"
 #include "tests/pictures/picture_session.h"
 #include "tests/support/headless_frame.h"
@@ -297,7 +299,23 @@ public:
         internal::SaveSettings(false);
     }
 
+    // Guild Hall speaking to the kit's guild site, which takes Wren as a
+    // member of the rank "Keeper": she registers and shares in turn.
+    void ConnectGuildHall() {
+        static ashen::sim::FakeGuildSite site("https://guild.lanternwardens.example");
+        guildhall::g_site = site.base;
+        guildhall::g_send = [](const ashen::http::Request& request) { return site.Send(request); };
+        m_game.SetGuild({.name = "Lantern Wardens",
+                         .tag = "LW",
+                         .ranks = {{1, "Warden"}, {2, "Keeper"}, {3, "Lamplighter"}},
+                         .members = {{1001, "Wren", 2, true}, {1002, "Moss", 3, false}},
+                         .ownRank = 2});
+        Play(3000);
+    }
+
     void TearDown() override {
+        guildhall::g_send = nullptr;
+        guildhall::g_site = guildhall::settings::kGuildSite;
         PictureSession::TearDown();
         ashen::data::SetFolder("");
         ashen::test::Rebuild(droprates::g_store);
@@ -983,6 +1001,7 @@ const std::vector<ModulePicture> kPictures = {
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
     {"guild-roster-members.png", "Guild Roster", &GuildWatchedForWeeks},
     {"guild-roster-activity.png", "Guild Roster", &GuildActivity},
+    {"guild-hall.png", "Guild Hall", [] { g_session->ConnectGuildHall(); }},
     {"target-frame.png", nullptr, &ShowTheTargetFrame},
     {"death-log.png", "Death Log", &ShowTheDeaths},
     {"cast-windows.png", nullptr, &WindUpAFight},

@@ -57,6 +57,18 @@ TEST(Text, ReadDigitsStopsAtTheRunsEndAndAtTheMost) {
     }
 }
 
+TEST(Text, HexDigitsBothWays) {
+    EXPECT_EQ(text::HexOf(std::string("\x00\x7f\xff a", 5)), "007fff2061");
+    std::string bytes = "kept?";
+    EXPECT_TRUE(text::BytesOfHex("007fff2061", bytes));
+    EXPECT_EQ(bytes, std::string("\x00\x7f\xff a", 5));
+    for (const char* bad : {"0", "0g", "0A", "12 3"}) {
+        EXPECT_FALSE(text::BytesOfHex(bad, bytes)) << bad;
+        EXPECT_TRUE(bytes.empty()) << bad;
+    }
+    EXPECT_TRUE(text::BytesOfHex("", bytes));
+}
+
 TEST(Text, GroupedDigits) {
     const struct {
         int64_t value;
