@@ -35,6 +35,8 @@
 #include "loader/loader_block.h"
 #include "modules/bank_search.h"
 #include "modules/price_book_module.h"
+#include "modules/sightings_recorder.h"
+#include "modules/stations_recorder.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
@@ -298,6 +300,37 @@ void PutSwordInVault(FakeGame& game) {
     std::printf("sim: the player puts the sword into the guild vault\n");
 }
 
+// Bram the smith keeps the open shop, an anvil stands by, and later a rare
+// boar comes out of the woods.
+constexpr uint32_t kSmith = 3013;
+constexpr uint32_t kTusker = 3014;
+void LayTownsfolk(FakeGame& game) {
+    game.AddType(42, "shopkeep", ashen::game::kClassNpc);
+    game.AddObject({.id = kSmith, .type = 42, .x = 101, .y = 99, .map = 1, .health = 90, .maxHealth = 90,
+                    .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .name = "Bram"});
+    game.AddType(50, "anvil");
+    game.AddObject({.id = 5002, .type = 50, .x = 98, .y = 101, .map = 1, .flags = ashen::game::kFlagListed,
+                    .name = "Anvil"});
+}
+void RareBoarAppears(FakeGame& game) {
+    game.AddType(43, "boar", ashen::game::kClassNpc);
+    game.AddObject({.id = kTusker, .type = 43, .x = 106, .y = 104, .map = 1, .health = 200, .maxHealth = 200,
+                    .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100, .level = 14,
+                    .attackable = true, .name = "Old Tusker"});
+    std::printf("sim: Old Tusker, a rare boar, comes out of the woods\n");
+}
+void SmithOpensShop(FakeGame& game) {
+    ReceivePacket(game, {ashen::sim::ShopOpening("Smithy", 0, kSmith, 119, true, true)}, false);
+    std::printf("sim: Bram opens his shop\n");
+}
+// The recorders that the Knowledge module will host: the session ticks them
+// as it would.
+void TickUnhostedRecorders() {
+    const auto hold = ashen::internal::LockHost();
+    SightingsRecorder::Instance().OnTick();
+    StationsRecorder::Instance().OnTick();
+}
+
 // The shop lists its sword; the Knowledge module that hosts the price
 // recorder is not built yet, so the session hands the listing on to it.
 void ListShopSword(FakeGame& game) {
@@ -337,9 +370,13 @@ int main() {
     for (int32_t level = 0; level <= 103; ++level) skillLevels.push_back(1000 * level);
     game.SetSkillTable(skillLevels);
     game.SetSkill(0, "Mining", 12, 12500);
-    platform::WriteWhole("Tarnwick.ini", "[Session]\r\nwindow = 1\r\ngoals.rows = 1\r\ngoals0 = 0|13|0|0|12500|Mining\r\n",
+    platform::WriteWhole("Tarnwick.ini",
+                         "[Session]\r\nwindow = 1\r\ngoals.rows = 1\r\ngoals0 = 0|13|0|0|12500|Mining\r\n"
+                         "[Rare Watch]\r\nnames = Old Tusker\r\n[Markers]\r\nenabled = 1\r\n",
                          false);
-    std::printf("sim: Tarnwick.ini sets a skill goal (Mining to 13) and switches the Session window on\n");
+    std::printf("sim: Tarnwick.ini sets a skill goal (Mining to 13), switches the Session window and the enemy "
+                "markers on, and has the rare watch look out for Old Tusker\n");
+    LayTownsfolk(game);
     // The login screen's connection menu, seen before the game began, and
     // the shared bank of Wren's account open beside the bank.
     game.ShowConnectionMenu(ashen::sim::SampleSlots());
@@ -376,6 +413,7 @@ int main() {
     for (int frame = 0; frame < kFrames; ++frame) {
         ashen::sim::AdvanceClock(clock, kFrameMs);
         game.Update();
+        TickUnhostedRecorders();
         // The overlay is set up at the first Present, after the first tick
         // made the modules; it draws every fourth frame here.
         if (frame == 0) ashen::test::SetUpPlayedOverlay(kGameWindow);
@@ -440,7 +478,9 @@ int main() {
         // the shop lists its sword, before the bank and the shop close.
         if (frame == 2700) OpenGuildVault(game);
         if (frame == 2800) PutSwordInVault(game);
+        if (frame == 2840) SmithOpensShop(game);
         if (frame == 2850) ListShopSword(game);
+        if (frame == 2600) RareBoarAppears(game);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

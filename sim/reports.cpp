@@ -9,10 +9,15 @@
 #include "core/host/cost.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/sdk.h"
 #include "learned/effects.h"
 #include "learned/holdings.h"
 #include "modules/accounts.h"
+#include "modules/danger.h"
+#include "modules/markers.h"
 #include "modules/notices.h"
+#include "modules/sightings_recorder.h"
+#include "modules/stations_recorder.h"
 #include "tests/support/headless_frame.h"
 
 namespace ashen::sim {
@@ -84,6 +89,17 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
              return holdings::g_rowStore.m_rows.empty() ? text + " nothing" : text;
          }},
 
+        {"Markers",
+         [] {
+             // What the markers label over the game with their usual settings.
+             std::string text = "labels over the game:";
+             const danger::Estimate& estimate = danger::Now();
+             for (const danger::Rating& rating : estimate.ratings) {
+                 const markers::Mark mark = markers::MarkOf(rating, estimate.target, {});
+                 if (mark.label) text += " [" + mark.text + "]";
+             }
+             return text;
+         }},
         {"Notices",
          [] {
              std::string text = "the notices of this run:";
@@ -136,6 +152,11 @@ void ReportModules() {
         if (!status.empty()) SayWhenChanged(entry.title, "status", status);
         const auto keep = Keeps().find(entry.name);
         if (keep != Keeps().end()) SayWhenChanged(entry.title, "keeps", keep->second());
+    }
+    // The recorders the Knowledge module will host.
+    for (Module* recorder : {&SightingsRecorder::Instance(), &StationsRecorder::Instance()}) {
+        const char* text = recorder->StatusText();
+        if (text && *text) SayWhenChanged(recorder->Title(), "status", text);
     }
 }
 
