@@ -138,6 +138,7 @@ private:
         m_listed.clear();
     }
     std::string TypeNameOf(game::Object object);
+    int32_t KindOf(int32_t type, const std::string& typeName, const std::string& name);
     void Conversation(int64_t now);
     void Bank();
     void ShopEnd(int64_t now);
@@ -161,6 +162,10 @@ private:
     bool m_listingDone = false;
     std::set<std::string> m_listed;
     std::string m_status;
+    // Kinds found by type and name for the lists in force, so that the word
+    // matching runs once for each (at most 2000 kept).
+    std::map<std::pair<int32_t, std::string>, int32_t> m_kinds;
+    std::string m_kindsFor;
 };
 
 TownsfolkRecorder* g_live = nullptr;
@@ -179,6 +184,17 @@ std::string TownsfolkRecorder::TypeNameOf(game::Object object) {
     const int32_t type = game::ObjectTypeId(object);
     auto found = m_typeNames.find(type);
     if (found == m_typeNames.end()) found = m_typeNames.emplace(type, game::ObjectTypeName(object)).first;
+    return found->second;
+}
+
+int32_t TownsfolkRecorder::KindOf(int32_t type, const std::string& typeName, const std::string& name) {
+    const std::string lists = townsfolk::g_bankerKinds + '\n' + townsfolk::g_merchantKinds;
+    if (lists != m_kindsFor || m_kinds.size() >= 2000) {
+        m_kinds.clear();
+        m_kindsFor = lists;
+    }
+    const auto [found, added] = m_kinds.try_emplace({type, name}, 0);
+    if (added) found->second = townsfolk::KindOf(typeName, name);
     return found->second;
 }
 
@@ -334,7 +350,7 @@ void TownsfolkRecorder::WalkPast() {
             continue;
         const std::string type = TypeNameOf(object);
         const std::string name = game::ObjectName(object);
-        const int32_t kind = townsfolk::KindOf(type, name);
+        const int32_t kind = KindOf(game::ObjectTypeId(object), type, name);
         if (kind == 0 || name.empty()) continue;
         const size_t before = townsfolk::g_people.size();
         townsfolk::Person* row =
