@@ -27,6 +27,7 @@
 #include "places/list_helpers.h"
 #include "places/player_map.h"
 #include "places/spawn_points.h"
+#include "places/tile.h"
 
 namespace ashen::rare_watch {
 
@@ -35,7 +36,7 @@ namespace {
 std::string Times(int32_t n) { return std::to_string(n) + (n == 1 ? " time" : " times"); }
 
 int32_t Chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    return std::max(std::abs(ax - bx), std::abs(ay - by));
+    return static_cast<int32_t>(nav::Distance({ax, ay}, {bx, by}));
 }
 
 }  // namespace
@@ -201,12 +202,6 @@ struct RarePickerState {
 };
 RarePickerState g_rarePicker;
 
-void CopyCut(char* buffer, size_t size, const std::string& text) {
-    const size_t n = std::min(text.size(), size - 1);
-    text.copy(buffer, n);
-    buffer[n] = '\0';
-}
-
 // Removes the rows the predicate picks, as the store's own keep hook does.
 template <class Pick>
 bool RemoveRares(Pick pick) {
@@ -268,7 +263,7 @@ void RareWatch::OnLoad(Config& section) {
     watch.bosses = section.Int("bosses", 1) != 0;
     watch.names = section.Text("names", "");
     watch.tellSeen = section.Int("tell_seen", 1) != 0;
-    CopyCut(m_namesEdit, sizeof m_namesEdit, watch.names);
+    text::CopyCut(m_namesEdit, sizeof m_namesEdit, watch.names);
     m_tellDue = section.Int("tell_due", 1) != 0;
     m_dueWithin = rw::ClampDueWithin(section.Int("due_within", 200));
     m_told.clear();
@@ -314,7 +309,7 @@ void RareWatch::OnTick() {
     for (const sightings::Rare& row : sightings::g_rareRows) {
         const int64_t due = sightings::DueAt(row);
         if (due == 0 || due > now || row.map != map) continue;
-        const int32_t distance = std::max(std::abs(row.homeX - tile[0]), std::abs(row.homeY - tile[1]));
+        const int32_t distance = rw::Chebyshev(row.homeX, row.homeY, tile[0], tile[1]);
         if (distance > m_dueWithin) continue;
         int64_t& told = m_told[row.id];
         if (told == row.died) continue;
@@ -385,7 +380,7 @@ bool RareWatch::Picker() {
     ImGui::TextDisabled(
         "A tick adds the full name. An entry matches every name it is part of,\nso a short one typed by hand "
         "(\"Ore\") covers many.");
-    if (picked) CopyCut(m_namesEdit, sizeof m_namesEdit, working);
+    if (picked) text::CopyCut(m_namesEdit, sizeof m_namesEdit, working);
     return picked;
 }
 

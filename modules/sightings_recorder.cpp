@@ -26,6 +26,7 @@
 #include "modules/notices.h"
 #include "places/list_helpers.h"
 #include "places/spawn_points.h"
+#include "places/tile.h"
 
 namespace ashen::sightings_recorder {
 
@@ -74,7 +75,7 @@ constexpr int64_t kWalkedOutMs = 120000;
 constexpr int64_t kAnnounceAgainMs = 600000;
 
 int32_t Chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    return std::max(std::abs(ax - bx), std::abs(ay - by));
+    return static_cast<int32_t>(nav::Distance({ax, ay}, {bx, by}));
 }
 
 sightings::Rare* RareById(int32_t id) {

@@ -38,12 +38,6 @@ constexpr int64_t kScanEveryMs = 1000;
 // Object types whose record carries both bits are never stations.
 constexpr int32_t kNotAStationBits = 0x10 | 0x20;
 
-void CopyCut(char* buffer, size_t size, const std::string& text) {
-    const size_t n = std::min(text.size(), size - 1);
-    text.copy(buffer, n);
-    buffer[n] = '\0';
-}
-
 class Recorder final : public Module {
 public:
     const char* Title() override { return "Stations"; }
@@ -89,7 +83,7 @@ private:
 void Recorder::OnLoad(Config& section) {
     m_record = section.Int("record", 1) != 0;
     stations::g_kinds = section.Text("kinds", stations::kDefaultKinds);
-    CopyCut(m_kindsEdit, sizeof m_kindsEdit, stations::g_kinds);
+    text::CopyCut(m_kindsEdit, sizeof m_kindsEdit, stations::g_kinds);
     m_kindOfType.clear();
     m_status = stations_recorder::StatusText(stations::g_store.m_rows.size());
 }
@@ -153,7 +147,7 @@ void Recorder::OnMenu() {
         "settings is called if it is not here. What you type counts once you leave the field.");
     if (ImGui::SmallButton("Back to the usual kinds")) {
         TakeKinds(stations::kDefaultKinds);
-        CopyCut(m_kindsEdit, sizeof m_kindsEdit, stations::g_kinds);
+        text::CopyCut(m_kindsEdit, sizeof m_kindsEdit, stations::g_kinds);
     }
 }
 

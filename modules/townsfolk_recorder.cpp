@@ -28,6 +28,7 @@
 #include "modules/price_book_module.h"
 #include "modules/use_recorder.h"
 #include "places/player_map.h"
+#include "places/tile.h"
 
 namespace ashen::townsfolk_recorder {
 
@@ -78,12 +79,6 @@ constexpr int64_t kClosedShopQuietMs = 500;
 constexpr char kDefaultBankers[] = "Banker";
 constexpr char kDefaultMerchants[] = "Shopkeep, Merchant, Vendor";
 
-void CopyCut(char* buffer, size_t size, const std::string& text) {
-    const size_t n = std::min(text.size(), size - 1);
-    text.copy(buffer, n);
-    buffer[n] = '\0';
-}
-
 int64_t Now() { return static_cast<int64_t>(sdk::MsSinceStart()); }
 
 townsfolk::Person* RowBySerial(int32_t serial) {
@@ -94,7 +89,7 @@ townsfolk::Person* RowBySerial(int32_t serial) {
 }
 
 int32_t Chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    return std::max(std::abs(ax - bx), std::abs(ay - by));
+    return static_cast<int32_t>(nav::Distance({ax, ay}, {bx, by}));
 }
 
 class TownsfolkRecorder final : public Module {
@@ -171,8 +166,8 @@ private:
 TownsfolkRecorder* g_live = nullptr;
 
 TownsfolkRecorder::TownsfolkRecorder() {
-    CopyCut(m_bankerEdit, sizeof m_bankerEdit, kDefaultBankers);
-    CopyCut(m_merchantEdit, sizeof m_merchantEdit, kDefaultMerchants);
+    text::CopyCut(m_bankerEdit, sizeof m_bankerEdit, kDefaultBankers);
+    text::CopyCut(m_merchantEdit, sizeof m_merchantEdit, kDefaultMerchants);
     g_live = this;
 }
 
@@ -472,8 +467,8 @@ void TownsfolkRecorder::OnLoad(Config& section) {
     m_record = section.Int("record", 1) != 0;
     townsfolk::g_bankerKinds = section.Text("banker_kinds", kDefaultBankers);
     townsfolk::g_merchantKinds = section.Text("merchant_kinds", kDefaultMerchants);
-    CopyCut(m_bankerEdit, sizeof m_bankerEdit, townsfolk::g_bankerKinds);
-    CopyCut(m_merchantEdit, sizeof m_merchantEdit, townsfolk::g_merchantKinds);
+    text::CopyCut(m_bankerEdit, sizeof m_bankerEdit, townsfolk::g_bankerKinds);
+    text::CopyCut(m_merchantEdit, sizeof m_merchantEdit, townsfolk::g_merchantKinds);
     RefreshStatus();
 }
 

@@ -53,6 +53,9 @@ std::string TrimLineEnd(std::string text);
 // Every carriage return and line feed made a blank: text from the game or
 // from other players as it may stand in a log line.
 std::string OneLine(std::string text);
+// Puts the text into a zero-terminated buffer of `size` bytes (above 0), cut
+// to size - 1 bytes: what an edit field shows.
+void CopyCut(char* buffer, size_t size, const std::string& text);
 // The decimal digits of a number with "," before each group of three
 // counted from the right, and "-" before a negative one: -1,234,567.
 std::string GroupedDigits(int64_t value);
