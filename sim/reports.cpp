@@ -10,11 +10,14 @@
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/sdk.h"
+#include "core/platform/platform.h"
 #include "learned/effects.h"
+#include "learned/guildlog.h"
 #include "learned/holdings.h"
 #include "modules/accounts.h"
 #include "modules/danger.h"
 #include "modules/markers.h"
+#include "modules/guild_roster.h"
 #include "modules/notices.h"
 #include "modules/sightings_recorder.h"
 #include "modules/stations_recorder.h"
@@ -124,6 +127,16 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
                          std::to_string(day.gold) + ", things " + std::to_string(day.things) + ", worn " +
                          std::to_string(day.worn) + "]";
              return text;
+         }},
+        {"Guild Roster",
+         [] {
+             std::string lines;
+             platform::ReadWhole(guildlog::kGuildLogFile, lines);
+             size_t count = 0;
+             for (const char c : lines) count += c == '\n';
+             return std::to_string(guildlog::g_memberStore.m_rows.size()) + " rows in Guild Members, " +
+                    std::to_string(guildlog::g_eventStore.m_rows.size()) + " in Guild Events; " +
+                    guildlog::kGuildLogFile + " holds " + std::to_string(count) + " line" + (count == 1 ? "" : "s");
          }},
     };
     return keeps;
