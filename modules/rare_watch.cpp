@@ -498,7 +498,7 @@ void RareWatch::Table(const std::vector<const sightings::Rare*>& rows, int32_t p
             ImGui::TableNextRow();
             ImGui::PushID(row.id);
             ImGui::TableNextColumn();
-            ImGui::TextUnformatted(row.kind.c_str());
+            ImGui::TextWrapped("%s", row.kind.c_str());
             if (ImGui::IsItemHovered()) {
                 const lore::Creature* creature = lore::Find(row.kind);
                 const std::string summary = creature->Summary();
@@ -523,27 +523,33 @@ void RareWatch::Table(const std::vector<const sightings::Rare*>& rows, int32_t p
                 ImGui::SetTooltip("Last seen at %d, %d on %s; first seen, and looked for again, at %d, %d.", row.x,
                                   row.y, mapName.c_str(), row.homeX, row.homeY);
             ImGui::TableNextColumn();
-            if (row.inView)
-                ImGui::TextColored(kGreen, "in view now");
-            else if (row.gone)
-                ImGui::Text("died %s", learned::views::TimeAgo(row.died, now).c_str());
-            else
-                ImGui::Text("alive, %s", learned::views::TimeAgo(row.seen, now).c_str());
+            if (row.inView) {
+                ImGui::PushStyleColor(ImGuiCol_Text, kGreen);
+                ImGui::TextWrapped("in view now");
+                ImGui::PopStyleColor();
+            } else if (row.gone) {
+                ImGui::TextWrapped("died %s", learned::views::TimeAgo(row.died, now).c_str());
+            } else {
+                ImGui::TextWrapped("alive, %s", learned::views::TimeAgo(row.seen, now).c_str());
+            }
             ImGui::TableNextColumn();
             const std::string backIn = rw::BackInText(row);
             if (backIn == "-")
                 ImGui::TextDisabled("-");
             else
-                ImGui::TextUnformatted(backIn.c_str());
+                ImGui::TextWrapped("%s", backIn.c_str());
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", rw::BackInTooltip(row).c_str());
             ImGui::TableNextColumn();
             const std::string due = sightings::DueText(row, now);
-            if (due == "due now")
-                ImGui::TextColored(kGreen, "%s", due.c_str());
-            else if (due.empty())
-                ImGui::TextDisabled("-");
-            else
+            if (due == "due now") {
+                ImGui::PushStyleColor(ImGuiCol_Text, kGreen);
                 ImGui::TextWrapped("%s", due.c_str());
+                ImGui::PopStyleColor();
+            } else if (due.empty()) {
+                ImGui::TextDisabled("-");
+            } else {
+                ImGui::TextWrapped("%s", due.c_str());
+            }
             ImGui::TableNextColumn();
             const bool usable = row.map >= 0 && playerMap >= 0 && row.map == playerMap;
             ImGui::BeginDisabled(!usable);

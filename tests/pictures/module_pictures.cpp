@@ -143,6 +143,8 @@ struct ModulePicture {
     const char* page;
     // Puts the module in the state shown, once the menu stands; may be null.
     void (*before)();
+    // The least pixels the overlay covers; 0: as for a page or a window.
+    size_t covered = 0;
 };
 
 void SwitchSessionWindow(bool on) {
@@ -629,9 +631,10 @@ void PeekAfterTheBuffBar() {
     PeekIntoAVault();
 }
 
-// Enemy markers over the game: a wolf and a bat, a troll far above the
-// player's level that she fights (framed, its label orange), and a deer that
-// leaves her alone, unmarked. The peek's tooltip goes with the mouse.
+// Enemy markers over the game: a wolf and a bat, the pictured monster far
+// above the player's level that she fights (framed, its label orange), and a
+// deer that leaves her alone, unmarked. The peek's tooltip goes with the
+// mouse.
 void ShowTheMarkers() {
     ModulePictures& session = *g_session;
     ashen::sim::FakeGame& game = session.Game();
@@ -646,7 +649,7 @@ void ShowTheMarkers() {
         int32_t left, top, right, bottom;
     } creatures[] = {{3201, "Grey Wolf", 11, 30, 100, 360, 300, 400, 340},
                      {3202, "Cave Bat", 9, 12, 100, 200, 180, 230, 210},
-                     {3203, "Cave Troll", 30, 160, 100, 520, 200, 590, 290},
+                     {3203, session.Pictured().name, 30, 160, 100, 520, 200, 590, 290},
                      {3204, "Red Deer", 4, 25, 5, 620, 420, 660, 460}};
     game.AddType(3200, "beast", ashen::game::kClassNpc);
     for (const auto& c : creatures) {
@@ -830,7 +833,7 @@ const std::vector<ModulePicture> kPictures = {
     {"buff-bar-page.png", "Buff Bar", &LayBuffs},
     {"buff-bar-spell-book.png", "Buff Bar", &OpenSpellChooser},
     {"container-peek.png", nullptr, &PeekAfterTheBuffBar},
-    {"markers.png", nullptr, &ShowTheMarkers},
+    {"markers.png", nullptr, &ShowTheMarkers, 2000},
     {"rare-watch.png", "Rare Watch", &RareWatchRows},
     {"sdk-status-safe-start.png", "SDK Status", &SdkStatus},
 };
@@ -844,7 +847,8 @@ TEST_F(ModulePictures, OnePicturePerLine) {
     const char* only = std::getenv("TARNWICK_PICTURES_ONLY");
     for (const ModulePicture& picture : kPictures) {
         if (only && *only && !ashen::text::ListHas(only, picture.file)) continue;
-        Take(picture.page, picture.file, picture.before, picture.page ? 300000 : 30000);
+        Take(picture.page, picture.file, picture.before,
+             picture.covered ? picture.covered : picture.page ? 300000 : 30000);
     }
     g_session = nullptr;
 }
