@@ -69,6 +69,8 @@
 #include "modules/session_history.h"
 #include "modules/session_stats.h"
 #include "modules/session_stats_goals.h"
+#include "modules/sightings_recorder.h"
+#include "modules/stations_recorder.h"
 #include "modules/wealth.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
@@ -406,6 +408,40 @@ void BM_DangerEstimate(benchmark::State& state) {
     state.counters["rated"] = static_cast<double>(rated);
 }
 BENCHMARK(BM_DangerEstimate)->Unit(benchmark::kMicrosecond);
+
+// ---- one second of the world recorders' scans (players, spawns seen,
+// stations, shops and banks) over 200 creatures and 300 other things around
+// the player (goal: under 0.2 ms together), their ticks called every 200 ms;
+// the argument picks one recorder (0 players, 1 shops and banks, 2 spawns
+// seen, 3 stations), 4 takes them all.
+void BM_WorldRecorderScans(benchmark::State& state) {
+    const ashen::test::MadeUpMonsterTables tables;
+    const ashen::test::ScopedMonsterTables scope(tables);
+    Session session(200, tables.Bestiary());
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    // The unhosted recorders as at a new load: their clocks start again.
+    ashen::sightings_recorder::detail::Forget();
+    ashen::stations_recorder::detail::Forget();
+    const auto hold = ashen::internal::LockHost();
+    std::vector<ashen::Module*> recorders = {ashen::internal::ModuleNamed("Players"),
+                                             ashen::internal::ModuleNamed("Shops and Banks"),
+                                             &SightingsRecorder::Instance(), &StationsRecorder::Instance()};
+    if (std::find(recorders.begin(), recorders.end(), nullptr) != recorders.end()) {
+        state.SkipWithError("a recorder is not hosted");
+        return;
+    }
+    if (state.range(0) < 4) recorders = {recorders[static_cast<size_t>(state.range(0))]};
+    for (auto _ : state) {
+        for (int step = 0; step < 5; ++step) {
+            session.Wait(200);
+            for (ashen::Module* recorder : recorders) recorder->OnTick();
+        }
+    }
+}
+BENCHMARK(BM_WorldRecorderScans)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // ---- an overlay frame with the Deaths page open over 400 deaths of four
 // characters to 30 killers in scattered places.

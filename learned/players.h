@@ -2,6 +2,7 @@
 // they were seen, and the user's own label, "tell" wish and note on each.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -51,12 +52,26 @@ inline std::vector<Player>& g_players = ashen::learned::ReservedRows(g_store, 40
 // The lower-cased name of the player selected on the players pages, whose
 // label and note the players recorder's page edits.
 inline std::string g_editedName;
-// The players in view by lower-cased name, with when the players recorder
-// last saw each (ms since start).
-inline std::map<std::string, int64_t> g_inView;
-
 // The row of that player, by name ignoring case; null when none. Good until
 // the store's rows are next added, removed or reordered.
 Player* Find(const std::string& name);
+
+// A player in view at the last pass of the players recorder; kept in memory
+// only.
+struct InView {
+    int32_t x = 0;
+    int32_t y = 0;
+    bool inParty = false;
+    int64_t lastSeen = 0;  // ms since start
+};
+inline constexpr int64_t kInViewMs = 4000;
+// By the name lower-cased byte by byte.
+inline std::map<std::string, InView> g_inView;
+// The label words by label number.
+inline constexpr std::array<const char*, 4> kLabelText = {"", "friend", "leave alone", "watch for"};
+// Seen within the last four seconds, and not in the future.
+inline bool InViewAt(const InView& entry, int64_t now) {
+    return entry.lastSeen <= now && now - entry.lastSeen <= kInViewMs;
+}
 
 }  // namespace players

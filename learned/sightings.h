@@ -118,6 +118,24 @@ ashen::learned::Options<Place> PlaceStoreOptions();
 
 inline int32_t g_nextId = 1;
 
+// ---- what the rare watch watches, shared by RareWatch (which owns and
+// edits it) and the sightings recorder (which reads it)
+
+struct RareWatchSettings {
+    bool watch = true;
+    bool bosses = true;
+    std::string names;  // comma-separated kind words
+    bool tellSeen = true;
+};
+inline RareWatchSettings g_rareWatch;
+// Counted up whenever the watch list may have changed. A monster newly in
+// view starts from 0, so with this first value its watched state is worked
+// out at its first watch step, before RareWatch has loaded its settings.
+inline constexpr int32_t kFirstRareWatchGeneration = 1;
+inline int32_t g_rareWatchGeneration = kFirstRareWatchGeneration;
+// The Knowledge spawns page lists only places the built-in table lacks.
+inline bool g_onlyUnlisted = false;
+
 }  // namespace sightings
 
 extern template class ashen::learned::Store<sightings::Rare>;

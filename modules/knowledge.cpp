@@ -13,6 +13,8 @@
 #include "learned/players.h"
 #include "modules/drops_recorder.h"
 #include "modules/price_book_module.h"
+#include "modules/sightings_recorder.h"
+#include "modules/stations_recorder.h"
 #include "modules/use_recorder.h"
 
 namespace {
@@ -68,9 +70,9 @@ void DrawRecorderTab(int32_t tab) {
 
 const std::vector<ashen::Module*>& Knowledge::Hosted() {
     static const std::vector<ashen::Module*> hosted = {
-        // SightingsRecorder's instance comes first.
+        &SightingsRecorder::Instance(),
         DropsRecorder::Instance(),
-        // StationsRecorder's instance comes here.
+        &StationsRecorder::Instance(),
         &PriceBookModule::Instance(),
         &UseRecorder::Instance(),
     };

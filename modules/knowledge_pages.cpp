@@ -279,10 +279,7 @@ std::string SearchText(const players::Player& row) {
 
 std::string PlayerLastText(const players::Player& row, int64_t nowMs, int64_t unixNow) {
     const auto seen = players::g_inView.find(text::Lower(row.name));
-    if (seen != players::g_inView.end()) {
-        const int64_t ago = nowMs - seen->second;
-        if (ago >= 0 && ago <= 4000) return "in view";
-    }
+    if (seen != players::g_inView.end() && players::InViewAt(seen->second, nowMs)) return "in view";
     return views::TimeAgo(row.seen, unixNow);
 }
 
@@ -519,7 +516,7 @@ void Knowledge::SpawnsPage() {
     ashen::overlay::DescriptionLine(
         "Where monsters actually stood, how many were seen and how long refilling took while you stayed. The map "
         "shows them next to the database's spawn points.");
-    const bool onlyUnlisted = knowledge::g_onlyUnlisted && knowledge::g_onlyUnlisted();
+    const bool onlyUnlisted = sightings::g_onlyUnlisted;
     std::vector<const sightings::Place*> places;
     places.reserve(sightings::g_placeRows.size());
     for (const sightings::Place& row : sightings::g_placeRows) {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "learned/droprates.h"
@@ -17,10 +16,6 @@
 #include "places/list_helpers.h"
 
 namespace knowledge {
-
-// Whether the spawns page leaves out what the built-in spawn table lists
-// (the sightings recorder's "only_unlisted"); unset: nothing is left out.
-inline std::function<bool()> g_onlyUnlisted;
 
 // ---- spawns and checks
 // The built-in spawn table lists the kind on the row's map within 30 tiles.

@@ -24,6 +24,7 @@
 #include "modules/map_label_layout.h"
 #include "modules/map_view.h"
 #include "places/place_sources.h"
+#include "places/source_registrations.h"
 #include "places/player_map.h"
 #include "places/world_picture.h"
 

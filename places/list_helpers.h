@@ -17,7 +17,7 @@ namespace ashen::places {
 // next tick. Written by page drawing, read by that tick; game's thread only.
 struct MapRequest {
     bool pending = false;
-    int32_t map = 0;
+    int32_t map = -1;
     int32_t x = 0;
     int32_t y = 0;
     std::string label;  // what the ring is labelled with

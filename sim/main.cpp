@@ -35,6 +35,8 @@
 #include "loader/loader_block.h"
 #include "modules/bank_search.h"
 #include "modules/guild_hall.h"
+#include "modules/sightings_recorder.h"
+#include "modules/stations_recorder.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
@@ -339,6 +341,29 @@ void PutSwordInVault(FakeGame& game) {
     std::printf("sim: the player puts the sword into the guild vault\n");
 }
 
+// Bram the smith keeps the open shop, an anvil stands by, and later a rare
+// boar comes out of the woods.
+constexpr uint32_t kSmith = 3013;
+constexpr uint32_t kTusker = 3014;
+void LayTownsfolk(FakeGame& game) {
+    game.AddType(42, "shopkeep", ashen::game::kClassNpc);
+    game.AddObject({.id = kSmith, .type = 42, .x = 101, .y = 99, .map = 1, .health = 90, .maxHealth = 90,
+                    .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .name = "Bram"});
+    game.AddType(50, "anvil");
+    game.AddObject({.id = 5002, .type = 50, .x = 98, .y = 101, .map = 1, .flags = ashen::game::kFlagListed,
+                    .name = "Anvil"});
+}
+void RareBoarAppears(FakeGame& game) {
+    game.AddType(43, "boar", ashen::game::kClassNpc);
+    game.AddObject({.id = kTusker, .type = 43, .x = 106, .y = 104, .map = 1, .health = 200, .maxHealth = 200,
+                    .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100, .level = 14,
+                    .attackable = true, .name = "Old Tusker"});
+    std::printf("sim: Old Tusker, a rare boar, comes out of the woods\n");
+}
+void SmithOpensShop(FakeGame& game) {
+    ReceivePacket(game, {ashen::sim::ShopOpening("Smithy", 0, kSmith, 119, true, true)}, false);
+    std::printf("sim: Bram opens his shop\n");
+}
 // The shop lists its sword; the Knowledge module hands the listing to the
 // price recorder it hosts.
 void ListShopSword(FakeGame& game) {
@@ -374,9 +399,13 @@ int main() {
     for (int32_t level = 0; level <= 103; ++level) skillLevels.push_back(1000 * level);
     game.SetSkillTable(skillLevels);
     game.SetSkill(0, "Mining", 12, 12500);
-    platform::WriteWhole("Tarnwick.ini", "[Session]\r\nwindow = 1\r\ngoals.rows = 1\r\ngoals0 = 0|13|0|0|12500|Mining\r\n",
+    platform::WriteWhole("Tarnwick.ini",
+                         "[Session]\r\nwindow = 1\r\ngoals.rows = 1\r\ngoals0 = 0|13|0|0|12500|Mining\r\n"
+                         "[Rare Watch]\r\nnames = Old Tusker\r\n[Markers]\r\nenabled = 1\r\n",
                          false);
-    std::printf("sim: Tarnwick.ini sets a skill goal (Mining to 13) and switches the Session window on\n");
+    std::printf("sim: Tarnwick.ini sets a skill goal (Mining to 13), switches the Session window and the enemy "
+                "markers on, and has the rare watch look out for Old Tusker\n");
+    LayTownsfolk(game);
     // The login screen's connection menu, seen before the game began, and
     // the shared bank of Wren's account open beside the bank.
     game.ShowConnectionMenu(ashen::sim::SampleSlots());
@@ -482,7 +511,9 @@ int main() {
         // the shop lists its sword, before the bank and the shop close.
         if (frame == 2700) OpenGuildVault(game);
         if (frame == 2800) PutSwordInVault(game);
+        if (frame == 2840) SmithOpensShop(game);
         if (frame == 2850) ListShopSword(game);
+        if (frame == 2600) RareBoarAppears(game);
         // A guild mate says something in the guild channel.
         if (frame == 3020) ReceivePacket(game, {ashen::sim::GuildChatMessage("Rook: the vault by the well is full")}, false);
 

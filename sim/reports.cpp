@@ -9,14 +9,19 @@
 #include "core/host/cost.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/sdk.h"
 #include "core/platform/platform.h"
 #include "learned/effects.h"
 #include "learned/guildlog.h"
 #include "learned/holdings.h"
 #include "modules/accounts.h"
 #include "modules/drops_recorder.h"
+#include "modules/danger.h"
+#include "modules/markers.h"
 #include "modules/guild_roster.h"
 #include "modules/notices.h"
+#include "modules/sightings_recorder.h"
+#include "modules/stations_recorder.h"
 #include "tests/support/headless_frame.h"
 
 namespace ashen::sim {
@@ -94,6 +99,17 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
              return holdings::g_rowStore.m_rows.empty() ? text + " nothing" : text;
          }},
 
+        {"Markers",
+         [] {
+             // What the markers label over the game with their usual settings.
+             std::string text = "labels over the game:";
+             const danger::Estimate& estimate = danger::Now();
+             for (const danger::Rating& rating : estimate.ratings) {
+                 const markers::Mark mark = markers::MarkOf(rating, estimate.target, {});
+                 if (mark.label) text += " [" + mark.text + "]";
+             }
+             return text;
+         }},
         {"Notices",
          [] {
              std::string text = "the notices of this run:";
@@ -156,6 +172,11 @@ void ReportModules() {
         if (!status.empty()) SayWhenChanged(entry.title, "status", status);
         const auto keep = Keeps().find(entry.name);
         if (keep != Keeps().end()) SayWhenChanged(entry.title, "keeps", keep->second());
+    }
+    // The recorders the Knowledge module will host.
+    for (Module* recorder : {&SightingsRecorder::Instance(), &StationsRecorder::Instance()}) {
+        const char* text = recorder->StatusText();
+        if (text && *text) SayWhenChanged(recorder->Title(), "status", text);
     }
 }
 

@@ -12,9 +12,11 @@ namespace ashen::lore {
 
 namespace {
 
-// The caches of one client data generation.
+// The caches of one client data generation and one set of built-in tables
+// (the creatures point into the bestiary).
 struct Caches {
     uint64_t generation = data::kNeverRead;  // Generation() never takes it
+    uint64_t tables = 0;
     std::map<std::string, Creature> byName;  // by lower-cased name
     std::map<int32_t, Creature> byType;
     std::map<std::string, int32_t> nameIndex;  // lower-cased name or desc to type id
@@ -26,12 +28,14 @@ Caches& TheCaches() {
     return caches;
 }
 
-// Empties every cache when the data generation changed since they were made.
+// Empties every cache when the data generation or the built-in tables
+// changed since they were made.
 Caches& Current() {
     Caches& c = TheCaches();
     const uint64_t generation = data::Generation();
-    if (generation == c.generation) return c;
+    if (generation == c.generation && TablesStamp() == c.tables) return c;
     c.generation = generation;
+    c.tables = TablesStamp();
     c.byName.clear();
     c.byType.clear();
     c.nameIndex.clear();

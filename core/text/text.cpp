@@ -1,5 +1,6 @@
 #include "core/text/text.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -88,6 +89,12 @@ std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
     return text;
+}
+
+void CopyCut(char* buffer, size_t size, const std::string& text) {
+    const size_t n = std::min(text.size(), size - 1);
+    text.copy(buffer, n);
+    buffer[n] = '\0';
 }
 
 std::string Printed(const char* format, ...) {

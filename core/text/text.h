@@ -58,6 +58,9 @@ std::string HexOf(std::string_view bytes);
 // The bytes that lower-case hexadecimal digits stand for; false, with
 // `bytes` empty, for an odd count or any other character.
 bool BytesOfHex(std::string_view digits, std::string& bytes);
+// Puts the text into a zero-terminated buffer of `size` bytes (above 0), cut
+// to size - 1 bytes: what an edit field shows.
+void CopyCut(char* buffer, size_t size, const std::string& text);
 // The decimal digits of a number with "," before each group of three
 // counted from the right, and "-" before a negative one: -1,234,567.
 std::string GroupedDigits(int64_t value);

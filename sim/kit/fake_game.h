@@ -237,6 +237,11 @@ struct FakeChatLine {
 // its price in hundredths and the flag byte (non-zero: one of the shop's
 // wares). Laid out in fake_player.cpp with the shop window.
 ServerMessage ShopListing(uint16_t key, uint32_t objectId, int16_t number, uint64_t price, uint8_t flag);
+// A shop opening (server message 31): the window's title, the shop type
+// byte, the keeper's object id, the currency (0 or 119: gold) and whether
+// the shop buys and sells.
+ServerMessage ShopOpening(const std::string& title, uint8_t kind, uint32_t keeper, uint32_t currency, bool buys,
+                          bool sells);
 
 class FakeGame {
 public:

@@ -305,6 +305,19 @@ ServerMessage ShopListing(uint16_t key, uint32_t objectId, int16_t number, uint6
     return {32, std::string(writer.bytes.begin(), writer.bytes.end())};
 }
 
+ServerMessage ShopOpening(const std::string& title, uint8_t kind, uint32_t keeper, uint32_t currency, bool buys,
+                          bool sells) {
+    net::Writer writer;
+    writer.PutString(title);
+    writer.PutByte(kind);
+    writer.PutU32(0);
+    writer.PutU24(keeper);
+    writer.PutU32(currency);
+    writer.PutByte(buys ? 1 : 0);
+    writer.PutByte(sells ? 1 : 0);
+    return {31, std::string(writer.bytes.begin(), writer.bytes.end())};
+}
+
 // ---- the quest log
 
 uintptr_t FakeGame::AddQuest(const FakeQuest& quest) {

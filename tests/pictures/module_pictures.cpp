@@ -891,6 +891,83 @@ void LightTheVaults() {
                    ashen::sdk::MsSinceStart());
     // On to a bright beat of the pulse.
     for (int i = 0; i < 80 && guildvaults::Pulse(ashen::sdk::MsSinceStart() + 48) < 0.95f; ++i) session.PlayMs(16);
+// Enemy markers over the game: a wolf and a bat, the pictured monster far
+// above the player's level that she fights (framed, its label orange), and a
+// deer that leaves her alone, unmarked. The peek's tooltip goes with the
+// mouse.
+void ShowTheMarkers() {
+    ModulePictures& session = *g_session;
+    ashen::sim::FakeGame& game = session.Game();
+    game.PlayCharacter({.name = "Wren", .server = "Dawnmere"});
+    game.SetLevel(12, 74000);
+    game.SetView(3900, 2600, 21, 23);
+    game.SetWorldWindow(0, 0, 803, 619);
+    const struct {
+        uint32_t id;
+        const char* name;
+        int32_t level, health, standing;
+        int32_t left, top, right, bottom;
+    } creatures[] = {{3201, "Grey Wolf", 11, 30, 100, 360, 300, 400, 340},
+                     {3202, "Cave Bat", 9, 12, 100, 200, 180, 230, 210},
+                     {3203, session.Pictured().name, 30, 160, 100, 520, 200, 590, 290},
+                     {3204, "Red Deer", 4, 25, 5, 620, 420, 660, 460}};
+    game.AddType(3200, "beast", ashen::game::kClassNpc);
+    for (const auto& c : creatures) {
+        game.AddObject({.id = c.id, .type = 3200, .x = 100 + int32_t(c.id % 10), .y = 99, .map = 1,
+                        .health = c.health, .maxHealth = c.level * 10, .flags = ashen::game::kFlagListed |
+                        ashen::game::kFlagMobile, .standing = c.standing, .level = c.level, .attackable = true,
+                        .name = c.name});
+        game.AddSprite(c.id, 1, c.left, c.top, c.right, c.bottom);
+    }
+    ashen::game::Write<uint32_t>(game.GameState() + ashen::game::kGameFighting, 1);
+    ashen::game::Write<uint32_t>(game.View() + ashen::game::kViewCombatTarget, 3203);
+    game.MoveMouse(790, 600);
+    {
+        const auto hold = internal::LockHost();
+        ashen::sdk::Hold(*internal::ModuleNamed("Markers"), ashen::sdk::UserOwner());
+    }
+    session.PlayMs(400);
+}
+
+// The rare watch's page: a boar in view, a dead boss due in a few minutes,
+// one overdue, one dead with no time to come back learned and one alive.
+void RareWatchRows() {
+    LetGoOf({"Markers"});
+    ashen::game::Write<uint32_t>(g_session->Game().GameState() + ashen::game::kGameFighting, 0);
+    const int64_t now = ashen::platform::UnixSeconds();
+    const auto rare = [now](const char* kind, int32_t x, int32_t y, int32_t count, int32_t deaths, int64_t seenAgo) {
+        sightings::Rare r;
+        r.id = sightings::g_nextId++;
+        r.kind = kind;
+        r.kindKey = ashen::text::Lower(kind);
+        r.map = 1;
+        r.x = r.homeX = x;
+        r.y = r.homeY = y;
+        r.count = count;
+        r.deaths = deaths;
+        r.seen = now - seenAgo;
+        return r;
+    };
+    sightings::Rare boar = rare("Old Tusker", 106, 104, 3, 1, 0);
+    boar.inView = true;
+    boar.watched = {1500, 1800};
+    sightings::Rare lord = rare("Bone Lord", 140, 60, 5, 4, 3600);
+    lord.gone = true;
+    lord.died = now - 3300;
+    lord.watched = {3600, 3500, 3700};
+    sightings::Rare queen = rare("Spider Queen", 60, 130, 2, 2, 9000);
+    queen.gone = true;
+    queen.died = now - 8000;
+    queen.later = {5400};
+    sightings::Rare shade = rare("Pale Shade", 90, 160, 1, 1, 600);
+    shade.gone = true;
+    shade.died = now - 500;
+    const sightings::Rare golem = rare("Moss Golem", 180, 120, 7, 0, 86400 * 2);
+    for (const sightings::Rare& r : {boar, lord, queen, shade, golem}) sightings::g_rareStore.AddOrMerge(r);
+    ashen::Config section("Rare Watch");
+    section.SetText("names", "Old Tusker, Spider Queen, Moss Golem");
+    const auto hold = internal::LockHost();
+    internal::ModuleNamed("Rare Watch")->OnLoad(section);
 }
 
 constexpr int64_t kNow = 1773489600;
@@ -1027,6 +1104,8 @@ const std::vector<ModulePicture> kPictures = {
     {"buff-bar-page.png", "Buff Bar", &LayBuffs},
     {"buff-bar-spell-book.png", "Buff Bar", &OpenSpellChooser},
     {"container-peek.png", nullptr, &PeekAfterTheBuffBar},
+    {"markers.png", nullptr, &ShowTheMarkers, 2000},
+    {"rare-watch.png", "Rare Watch", &RareWatchRows},
     {"guild-vaults-lit.png", nullptr, &LightTheVaults, 3000},
     {"sdk-status-safe-start.png", "SDK Status", &SdkStatus},
 };

@@ -166,7 +166,7 @@ TEST(KnowledgeTexts, StationDropShopPlayerAndPriceCells) {
 }
 
 TEST(KnowledgeTexts, PlayersInView) {
-    players::g_inView = {{"mira", 10000}};
+    players::g_inView = {{"mira", {.lastSeen = 10000}}};
     players::Player row;
     row.name = "Mira";
     row.seen = 5000;
@@ -324,7 +324,7 @@ protected:
         Knowledge::g_selectedPerson = 0;
         Knowledge::g_onlyMarked = false;
         Knowledge::g_onlyOffers = false;
-        knowledge::g_onlyUnlisted = nullptr;
+        sightings::g_onlyUnlisted = false;
         ashen::learned::views::StateOf<sightings::Place>("spawns") = {};
         ashen::learned::views::StateOf<sightings::Check>("checks") = {};
     }
@@ -601,7 +601,7 @@ TEST_F(SpawnsTab, DatabaseColumnSearchAndFilter) {
 
     // Only what the table lacks: the listed orc is left out, but "Forget
     // all" with Ctrl forgets it too.
-    knowledge::g_onlyUnlisted = [] { return true; };
+    sightings::g_onlyUnlisted = true;
     text = Draw(&SpawnsTab::Page);
     EXPECT_TRUE(Has(text, "2 of 2 known"));
     PressIn("spawns", "Forget all", false);

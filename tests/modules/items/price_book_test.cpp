@@ -33,6 +33,7 @@ protected:
         ModuleSession::SetUp();
         wealth_test::Empty(pricebook::g_store);
         wealth_test::Empty(townsfolk::g_store);
+        m_keeperHook = price_book::g_shopKeeperKnown;
         price_book::g_shopKeeperKnown = nullptr;
         PriceBookModule::Instance().Switch(true);
         m_game.PlayCharacter({.name = "Wren", .server = "Dawnmere"});
@@ -44,10 +45,12 @@ protected:
         StartModules();
     }
     void TearDown() override {
-        price_book::g_shopKeeperKnown = nullptr;
+        price_book::g_shopKeeperKnown = m_keeperHook;
         PriceBookModule::Instance().Switch(true);
         ModuleSession::TearDown();
     }
+    // The townsfolk recorder's answer, set aside while a case sets its own.
+    std::function<bool()> m_keeperHook;
 
 public:
     void Shop(bool pvp, const std::string& title, uint32_t currency) {
