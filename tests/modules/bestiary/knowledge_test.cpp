@@ -95,12 +95,10 @@ TEST(KnowledgeHosting, CallsReachEachRecorderInOrder) {
 }
 
 TEST(KnowledgeHosting, TheHostedRecorders) {
-    // Between them stand the sightings recorder (first) and the stations
-    // recorder (after the drops recorder) once they are built.
     std::vector<std::string> names;
     for (ashen::Module* recorder : Knowledge::Hosted()) names.push_back(recorder->Name());
-    EXPECT_EQ(names, (std::vector<std::string>{"Drops", "Prices", "World Links"}));
-    EXPECT_EQ(Knowledge::Hosted()[0], DropsRecorder::Instance());
+    EXPECT_EQ(names, (std::vector<std::string>{"Spawns Seen", "Drops", "Stations", "Prices", "World Links"}));
+    EXPECT_EQ(Knowledge::Hosted()[1], DropsRecorder::Instance());
     EXPECT_EQ(&Knowledge::Hosted(), &Knowledge::Hosted());
 }
 

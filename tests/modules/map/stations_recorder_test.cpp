@@ -91,10 +91,12 @@ TEST_F(StationsSession, StatusCountsAndTheSwitch) {
     EXPECT_EQ(ashen::stations_recorder::StatusText(1), "1 station known");
     EXPECT_EQ(ashen::stations_recorder::StatusText(12), "12 stations known");
 
+    // The anvil comes after the start: the Knowledge module ticks the
+    // recorder from the first frames on.
     EnterWorld();
-    AddThing(5001, 71, "anvil", "Anvil", 102, 100);
     StartModules();
     Recorder().Switch(false);
+    AddThing(5001, 71, "anvil", "Anvil", 102, 100);
     EXPECT_EQ(Recorder().StateNow(), 1);
     Scan();
     EXPECT_TRUE(Rows().empty()) << "nothing is learned while off";
@@ -107,8 +109,8 @@ TEST_F(StationsSession, StatusCountsAndTheSwitch) {
 
 TEST_F(StationsSession, LoadingTheKindsLooksAtEveryTypeAnew) {
     EnterWorld();
-    AddThing(5001, 71, "anvil", "Anvil", 102, 100);
     StartModules();
+    AddThing(5001, 71, "anvil", "Anvil", 102, 100);
     ashen::Config section("Stations Test");
     section.SetText("kinds", "Loom");
     Recorder().OnLoad(section);

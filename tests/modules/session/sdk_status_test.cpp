@@ -158,12 +158,13 @@ class SafeStart : public SdkStatus {
 protected:
     void SetUp() override {
         SdkStatus::SetUp();
-        // The last run crashed with Notices and Peek inside (on by default) on.
+        // The last run crashed with the modules that are on by default on.
         platform::WriteWhole("Tarnwick.crashed", "the game crashed (C0000005 at Game.exe+0x1234)\n", false);
         StartModules();
-        ASSERT_EQ(internal::SafeStartSwitchedOff(), (std::vector<std::string>{"Notices", "Peek inside"}));
+        ASSERT_EQ(internal::SafeStartSwitchedOff(), (std::vector<std::string>{"Rare monsters", "Notices", "Peek inside",
+                                                                              "Shops and Banks", "Players"}));
         const std::string page = Page();
-        EXPECT_TRUE(Has(page, "Switched off by the safe start: Notices, Peek inside.")) << page;
+        EXPECT_TRUE(Has(page, "Switched off by the safe start: Rare monsters, Notices, Peek inside, Shops and Banks, Players.")) << page;
         EXPECT_TRUE(Has(page, "[ Switch them back on ]")) << page;
         EXPECT_TRUE(Has(page, "[ Leave them off ]")) << page;
         EXPECT_EQ(StatusOf("Notices"), "off");
