@@ -5,7 +5,8 @@
 // headless (every module's windows, the item search's open). The modules'
 // own figures follow: the bestiary's filter and used-in skills, the item
 // search's things text and queries, the danger estimate, the death log's page,
-// the buff bar's update and frame.
+// the buff bar's update and frame, the map window's label layout, the cast
+// overlay's housekeeping and frame, the Wealth page's figures.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -15,29 +16,38 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
+#include "core/host/cost.h"
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
+#include "core/host/tick.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
+#include "learned/casttimes.h"
 #include "learned/deathlog.h"
 #include "learned/effects.h"
 #include "learned/holdings.h"
+#include "learned/pricebook.h"
 #include "modules/bank_search.h"
+#include "modules/wealth.h"
 #include "modules/bestiary_page.h"
 #include "modules/buff_bar.h"
+#include "modules/cast_overlay.h"
 #include "modules/danger.h"
+#include "modules/map_label_layout.h"
 #include "modules/session_history.h"
 #include "modules/session_stats.h"
 #include "modules/session_stats_goals.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/server_messages.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/monster_tables.h"
 
@@ -137,6 +147,7 @@ public:
         std::filesystem::remove_all(m_folder, ignored);
     }
     bool Started() const { return m_started; }
+    FakeGame& Game() { return m_game; }
     void Frame() {
         ashen::sim::AdvanceClock(m_clock, kFrameMs);
         m_game.Update();
@@ -273,20 +284,50 @@ std::vector<holdings::Row> FullStore() {
 // (the look through the rows alone).
 const char* const kQueries[] = {"=iron ore 7", "ash log 1", "dragon"};
 
-// The search of a query over a full store: the things found and their totals.
+// The search of a query over a full store, as the open window does it while
+// the rows stay: the things found and their totals from the index.
 void BM_ItemSearchFind(benchmark::State& state) {
     const std::vector<holdings::Row> rows = FullStore();
+    holdings::ThingIndex index;
+    holdings::IndexThings(rows, index);
     const char* query = kQueries[state.range(0)];
+    std::vector<uint32_t> holders;
     for (auto _ : state) {
-        const std::vector<holdings::Found> found = holdings::FindThings(rows, query);
-        benchmark::DoNotOptimize(holdings::TotalsByThing(found));
+        const std::vector<holdings::Found> found = holdings::FindThings(index, rows, query, &holders);
+        benchmark::DoNotOptimize(holdings::TotalsByThing(found, holders));
     }
 }
 BENCHMARK(BM_ItemSearchFind)->ArgName("query")->Arg(0)->Arg(1)->Arg(2);
 
-// Everything the window rebuilds when the query changes: holders, things
+// The index of a full store, made again in its own room when the store
+// changed.
+void BM_ItemSearchIndex(benchmark::State& state) {
+    const std::vector<holdings::Row> rows = FullStore();
+    holdings::ThingIndex index;
+    for (auto _ : state) {
+        holdings::IndexThings(rows, index);
+        benchmark::DoNotOptimize(index.entries.data());
+    }
+}
+BENCHMARK(BM_ItemSearchIndex);
+
+// Everything the window rebuilds when the query changes (typing): things
 // found, totals and the browsed place.
 void BM_ItemSearchRefresh(benchmark::State& state) {
+    const std::vector<holdings::Row> rows = FullStore();
+    bank_search::Search search;
+    const char* const queries[] = {kQueries[0], "=iron ore 8"};
+    const bank_search::Player player{true, "Dawnmere", "Character 3"};
+    size_t typed = 0;
+    for (auto _ : state) {
+        std::snprintf(search.query, sizeof search.query, "%s", queries[++typed % 2]);
+        bank_search::Refresh(search, rows, 1, 0, player, 0);
+    }
+}
+BENCHMARK(BM_ItemSearchRefresh);
+
+// The same when the store changed: the index made again too.
+void BM_ItemSearchRefreshStoreChanged(benchmark::State& state) {
     const std::vector<holdings::Row> rows = FullStore();
     bank_search::Search search;
     std::snprintf(search.query, sizeof search.query, "%s", kQueries[0]);
@@ -294,7 +335,7 @@ void BM_ItemSearchRefresh(benchmark::State& state) {
     int32_t generation = 0;
     for (auto _ : state) bank_search::Refresh(search, rows, ++generation, 0, player, 0);
 }
-BENCHMARK(BM_ItemSearchRefresh);
+BENCHMARK(BM_ItemSearchRefreshStoreChanged);
 
 // This session's pass (at most once a second): every carried thing counted
 // and compared, the skills and the time's kind.
@@ -489,5 +530,152 @@ void BM_BuffBarFrame(benchmark::State& state) {
 }
 // One session a process: the system starts once (the host makes its modules at the first start).
 BENCHMARK(BM_BuffBarFrame)->UseManualTime()->Iterations(20000);
+
+// ---- the map window's labels: 1,000 labels with a mark under each over a
+// picture of 1024 by 768 pixels (more labels than room: half find no place,
+// each after every candidate) and one of 1920 by 1080, arranged as every
+// frame arranges them (the layout keeps the last frame's places).
+void BM_MapLabelLayout(benchmark::State& state) {
+    const auto wide = static_cast<float>(state.range(0)), high = static_cast<float>(state.range(1));
+    std::mt19937 random(42);
+    std::uniform_real_distribution<float> x(0, wide), y(0, high), width(24, 110);
+    std::uniform_int_distribution<int32_t> priority(0, 11), group(1, 300);
+    ashen::map::LabelLayout layout;
+    layout.m_bounds = {0, 0, wide, high};
+    for (int32_t i = 0; i < 1000; ++i) {
+        ashen::map::MapLabel l;
+        l.x = x(random);
+        l.y = y(random);
+        l.radius = 4;
+        l.width = width(random);
+        l.height = 13;
+        l.priority = priority(random);
+        l.identity = static_cast<uint64_t>(i + 1);
+        l.group = static_cast<uint64_t>(group(random));
+        layout.m_labels.push_back(l);
+        layout.m_obstacles.push_back({l.x - 5, l.y - 5, l.x + 5, l.y + 5});
+    }
+    for (auto _ : state) {
+        layout.Arrange();
+        benchmark::DoNotOptimize(layout.m_placements.data());
+    }
+    state.counters["placed"] = static_cast<double>(std::count_if(
+        layout.m_placements.begin(), layout.m_placements.end(), [](const auto& p) { return p.placed; }));
+}
+BENCHMARK(BM_MapLabelLayout)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// ---- the cast overlay with 20 creatures winding up, each drawn on screen,
+// half of their kinds timed: the housekeeping pass of its tick (stale
+// wind-ups, travel, cooldowns, status), and the overlay frame with its two
+// windows and 20 markers (goal: the module's drawing under 0.05 ms; the
+// counter "cast_draw_ms" is the host's cost record of it).
+
+constexpr uint32_t kFirstCaster = 9000;
+constexpr int kCasters = 20;
+
+void LayCasters(FakeGame& game) {
+    game.AddType(45, "wolf", ashen::game::kClassNpc);
+    game.SetView(3900, 2600, 21, 23);
+    game.SetWorldWindow(0, 0, 803, 619);
+    for (int i = 0; i < kCasters; ++i) {
+        const uint32_t id = kFirstCaster + static_cast<uint32_t>(i);
+        game.AddObject({.id = id, .type = 45, .x = 95 + i % 10, .y = 98 + i / 10, .map = 1, .health = 50,
+                        .maxHealth = 50, .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100,
+                        .attackable = true, .name = "Caster " + std::to_string(i)});
+        game.AddSprite(id, 1, 40 + 36 * i, 200 + 60 * (i % 3), 72 + 36 * i, 250 + 60 * (i % 3));
+        if (i % 2 == 0)
+            casttimes::RecordTiming(casttimes::kCreatureSpell, "Caster " + std::to_string(i), 2000, "Frost Bolt",
+                                    1773489600000);
+    }
+}
+
+void BM_CastOverlayHousekeeping(benchmark::State& state) {
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    LayCasters(session.Game());
+    session.Frame();
+    const int64_t now = static_cast<int64_t>(ashen::sdk::MsSinceStart());
+    const int64_t unixMs = ashen::platform::UnixSeconds() * 1000;
+    ashen::castoverlay::Tracker tracker;
+    for (int i = 0; i < kCasters; ++i)
+        casttimes::StartCast(tracker.enemyCasts, static_cast<int32_t>(kFirstCaster) + i, "Caster", now);
+    for (const char* name : {"Next potion", "Your corpse can be looted", "Dock Lantern"})
+        casttimes::NoteCooldown(tracker.cooldowns, name, 600000, unixMs);
+    for (auto _ : state) {
+        tracker.nextRefresh = 0;
+        tracker.Tick(now, unixMs);
+        benchmark::DoNotOptimize(tracker.status.data());
+    }
+    state.counters["windups"] = static_cast<double>(tracker.enemyCasts.size());
+}
+BENCHMARK(BM_CastOverlayHousekeeping)->Unit(benchmark::kMicrosecond);
+
+void BM_CastOverlayFrame(benchmark::State& state) {
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    LayCasters(session.Game());
+    ashen::Module* module = nullptr;
+    {
+        const auto hold = ashen::internal::LockHost();
+        module = ashen::internal::ModuleNamed("Cast Overlay");
+        if (module) ashen::sdk::Hold(*module, ashen::sdk::UserOwner());
+    }
+    if (!module) {
+        state.SkipWithError("no cast overlay");
+        return;
+    }
+    std::vector<ashen::sim::ServerMessage> windups;
+    for (int i = 0; i < kCasters; ++i)
+        windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
+    session.Game().Receive(windups);
+    for (int i = 0; i < 60; ++i) session.Frame();
+    for (auto _ : state) ashen::test::HeadlessFrame();
+    const ashen::internal::ModuleCostView cost = ashen::internal::ModuleCostOf(module);
+    state.counters["cast_draw_ms"] =
+        cost.drawing.count ? cost.drawing.totalMs / static_cast<double>(cost.drawing.count) : 0.0;
+}
+BENCHMARK(BM_CastOverlayFrame)->Unit(benchmark::kMicrosecond);
+
+// The Wealth page's figures, built every 3 s while the page shows: 400
+// holdings rows (100 characters, four places each, 20 things a row, half of
+// them with a price a merchant paid) and 3000 day rows (25 holders over 120
+// days).
+void BM_WealthFigures(benchmark::State& state) {
+    constexpr int32_t kToday = 20526;
+    pricebook::g_store.m_rows.clear();
+    for (int i = 0; i < 100; ++i) pricebook::NoteOffer("Thing " + std::to_string(i), false, 100 + i, "Smithy", 1);
+    std::vector<holdings::Row> rows;
+    for (int holder = 0; holder < 100; ++holder) {
+        for (int32_t place = 0; place < 4; ++place) {
+            std::string things = "Gold=" + std::to_string(holder * 10 + place);
+            for (int t = 0; t < 20; ++t) things += ";Thing " + std::to_string((holder + t * 7) % 200) + "=" + std::to_string(t + 1);
+            rows.push_back({holder % 3 ? "Dawnmere" : "Halloway", "Holder " + std::to_string(holder), place, things, 1});
+        }
+    }
+    std::vector<holdings::Day> days;
+    for (int holder = 0; holder < 25; ++holder) {
+        for (int32_t day = kToday - 119; day <= kToday; ++day) {
+            holdings::Day row;
+            row.server = "Dawnmere";
+            row.who = "Holder " + std::to_string(holder);
+            row.day = day;
+            row.gold = 1000 + day % 17;
+            row.things = 500 + holder;
+            days.push_back(row);
+        }
+    }
+    for (auto _ : state) {
+        const wealth::Figures figures = wealth::BuildFigures(rows, days, wealth::kBest, true, kToday);
+        benchmark::DoNotOptimize(figures.total);
+    }
+    pricebook::g_store.m_rows.clear();
+}
+BENCHMARK(BM_WealthFigures)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -42,8 +42,8 @@ struct Cooldown {
 struct Casting {
     int32_t objectId = 0;
     std::string name;
-    int64_t started = 0;  // Unix milliseconds
-    int64_t ended = 0;    // 0 while it goes on
+    int64_t started = 0;  // ms since start
+    int64_t ended = 0;    // ms since start; 0 while it goes on
 };
 
 struct ChatLine {

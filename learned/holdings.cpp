@@ -1,10 +1,11 @@
 #include "learned/holdings.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
-#include <set>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "core/text/text.h"
@@ -205,18 +206,88 @@ std::vector<Thing> ParseThings(const std::string& text) {
     return things;
 }
 
-std::vector<Thing> GroupThings(const std::vector<Thing>& things) {
-    std::map<std::string, Thing> merged;
-    for (const Thing& thing : things) {
-        std::string name = CleanName(thing.name);
-        if (name.empty() || thing.count <= 0) continue;
-        auto [it, added] = merged.try_emplace(ashen::text::Lower(name));
-        if (added) it->second.name = std::move(name);
-        it->second.count = AddCount(it->second.count, thing.count);
+namespace {
+
+char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// `text` lower-cased at the end of `to`.
+void AppendLower(std::string& to, std::string_view text) {
+    const size_t at = to.size();
+    to.append(text);
+    for (size_t i = at; i < to.size(); ++i) to[i] = LowerChar(to[i]);
+}
+
+// True when CleanName would give the name back as it is.
+bool AlreadyClean(std::string_view name) {
+    if (name.empty() || name.front() == '(' || name.back() == ')') return false;
+    if (name.front() == ' ' || name.front() == '\t' || name.back() == ' ' || name.back() == '\t') return false;
+    return name.find_first_of("@;\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::vector<ThingView> GroupThingViews(const std::vector<ThingView>& things, std::string& room) {
+    // Where each thing's cleaned name and lower-cased key are; names that
+    // needed cleaning go into `room`, sized first so that it never moves.
+    struct Kind {
+        size_t source;   // in `things`
+        size_t roomAt;   // in `room`, or npos: the name as it is
+        size_t size;
+        size_t keyAt;    // in `keys`
+    };
+    size_t most = 0;
+    for (const ThingView& thing : things) most += thing.name.size();
+    room.clear();
+    room.reserve(most);
+    std::string keys;
+    keys.reserve(most);
+    std::vector<Kind> kinds;
+    kinds.reserve(things.size());
+    for (size_t i = 0; i < things.size(); ++i) {
+        const ThingView& thing = things[i];
+        if (thing.count <= 0) continue;
+        Kind kind{i, std::string::npos, thing.name.size(), keys.size()};
+        const std::string_view name = thing.name;
+        if (!AlreadyClean(name)) {
+            const std::string cleaned = CleanName(std::string(name));
+            if (cleaned.empty()) continue;
+            kind.roomAt = room.size();
+            kind.size = cleaned.size();
+            room += cleaned;
+            AppendLower(keys, cleaned);
+        } else {
+            AppendLower(keys, name);
+        }
+        kinds.push_back(kind);
     }
+    const auto key = [&keys](const Kind& kind) { return std::string_view(keys).substr(kind.keyAt, kind.size); };
+    // By key; of equal keys the first keeps its name.
+    std::stable_sort(kinds.begin(), kinds.end(), [&key](const Kind& a, const Kind& b) { return key(a) < key(b); });
+    std::vector<ThingView> grouped;
+    grouped.reserve(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const Kind& kind = kinds[i];
+        const int64_t count = things[kind.source].count;
+        if (i > 0 && key(kinds[i - 1]) == key(kind)) {
+            grouped.back().count = AddCount(grouped.back().count, count);
+            continue;
+        }
+        const std::string_view name = kind.roomAt == std::string::npos
+                                          ? things[kind.source].name
+                                          : std::string_view(room).substr(kind.roomAt, kind.size);
+        grouped.push_back(ThingView{name, AddCount(0, count)});
+    }
+    return grouped;
+}
+
+std::vector<Thing> GroupThings(const std::vector<Thing>& things) {
+    std::vector<ThingView> views;
+    views.reserve(things.size());
+    for (const Thing& thing : things) views.push_back(ThingView{thing.name, thing.count});
+    std::string room;
     std::vector<Thing> result;
-    result.reserve(merged.size());
-    for (auto& [key, thing] : merged) result.push_back(std::move(thing));
+    for (const ThingView& view : GroupThingViews(views, room))
+        result.push_back(Thing{std::string(view.name), view.count});
     return result;
 }
 
@@ -227,72 +298,225 @@ int64_t GoldIn(const std::string& text) {
     return 0;
 }
 
-std::vector<Found> FindThings(const std::vector<Row>& rows, const std::string& query) {
-    const std::vector<ashen::text::Word> terms = ashen::text::ParseWords(query, ashen::text::Anywhere);
-    std::vector<std::pair<std::string, Found>> found;
-    if (terms.empty()) return {};
-    // Every kind of term occurs in the names it matches: only the things
-    // where a term occurs in the lower-cased text are looked at.
-    std::string lowerText;
-    std::string lowerName;
-    std::vector<size_t> starts;
-    for (const Row& row : rows) {
-        // The buffer moves through Lower and back: its room is reused.
-        lowerText.assign(row.things);
-        lowerText = ashen::text::Lower(std::move(lowerText));
-        starts.clear();
-        for (const ashen::text::Word& term : terms) {
-            for (size_t at = lowerText.find(term.lower); at != std::string::npos;
-                 at = lowerText.find(term.lower, at + 1)) {
-                const size_t semicolon = lowerText.rfind(';', at);
-                starts.push_back(semicolon == std::string::npos ? 0 : semicolon + 1);
-            }
-        }
-        std::sort(starts.begin(), starts.end());
-        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-        for (const size_t start : starts) {
-            const size_t end = std::min(row.things.find(';', start), row.things.size());
-            const std::string_view entry = std::string_view(row.things).substr(start, end - start);
-            ForEachThing(entry, [&](std::string_view name, int64_t count) {
-                lowerName.assign(lowerText, start, name.size());
-                for (const ashen::text::Word& term : terms) {
-                    if (!ashen::text::MatchesWord(lowerName, term)) continue;
-                    found.emplace_back(lowerName,
-                                       Found{std::string(name), count, row.server, row.owner, row.place, row.seen});
-                    break;
-                }
-            });
-        }
+namespace {
+
+// Each row's holder, numbered in the order of the holders' keys (shared
+// flag, lower-cased server and owner), which go into `holders` with the
+// spelling of their first row.
+std::vector<uint32_t> NumberHolders(const std::vector<Row>& rows, std::vector<Holder>& holders) {
+    std::map<std::tuple<std::string, bool, std::string>, size_t> first;
+    std::vector<std::map<std::tuple<std::string, bool, std::string>, size_t>::iterator> ofRow;
+    ofRow.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        ofRow.push_back(first.try_emplace({ashen::text::Lower(row.server), row.place == kSharedBank,
+                                           ashen::text::Lower(row.owner)},
+                                          i)
+                            .first);
     }
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return a.second.count > b.second.count;
-    });
-    std::vector<Found> result;
-    result.reserve(found.size());
-    for (auto& entry : found) result.push_back(std::move(entry.second));
-    return result;
+    holders.clear();
+    holders.reserve(first.size());
+    for (auto& [key, row] : first) {
+        const Row& held = rows[row];
+        row = holders.size();
+        holders.push_back(Holder{held.server, held.owner, held.place == kSharedBank});
+    }
+    std::vector<uint32_t> holderOf;
+    holderOf.reserve(rows.size());
+    for (const auto& it : ofRow) holderOf.push_back(static_cast<uint32_t>(it->second));
+    return holderOf;
 }
 
-std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found) {
+}  // namespace
+
+void IndexThings(const std::vector<Row>& rows, ThingIndex& index) {
+    index.holderOf = NumberHolders(rows, index.holders);
+    index.names.clear();
+    index.joined.clear();
+    index.nameAt.clear();
+    index.spellings.clear();
+    index.entries.clear();
+    index.byName.clear();
+    index.firstEntry.clear();
+
+    // Every thing of every row, in row order, with its distinct name found
+    // by its lower-cased name in an open-addressed table of them (slots hold
+    // a name's number plus one); a name's spellings are mostly one, the
+    // others chained to it.
+    std::string keyText;                  // the distinct lower-cased names
+    std::vector<uint32_t> keyAt;          // where each starts in `keyText`, then its end
+    std::vector<size_t> hashes;           // of each distinct name
+    std::vector<uint32_t> slots(256, 0);
+    std::vector<uint32_t> sizes;          // entries of each distinct name
+    std::vector<uint32_t> firstSpelling;  // of each distinct name
+    std::vector<uint32_t> nameOf;         // of each spelling
+    std::vector<uint32_t> otherSpelling;  // of each spelling: the next of its name, or none
+    constexpr uint32_t kNone = UINT32_MAX;
+    keyAt.push_back(0);
+    const auto key = [&](uint32_t id) {
+        return std::string_view(keyText).substr(keyAt[id], keyAt[id + 1] - keyAt[id]);
+    };
+    const auto place = [&](uint32_t id, size_t hash) {
+        size_t slot = hash & (slots.size() - 1);
+        while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
+        slots[slot] = id + 1;
+    };
+    std::string lowerText;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::string& text = rows[r].things;
+        lowerText.clear();
+        AppendLower(lowerText, text);
+        ForEachThing(text, [&](std::string_view name, int64_t count) {
+            const std::string_view lower =
+                std::string_view(lowerText).substr(static_cast<size_t>(name.data() - text.data()), name.size());
+            const size_t hash = std::hash<std::string_view>()(lower);
+            size_t slot = hash & (slots.size() - 1);
+            while (slots[slot] != 0 && (hashes[slots[slot] - 1] != hash || key(slots[slot] - 1) != lower))
+                slot = (slot + 1) & (slots.size() - 1);
+            uint32_t id = slots[slot] - 1;
+            if (slots[slot] == 0) {
+                id = static_cast<uint32_t>(sizes.size());
+                keyText.append(lower);
+                keyAt.push_back(static_cast<uint32_t>(keyText.size()));
+                hashes.push_back(hash);
+                sizes.push_back(0);
+                firstSpelling.push_back(static_cast<uint32_t>(index.spellings.size()));
+                nameOf.push_back(id);
+                otherSpelling.push_back(kNone);
+                index.spellings.emplace_back(name);
+                slots[slot] = id + 1;
+                // At most half full.
+                if (sizes.size() * 2 > slots.size()) {
+                    slots.assign(slots.size() * 2, 0);
+                    for (uint32_t i = 0; i < sizes.size(); ++i) place(i, hashes[i]);
+                }
+            }
+            ++sizes[id];
+            uint32_t spelling = firstSpelling[id];
+            while (index.spellings[spelling] != name && otherSpelling[spelling] != kNone)
+                spelling = otherSpelling[spelling];
+            if (index.spellings[spelling] != name) {
+                otherSpelling[spelling] = static_cast<uint32_t>(index.spellings.size());
+                spelling = otherSpelling[spelling];
+                nameOf.push_back(id);
+                otherSpelling.push_back(kNone);
+                index.spellings.emplace_back(name);
+            }
+            index.entries.push_back(ThingIndex::Entry{static_cast<uint32_t>(r), spelling, count});
+        });
+    }
+
+    // The distinct names in order, and each one's rank among them.
+    std::vector<uint32_t> order(sizes.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
+    std::vector<uint32_t> rank(sizes.size());
+    index.names.reserve(sizes.size());
+    index.firstEntry.reserve(sizes.size() + 1);
+    uint32_t first = 0;
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        rank[order[i]] = i;
+        index.nameAt.push_back(static_cast<uint32_t>(index.joined.size()));
+        index.names.emplace_back(key(order[i]));
+        index.joined += key(order[i]);
+        index.joined += '\n';
+        index.firstEntry.push_back(first);
+        first += sizes[order[i]];
+    }
+    index.nameAt.push_back(static_cast<uint32_t>(index.joined.size()));
+    index.firstEntry.push_back(first);
+
+    // The entries name by name in row order, then the larger count first.
+    std::vector<uint32_t> next(index.firstEntry.begin(), index.firstEntry.end() - 1);
+    index.byName.resize(index.entries.size());
+    for (uint32_t e = 0; e < index.entries.size(); ++e)
+        index.byName[next[rank[nameOf[index.entries[e].spelling]]]++] = e;
+    const auto larger = [&index](uint32_t a, uint32_t b) { return index.entries[a].count > index.entries[b].count; };
+    for (size_t n = 0; n + 1 < index.firstEntry.size(); ++n) {
+        const auto begin = index.byName.begin() + index.firstEntry[n];
+        const auto end = index.byName.begin() + index.firstEntry[n + 1];
+        if (!std::is_sorted(begin, end, larger)) std::stable_sort(begin, end, larger);
+    }
+}
+
+std::vector<Found> FindThings(const std::vector<Row>& rows, const std::string& query) {
+    if (ashen::text::ParseWords(query, ashen::text::Anywhere).empty()) return {};
+    ThingIndex index;
+    IndexThings(rows, index);
+    return FindThings(index, rows, query);
+}
+
+std::vector<Found> FindThings(const ThingIndex& index, const std::vector<Row>& rows, const std::string& query,
+                              std::vector<uint32_t>* holderOf) {
+    if (holderOf) holderOf->clear();
+    const std::vector<ashen::text::Word> terms = ashen::text::ParseWords(query, ashen::text::Anywhere);
+    if (terms.empty() || index.names.empty()) return {};
+    // Every kind of term occurs in the names it matches: only the names where
+    // a term occurs in the joined names are looked at, each once.
+    std::vector<bool> matched(index.names.size(), false);
+    for (const ashen::text::Word& term : terms) {
+        for (size_t at = index.joined.find(term.lower); at != std::string::npos;
+             at = index.joined.find(term.lower, at)) {
+            const auto n = static_cast<size_t>(std::upper_bound(index.nameAt.begin(), index.nameAt.end(), at) -
+                                               index.nameAt.begin()) -
+                           1;
+            if (n >= index.names.size()) break;
+            if (!matched[n]) matched[n] = ashen::text::MatchesWord(index.names[n], term);
+            at = index.nameAt[n + 1];
+        }
+    }
+    size_t count = 0;
+    for (size_t n = 0; n < index.names.size(); ++n)
+        if (matched[n]) count += index.firstEntry[n + 1] - index.firstEntry[n];
+    std::vector<Found> found;
+    found.reserve(count);
+    if (holderOf) holderOf->reserve(count);
+    for (size_t n = 0; n < index.names.size(); ++n) {
+        if (!matched[n]) continue;
+        for (uint32_t e = index.firstEntry[n]; e < index.firstEntry[n + 1]; ++e) {
+            const ThingIndex::Entry& entry = index.entries[index.byName[e]];
+            if (entry.row >= rows.size() || entry.row >= index.holderOf.size()) continue;
+            const Row& row = rows[entry.row];
+            found.push_back(Found{index.spellings[entry.spelling], entry.count, row.server, row.owner, row.place,
+                                  row.seen});
+            if (holderOf) holderOf->push_back(index.holderOf[entry.row]);
+        }
+    }
+    return found;
+}
+
+std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found, const std::vector<uint32_t>& holderOf) {
     std::vector<ThingTotal> totals;
     std::vector<std::string> keys;
-    std::vector<std::set<std::string>> holders;
-    for (const Found& thing : found) {
-        const std::string key = ashen::text::Lower(thing.name);
-        size_t i = std::find(keys.begin(), keys.end(), key) - keys.begin();
-        if (i == keys.size()) {
-            totals.push_back(ThingTotal{thing.name});
-            keys.push_back(key);
-            holders.emplace_back();
+    std::unordered_map<std::string, size_t> byKey;
+    // (total, holder, shared) of every thing, for the holders counted once.
+    std::vector<uint64_t> held;
+    held.reserve(found.size());
+    size_t last = 0;
+    for (size_t f = 0; f < found.size() && f < holderOf.size(); ++f) {
+        const Found& thing = found[f];
+        // Things of one name mostly come together.
+        size_t i = last;
+        if (totals.empty() ||
+            (thing.name != totals[last].name && !ashen::text::SameLower(thing.name, keys[last]))) {
+            const auto [it, added] = byKey.try_emplace(ashen::text::Lower(thing.name), totals.size());
+            if (added) {
+                totals.push_back(ThingTotal{thing.name});
+                keys.push_back(it->first);
+            }
+            i = it->second;
         }
+        last = i;
         ThingTotal& total = totals[i];
         total.total = record::SaturatingAdd(total.total, thing.count);
         const bool shared = thing.place == kSharedBank;
-        const std::string holder =
-            record::Join({shared ? "s" : "c", ashen::text::Lower(thing.server), ashen::text::Lower(thing.owner)});
-        if (!holders[i].insert(holder).second) continue;
-        if (shared) {
+        held.push_back(static_cast<uint64_t>(i) << 33 | static_cast<uint64_t>(holderOf[f]) << 1 | (shared ? 1 : 0));
+    }
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    for (const uint64_t h : held) {
+        ThingTotal& total = totals[static_cast<size_t>(h >> 33)];
+        if (h & 1) {
             ++total.sharedBanks;
         } else {
             ++total.characters;
@@ -301,15 +525,21 @@ std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found) {
     return totals;
 }
 
+std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found) {
+    std::map<std::string, uint32_t> numbers;
+    std::vector<uint32_t> holderOf;
+    holderOf.reserve(found.size());
+    for (const Found& thing : found) {
+        const std::string holder = record::Join(
+            {thing.place == kSharedBank ? "s" : "c", ashen::text::Lower(thing.server), ashen::text::Lower(thing.owner)});
+        holderOf.push_back(numbers.try_emplace(holder, static_cast<uint32_t>(numbers.size())).first->second);
+    }
+    return TotalsByThing(found, holderOf);
+}
+
 std::vector<Holder> Holders(const std::vector<Row>& rows) {
-    // By the holder's key: shared flag, lower-cased server and owner.
-    std::map<std::tuple<std::string, bool, std::string>, const Row*> first;
-    for (const Row& row : rows)
-        first.try_emplace({ashen::text::Lower(row.server), row.place == kSharedBank, ashen::text::Lower(row.owner)},
-                          &row);
     std::vector<Holder> holders;
-    holders.reserve(first.size());
-    for (const auto& [key, row] : first) holders.push_back(Holder{row->server, row->owner, row->place == kSharedBank});
+    NumberHolders(rows, holders);
     return holders;
 }
 
@@ -323,12 +553,19 @@ std::string GroupedNumber(int64_t number) { return ashen::text::GroupedDigits(nu
 
 std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& rows, int32_t way, bool countWorn,
                                                        const std::string& server) {
-    std::map<std::string, std::vector<DayPoint>> series;
+    // Gathered by a hashed key, one key text built in place per row; put in
+    // key order at the end.
+    std::unordered_map<std::string, std::vector<DayPoint>> byKey;
     const std::string wanted = ashen::text::Lower(server);
+    std::string key;
     for (const Day& row : rows) {
-        const std::string rowServer = ashen::text::Lower(row.server);
-        if (!wanted.empty() && rowServer != wanted) continue;
-        const std::string key = rowServer + "\n" + ashen::text::Lower(row.who) + "\n" + (row.shared ? "s" : "c");
+        if (!wanted.empty() && !ashen::text::SameLower(row.server, wanted)) continue;
+        key.assign(row.server);
+        key += '\n';
+        key += row.who;
+        key += row.shared ? "\ns" : "\nc";
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         int64_t value = row.gold;
         if (way == 1) {
             value = record::SaturatingAdd(value, row.things_paid);
@@ -337,9 +574,11 @@ std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& r
             value = record::SaturatingAdd(value, row.things);
             if (countWorn) value = record::SaturatingAdd(value, row.worn);
         }
-        series[key].push_back(DayPoint{row.day, value});
+        byKey[key].push_back(DayPoint{row.day, value});
     }
-    for (auto& [key, points] : series) {
+    std::map<std::string, std::vector<DayPoint>> series(std::make_move_iterator(byKey.begin()),
+                                                        std::make_move_iterator(byKey.end()));
+    for (auto& [holder, points] : series) {
         std::sort(points.begin(), points.end(), [](const DayPoint& a, const DayPoint& b) {
             return a.day != b.day ? a.day < b.day : a.value < b.value;
         });

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/record/fields.h"
@@ -43,6 +44,12 @@ struct Day {
 
 struct Thing {
     std::string name;
+    int64_t count = 0;
+};
+
+// A thing whose name lives elsewhere.
+struct ThingView {
+    std::string_view name;
     int64_t count = 0;
 };
 
@@ -106,11 +113,44 @@ std::vector<Thing> ParseThings(const std::string& text);
 // The things of a container cleaned of colour codes, leading counts and
 // crafters' marks, merged by name ignoring case, in the order of their names.
 std::vector<Thing> GroupThings(const std::vector<Thing>& things);
+// The same grouping without copying names: each name of the result views
+// `things` or `room`, which receives the names that needed cleaning.
+std::vector<ThingView> GroupThingViews(const std::vector<ThingView>& things, std::string& room);
 int64_t GoldIn(const std::string& text);
+
+// The things of a set of rows by lower-cased name, and the rows' holders:
+// made when the rows change, searched as often as the query changes. Rows
+// are referred to by their position.
+struct ThingIndex {
+    struct Entry {
+        uint32_t row = 0;
+        uint32_t spelling = 0;  // the name as the row writes it
+        int64_t count = 0;
+    };
+    std::vector<Holder> holders;     // as Holders gives them
+    std::vector<uint32_t> holderOf;  // each row's place in `holders`
+    std::vector<std::string> names;  // distinct, lower-cased, in order
+    std::string joined;              // the names in order, each followed by a line break
+    std::vector<uint32_t> nameAt;    // where each name starts in `joined`, then its size
+    std::vector<std::string> spellings;
+    std::vector<Entry> entries;        // in row order
+    std::vector<uint32_t> byName;      // the entries name by name, the larger count first, then in row order
+    std::vector<uint32_t> firstEntry;  // each name's first place in `byName`, then its size
+};
+// Makes the index of `rows` again in `index`, whose room it reuses.
+void IndexThings(const std::vector<Row>& rows, ThingIndex& index);
+
 // The things of the rows that the query's terms (comma list: plain, "word",
 // =exact) find, by name, the larger count first.
 std::vector<Found> FindThings(const std::vector<Row>& rows, const std::string& query);
+// The same over an index of `rows`; an entry of a row past their end is left
+// out. `holderOf` (when given) receives each thing's holder in the index.
+std::vector<Found> FindThings(const ThingIndex& index, const std::vector<Row>& rows, const std::string& query,
+                              std::vector<uint32_t>* holderOf = nullptr);
 std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found);
+// The same with each thing's holder numbered already (equal numbers: the
+// same holder).
+std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found, const std::vector<uint32_t>& holderOf);
 std::vector<Holder> Holders(const std::vector<Row>& rows);
 std::string OwnerText(const Holder& holder, bool withServer);
 // "-1,234,567".

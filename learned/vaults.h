@@ -16,12 +16,12 @@ namespace vaults {
 struct Thing {
     int32_t id = 0;  // the object id while the vault is open; 0 once stored
     int32_t type = 0;
-    std::string name;
+    std::string name = {};
     int32_t count = 1;
     int32_t slot = -1;
-    std::string inside;  // the container within the vault; empty for the vault itself
+    std::string inside = {};  // the container within the vault; empty for the vault itself
     int32_t value = 0;   // of one piece
-    std::string kind;
+    std::string kind = {};
     bool container = false;
 };
 
@@ -44,13 +44,13 @@ struct Vault {
 };
 
 struct Change {
-    std::string kind;  // "deposit", "withdraw" or "move"
+    std::string kind = {};  // "deposit", "withdraw" or "move"
     int32_t type = 0;
-    std::string name;
+    std::string name = {};
     int32_t count = 0;
     int32_t from = -1;
     int32_t to = -1;
-    std::string inside;
+    std::string inside = {};
     int32_t value = 0;
     int64_t at = 0;
 };
@@ -82,5 +82,57 @@ extern template class ashen::learned::Store<vaults::Vault>;
 namespace vaults {
 
 inline ashen::learned::Store<Vault> g_store{StoreOptions()};
+
+// What the vault recorder knows of one container standing in the world
+// (a vault, a crate) while its window is open, and since its last opening.
+struct Watch {
+    std::string key;           // KeyOf(server, map, x, y); the key it is kept under
+    int32_t objectId = 0;      // the container object last taken at this key
+    Vault vault;               // key, server, map, x, y, type, name and cells of the last restart
+    bool open = false;         // its window was found in the latest pass
+    bool settled = false;      // the first contents of this opening are taken
+    uint64_t openedAt = 0;     // ms since start of the last restart
+    uint64_t changedAt = 0;    // ms since start of the last change read
+    bool pending = false;      // changed since the last commit
+    std::vector<Thing> current;   // as read in the latest pass, in canonical order
+    std::vector<Thing> previous;  // as of the settling or the last commit
+    Totals backpack;              // the player's backpack then
+    int32_t commits = 0;          // settlings and commits since the last restart
+    bool opening = false;         // set at the settling; a reader that reports openings clears it
+    std::vector<Change> changes;  // committed since the last restart, oldest first, at most 500
+};
+
+// The watched vaults by key: every container whose window the vault
+// recorder met, kept until the program ends. Game thread only.
+//
+// Only the vault recorder adds watches and changes them, but for `opening`,
+// which a reader clears once it has taken the opening. What a reader may rely
+// on, so that it reports each opening and change once and misses none:
+//   - Opened: a watch restarts when its window is found where it was closed
+//     or never seen, or holding another object: `open` set, every other
+//     field back to empty (`commits` 0, no changes, `opening` clear).
+//     Nothing of the opening is final before it settles; an opening that
+//     closes before it settles leaves nothing to report.
+//   - Settled: once the contents read the same for 600 ms, one pass sets
+//     `settled` and `opening`, puts the contents in `previous`, raises
+//     `commits` to 1 and writes the Vaults row.
+//   - Committed: a change is committed 1200 ms after the contents stopped
+//     changing, at once when the window closes or the player leaves the
+//     world: one pass appends its changes to `changes`, puts the contents in
+//     `previous`, raises `commits` by one and writes the row. A pass settles
+//     or commits a watch at most once.
+//   - Closed: when the window is gone, what was pending is committed first,
+//     then `open` is cleared; the rest stays as it was until the next
+//     opening restarts the watch.
+//   - `previous` is what was settled or committed; `current` may hold
+//     contents not committed yet.
+//   - `changes` is only appended to until it holds 500 entries; then a
+//     commit drops as many of the oldest as it appends. A reader keeps, per
+//     key, how many entries it has taken: `opening` found set, or a list
+//     shorter than that count, means a new opening since, whose entries all
+//     are new (start from 0); otherwise the entries from that count on are
+//     new. Once the list is full, the new ones are those after the last
+//     entry taken.
+inline std::map<std::string, Watch> g_watches;
 
 }  // namespace vaults

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -59,10 +60,11 @@ void Reading::Take(std::string text) {
 }
 
 std::string ThingsText(const std::vector<ashen::game::Item>& items) {
-    std::vector<holdings::Thing> pairs;
+    std::vector<holdings::ThingView> pairs;
     pairs.reserve(items.size());
     for (const ashen::game::Item& item : items) pairs.push_back({item.name, item.count < 1 ? 1 : item.count});
-    std::vector<holdings::Thing> kinds = holdings::GroupThings(pairs);
+    std::string room;
+    std::vector<holdings::ThingView> kinds = holdings::GroupThingViews(pairs, room);
     if (kinds.size() > kMostKinds) {
         struct Ranked {
             size_t index;
@@ -72,10 +74,10 @@ std::string ThingsText(const std::vector<ashen::game::Item>& items) {
         std::vector<Ranked> ranked;
         ranked.reserve(kinds.size());
         for (size_t i = 0; i < kinds.size(); ++i) {
-            const bool gold = Lower(kinds[i].name) == "gold";
-            const double worth = gold ? 1e300
-                                      : static_cast<double>(kinds[i].count) *
-                                            ashen::learned::views::ItemWorth(kinds[i].name);
+            const std::string name(kinds[i].name);
+            const bool gold = Lower(name) == "gold";
+            const double worth =
+                gold ? 1e300 : static_cast<double>(kinds[i].count) * ashen::learned::views::ItemWorth(name);
             ranked.push_back({i, worth, kinds[i].count});
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
@@ -84,18 +86,22 @@ std::string ThingsText(const std::vector<ashen::game::Item>& items) {
         });
         std::vector<bool> kept(kinds.size(), false);
         for (size_t i = 0; i < kMostKinds; ++i) kept[ranked[i].index] = true;
-        std::vector<holdings::Thing> fewer;
+        std::vector<holdings::ThingView> fewer;
         fewer.reserve(kMostKinds);
         for (size_t i = 0; i < kinds.size(); ++i)
-            if (kept[i]) fewer.push_back(std::move(kinds[i]));
+            if (kept[i]) fewer.push_back(kinds[i]);
         kinds = std::move(fewer);
     }
+    size_t size = 0;
+    for (const holdings::ThingView& kind : kinds) size += kind.name.size() + 22;
     std::string text;
-    for (const holdings::Thing& kind : kinds) {
+    text.reserve(size);
+    char digits[24];
+    for (const holdings::ThingView& kind : kinds) {
         if (!text.empty()) text += ';';
         text += kind.name;
         text += '=';
-        text += ashen::record::Decimal(kind.count);
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, kind.count).ptr);
     }
     return text;
 }
@@ -175,12 +181,25 @@ void Refresh(Search& s, const std::vector<Row>& rows, int32_t generation, int32_
     s.nextRefresh = now + kRefreshEveryMs;
     s.lastQuery = query;
 
-    s.holders = holdings::Holders(rows);
-    s.serverCount = s.holders.empty() ? 0 : 1;
-    for (size_t i = 1; i < s.holders.size(); ++i)
-        if (Lower(s.holders[i].server) != Lower(s.holders[i - 1].server)) ++s.serverCount;
-    s.found = holdings::FindThings(rows, query);
-    s.totals = holdings::TotalsByThing(s.found);
+    // The store counts every change of a row's things, holder or place: the
+    // holders and the index stand while its generation and rows do.
+    if (!s.rowsKnown || generation != s.rowsGeneration || rows.data() != s.rowsAt || rows.size() != s.rowCount) {
+        s.rowsKnown = true;
+        s.rowsGeneration = generation;
+        s.rowsAt = rows.data();
+        s.rowCount = rows.size();
+        s.indexed = false;
+        s.holders = holdings::Holders(rows);
+        s.serverCount = s.holders.empty() ? 0 : 1;
+        for (size_t i = 1; i < s.holders.size(); ++i)
+            if (!ashen::text::SameLower(s.holders[i].server, s.holders[i - 1].server)) ++s.serverCount;
+    }
+    if (!query.empty() && !s.indexed) {
+        holdings::IndexThings(rows, s.index);
+        s.indexed = true;
+    }
+    s.found = holdings::FindThings(s.index, rows, query, &s.foundHolders);
+    s.totals = holdings::TotalsByThing(s.found, s.foundHolders);
 
     const bool pickHolds = std::any_of(s.holders.begin(), s.holders.end(), [&](const holdings::Holder& h) {
         return IsPick(s, h.server, h.owner, h.shared);
@@ -205,13 +224,16 @@ void Refresh(Search& s, const std::vector<Row>& rows, int32_t generation, int32_
         s.really = false;
     }
 
+    // The pick's places, and its row of each.
+    std::array<const Row*, 4> placeRows{};
+    for (const Row& row : rows) {
+        if (row.place < holdings::kCarried || row.place > holdings::kSharedBank || placeRows[row.place]) continue;
+        if (holdings::SameHolder(row.server, row.owner, s.pickServer, s.pickName)) placeRows[row.place] = &row;
+    }
     s.places.clear();
     for (int32_t place = holdings::kCarried; place <= holdings::kSharedBank; ++place) {
         if ((place == holdings::kSharedBank) != s.pickShared) continue;
-        const bool has = std::any_of(rows.begin(), rows.end(), [&](const Row& row) {
-            return row.place == place && holdings::SameHolder(row.server, row.owner, s.pickServer, s.pickName);
-        });
-        if (has) s.places.push_back(place);
+        if (placeRows[place]) s.places.push_back(place);
     }
     const auto offered = [&](int32_t place) { return std::count(s.places.begin(), s.places.end(), place) > 0; };
     if (s.places.empty())
@@ -222,16 +244,14 @@ void Refresh(Search& s, const std::vector<Row>& rows, int32_t generation, int32_
     s.lines.clear();
     s.linesSeen = 0;
     s.linesWorth = 0.0;
-    for (const Row& row : rows) {
-        if (row.place != s.pickPlace || !holdings::SameHolder(row.server, row.owner, s.pickServer, s.pickName))
-            continue;
+    if (s.pickPlace >= holdings::kCarried && s.pickPlace <= holdings::kSharedBank && placeRows[s.pickPlace]) {
+        const Row& row = *placeRows[s.pickPlace];
         s.linesSeen = row.seen;
         for (holdings::Thing& thing : holdings::ParseThings(row.things)) {
             const double worth = ashen::learned::views::ItemWorth(thing.name);
             s.linesWorth += static_cast<double>(thing.count) * worth;
             s.lines.push_back({std::move(thing.name), thing.count, worth});
         }
-        break;
     }
     if (sort == 1) {
         std::stable_sort(s.lines.begin(), s.lines.end(), [](const Line& a, const Line& b) {

@@ -98,6 +98,19 @@ struct Search {
     bool lastPickShared = false;
     int32_t lastPickPlace = 0;
 
+    // The rows the holders and the index were made from: when the store's
+    // generation changed or its rows moved, they are made again (the index
+    // once there is a query). A new query, the pick and the 3-second refresh
+    // search the index as it is; what is shown of a row beside its things
+    // (holder, place, seen) is read from the row.
+    bool rowsKnown = false;
+    int32_t rowsGeneration = 0;
+    const holdings::Row* rowsAt = nullptr;
+    size_t rowCount = 0;
+    holdings::ThingIndex index;
+    bool indexed = false;
+    std::vector<uint32_t> foundHolders;  // each found thing's holder in the index
+
     std::vector<holdings::Holder> holders;
     int32_t serverCount = 0;
     std::vector<holdings::Found> found;

@@ -18,6 +18,7 @@
 #include "core/game/containers.h"
 #include "core/game/client_records.h"
 #include "core/game/guild.h"
+#include "core/game/memory.h"
 #include "core/game/objects.h"
 #include "core/game/player.h"
 #include "core/game/projection.h"
@@ -25,12 +26,15 @@
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
+#include "core/net/message.h"
 #include "core/overlay/menu.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
+#include "learned/holdings.h"
 #include "loader/loader_block.h"
 #include "modules/bank_search.h"
+#include "modules/price_book_module.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/client_data.h"
@@ -238,7 +242,7 @@ void PrintNewChatLines(const FakeGame& game) {
 // blesses her, she wards herself; the ward wears off two minutes later.
 void PlayBuffs(FakeGame& game, int frame) {
     using ashen::sim::ChatMessage;
-    using ashen::sim::SpellCastMessage;
+    using ashen::sim::SpellWentOffMessage;
     if (frame == 60) {
         const auto hold = ashen::internal::LockHost();
         ashen::Module* bar = ashen::internal::ModuleNamed("Buff Bar");
@@ -247,8 +251,8 @@ void PlayBuffs(FakeGame& game, int frame) {
             if (setting.m_key == "warn_chat") *setting.OnOffValue() = true;
         std::printf("sim: the player switches the buff bar on, with its warnings in the chat\n");
     }
-    if (frame == 3000) ReceivePacket(game, {SpellCastMessage(1, 3002, 1001), ChatMessage(0, "Rook has cast Bless on you.")}, false);
-    if (frame == 3100) ReceivePacket(game, {SpellCastMessage(2, 1001, 1001), ChatMessage(0, "You cast Ward on yourself.")}, false);
+    if (frame == 3000) ReceivePacket(game, {SpellWentOffMessage(1, 3002, 1001), ChatMessage(0, "Rook has cast Bless on you.")}, false);
+    if (frame == 3100) ReceivePacket(game, {SpellWentOffMessage(2, 1001, 1001), ChatMessage(0, "You cast Ward on yourself.")}, false);
     // Frames the loop drew: what the overlay showed.
     if (frame == 3200 || frame == 9000) {
         const std::string& text = ashen::test::FrameText();
@@ -260,6 +264,48 @@ void PlayBuffs(FakeGame& game, int frame) {
     }
     if (frame == 10600) ReceivePacket(game, {ChatMessage(0, "Your Ward has worn off.")}, false);
     PrintNewChatLines(game);
+}
+
+// A grey wolf in view winds up a spell under the cast overlay; the server
+// says it went off 800 ms later (the overlay learns the wolf's wind-up), and
+// it winds up again. `step` counts frames from the start.
+void PlayAWindup(FakeGame& game, int step) {
+    namespace sim = ashen::sim;
+    constexpr uint32_t kWolf = 3001;
+    if (step == 0) {
+        {
+            const auto hold = ashen::internal::LockHost();
+            ashen::sdk::Hold(*ashen::internal::ModuleNamed("Cast Overlay"), ashen::sdk::UserOwner());
+        }
+        ReceivePacket(game, {sim::WindupMessage(kWolf, 3)}, false);
+    }
+    if (step == 50) ReceivePacket(game, {sim::SpellWentOffMessage(0, kWolf, 1001)}, false);
+    if (step == 60) ReceivePacket(game, {sim::WindupMessage(kWolf, 3)}, false);
+}
+
+// A guild vault stands next to the player, its window open; later the
+// player puts the sword from the backpack into it.
+constexpr uint32_t kVault = 5001;
+void OpenGuildVault(FakeGame& game) {
+    game.PlaceVault({.id = kVault, .name = "Guild Vault", .x = 101, .y = 100, .inside = {{"Iron Ore", 5}}, .cells = 30});
+    std::printf("sim: the player opens the guild vault\n");
+}
+void PutSwordInVault(FakeGame& game) {
+    game.CloseContainer(1001);
+    game.AddContainerWindow(1001, {2001, 2002});
+    game.CloseContainer(kVault);
+    game.OpenContainer(kVault, {{"Iron Ore", 5}, {.name = "Short Sword (Made by Tom)", .type = 30}});
+    std::printf("sim: the player puts the sword into the guild vault\n");
+}
+
+// The shop lists its sword; the Knowledge module that hosts the price
+// recorder is not built yet, so the session hands the listing on to it.
+void ListShopSword(FakeGame& game) {
+    const ashen::sim::ServerMessage listing = ashen::sim::ShopListing(30, 0, 1, 4250, 1);
+    ReceivePacket(game, {listing}, false);
+    const ashen::net::Message message{listing.opcode, reinterpret_cast<const unsigned char*>(listing.body.data()),
+                                      static_cast<uint32_t>(listing.body.size())};
+    PriceBookModule::Instance().OnMessage(message);
 }
 
 }  // namespace
@@ -376,6 +422,25 @@ int main() {
         if (frame == kWindowShown) ShowItemSearch();
         if (frame >= kDeathAt) PlayADeath(game, frame - kDeathAt);
         PlayBuffs(game, frame);
+        // The map window, following the player two steps away and back.
+        if (frame == 3200) {
+            const auto hold = ashen::internal::LockHost();
+            ashen::sdk::Hold(*ashen::internal::ModuleNamed("Map"), ashen::sdk::UserOwner());
+        }
+        if (frame == 3210 || frame == 3260) {
+            const uintptr_t player = ashen::game::PlayerObject().record;
+            const int32_t away = frame == 3210 ? 2 : 0;
+            if (player) {
+                ashen::game::Write<int32_t>(player + ashen::game::kObjectX, 100 + away);
+                ashen::game::Write<int32_t>(player + ashen::game::kObjectY, 100 + away / 2);
+            }
+        }
+        if (frame >= 3180 && frame < 3300) PlayAWindup(game, frame - 3180);
+        // A guild vault opens beside the player, the sword goes into it, and
+        // the shop lists its sword, before the bank and the shop close.
+        if (frame == 2700) OpenGuildVault(game);
+        if (frame == 2800) PutSwordInVault(game);
+        if (frame == 2850) ListShopSword(game);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

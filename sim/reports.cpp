@@ -62,6 +62,8 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
         {"Game Data", [] { return PageShowed("Game Data", " rows (Data"); }},
         {"Frames", [] { return PageShowed("Frames", " tiles)", "its frame"); }},
         {"Death Log", [] { return PageShowed("Death Log", "| Cave Troll"); }},
+        {"Map", [] { return PageShowed("Map", " - you are at ", "its window"); }},
+        {"Cast Overlay", [] { return PageShowed("Cast Overlay", "Grey Wolf: ", "its cast window"); }},
         {"Accounts",
          [] {
              std::string text = "the connection menu's slots hold";
@@ -95,6 +97,16 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
                  text += " [" + length.name + " " + effects::ClockText(length.average) + ", measured " +
                          std::to_string(length.times) + "x]";
              return effects::g_store.m_rows.empty() ? text + " none" : text;
+         }},
+        {"Wealth",
+         [] {
+             const auto& rows = holdings::g_dayStore.m_rows;
+             std::string text = "\"Wealth by day\" holds " + std::to_string(rows.size()) + " row(s)";
+             for (const holdings::Day& day : rows)
+                 text += " [" + day.server + " " + day.who + " day " + std::to_string(day.day) + ": gold " +
+                         std::to_string(day.gold) + ", things " + std::to_string(day.things) + ", worn " +
+                         std::to_string(day.worn) + "]";
+             return text;
          }},
     };
     return keeps;

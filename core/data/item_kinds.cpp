@@ -8,6 +8,40 @@
 
 namespace ashen::data {
 
+const ItemKind g_itemKinds[kKindCount] = {
+    {"weapons", "Weapons", 0, "swords, bows, staves and wands"},
+    {"armor", "Armour", 0, "armour and shields"},
+    {"clothes", "Clothes", 0, "plain clothes and masks"},
+    {"jewelry", "Jewellery", 0, "rings, amulets and bracelets"},
+    {"ammo", "Ammunition", 0, "arrows, bolts and shot"},
+    {"potions", "Potions", 1, "potions, tonics and totems"},
+    {"food", "Food and drink", 1, "what is eaten and drunk"},
+    {"runes", "Runes", 1, "runes for the rune case"},
+    {"scrolls", "Scrolls and books", 1, "scrolls, books, maps and travel stones"},
+    {"tools", "Tools", 1, "picks, axes, knives, buckets"},
+    {"gems", "Gems and crystals", 2, "cut stones and the crystals runes are made of"},
+    {"metal", "Ore and metal", 2, "ore and ingots"},
+    {"wood", "Wood", 2, "logs and planks"},
+    {"leather", "Hides and leather", 2, "hides, skins and leather"},
+    {"cloth", "Cloth", 2, "cloth, silk, cotton and wool"},
+    {"reagents", "Reagents", 2, "what alchemy takes, and what is cut off monsters"},
+    {"ingredients", "Ingredients", 2, "what cooking, brewing and the mill take"},
+    {"seeds", "Seeds", 2, "what is sown"},
+    {"materials", "Other materials", 2, "materials of no trade above"},
+    {"deeds", "Deeds", 3, "deeds, blueprints and vouchers"},
+    {"trophies", "Trophies", 3, "heads and quest trophies"},
+    {"keys", "Keys", 3, "keys"},
+    {"ship", "Ship's gear", 3, "cannon, shot and sails"},
+    {"money", "Coins", 3, "gold and other coins"},
+    {"bags", "Empty containers", 3, "bags and crates with nothing in them"},
+    {"other", "Everything else", 3, "what is none of the above"},
+};
+
+const char* KindLabel(int32_t kind) {
+    if (kind == kKindContainer) return "Containers";
+    return g_itemKinds[kind < 0 ? 0 : kind > kKindOther ? kKindOther : kind].name;
+}
+
 namespace {
 
 constexpr const char* kJewelleryWords = "Ring, Necklace, Amulet, Pendant, Bracelet, Choker, Torc, Earring";

@@ -43,6 +43,20 @@ namespace ashen::data {
 inline constexpr int32_t kKindContainer = 24;
 inline constexpr int32_t kKindOther = 25;
 inline constexpr int32_t kNoMaterial = 18;
+inline constexpr int32_t kKindCount = 26;
+
+// One row of the kinds' table, by kind code.
+struct ItemKind {
+    const char* key;
+    const char* name;  // shown to the player
+    int32_t group;     // 0 gear, 1 used up, 2 materials, 3 other
+    const char* description;
+};
+extern const ItemKind g_itemKinds[kKindCount];
+// What a thing of that kind is called where its kind is shown: the kind's
+// name, the code held within 0..25; containers are "Containers" (a container
+// with things in it is no empty one).
+const char* KindLabel(int32_t kind);
 
 // What the classification reads of one item.
 struct ItemFacts {

@@ -61,6 +61,9 @@ int64_t UnixMs();
 // The local calendar time of a Unix time (milliseconds 0); false when it
 // cannot be had.
 bool LocalTimeAt(int64_t unixSeconds, LocalTime& out);
+// The calendar time of a Unix time in UTC (proleptic Gregorian); false out
+// of the years an int holds.
+bool UtcTimeAt(int64_t unixSeconds, LocalTime& out);
 
 // A clock that tests set in place of the machine's. While one is in use every
 // time function above answers from it; nothing else changes it.

@@ -181,6 +181,8 @@ bool CivilTime(int64_t unixSeconds, LocalTime& out) {
 
 }  // namespace
 
+bool UtcTimeAt(int64_t unixSeconds, LocalTime& out) { return CivilTime(unixSeconds, out); }
+
 bool LocalTimeAt(int64_t unixSeconds, LocalTime& out) {
     if (FakeClock* c = g_fakeClock.load()) {
         const int64_t offset = c->utcOffsetSeconds;

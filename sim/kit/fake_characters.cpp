@@ -35,10 +35,11 @@ uint32_t FakeGame::AddThing(const FakeThing& thing, uint32_t containerId, int32_
     int32_t type = bag ? kBagType : thing.count > 1 ? kStackType : kThingType;
     if (thing.type != 0) {
         type = thing.type;
-        if (!m_types.count(type)) AddType(type, thing.name, 0, game::kTypeFlagStackable);
+        if (!m_types.count(type))
+            AddType(type, thing.name, 0, bag ? game::kTypeFlagContainer : game::kTypeFlagStackable);
     }
-    AddObject({.id = id, .type = type, .x = cell,
-               .flags = game::kFlagListed, .stack = thing.count, .container = containerId, .name = thing.name});
+    AddObject({.id = id, .type = type, .x = cell, .flags = game::kFlagListed, .stack = thing.count,
+               .container = containerId, .name = thing.name});
     if (bag && !thing.closed) OpenContainer(id, thing.inside);
     return id;
 }
@@ -75,6 +76,20 @@ void FakeGame::HideContainer(uint32_t containerId, bool hidden) {
             game::Read<uint32_t>(window + game::kContainerId) == containerId)
             Put32(window + game::kWindowHidden, hidden ? 1 : 0);
     }
+}
+
+void FakeGame::HoverCell(uint32_t containerId, int32_t cell) {
+    uintptr_t hovered = 0;
+    for (uintptr_t window = game::ReadPointer(m_gameState + game::kGameWindowList); window;
+         window = game::ReadPointer(window + game::kWindowNext)) {
+        if (game::ReadPointer(window + game::kWindowClass) == m_played.addresses.vtContainerGUI &&
+            game::Read<uint32_t>(window + game::kContainerId) == containerId)
+            hovered = window;
+    }
+    if (!hovered) return;
+    SetTopLevel(hovered);
+    MoveMouse(game::Read<int32_t>(hovered + game::kWindowLeft) + 10, game::Read<int32_t>(hovered + game::kWindowTop) + 10);
+    game::Write<int32_t>(hovered + game::kContainerHovered, cell);
 }
 
 void FakeGame::PlayCharacter(const FakeCharacter& c) {

@@ -155,7 +155,7 @@ struct FakeThing {
     std::vector<FakeThing> inside = {};
     bool bag = false;     // a container even when nothing is inside
     bool closed = false;  // a bag whose window the client does not have
-    int32_t type = 0;     // an object type of the client's (119: gold); 0: the kit's own
+    int32_t type = 0;     // an object type of the client's (119: gold); 0: the kit's type of a thing, a stack or a bag
 };
 
 // A character as a test lays it out: its server, what it carries in its
@@ -179,6 +179,20 @@ struct FakeCharacter {
 std::vector<FakeCharacter> SampleCharacters();
 // The connection menu of Wren's and Moss's account.
 std::vector<std::string> SampleSlots();
+
+// A container standing in the world (a vault, a crate) as a test lays it
+// out: its object on a map tile, and what its window lists while it is open.
+struct FakeVault {
+    uint32_t id = 0;
+    int32_t type = 6581;
+    std::string name = "Guild Vault";
+    int32_t map = 1;
+    int32_t x = 0;
+    int32_t y = 0;
+    std::vector<FakeThing> inside = {};
+    bool open = true;
+    int32_t cells = 0;  // the client's slot count; 0: not given
+};
 
 // One server message as the fake server sends it.
 struct ServerMessage {
@@ -217,6 +231,12 @@ struct FakeChatLine {
     std::string format;
     std::string text;  // the argument after the format
 };
+
+// A shop listing (server message 32): the key (the thing's type number, bit
+// 15 set when a ware is not offered), the object id of the thing, its number,
+// its price in hundredths and the flag byte (non-zero: one of the shop's
+// wares). Laid out in fake_player.cpp with the shop window.
+ServerMessage ShopListing(uint16_t key, uint32_t objectId, int16_t number, uint64_t price, uint8_t flag);
 
 class FakeGame {
 public:
@@ -377,6 +397,9 @@ public:
     void LoadMaps();
     std::vector<int32_t> castableSpells;  // fnSpellCanCast answers non-zero for these
     bool windupShown = false;             // fnSpellWindupShown
+    // The cast under way: the player targets spell `number` (-1: none) and
+    // the spell book's second flag of the cast.
+    void SetCasting(int32_t number, bool inProgress = false);
     // fnWorldLineOfSight answers 0 (blocked) for lines to these tiles (x, y).
     std::vector<std::pair<int32_t, int32_t>> blockedTiles;
 
@@ -449,6 +472,9 @@ public:
     // Takes the container's windows out of the window list, or hides them.
     void CloseContainer(uint32_t containerId);
     void HideContainer(uint32_t containerId, bool hidden);
+    // The mouse rests on cell `cell` of the container's window, which comes
+    // in front of every other.
+    void HoverCell(uint32_t containerId, int32_t cell);
     // The connection menu goes (ShowConnectionMenu brings one).
     void HideConnectionMenu();
     // One thing more in the container's open window (the backpack's id is the
@@ -457,6 +483,11 @@ public:
     // A thing's stack count; a thing that no window lists any more.
     void SetStack(uint32_t id, int32_t count);
     void TakeThing(uint32_t id);
+
+    // ---- containers standing in the world (fake_vaults.cpp)
+    // The container's object (of a container type), and its window when it
+    // is open. Its things change with CloseContainer and OpenContainer.
+    uint32_t PlaceVault(const FakeVault& vault);
 
     // What the client's functions answer, and the calls they received.
     std::map<uint32_t, int32_t> capacities;  // fnContainerCapacity by container id; -1 otherwise

@@ -7,6 +7,7 @@
 
 #include "core/game/client_records.h"
 #include "core/game/memory.h"
+#include "core/net/message.h"
 #include "sim/kit/fake_game.h"
 #include "sim/kit/fake_memory.h"
 
@@ -149,6 +150,14 @@ void FakeGame::ReadyCasting() {
         if (!game::ReadPointer(place)) PutPointer(place, Record(kPlaceBytes));
 }
 
+void FakeGame::SetCasting(int32_t number, bool inProgress) {
+    const uintptr_t book = SpellBook();
+    game::Write<uint32_t>(m_gameState + game::kGameTargeting, number == -1 ? 0 : 1);
+    game::Write<uint32_t>(m_gameState + game::kGameChosenSpell, number == -1 ? 0 : 1);
+    game::Write<int32_t>(book + game::kSpellCasting, number);
+    game::Write<uint32_t>(book + game::kSpellInProgress, inProgress ? 1 : 0);
+}
+
 void FakeGame::LoadMaps() {
     const game::AddressSlots& a = m_played.addresses;
     for (uintptr_t place : {a.pMapMgr, a.pChunkCache, a.pTileTable})
@@ -284,6 +293,16 @@ void FakeGame::CloseShop() { PutPointer(m_played.addresses.pShopBox, 0); }
 void FakeGame::SetFighting(bool fighting, uint32_t targetId) {
     Put32(m_gameState + game::kGameFighting, fighting ? 1 : 0);
     Put32(m_view + game::kViewCombatTarget, targetId);
+}
+
+ServerMessage ShopListing(uint16_t key, uint32_t objectId, int16_t number, uint64_t price, uint8_t flag) {
+    net::Writer writer;
+    writer.PutU16(key);
+    writer.PutU24(objectId);
+    writer.PutU16(static_cast<uint16_t>(number));
+    writer.PutU64(price);
+    writer.PutByte(flag);
+    return {32, std::string(writer.bytes.begin(), writer.bytes.end())};
 }
 
 // ---- the quest log

@@ -45,14 +45,29 @@ ServerMessage NamedObjectMessage(uint32_t id) {
     return Made(net::opcode::CombatText, writer);
 }
 
-ServerMessage SpellCastMessage(int32_t spell, uint32_t caster, uint32_t target) {
+ServerMessage WindupMessage(uint32_t object, int32_t stage) {
+    net::Writer writer;
+    writer.PutByte(3);
+    writer.PutU32(static_cast<uint32_t>(stage));
+    writer.PutU24(object);
+    return Made(net::opcode::SpellCommand, writer);
+}
+
+ServerMessage SpellWentOffMessage(int32_t spell, uint32_t caster, uint32_t target, uint8_t lastByte) {
     net::Writer writer;
     writer.PutByte(5);
     writer.PutU32(static_cast<uint32_t>(spell));
     writer.PutU24(caster);
     writer.PutU24(target);
-    writer.PutByte(0);
+    writer.PutByte(lastByte);
     return Made(net::opcode::SpellCommand, writer);
+}
+
+ServerMessage SwingMessage(uint32_t object, uint8_t attack) {
+    net::Writer writer;
+    writer.PutU24(object);
+    writer.PutByte(attack);
+    return Made(net::opcode::Attack, writer);
 }
 
 }  // namespace ashen::sim

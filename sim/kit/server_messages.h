@@ -22,8 +22,13 @@ ServerMessage CombatTextMessage(uint8_t kind, uint32_t id, uint32_t amount,
                                 const std::vector<std::pair<uint8_t, uint16_t>>& byKind = {});
 // A combat text of kind 4: the server names the object.
 ServerMessage NamedObjectMessage(uint32_t id);
-// A spell cast on a target (SpellCommand of form 5): the spell's number, the
-// caster's and the target's object ids, and a last byte.
-ServerMessage SpellCastMessage(int32_t spell, uint32_t caster, uint32_t target);
+// A spell command (SpellCommand) of kind 3: the object's wind-up goes on
+// (stage 1..3) or ends (below 0).
+ServerMessage WindupMessage(uint32_t object, int32_t stage);
+// A spell command of kind 5: the caster's spell went off at the target; a
+// last byte of 100 tells no going-off.
+ServerMessage SpellWentOffMessage(int32_t spell, uint32_t caster, uint32_t target = 0, uint8_t lastByte = 0);
+// An attack swing (Attack) of the object.
+ServerMessage SwingMessage(uint32_t object, uint8_t attack = 1);
 
 }  // namespace ashen::sim

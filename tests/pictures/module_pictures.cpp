@@ -5,11 +5,16 @@
 //
 // A module's picture is one line of kPictures, and a link in the README.
 #include <gtest/gtest.h>
+#include <imgui.h>
 
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/data/tables.h"
@@ -17,6 +22,7 @@
 #include "core/game/containers.h"
 #include "core/game/memory.h"
 #include "core/game/objects.h"
+#include "core/game/projection.h"
 #include "core/host/crash.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
@@ -28,15 +34,22 @@
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
 #include "data/monster_tables.h"
+#include "learned/casttimes.h"
 #include "learned/deathlog.h"
 #include "learned/droprates.h"
 #include "learned/effects.h"
+#include "learned/holdings.h"
 #include "learned/pricebook.h"
 #include "learned/sessionhistory.h"
+#include "learned/vaults.h"
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
+#include "modules/wealth.h"
+#include "places/list_helpers.h"
+#include "places/player_map.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/server_messages.h"
 #include "tests/pictures/picture_session.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/learned_stores.h"
@@ -176,6 +189,9 @@ void FaultAndSafeStart() {
 
 class ModulePictures : public ashen::test::PictureSession {
 public:
+    ashen::sim::FakeGame& Game() { return m_game; }
+    void PlayMs(uint64_t ms) { Play(ms, 16); }
+    void Draw(int frames) { Frames(frames); }
     // A click on line `line` of a page's list (ListLinePoint) as the user
     // makes it: the pointer moved there, the button pressed and let go,
     // through the game's window, with frames drawn before and in between.
@@ -266,6 +282,42 @@ public:
         ashen::data::SetFolder("");
         ashen::test::Rebuild(droprates::g_store);
         ashen::test::Rebuild(deathlog::g_store);
+        ashen::test::Rebuild(casttimes::g_store);
+    }
+    // A grey wolf in view and a cave bat out of sight wind up spells while
+    // the player winds up a Fireball under the cast overlay, after a
+    // Fireball that went off, a swing and a potion.
+    void WindUpAFight() {
+        constexpr uint32_t kPlayer = 1001, kWolf = 3101, kBat = 3102;
+        constexpr int64_t kLearnedAt = 1773489600000;
+        for (const auto& [what, name, ms, spell] :
+             {std::tuple{casttimes::kOwnSpell, "Fireball", 3000, ""}, {casttimes::kCreatureSpell, "Grey Wolf", 2500,
+                                                                       "Frost Bolt"},
+              {casttimes::kSwing, "Bare hands", 2400, ""}})
+            casttimes::RecordTiming(what, name, ms, spell, kLearnedAt);
+        for (int i = 0; i < 5; ++i) casttimes::RecordTiming(casttimes::kRecast, "Fireball", 12000, "", kLearnedAt);
+        m_game.AddType(46, "wolf", ashen::game::kClassNpc);
+        for (const auto& [id, x, name] : {std::tuple{kWolf, 105, "Grey Wolf"}, {kBat, 90, "Cave Bat"}})
+            m_game.AddObject({.id = id, .type = 46, .x = x, .y = 100, .map = 1, .health = 50, .maxHealth = 50,
+                              .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100,
+                              .attackable = true, .name = name});
+        m_game.SetView(3900, 2600, 21, 23);
+        m_game.SetWorldWindow(0, 0, 803, 619);
+        m_game.AddSprite(kWolf, 1, 380, 280, 420, 330);
+        m_game.ReadyCasting();
+        m_game.SetSpell(7, "Fireball");
+        {
+            const auto hold = internal::LockHost();
+            ashen::sdk::Hold(*internal::ModuleNamed("Cast Overlay"), ashen::sdk::UserOwner());
+        }
+        Play(200);
+        m_game.Receive({ashen::sim::SpellWentOffMessage(7, kPlayer), ashen::sim::SwingMessage(kPlayer),
+                        ashen::sim::ChatMessage(0, "You can't drink that for another 1 minute and 5 seconds."),
+                        ashen::sim::WindupMessage(kWolf, 3), ashen::sim::WindupMessage(kBat, 3)});
+        Play(400);
+        m_game.windupShown = true;
+        m_game.SetCasting(7);
+        Play(1400);
     }
 
     // The pictured monster three tiles away, the player fighting it with the
@@ -332,6 +384,29 @@ public:
         Play(31000, 250);
     }
 
+    // The map window at a zoom step, on the small world's loaded chunks, with
+    // a spot ringed by a map request; the menu closed.
+    void ShowTheMap(int32_t zoom) {
+        if (!m_mapsLaid) {
+            m_game.LaySmallMaps();
+            m_mapsLaid = true;
+        }
+        {
+            const auto hold = internal::LockHost();
+            ashen::Config("Map").SetInt("zoom", zoom);
+            ashen::Config("Map").SetInt("window", 1);
+            internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Map")));
+        }
+        ashen::places::g_mapRequest = {true, ashen::nav::PlayerMap(), 103, 98, "Old Mine Bank"};
+        ashen::overlay::OpenMenuAt("");
+        Play(500, 250);
+        // The window as the picture's screen holds it.
+        ImGui::SetWindowPos("Map##lite", ImVec2(20, 20));
+        ImGui::SetWindowSize("Map##lite", ImVec2(760, 560));
+        Play(500, 250);
+    }
+    bool m_mapsLaid = false;
+
     static constexpr int32_t kPicturedType = 45;
 
     // The bestiary shows the generated tables; the pictured monster, line 7
@@ -366,9 +441,17 @@ bank_search::Search& ItemSearchWith(const char* query) {
     return *search;
 }
 
-// The item search's window switched on, browsing the bank of the character
-// in play by value.
+// The map window switched off again.
+void MapWindowOff() {
+    const auto hold = internal::LockHost();
+    ashen::Config("Map").SetInt("window", 0);
+    internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Map")));
+}
+
+// The map window switched off, the item search's window switched on,
+// browsing the bank of the character in play by value.
 void ItemSearchWindow() {
+    MapWindowOff();
     ItemSearchWith("").pickPlace = holdings::kBank;
     ashen::Module* module = internal::ModuleNamed("Bank Search");
     ASSERT_NE(module, nullptr);
@@ -407,40 +490,161 @@ void ShowTheDeaths() {
     ashen::overlay::OpenMenuScrolled("Death Log", 330);
 }
 
+// The user lets go of the modules that show a window of their own.
+void LetGoOf(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (ashen::Module* module = internal::ModuleNamed(name)) ashen::sdk::LetGo(*module, ashen::sdk::UserOwner());
+}
+
 // The item search's window and the buff bar switched off again, then a safe
 // start.
 void SdkStatus() {
-    for (const char* name : {"Bank Search", "Buff Bar"})
-        if (ashen::Module* module = internal::ModuleNamed(name)) ashen::sdk::LetGo(*module, ashen::sdk::UserOwner());
+    LetGoOf({"Bank Search", "Buff Bar"});
     FaultAndSafeStart();
 }
 
 // The item search's window switched off again, then the buff bar laid out.
 void BuffBar() {
-    if (ashen::Module* module = internal::ModuleNamed("Bank Search")) ashen::sdk::LetGo(*module, ashen::sdk::UserOwner());
+    LetGoOf({"Bank Search"});
     LayBuffs();
 }
 
+// Both cast windows, and the marker over the wolf.
+void WindUpAFight() { g_session->WindUpAFight(); }
+
+// Three characters and a shared bank on two servers, with 120 days of rows
+// behind them: the tables, the changes and the chart.
+void WealthWithAChart() {
+    const int64_t now = ashen::platform::UnixSeconds();
+    for (const auto& [name, price] : {std::pair<const char*, int64_t>{"Iron Ore", 1200}, {"Wolf Pelt", 4500},
+                                      {"Ruby", 250000}, {"Short Sword", 9000}, {"Healing Potion", 800}})
+        pricebook::NoteOffer(name, false, price, "Smithy", now);
+    const holdings::Row rows[] = {
+        {"Dawnmere", "Wren", holdings::kCarried, "Gold=1520;Iron Ore=40;Healing Potion=12", now},
+        {"Dawnmere", "Wren", holdings::kWorn, "Short Sword=1", now},
+        {"Dawnmere", "Wren", holdings::kBank, "Gold=48200;Ruby=3;Wolf Pelt=25", now - 3 * 86400},
+        {"Dawnmere", "Moss", holdings::kCarried, "Gold=310;Wolf Pelt=6", now},
+        {"Dawnmere", "Moss", holdings::kBank, "Gold=9100;Iron Ore=200", now - 20 * 86400},
+        {"Dawnmere", "Wren", holdings::kSharedBank, "Gold=125000;Ruby=2", now - 86400},
+        {"Halloway", "Tamsin", holdings::kCarried, "Gold=77;Healing Potion=3", now},
+    };
+    for (const holdings::Row& row : rows) holdings::g_rowStore.AddOrMerge(row);
+    const int32_t today = wealth::DayNumber();
+    const struct {
+        const char* server;
+        const char* who;
+        bool shared;
+        int64_t start, rise;
+    } holders[] = {{"Dawnmere", "Wren", false, 30000, 260},
+                   {"Dawnmere", "Moss", false, 6000, 45},
+                   {"Dawnmere", "Wren", true, 90000, 300},
+                   {"Halloway", "Tamsin", false, 50, 1}};
+    for (const auto& h : holders) {
+        for (int32_t back = 119; back >= 0; --back) {
+            const int32_t day = today - back;
+            if (back % 9 == 4) continue;  // days not played
+            holdings::Day row;
+            row.server = h.server;
+            row.who = h.who;
+            row.shared = h.shared;
+            row.day = day;
+            const int64_t step = 119 - back;
+            row.gold = h.start + h.rise * step + static_cast<int64_t>(h.rise * 20 * std::sin(step / 6.0));
+            row.things = row.gold / 3;
+            row.things_paid = row.gold / 4;
+            row.at = now - back * 86400LL;
+            holdings::g_dayStore.AddOrMerge(row);
+        }
+    }
+}
+
+// A guild vault standing next to the player, known from its Vaults row, with
+// the mouse resting on it long enough for every thing to be listed.
+void PeekIntoAVault() {
+    ModulePictures& session = *g_session;
+    ashen::sim::FakeGame& game = session.Game();
+    game.PlayCharacter({.name = "Wren", .server = "Dawnmere", .carried = {{"Gold", 250}}});
+    game.PlaceVault({.id = 7001, .x = 120, .y = 80, .open = false});
+    game.SetView(3900, 2600, 21, 23);
+    game.SetWorldWindow(0, 0, 803, 619);
+    game.AddSprite(7001, 1, 250, 120, 330, 200);
+    vaults::Vault row;
+    row.key = vaults::KeyOf("Dawnmere", 1, 120, 80);
+    row.server = "Dawnmere";
+    row.map = 1;
+    row.x = 120;
+    row.y = 80;
+    row.type = 6581;
+    row.name = "Guild Vault";
+    row.label = "Smithing";
+    row.cells = 30;
+    row.seen = ashen::platform::UnixSeconds() - 2 * 3600;
+    row.seen_by = "Moss";
+    const struct {
+        int32_t type;
+        const char* name;
+        int32_t count;
+        const char* inside;
+        int32_t value;
+        bool container;
+    } things[] = {{119, "Gold", 5400, "", 1, false},          {30, "Short Sword", 1, "", 90, false},
+                  {30, "Short Sword", 1, "", 90, false},      {31, "Iron Ore", 120, "", 12, false},
+                  {32, "Coal", 80, "", 4, false},             {33, "Smithing Hammer", 1, "", 35, false},
+                  {20, "Pouch", 1, "", 0, true},              {34, "Ruby", 2, "Pouch", 2500, false},
+                  {35, "Sapphire", 1, "Pouch", 1800, false},  {36, "Healing Potion", 12, "", 8, false}};
+    int32_t slot = 0;
+    for (const auto& t : things) {
+        vaults::Thing thing;
+        thing.type = t.type;
+        thing.name = t.name;
+        thing.count = t.count;
+        thing.slot = *t.inside ? 0 : slot++;
+        thing.inside = t.inside;
+        thing.value = t.value;
+        thing.container = t.container;
+        row.items.push_back(thing);
+    }
+    vaults::g_store.AddOrMerge(row);
+    float x = 0, y = 0, width = 0, height = 0;
+    ashen::game::ObjectOnScreen(7001, x, y, width, height);
+    game.MoveMouse(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    // The hover begins, then the mouse rests past the wait to list.
+    session.Draw(1);
+    session.PlayMs(1400);
+}
+
+// The buff bar switched off again, then a peek into a vault.
+void PeekAfterTheBuffBar() {
+    LetGoOf({"Buff Bar"});
+    PeekIntoAVault();
+}
+
 // A window the menu leaves open stays over what follows: the target frame is
-// switched off again by ShowTheDeaths, the Session window by PastSessions, the
-// item search's by BuffBar, the buff bar by SdkStatus, whose safe start comes
-// last.
+// switched off again by ShowTheDeaths, the cast windows before the Settings
+// page, the Session window by PastSessions, the map's by ItemSearchWindow, the
+// item search's by BuffBar, the buff bar by PeekAfterTheBuffBar; the safe
+// start comes last.
 const std::vector<ModulePicture> kPictures = {
     {"item-search-page.png", "Bank Search", [] { ItemSearchWith("ore"); }},
+    {"wealth.png", "Wealth", &WealthWithAChart},
     {"bestiary-details.png", "Bestiary", &PickAMonster},
     {"game-data-record.png", "Game Data", &PickTheWolf},
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
     {"target-frame.png", nullptr, &ShowTheTargetFrame},
     {"death-log.png", "Death Log", &ShowTheDeaths},
-    {"settings.png", "Settings", nullptr},
+    {"cast-windows.png", nullptr, &WindUpAFight},
+    {"settings.png", "Settings", [] { LetGoOf({"Cast Overlay"}); }},
     {"this-session.png", "This session", nullptr},
     {"skill-goals.png", "This session", &SkillGoals},
     {"session-window.png", nullptr, [] { SwitchSessionWindow(true); }},
     {"past-sessions.png", "Past sessions", &PastSessions},
+    {"map-window.png", nullptr, [] { g_session->ShowTheMap(6); }},
+    {"map-window-far.png", nullptr, [] { g_session->ShowTheMap(1); }},
     {"item-search-window.png", nullptr, &ItemSearchWindow},
     {"buff-bar.png", nullptr, &BuffBar},
     {"buff-bar-page.png", "Buff Bar", &LayBuffs},
     {"buff-bar-spell-book.png", "Buff Bar", &OpenSpellChooser},
+    {"container-peek.png", nullptr, &PeekAfterTheBuffBar},
     {"sdk-status-safe-start.png", "SDK Status", &SdkStatus},
 };
 

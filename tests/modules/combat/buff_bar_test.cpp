@@ -30,7 +30,7 @@ namespace {
 
 using ashen::sim::ChatMessage;
 using ashen::sim::FakeSpell;
-using ashen::sim::SpellCastMessage;
+using ashen::sim::SpellWentOffMessage;
 
 constexpr uint32_t kPlayer = 1001;
 constexpr uint32_t kAria = 3002;
@@ -124,7 +124,7 @@ TEST_F(BuffBarSession, AFreshModuleAndItsSettingsAsLoaded) {
 TEST_F(BuffBarSession, CastsOnThePlayerFromTheServersMessages) {
     Start();
     const int64_t cast = Now();
-    Receive(SpellCastMessage(1, kAria, kPlayer));
+    Receive(SpellWentOffMessage(1, kAria, kPlayer));
     Play(1000);
     Receive(ChatMessage(0, "Aria has cast Bless on you."));
     ASSERT_EQ(Active().size(), 1u);
@@ -136,15 +136,15 @@ TEST_F(BuffBarSession, CastsOnThePlayerFromTheServersMessages) {
     EXPECT_EQ(bless.until, cast + 30 * kMinute);
 
     // Not on the player, no buff, not in the book, chat of another type: nothing.
-    Receive(SpellCastMessage(5, kPlayer, kAria));
-    Receive(SpellCastMessage(4, kPlayer, kPlayer));
-    Receive(SpellCastMessage(3, kAria, kPlayer));
-    Receive(SpellCastMessage(77, kAria, kPlayer));
+    Receive(SpellWentOffMessage(5, kPlayer, kAria));
+    Receive(SpellWentOffMessage(4, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(3, kAria, kPlayer));
+    Receive(SpellWentOffMessage(77, kAria, kPlayer));
     Receive(ChatMessage(3, "Aria has cast Haste on you."));
     Receive(ChatMessage(0, "Aria has cast Heal on you."));
     EXPECT_EQ(Active().size(), 1u);
     // The player's own cast has nobody in "by"; the chat line's remark wins.
-    Receive(SpellCastMessage(5, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(5, kPlayer, kPlayer));
     Receive(ChatMessage(8, "You cast Haste on yourself (@12faster)."));
     ASSERT_EQ(Active().size(), 2u);
     EXPECT_EQ(Active()[1].by, "");
@@ -175,7 +175,7 @@ TEST_F(BuffBarSession, AnEndTeachesALengthAFizzleTakesACastBack) {
     EXPECT_TRUE(Active().empty());
     EXPECT_EQ(effects::FindLength("Food"), nullptr);
 
-    Receive(SpellCastMessage(2, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(2, kPlayer, kPlayer));
     Play(2000);
     Receive(ChatMessage(0, "Your Ward spell has fizzled."));
     EXPECT_TRUE(Active().empty());
@@ -191,8 +191,8 @@ TEST_F(BuffBarSession, AWarningInTheChatAtTheRightSecond) {
     OnOff("warn_chat") = true;
     TurnOn();
     m_game.SetSpell({6, "Ward %s%n", "Guards you from harm for 2 minutes.", 1, 1, 0, 8, 0, false, 3, 0, 12});
-    Receive(SpellCastMessage(2, kPlayer, kPlayer));
-    Receive(SpellCastMessage(6, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(2, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(6, kPlayer, kPlayer));
     Play(60000);
     EXPECT_TRUE(m_game.chatPrinted.empty()) << "a whole minute left";
     Play(500);
@@ -202,7 +202,7 @@ TEST_F(BuffBarSession, AWarningInTheChatAtTheRightSecond) {
 
     // Switched off: no line, and the buff is not marked told.
     ashen::sdk::SwitchOff(*Bar(), ashen::sdk::UserOwner());
-    Receive(SpellCastMessage(2, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(2, kPlayer, kPlayer));
     Play(70000);
     EXPECT_EQ(m_game.chatPrinted.size(), 2u);
     ASSERT_EQ(Active().size(), 1u);
@@ -250,7 +250,7 @@ TEST_F(BuffBarSession, TheStatusAndTheGamesFlags) {
 TEST_F(BuffBarSession, TheEffectsComeBackWithTheSettingsFile) {
     Start();
     const int64_t cast = Now();
-    Receive(SpellCastMessage(1, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(1, kPlayer, kPlayer));
     Play(500);
     ASSERT_EQ(Stop(), 1);
     const std::string ini = Read("Tarnwick.Wren.ini");
@@ -290,17 +290,17 @@ TEST_F(BuffBarSession, TheEffectsComeBackWithTheSettingsFile) {
 
 TEST_F(BuffBarSession, ASettingsReloadReadsTheSpellBookAgain) {
     Start();
-    Receive(SpellCastMessage(5, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(5, kPlayer, kPlayer));
     ASSERT_EQ(Active().size(), 1u);
     // The book changes: what was read stays until the settings load again.
     m_game.SetSpell({5, "Haste", "Heals 30 health.", 3, 1, 0, 8, 0, false, 4, 0, 20});
     Active().clear();
-    Receive(SpellCastMessage(5, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(5, kPlayer, kPlayer));
     EXPECT_EQ(Active().size(), 1u);
     ASSERT_TRUE(ashen::sdk::NewProfile("Other", 1));
     ASSERT_TRUE(ashen::sdk::UseProfile("Other"));
     Active().clear();
-    Receive(SpellCastMessage(5, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(5, kPlayer, kPlayer));
     EXPECT_TRUE(Active().empty());
 }
 
@@ -313,7 +313,7 @@ TEST_F(BuffBarSession, TheBarOverTheGame) {
     EXPECT_FALSE(Has(DrawWindows(), "nothing is on you")) << "locked and empty: no window";
 
     std::snprintf(Setting("wanted").TextValue(), 256, "%s", "Might, Bless");
-    Receive(SpellCastMessage(1, kAria, kPlayer));
+    Receive(SpellWentOffMessage(1, kAria, kPlayer));
     m_game.SetConditions({.poisoned = true});
     Play(1000);
     const std::string text = DrawWindows();
@@ -336,8 +336,8 @@ TEST_F(BuffBarSession, GrowingUpKeepsTheBottomEdge) {
     ASSERT_NE(window, nullptr);
     const float bottom = window->Pos.y + window->Size.y;
     const float height = window->Size.y;
-    Receive(SpellCastMessage(1, kPlayer, kPlayer));
-    Receive(SpellCastMessage(2, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(1, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(2, kPlayer, kPlayer));
     for (int i = 0; i < 3; ++i) DrawWindows();
     EXPECT_GT(window->Size.y, height + 10);
     EXPECT_FLOAT_EQ(window->Pos.y + window->Size.y, bottom);
@@ -345,7 +345,7 @@ TEST_F(BuffBarSession, GrowingUpKeepsTheBottomEdge) {
     // Growing down, the top edge stays.
     Number("grow") = 0;
     const float top = window->Pos.y;
-    Receive(SpellCastMessage(5, kPlayer, kPlayer));
+    Receive(SpellWentOffMessage(5, kPlayer, kPlayer));
     for (int i = 0; i < 3; ++i) DrawWindows();
     EXPECT_FLOAT_EQ(window->Pos.y, top);
     EXPECT_GT(window->Pos.y + window->Size.y, bottom);

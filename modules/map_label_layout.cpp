@@ -1,0 +1,456 @@
+#include "modules/map_label_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ashen::map {
+
+namespace {
+
+constexpr float kCell = 48.0f;
+constexpr float kNeverCost = 1e9f;
+constexpr float kStayBonus = 0.75f;
+constexpr float kClusterBox = 140.0f;
+constexpr int32_t kLeaderRows = 7;
+constexpr float kStackedCost = 3.0f;  // the least a stacked place costs
+
+LabelLayout::Rect BoxOf(const LabelCandidate& c, float w, float h) { return {c.x, c.y, c.x + w, c.y + h}; }
+
+// Sets the leader line of a candidate placed off its mark.
+void SetLeader(const MapLabel& label, LabelCandidate& c) {
+    c.leader = true;
+    c.toX = label.x > c.x + label.width * 0.5f ? c.x + label.width + 1.0f : c.x - 1.0f;
+    c.toY = c.y + label.height * 0.5f;
+    const float dx = c.toX - label.x, dy = c.toY - label.y;
+    const float length = std::max(std::sqrt(dx * dx + dy * dy), 0.01f);
+    const float reach = label.radius + 1.5f;
+    c.fromX = label.x + dx / length * reach;
+    c.fromY = label.y + dy / length * reach;
+}
+
+LabelCandidate Beside(float x, float y, float cost) {
+    LabelCandidate c;
+    c.placed = true;
+    c.x = x;
+    c.y = y;
+    c.cost = cost;
+    return c;
+}
+
+LabelCandidate Leader(const MapLabel& label, float x, float y, float cost) {
+    LabelCandidate c = Beside(x, y, cost);
+    SetLeader(label, c);
+    return c;
+}
+
+int32_t Find(std::vector<int32_t>& parent, int32_t i) {
+    while (parent[static_cast<size_t>(i)] != i) {
+        int32_t& up = parent[static_cast<size_t>(i)];
+        up = parent[static_cast<size_t>(up)];  // halve the path
+        i = up;
+    }
+    return i;
+}
+
+}  // namespace
+
+bool SegmentMeetsRect(float ax, float ay, float bx, float by, const LabelLayout::Rect& r) {
+    const float dx = bx - ax, dy = by - ay;
+    const float p[4] = {-dx, dx, -dy, dy};
+    const float q[4] = {ax - r.x0, r.x1 - ax, ay - r.y0, r.y1 - ay};
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0f) {
+            if (q[k] < 0.0f) return false;  // parallel to this edge and outside it
+            continue;
+        }
+        const float t = q[k] / p[k];
+        if (p[k] < 0.0f) {
+            t0 = std::max(t0, t);
+        } else {
+            t1 = std::min(t1, t);
+        }
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// --- Grid ---
+
+void LabelLayout::Grid::Reset(const Rect& area, float cellSize) {
+    minX = area.x0;
+    minY = area.y0;
+    maxX = area.x1;
+    maxY = area.y1;
+    cell = cellSize > 0.0f ? cellSize : kCell;
+    const auto count = [&](float extent) {
+        const float n = std::ceil(extent / cell);
+        // Bounded: a window is never wider than a few thousand pixels.
+        return n >= 1.0f ? static_cast<int32_t>(std::min(n, 4096.0f)) : 1;
+    };
+    const int32_t newColumns = count(maxX - minX), newRows = count(maxY - minY);
+    if (newColumns != columns || newRows != rows || cells.empty()) {
+        columns = newColumns;
+        rows = newRows;
+        cells.assign(static_cast<size_t>(columns) * rows, {});
+    } else {
+        for (auto& c : cells) c.clear();
+    }
+    marks.clear();
+    stamp = 0;
+}
+
+void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
+    if (index < 0 || cells.empty()) return;
+    if (marks.size() <= static_cast<size_t>(index)) marks.resize(static_cast<size_t>(index) + 1, 0);
+    const int32_t c0 = Column(r.x0), c1 = Column(r.x1);
+    const int32_t r0 = Row(r.y0), r1 = Row(r.y1);
+    for (int32_t row = r0; row <= r1; ++row) {
+        for (int32_t column = c0; column <= c1; ++column) {
+            cells[static_cast<size_t>(row) * columns + column].push_back(index);
+        }
+    }
+}
+
+// --- Candidates and the test of one candidate ---
+
+void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out) { Candidates(label, out, true); }
+
+void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out, bool stacked) {
+    out.clear();
+    const float x = label.x, y = label.y, r = label.radius, w = label.width, h = label.height;
+    out.push_back(Beside(x + r + 5.0f, y - h / 2.0f, 0.0f));
+    out.push_back(Beside(x - r - 5.0f - w, y - h / 2.0f, 1.0f));
+    out.push_back(Beside(x - w / 2.0f, y - r - 2.5f - h, 1.5f));
+    out.push_back(Beside(x - w / 2.0f, y + r + 2.5f, 1.5f));
+    out.push_back(Beside(x + r + 1.0f, y - r - h, 2.0f));
+    out.push_back(Beside(x + r + 1.0f, y + r, 2.0f));
+    out.push_back(Beside(x - r - 1.0f - w, y - r - h, 2.5f));
+    out.push_back(Beside(x - r - 1.0f - w, y + r, 2.5f));
+
+    const float d = h + 4.0f;
+    const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w;
+    for (int32_t n = 1; n <= kLeaderRows; ++n) {
+        for (const bool left : {false, true}) {
+            for (const float sign : {-1.0f, 1.0f}) {
+                const float dy = sign * static_cast<float>(n) * d;
+                float cost = 1.5f * std::fabs(dy) / d + 3.0f;
+                if (left) cost += 0.5f;
+                if (dy > 0.0f) cost += 0.1f;
+                out.push_back(Leader(label, left ? leftColumn : rightColumn, y - h / 2.0f + dy, cost));
+            }
+        }
+    }
+
+    if (stacked) StackedCandidates(label, out);
+}
+
+void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out) {
+    const float x = label.x, y = label.y, r = label.radius, w = label.width, h = label.height;
+    const float d = h + 4.0f;
+    const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w;
+    const float g = static_cast<float>(kLeaderRows) * d;
+    m_placedGrid.Query({x - g - w, y - g, x + g + w, y + g}, [&](int32_t index) {
+        const Rect& p = m_placedRects[static_cast<size_t>(index)];
+        const float pl = p.x0 + 2.0f, pt = p.y0 + 2.0f, pr = p.x1 - 2.0f, pb = p.y1 - 2.0f;
+        bool left = false;
+        if (pl >= x + r + 5.0f) {
+            left = false;
+        } else if (pr <= x - r - 5.0f) {
+            left = true;
+        } else {
+            return false;
+        }
+        const float lx = left ? pr - w : pl;
+        const float across = std::fabs(lx - (left ? leftColumn : rightColumn));
+        if (across > g) return false;
+        for (const float ly : {pt - 4.0f - h, pb + 4.0f}) {
+            const float dy = ly + h / 2.0f - y;
+            if (std::fabs(dy) > g) continue;
+            float cost = (1.5f * std::fabs(dy) + 0.5f * across) / d + 3.0f;
+            if (left) cost += 0.5f;
+            if (dy > 0.0f) cost += 0.1f;
+            out.push_back(Leader(label, lx, ly, cost));
+        }
+        return false;
+    });
+}
+
+bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
+    const Rect box = BoxOf(candidate, width, height);
+    if (!RectsOverlap(box, m_bounds)) return false;
+    // What refuses the candidate first: the costs matter only to one that fits.
+    if (m_placedGrid.Query(box, [&](int32_t i) { return RectsOverlap(box, m_placedRects[static_cast<size_t>(i)]); })) {
+        return false;
+    }
+    if (m_leaderGrid.Query(box, [&](int32_t i) {
+            const LabelPlacement& l = m_leaders[static_cast<size_t>(i)];
+            return SegmentMeetsRect(l.fromX, l.fromY, l.toX, l.toY, box);
+        })) {
+        return false;
+    }
+    const Rect line{std::min(candidate.fromX, candidate.toX), std::min(candidate.fromY, candidate.toY),
+                    std::max(candidate.fromX, candidate.toX), std::max(candidate.fromY, candidate.toY)};
+    if (candidate.leader && m_placedGrid.Query(line, [&](int32_t i) {
+            const Rect& p = m_placedRects[static_cast<size_t>(i)];
+            const Rect inner{p.x0 + 2.0f, p.y0 + 2.0f, p.x1 - 2.0f, p.y1 - 2.0f};
+            return SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner);
+        })) {
+        return false;
+    }
+
+    if (box.x0 < m_bounds.x0 || box.y0 < m_bounds.y0 || box.x1 > m_bounds.x1 || box.y1 > m_bounds.y1) {
+        candidate.cost += 6.0f;
+    }
+    m_obstacleGrid.Query(box, [&](int32_t i) {
+        if (RectsOverlap(box, m_obstacles[static_cast<size_t>(i)])) candidate.cost += 4.0f;
+        return false;
+    });
+    if (candidate.leader) {
+        m_obstacleGrid.Query(line, [&](int32_t i) {
+            if (SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY,
+                                 m_obstacles[static_cast<size_t>(i)])) {
+                candidate.cost += 0.5f;
+            }
+            return false;
+        });
+    }
+    return true;
+}
+
+void LabelLayout::Accept(int32_t index, const LabelCandidate& candidate) {
+    const MapLabel& label = m_labels[static_cast<size_t>(index)];
+    m_placements[static_cast<size_t>(index)] = static_cast<const LabelPlacement&>(candidate);
+    m_offsets[label.identity] = {candidate.x - label.x, candidate.y - label.y};
+    m_placedByGroup[label.group].push_back(index);
+    m_placedRects.push_back({candidate.x - 2.0f, candidate.y - 2.0f, candidate.x + label.width + 2.0f,
+                             candidate.y + label.height + 2.0f});
+    m_placedGrid.Insert(m_placedRects.back(), static_cast<int32_t>(m_placedRects.size()) - 1);
+    if (candidate.leader) {
+        m_leaderGrid.Insert({std::min(candidate.fromX, candidate.toX), std::min(candidate.fromY, candidate.toY),
+                             std::max(candidate.fromX, candidate.toX), std::max(candidate.fromY, candidate.toY)},
+                            static_cast<int32_t>(m_leaders.size()));
+        m_leaders.push_back(candidate);
+    }
+}
+
+// --- Clusters ---
+
+void LabelLayout::FindClusters(std::vector<int32_t>& clusterOf, std::vector<std::vector<int32_t>>& clusters) {
+    const auto count = static_cast<int32_t>(m_labels.size());
+    m_clusterGrid.Reset(m_bounds, kCell);
+    for (int32_t i = 0; i < count; ++i) {
+        const MapLabel& l = m_labels[static_cast<size_t>(i)];
+        m_clusterGrid.Insert({l.x, l.y, l.x, l.y}, i);
+    }
+    m_parent.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) m_parent[static_cast<size_t>(i)] = i;
+    for (int32_t i = 0; i < count; ++i) {
+        const MapLabel& a = m_labels[static_cast<size_t>(i)];
+        const float rho = (a.height + 4.0f) * 1.5f;
+        m_clusterGrid.Query({a.x - rho, a.y - rho, a.x + rho, a.y + rho}, [&](int32_t j) {
+            const MapLabel& b = m_labels[static_cast<size_t>(j)];
+            const float dx = b.x - a.x, dy = b.y - a.y;
+            if (dx * dx + dy * dy >= rho * rho) return false;
+            const int32_t ri = Find(m_parent, i), rj = Find(m_parent, j);
+            if (ri != rj) m_parent[static_cast<size_t>(std::max(ri, rj))] = std::min(ri, rj);
+            return false;
+        });
+    }
+
+    clusterOf.assign(static_cast<size_t>(count), -1);
+    for (auto& c : clusters) c.clear();
+    size_t used = 0;
+    // The sets in order of their lowest index, each in index order.
+    std::vector<std::vector<int32_t>> sets;
+    std::vector<int32_t> slot(static_cast<size_t>(count), -1);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t root = Find(m_parent, i);
+        int32_t& s = slot[static_cast<size_t>(root)];
+        if (s < 0) {
+            s = static_cast<int32_t>(sets.size());
+            sets.emplace_back();
+        }
+        sets[static_cast<size_t>(s)].push_back(i);
+    }
+    for (auto& set : sets) {
+        if (set.size() < 4) continue;
+        float x0 = m_labels[static_cast<size_t>(set[0])].x, x1 = x0;
+        float y0 = m_labels[static_cast<size_t>(set[0])].y, y1 = y0;
+        for (const int32_t i : set) {
+            const MapLabel& l = m_labels[static_cast<size_t>(i)];
+            x0 = std::min(x0, l.x);
+            x1 = std::max(x1, l.x);
+            y0 = std::min(y0, l.y);
+            y1 = std::max(y1, l.y);
+        }
+        if (x1 - x0 > kClusterBox || y1 - y0 > kClusterBox) continue;
+        const auto index = static_cast<int32_t>(used);
+        for (const int32_t i : set) clusterOf[static_cast<size_t>(i)] = index;
+        if (clusters.size() <= used) clusters.emplace_back();
+        clusters[used] = std::move(set);
+        ++used;
+    }
+    clusters.resize(used);
+}
+
+bool LabelLayout::IsDuplicate(int32_t index) {
+    const MapLabel& l = m_labels[static_cast<size_t>(index)];
+    const auto found = m_placedByGroup.find(l.group);
+    if (found == m_placedByGroup.end()) return false;
+    const float t = std::max(12.0f, l.height);
+    for (const int32_t j : found->second) {
+        const MapLabel& o = m_labels[static_cast<size_t>(j)];
+        if (std::fabs(o.x - l.x) < t && std::fabs(o.y - l.y) < t) return true;
+    }
+    return false;
+}
+
+void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
+    std::vector<int32_t> kept;
+    for (const int32_t i : indexes) {
+        if (IsDuplicate(i)) continue;
+        const MapLabel& l = m_labels[static_cast<size_t>(i)];
+        const bool crowded = std::any_of(kept.begin(), kept.end(), [&](int32_t k) {
+            const MapLabel& o = m_labels[static_cast<size_t>(k)];
+            return o.group == l.group && std::fabs(o.x - l.x) < l.height && std::fabs(o.y - l.y) < l.height;
+        });
+        if (!crowded) kept.push_back(i);
+    }
+    if (kept.empty()) return;
+
+    float widest = 0.0f, rightStart = -1e30f, leftEnd = 1e30f;
+    for (const int32_t i : kept) {
+        const MapLabel& l = m_labels[static_cast<size_t>(i)];
+        widest = std::max(widest, l.width);
+        rightStart = std::max(rightStart, l.x + l.radius);
+        leftEnd = std::min(leftEnd, l.x - l.radius);
+    }
+    rightStart += 17.0f;
+    leftEnd -= 17.0f;
+    const auto byX = [&](int32_t a, int32_t b) { return m_labels[static_cast<size_t>(a)].x < m_labels[static_cast<size_t>(b)].x; };
+    std::stable_sort(kept.begin(), kept.end(), byX);
+
+    std::vector<int32_t> left, right;
+    const bool rightFits = rightStart + widest <= m_bounds.x1;
+    const bool leftFits = !(m_bounds.x0 > leftEnd - widest);
+    if (rightFits && !leftFits) {
+        right = kept;
+    } else if (rightFits) {
+        const size_t half = kept.size() / 2;
+        left.assign(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(half));
+        right.assign(kept.begin() + static_cast<std::ptrdiff_t>(half), kept.end());
+    } else {
+        left = kept;
+    }
+
+    const float boundsHeight = m_bounds.y1 - m_bounds.y0;
+    for (const bool onLeft : {false, true}) {
+        std::vector<int32_t>& column = onLeft ? left : right;
+        if (column.empty()) continue;
+        const float pitch = m_labels[static_cast<size_t>(column.front())].height + 4.0f;
+        const float fitting = pitch > 0.0f ? std::floor(boundsHeight / pitch) : 1.0f;
+        const size_t rows = fitting >= 1.0f ? static_cast<size_t>(std::min(fitting, 1e6f)) : 1;
+        if (column.size() > rows) {
+            std::stable_sort(column.begin(), column.end(), [&](int32_t a, int32_t b) {
+                return m_labels[static_cast<size_t>(a)].priority < m_labels[static_cast<size_t>(b)].priority;
+            });
+            column.resize(rows);
+        }
+        std::stable_sort(column.begin(), column.end(), [&](int32_t a, int32_t b) {
+            return m_labels[static_cast<size_t>(a)].y < m_labels[static_cast<size_t>(b)].y;
+        });
+        float sum = 0.0f;
+        for (const int32_t i : column) sum += m_labels[static_cast<size_t>(i)].y;
+        const auto n = static_cast<float>(column.size());
+        float top = sum / n - n * pitch / 2.0f + 2.0f;
+        if (n * pitch < boundsHeight) {
+            top = std::max(top, m_bounds.y0 + 2.0f);
+            top = std::min(top, m_bounds.y1 - n * pitch);
+        }
+        for (size_t k = 0; k < column.size(); ++k) {
+            const int32_t i = column[k];
+            const MapLabel& l = m_labels[static_cast<size_t>(i)];
+            LabelCandidate c = Leader(l, onLeft ? leftEnd - l.width : rightStart, top + static_cast<float>(k) * pitch, 0.0f);
+            if (Fits(l.width, l.height, c)) Accept(i, c);
+        }
+    }
+}
+
+// --- The arrangement ---
+
+void LabelLayout::Choose(int32_t index) {
+    const MapLabel& l = m_labels[static_cast<size_t>(index)];
+    Candidates(l, m_candidates, false);
+    const auto previous = m_previousOffsets.find(l.identity);
+    const bool remembered = previous != m_previousOffsets.end();
+    int32_t best = -1;
+    float bestCost = kNeverCost;
+    bool stacked = false;
+    for (size_t k = 0; k < m_candidates.size(); ++k) {
+        if (k + 1 == m_candidates.size() && !stacked) {
+            // The stacked places cost 3 or more: made only when one may win.
+            stacked = true;
+            if (best < 0 || kStackedCost < bestCost + kStayBonus) StackedCandidates(l, m_candidates);
+        }
+        LabelCandidate& c = m_candidates[k];
+        if (c.cost >= kNeverCost) continue;
+        if (best >= 0 && c.cost >= bestCost + kStayBonus) continue;  // cannot win
+        if (!Fits(l.width, l.height, c)) continue;
+        if (remembered && std::fabs((c.x - l.x) - previous->second.first) < 0.5f &&
+            std::fabs((c.y - l.y) - previous->second.second) < 0.5f) {
+            c.cost -= kStayBonus;
+        }
+        if (c.cost < bestCost) {
+            bestCost = c.cost;
+            best = static_cast<int32_t>(k);
+        }
+    }
+    if (best >= 0) Accept(index, m_candidates[static_cast<size_t>(best)]);
+}
+
+void LabelLayout::Arrange() {
+    const auto count = static_cast<int32_t>(m_labels.size());
+    m_placements.assign(m_labels.size(), LabelPlacement{});
+    m_obstacleGrid.Reset(m_bounds, kCell);
+    m_placedGrid.Reset(m_bounds, kCell);
+    m_leaderGrid.Reset(m_bounds, kCell);
+    for (size_t i = 0; i < m_obstacles.size(); ++i) m_obstacleGrid.Insert(m_obstacles[i], static_cast<int32_t>(i));
+    m_placedRects.clear();
+    m_leaders.clear();
+    m_offsets.clear();
+    // The groups' lists keep their room from frame to frame, unless the
+    // groups seen have grown far past the labels of a frame.
+    if (m_placedByGroup.size() > 4 * m_labels.size() + 64) {
+        m_placedByGroup.clear();
+    } else {
+        for (auto& group : m_placedByGroup) group.second.clear();
+    }
+
+    m_order.resize(m_labels.size());
+    for (int32_t i = 0; i < count; ++i) m_order[static_cast<size_t>(i)] = i;
+    std::stable_sort(m_order.begin(), m_order.end(), [&](int32_t a, int32_t b) {
+        return m_labels[static_cast<size_t>(a)].priority < m_labels[static_cast<size_t>(b)].priority;
+    });
+    FindClusters(m_clusterOf, m_clusters);
+
+    std::vector<int32_t> crowd;
+    for (const int32_t i : m_order) {
+        if (m_placements[static_cast<size_t>(i)].placed) continue;
+        if (IsDuplicate(i)) continue;
+        const int32_t cluster = m_clusterOf[static_cast<size_t>(i)];
+        if (cluster >= 0) {
+            crowd.swap(m_clusters[static_cast<size_t>(cluster)]);
+            m_clusters[static_cast<size_t>(cluster)].clear();
+            for (const int32_t j : crowd) m_clusterOf[static_cast<size_t>(j)] = -1;
+            PlaceCluster(crowd);
+            if (m_placements[static_cast<size_t>(i)].placed) continue;
+        }
+        Choose(i);
+    }
+
+    m_previousOffsets.swap(m_offsets);
+    m_offsets.clear();
+}
+
+}  // namespace ashen::map

@@ -1,0 +1,142 @@
+// Where the map window puts the texts of its marks: beside the mark when
+// there is room, further off with a leader line back to it when there is
+// not, in stacked columns beside a crowd of marks, and not at all when
+// nothing fits. A label stays where it was in the last arrangement when that
+// place is nearly as good. Screen pixels, y growing downwards.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ashen::map {
+
+// One label to place.
+struct MapLabel {
+    float x = 0.0f, y = 0.0f;  // the anchor: the centre of the label's mark
+    float radius = 0.0f;       // how far the mark reaches from the anchor
+    float width = 0.0f, height = 0.0f;
+    int32_t priority = 0;      // lower values are placed first
+    uint64_t identity = 0;     // the same label from one arrangement to the next
+    uint64_t group = 0;        // labels saying the same thing
+};
+
+struct LabelPlacement {
+    bool placed = false;
+    float x = 0.0f, y = 0.0f;  // top-left corner of the text
+    bool leader = false;
+    float fromX = 0.0f, fromY = 0.0f;  // leader start, just outside the mark
+    float toX = 0.0f, toY = 0.0f;      // leader end, one pixel off the label
+};
+
+struct LabelCandidate : LabelPlacement {
+    float cost = 0.0f;  // lower is better
+};
+
+class LabelLayout {
+public:
+    struct Rect {
+        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    };
+
+    // A uniform grid of square cells: what lies near a point or a rectangle.
+    struct Grid {
+        float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+        float cell = 48.0f;
+        int32_t columns = 1, rows = 1;
+        std::vector<std::vector<int32_t>> cells;
+        std::vector<int32_t> marks;  // per item: stamp of the last query that met it
+        int32_t stamp = 0;
+
+        void Reset(const Rect& area, float cellSize);
+        void Insert(const Rect& r, int32_t index);
+        // Calls `visit(index)` once for each item in the cells `r` touches,
+        // until it answers true; answers whether it did.
+        template <class Visit>
+        bool Query(const Rect& r, Visit&& visit);
+
+    private:
+        int32_t Column(float x) const { return CellOf(x, minX, columns); }
+        int32_t Row(float y) const { return CellOf(y, minY, rows); }
+        // Outside the rectangle falls into the border cells.
+        int32_t CellOf(float v, float origin, int32_t count) const {
+            const float c = (v - origin) / cell;
+            if (!(c >= 0.0f)) return 0;
+            return c >= static_cast<float>(count - 1) ? count - 1 : static_cast<int32_t>(c);
+        }
+    };
+
+    // Inputs, set by the caller before each Arrange.
+    Rect m_bounds;
+    std::vector<Rect> m_obstacles;
+    std::vector<MapLabel> m_labels;
+    // The outcome, one per label in the order of m_labels.
+    std::vector<LabelPlacement> m_placements;
+
+    std::vector<Rect> m_placedRects;  // placed labels grown by 2 px each side
+    std::vector<LabelPlacement> m_leaders;
+    Grid m_obstacleGrid;
+    Grid m_placedGrid;
+    Grid m_leaderGrid;
+    Grid m_clusterGrid;
+    std::unordered_map<uint64_t, std::pair<float, float>> m_previousOffsets;
+    std::unordered_map<uint64_t, std::pair<float, float>> m_offsets;
+    std::unordered_map<uint64_t, std::vector<int32_t>> m_placedByGroup;
+
+    void Arrange();
+
+    // The places to try for a label, in order (the vector is emptied first).
+    void Candidates(const MapLabel& label, std::vector<LabelCandidate>& out);
+    // Whether the candidate may be used; may raise its cost.
+    bool Fits(float width, float height, LabelCandidate& candidate);
+    void Accept(int32_t index, const LabelCandidate& candidate);
+    // For each label its cluster's index or -1, and the clusters' labels.
+    void FindClusters(std::vector<int32_t>& clusterOf, std::vector<std::vector<int32_t>>& clusters);
+    // Places a crowd of labels in stacked columns with leader lines.
+    void PlaceCluster(const std::vector<int32_t>& indexes);
+
+private:
+    bool IsDuplicate(int32_t index);
+    void Candidates(const MapLabel& label, std::vector<LabelCandidate>& out, bool stacked);
+    // The candidates stacked on labels placed nearby, appended.
+    void StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out);
+    void Choose(int32_t index);
+
+    // Scratch kept between arrangements so that a frame allocates little.
+    std::vector<int32_t> m_order;
+    std::vector<int32_t> m_clusterOf;
+    std::vector<std::vector<int32_t>> m_clusters;
+    std::vector<LabelCandidate> m_candidates;
+    std::vector<int32_t> m_parent;
+};
+
+// Liang-Barsky: whether the segment meets the rectangle. A segment that only
+// touches an edge or a corner meets it.
+bool SegmentMeetsRect(float ax, float ay, float bx, float by, const LabelLayout::Rect& r);
+// Whether two rectangles share inner area (touching edges do not).
+inline bool RectsOverlap(const LabelLayout::Rect& a, const LabelLayout::Rect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+template <class Visit>
+bool LabelLayout::Grid::Query(const Rect& r, Visit&& visit) {
+    if (cells.empty()) return false;
+    ++stamp;
+    const int32_t c0 = Column(r.x0), c1 = Column(r.x1);
+    const int32_t r0 = Row(r.y0), r1 = Row(r.y1);
+    for (int32_t row = r0; row <= r1; ++row) {
+        for (int32_t column = c0; column <= c1; ++column) {
+            for (const int32_t index : cells[static_cast<size_t>(row) * columns + column]) {
+                int32_t& mark = marks[static_cast<size_t>(index)];
+                if (mark == stamp) continue;
+                mark = stamp;
+                if (visit(index)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace ashen::map

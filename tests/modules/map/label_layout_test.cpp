@@ -1,0 +1,392 @@
+// The map's label layout: the candidate test against the view, placed labels,
+// leader lines and marks; the choice among candidates with last frame's
+// places; duplicates; crowds placed in stacked columns; and that the same
+// input always gives the same placements, none of them colliding.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "modules/map_label_layout.h"
+
+namespace {
+
+using ashen::map::LabelCandidate;
+using ashen::map::LabelLayout;
+using ashen::map::LabelPlacement;
+using ashen::map::MapLabel;
+using Rect = LabelLayout::Rect;
+
+MapLabel Label(float x, float y, float w = 40.0f, float h = 10.0f, int32_t priority = 0, uint64_t identity = 0,
+               uint64_t group = 0) {
+    MapLabel l;
+    l.x = x;
+    l.y = y;
+    l.radius = 4.0f;
+    l.width = w;
+    l.height = h;
+    l.priority = priority;
+    l.identity = identity;
+    l.group = group;
+    return l;
+}
+
+LabelCandidate At(float x, float y) {
+    LabelCandidate c;
+    c.placed = true;
+    c.x = x;
+    c.y = y;
+    return c;
+}
+
+LabelCandidate WithLeader(float x, float y, float fromX, float fromY, float toX, float toY) {
+    LabelCandidate c = At(x, y);
+    c.leader = true;
+    c.fromX = fromX;
+    c.fromY = fromY;
+    c.toX = toX;
+    c.toY = toY;
+    return c;
+}
+
+// A layout over a 400 by 300 view with the given marks, and labels already
+// placed at the given candidates (each 40 by 10).
+struct Scene {
+    LabelLayout layout;
+    explicit Scene(std::vector<Rect> obstacles = {}, std::vector<LabelCandidate> placed = {}) {
+        layout.m_bounds = {0, 0, 400, 300};
+        layout.m_obstacles = std::move(obstacles);
+        layout.Arrange();
+        for (const LabelCandidate& c : placed) {
+            layout.m_labels.push_back(Label(c.x - 10, c.y + 5));
+            layout.m_placements.emplace_back();
+            layout.Accept(static_cast<int32_t>(layout.m_labels.size()) - 1, c);
+        }
+    }
+};
+
+TEST(LabelLayoutFits, ViewPlacedLabelsLeadersAndMarks) {
+    struct Case {
+        const char* what;
+        std::vector<Rect> obstacles;
+        std::vector<LabelCandidate> placed;
+        LabelCandidate candidate;
+        bool fits;
+        float cost;
+    };
+    // A placed label at (100, 100) covers 98..142 by 98..112 with its margin.
+    const LabelCandidate placed = At(100, 100);
+    const LabelCandidate leader = WithLeader(300, 100, 200, 200, 299, 105);  // placed with a line
+    const std::vector<Case> cases = {
+        {"inside, alone", {}, {}, At(10, 10), true, 0},
+        {"wholly outside", {}, {}, At(-50, 10), false, 0},
+        {"touching the view's edge from outside", {}, {}, At(400, 10), false, 0},
+        {"half outside", {}, {}, At(380, 10), true, 6},
+        {"touching a placed label's margin", {}, {placed}, At(142, 100), true, 0},
+        {"a pixel into a placed label's margin", {}, {placed}, At(141, 100), false, 0},
+        {"touching a leader line at one point", {}, {leader}, At(160, 200), false, 0},  // line starts at (200, 200)
+        {"just clear of a leader line", {}, {leader}, At(160, 200.5f), true, 0},
+        {"over three marks", {{12, 12, 16, 16}, {30, 12, 34, 16}, {45, 15, 60, 30}, {60, 10, 70, 20}}, {},
+         At(10, 10), true, 12},
+        {"its leader crosses two further marks",
+         {{12, 12, 16, 16}, {30, 12, 34, 16}, {45, 16, 60, 30}, {60, 17, 70, 20}, {100, 13, 104, 17}, {150, 13, 154, 17}},
+         {},
+         WithLeader(10, 10, 200, 15, 51, 15),
+         true,
+         13},
+        {"its leader passes within the margin of a placed label", {}, {placed},
+         WithLeader(10, 250, 99, 200, 99, 0), true, 0},
+        {"its leader crosses a placed label", {}, {placed}, WithLeader(10, 250, 101, 200, 101, 0), false, 0},
+    };
+    for (const Case& c : cases) {
+        Scene scene(c.obstacles, c.placed);
+        LabelCandidate candidate = c.candidate;
+        EXPECT_EQ(scene.layout.Fits(40, 10, candidate), c.fits) << c.what;
+        if (c.fits) {
+            EXPECT_FLOAT_EQ(candidate.cost, c.cost) << c.what;
+        }
+    }
+}
+
+TEST(LabelLayoutFits, SegmentsTouchingAnEdgeMeetIt) {
+    const Rect box{10, 10, 20, 20};
+    struct Case {
+        float ax, ay, bx, by;
+        bool meets;
+    };
+    const std::vector<Case> cases = {
+        {0, 15, 30, 15, true},   // through
+        {0, 10, 30, 10, true},   // along the top edge
+        {0, 0, 10, 10, true},    // ending on a corner
+        {20, 0, 20, 5, false},   // on the edge's line, short of it
+        {0, 9.9f, 30, 9.9f, false},
+        {12, 12, 13, 13, true},  // wholly inside
+        {15, 15, 15, 15, true},  // a point inside
+        {25, 25, 40, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ashen::map::SegmentMeetsRect(c.ax, c.ay, c.bx, c.by, box), c.meets)
+            << c.ax << "," << c.ay << " -> " << c.bx << "," << c.by;
+    }
+}
+
+TEST(LabelLayoutGrid, EachItemOncePerQueryAndOutsideInTheBorderCells) {
+    LabelLayout::Grid grid;
+    grid.Reset({0, 0, 100, 50}, 48);
+    EXPECT_EQ(grid.columns, 3);
+    EXPECT_EQ(grid.rows, 2);
+    grid.Insert({10, 10, 99, 49}, 0);     // six cells
+    grid.Insert({-500, -500, -400, -400}, 1);  // the top-left cell
+    grid.Insert({60, 60, 10, 10}, 2);     // the last cell before the first: nowhere
+    std::vector<int32_t> met;
+    grid.Query({0, 0, 100, 50}, [&](int32_t i) { met.push_back(i); return false; });
+    EXPECT_EQ(met, (std::vector<int32_t>{0, 1}));
+    met.clear();
+    grid.Query({99, 49, 99, 49}, [&](int32_t i) { met.push_back(i); return false; });
+    EXPECT_EQ(met, (std::vector<int32_t>{0}));
+    grid.Reset({0, 0, 0, 0}, 48);
+    EXPECT_EQ(grid.columns, 1);
+    EXPECT_EQ(grid.rows, 1);
+}
+
+LabelLayout Layout(std::vector<MapLabel> labels, Rect bounds = {0, 0, 800, 600}) {
+    LabelLayout layout;
+    layout.m_bounds = bounds;
+    layout.m_labels = std::move(labels);
+    return layout;
+}
+
+TEST(LabelLayoutArrange, ALoneLabelGoesRightOfItsMark) {
+    LabelLayout layout = Layout({Label(200, 200)});
+    layout.Arrange();
+    const LabelPlacement& p = layout.m_placements[0];
+    EXPECT_TRUE(p.placed);
+    EXPECT_FALSE(p.leader);
+    EXPECT_FLOAT_EQ(p.x, 209);  // x + r + 5
+    EXPECT_FLOAT_EQ(p.y, 195);  // y - h/2
+}
+
+TEST(LabelLayoutArrange, ALabelWithNoPlaceIsNotShown) {
+    LabelLayout layout = Layout({Label(500, 500)}, {0, 0, 10, 10});
+    layout.Arrange();
+    EXPECT_FALSE(layout.m_placements[0].placed);
+}
+
+TEST(LabelLayoutArrange, DuplicatesOfAGroupNearbyAreShownOnce) {
+    struct Case {
+        float apart;
+        int32_t firstPriority, secondPriority;
+        bool firstShown, secondShown;
+    };
+    const std::vector<Case> cases = {
+        {10, 0, 0, true, false},   // equal priority: the earlier
+        {10, 5, 1, false, true},   // the lower priority value
+        {13, 0, 0, true, true},    // past 12: both tried
+    };
+    for (const Case& c : cases) {
+        LabelLayout layout = Layout({Label(200, 200, 40, 8, c.firstPriority, 1, 7),
+                                     Label(200 + c.apart, 200 + c.apart, 40, 8, c.secondPriority, 2, 7)});
+        layout.Arrange();
+        EXPECT_EQ(layout.m_placements[0].placed, c.firstShown) << c.apart;
+        EXPECT_EQ(layout.m_placements[1].placed, c.secondShown) << c.apart;
+    }
+}
+
+TEST(LabelLayoutArrange, ALabelKeepsLastFramesPlaceUnlessABetterOneIsClearlyBetter) {
+    // A label 10 wide beside a mark of radius 4 at x 200: views whose edge
+    // lies exactly where the right or left place would begin refuse it.
+    LabelLayout layout = Layout({Label(200, 200, 10, 10, 0, 42)}, {191, 0, 209, 400});
+    layout.Arrange();
+    ASSERT_TRUE(layout.m_placements[0].placed);
+    EXPECT_FLOAT_EQ(layout.m_placements[0].y, 200 - 4 - 2.5f - 10);  // above (1.5)
+    EXPECT_FLOAT_EQ(layout.m_placements[0].x, 195);
+
+    layout.m_bounds = {0, 0, 209, 400};  // the left frees up: 1 against 1.5 - 0.75
+    layout.Arrange();
+    EXPECT_FLOAT_EQ(layout.m_placements[0].y, 200 - 4 - 2.5f - 10);
+    EXPECT_FLOAT_EQ(layout.m_placements[0].x, 195);
+
+    layout.m_bounds = {191, 0, 800, 400};  // the right frees up: 0 wins
+    layout.Arrange();
+    EXPECT_FLOAT_EQ(layout.m_placements[0].x, 209);
+    EXPECT_FLOAT_EQ(layout.m_placements[0].y, 195);
+
+    layout.m_labels.clear();  // a label absent from one arrangement forgets its place
+    layout.Arrange();
+    EXPECT_TRUE(layout.m_previousOffsets.empty());
+}
+
+TEST(LabelLayoutClusters, FourChainedWithin140PixelsMakeACluster) {
+    struct Case {
+        const char* what;
+        int32_t count;
+        float step;  // anchors on a line, each (h + 4) x 1.5 = 21 or less from the next
+        bool cluster;
+    };
+    const std::vector<Case> cases = {
+        {"three together", 3, 10, false},
+        {"four together", 4, 10, true},
+        {"eight over 140 pixels", 8, 20, true},
+        {"eight over 141 pixels", 8, 141.0f / 7, false},
+        {"four too far apart to chain", 4, 21, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<MapLabel> labels;
+        for (int32_t i = 0; i < c.count; ++i) {
+            labels.push_back(Label(200 + c.step * static_cast<float>(i), 300, 40, 10, 0, static_cast<uint64_t>(i + 1),
+                                   static_cast<uint64_t>(i + 1)));
+        }
+        LabelLayout layout = Layout(labels);
+        std::vector<int32_t> clusterOf;
+        std::vector<std::vector<int32_t>> clusters;
+        layout.FindClusters(clusterOf, clusters);
+        EXPECT_EQ(clusters.size(), c.cluster ? 1u : 0u) << c.what;
+        if (c.cluster) {
+            ASSERT_EQ(clusters.size(), 1u);
+            EXPECT_EQ(clusters[0].size(), static_cast<size_t>(c.count)) << c.what;
+            for (const int32_t of : clusterOf) EXPECT_EQ(of, 0) << c.what;
+        }
+
+        layout.Arrange();
+        int32_t withLeader = 0, shown = 0;
+        for (const LabelPlacement& p : layout.m_placements) {
+            shown += p.placed ? 1 : 0;
+            withLeader += p.leader ? 1 : 0;
+        }
+        EXPECT_EQ(shown, c.count) << c.what;
+        if (c.cluster) {
+            EXPECT_EQ(withLeader, c.count) << c.what;  // all in columns
+        }
+    }
+}
+
+TEST(LabelLayoutClusters, ColumnsSplitAndStackBesideTheCrowd) {
+    // Four anchors 10 apart at x 200..230: left half on the left column, the
+    // rest on the right, each a pitch of h + 4 under the other.
+    std::vector<MapLabel> labels;
+    for (int32_t i = 0; i < 4; ++i) {
+        labels.push_back(Label(200 + 10.0f * static_cast<float>(i), 300, 40, 10, 0, static_cast<uint64_t>(i + 1),
+                               static_cast<uint64_t>(i + 1)));
+    }
+    LabelLayout layout = Layout(labels);
+    layout.Arrange();
+    const float rightStart = 230 + 4 + 17, leftEnd = 200 - 4 - 17;
+    EXPECT_FLOAT_EQ(layout.m_placements[0].x, leftEnd - 40);
+    EXPECT_FLOAT_EQ(layout.m_placements[1].x, leftEnd - 40);
+    EXPECT_FLOAT_EQ(layout.m_placements[2].x, rightStart);
+    EXPECT_FLOAT_EQ(layout.m_placements[3].x, rightStart);
+    // Two in a column: top = 300 - 2 x 14 / 2 + 2.
+    EXPECT_FLOAT_EQ(layout.m_placements[2].y, 288);
+    EXPECT_FLOAT_EQ(layout.m_placements[3].y, 302);
+    // The leader starts just outside the mark, towards the label's near side.
+    EXPECT_FLOAT_EQ(layout.m_placements[2].toX, rightStart - 1);
+    EXPECT_FLOAT_EQ(layout.m_placements[2].toY, 293);
+    EXPECT_GT(layout.m_placements[2].fromX, 220.0f);
+    EXPECT_LT(layout.m_placements[2].fromX, 230.0f + 5.5f + 0.01f);
+}
+
+TEST(LabelLayoutClusters, NearTheRightEdgeAllGoLeftEvenWhenTheLeftDoesNotFit) {
+    std::vector<MapLabel> labels;
+    for (int32_t i = 0; i < 4; ++i) {
+        labels.push_back(Label(60 + 10.0f * static_cast<float>(i), 100, 40, 10, 0, static_cast<uint64_t>(i + 1),
+                               static_cast<uint64_t>(i + 1)));
+    }
+    // Right column starts at 90 + 4 + 17 = 111, needs 151 > 140; left ends
+    // at 60 - 4 - 17 = 39 and needs 40 from x 0 - 1.
+    LabelLayout layout = Layout(labels, {0, 0, 140, 300});
+    std::vector<int32_t> clusterOf;
+    std::vector<std::vector<int32_t>> clusters;
+    layout.FindClusters(clusterOf, clusters);
+    ASSERT_EQ(clusters.size(), 1u);
+    layout.m_placements.assign(4, LabelPlacement{});
+    layout.m_placedGrid.Reset(layout.m_bounds, 48);
+    layout.m_leaderGrid.Reset(layout.m_bounds, 48);
+    layout.m_obstacleGrid.Reset(layout.m_bounds, 48);
+    layout.PlaceCluster(clusters[0]);
+    for (const LabelPlacement& p : layout.m_placements) {
+        ASSERT_TRUE(p.placed);  // partly outside the view, yet the best there is
+        EXPECT_FLOAT_EQ(p.x, 39 - 40);
+        EXPECT_TRUE(p.leader);
+    }
+}
+
+TEST(LabelLayoutClusters, AColumnTallerThanTheViewKeepsTheLowestPriorities) {
+    // Six labels in a crowd; the view's height has room for two rows of 14.
+    std::vector<MapLabel> labels;
+    const int32_t priorities[] = {5, 1, 4, 0, 3, 2};
+    for (int32_t i = 0; i < 6; ++i) {
+        labels.push_back(Label(30 + 5.0f * static_cast<float>(i), 20, 40, 10, priorities[i],
+                               static_cast<uint64_t>(i + 1), static_cast<uint64_t>(i + 1)));
+    }
+    LabelLayout layout = Layout(labels, {0, 0, 600, 30});  // right column only (left: 30 - 21 - 40 < 0)
+    std::vector<int32_t> clusterOf;
+    std::vector<std::vector<int32_t>> clusters;
+    layout.FindClusters(clusterOf, clusters);
+    ASSERT_EQ(clusters.size(), 1u);
+    layout.m_placements.assign(6, LabelPlacement{});
+    layout.m_placedGrid.Reset(layout.m_bounds, 48);
+    layout.m_leaderGrid.Reset(layout.m_bounds, 48);
+    layout.m_obstacleGrid.Reset(layout.m_bounds, 48);
+    layout.PlaceCluster(clusters[0]);
+    std::vector<bool> placed;
+    for (const LabelPlacement& p : layout.m_placements) placed.push_back(p.placed);
+    EXPECT_EQ(placed, (std::vector<bool>{false, true, false, true, false, false}));
+
+    // In the arrangement the others have their own turns afterwards.
+    layout.Arrange();
+    EXPECT_TRUE(layout.m_placements[3].leader);
+    EXPECT_TRUE(layout.m_placements[1].leader);
+}
+
+std::vector<MapLabel> Crowd(int32_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> x(0, 1024), y(0, 768), w(20, 90);
+    std::uniform_int_distribution<int32_t> priority(0, 5), group(1, 40);
+    std::vector<MapLabel> labels;
+    for (int32_t i = 0; i < count; ++i) {
+        labels.push_back(Label(x(random), y(random), w(random), 13, priority(random), static_cast<uint64_t>(i + 1),
+                               static_cast<uint64_t>(group(random))));
+    }
+    return labels;
+}
+
+TEST(LabelLayoutArrange, TheSameInputGivesTheSamePlacementsNoneColliding) {
+    std::vector<Rect> marks;
+    const std::vector<MapLabel> labels = Crowd(600, 7);
+    for (const MapLabel& l : labels) marks.push_back({l.x - 4, l.y - 4, l.x + 4, l.y + 4});
+    auto arrange = [&] {
+        LabelLayout layout = Layout(labels, {0, 0, 1024, 768});
+        layout.m_obstacles = marks;
+        layout.Arrange();
+        return layout;
+    };
+    const LabelLayout a = arrange(), b = arrange();
+    int32_t shown = 0;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const LabelPlacement &p = a.m_placements[i], &q = b.m_placements[i];
+        ASSERT_EQ(p.placed, q.placed) << i;
+        EXPECT_EQ(p.x, q.x) << i;
+        EXPECT_EQ(p.y, q.y) << i;
+        EXPECT_EQ(p.leader, q.leader) << i;
+        shown += p.placed ? 1 : 0;
+    }
+    EXPECT_GT(shown, 100);
+    // No two placed labels share area, and no leader line meets another label.
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const LabelPlacement& p = a.m_placements[i];
+        if (!p.placed) continue;
+        const Rect box{p.x, p.y, p.x + labels[i].width, p.y + labels[i].height};
+        for (size_t j = 0; j < labels.size(); ++j) {
+            const LabelPlacement& o = a.m_placements[j];
+            if (j == i || !o.placed) continue;
+            const Rect other{o.x, o.y, o.x + labels[j].width, o.y + labels[j].height};
+            EXPECT_FALSE(ashen::map::RectsOverlap(box, other)) << i << " and " << j;
+            if (o.leader) {
+                EXPECT_FALSE(ashen::map::SegmentMeetsRect(o.fromX, o.fromY, o.toX, o.toY, box)) << i << " crossed by " << j;
+            }
+        }
+    }
+}
+
+}  // namespace
