@@ -6,7 +6,8 @@
 // own figures follow: the bestiary's filter and used-in skills, the item
 // search's things text and queries, the danger estimate, the death log's page,
 // the buff bar's update and frame, the map window's label layout, the cast
-// overlay's housekeeping and frame, the Wealth page's figures.
+// overlay's housekeeping and frame, the Wealth page's figures, one merge of a
+// guild of 500 members into the stored rows, one vault search over 400 vaults.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -33,18 +34,22 @@
 #include "learned/casttimes.h"
 #include "learned/deathlog.h"
 #include "learned/effects.h"
+#include "learned/guildlog.h"
 #include "learned/holdings.h"
 #include "learned/pricebook.h"
+#include "learned/vaults.h"
 #include "modules/bank_search.h"
-#include "modules/wealth.h"
 #include "modules/bestiary_page.h"
 #include "modules/buff_bar.h"
 #include "modules/cast_overlay.h"
 #include "modules/danger.h"
+#include "modules/guild_roster.h"
+#include "modules/guild_vaults.h"
 #include "modules/map_label_layout.h"
 #include "modules/session_history.h"
 #include "modules/session_stats.h"
 #include "modules/session_stats_goals.h"
+#include "modules/wealth.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
 #include "sim/kit/server_messages.h"
@@ -56,6 +61,7 @@ namespace {
 namespace platform = ashen::platform;
 using ashen::sim::FakeCharacter;
 using ashen::sim::FakeGame;
+using ashen::sim::FakeGuild;
 using ashen::sim::FakeThing;
 
 constexpr uintptr_t kGameWindow = 0x1000;
@@ -79,6 +85,17 @@ FakeCharacter BusyCharacter() {
     busy.sharedBank = Things("Shared thing", 320);
     busy.bankOpen = busy.sharedBankOpen = true;
     return busy;
+}
+
+// A guild of 500 members, one in three online.
+FakeGuild BusyGuild() {
+    FakeGuild guild{.name = "Lantern Wardens", .tag = "LW", .motd = "Meet at the well", .number = 3, .level = 4,
+                    .experience = 5500, .nextLevel = 8000, .levelStart = 3000,
+                    .ranks = {{1, "Warden"}, {2, "Keeper"}, {3, "Lamplighter"}}, .ownRank = 2};
+    guild.members.push_back({1001, "Wren", 2, true});
+    for (uint32_t i = 1; i < 500; ++i)
+        guild.members.push_back({2000 + i, "Member " + std::to_string(i), 1 + int32_t(i % 3), i % 3 == 0});
+    return guild;
 }
 
 // The system started in a game folder of its own over the busy world, its
@@ -106,6 +123,7 @@ public:
         m_game.SetSkillTable(levels);
         for (int skill = 0; skill < 50; ++skill)
             m_game.SetSkill(skill, "Craft " + std::to_string(skill), 50 - skill % 40, 1000 * (50 - skill % 40) + 300);
+        m_game.SetGuild(BusyGuild());
         for (uint32_t id = 0; id < 300; ++id)
             m_game.AddObject({.id = 7000 + id, .type = 1, .x = 90 + int32_t(id % 20), .y = 90 + int32_t(id / 20),
                               .map = 1, .health = 10, .maxHealth = 10, .flags = 1, .name = "Passer-by"});
@@ -148,8 +166,10 @@ public:
     }
     bool Started() const { return m_started; }
     FakeGame& Game() { return m_game; }
-    void Frame() {
-        ashen::sim::AdvanceClock(m_clock, kFrameMs);
+    void Frame() { Advance(kFrameMs); }
+    // The clocks move on without a frame.
+    void Advance(uint64_t ms) {
+        ashen::sim::AdvanceClock(m_clock, ms);
         m_game.Update();
     }
     // Time passes without a game frame.
@@ -677,5 +697,73 @@ void BM_WealthFigures(benchmark::State& state) {
     pricebook::g_store.m_rows.clear();
 }
 BENCHMARK(BM_WealthFigures)->Unit(benchmark::kMicrosecond);
+
+// One merge of the game's list of 500 members into their stored rows, a
+// minute after the last, so that every row is written again (goal: under
+// 0.2 ms).
+void BM_GuildRosterMerge(benchmark::State& state) {
+    Session session;
+    if (!session.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    guildlog::Roster roster;
+    roster.m_server = "Dawnmere";
+    roster.m_guild = "Lantern Wardens";
+    const std::vector<ashen::game::GuildMember> list = ashen::game::GuildMembers();
+    roster.Merge(list, true);
+    if (list.size() != 500 || guildlog::g_memberStore.m_rows.size() != 500) {
+        state.SkipWithError("the guild's members are not stored");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        session.Advance(60000);
+        state.ResumeTiming();
+        roster.Merge(list, false);
+    }
+}
+BENCHMARK(BM_GuildRosterMerge)->Unit(benchmark::kMillisecond);
+
+// A search of the page over 400 guild vaults of 24 things each, every match
+// with its holders (goal: under 0.2 ms): one thing by its whole name, one
+// word found in an eighth of the things, and three terms that match three
+// things in four.
+void GuildVaultSearch(benchmark::State& state, const std::string& query) {
+    const std::vector<vaults::Vault> kept = vaults::g_store.m_rows;
+    vaults::g_store.m_rows.clear();
+    for (int32_t v = 0; v < 400; ++v) {
+        vaults::Vault row;
+        row.key = "vault " + std::to_string(v);
+        row.server = "Dawnmere";
+        row.map = 1 + v % 4;
+        row.x = v % 50;
+        row.y = v / 50;
+        row.type = guildvaults::kGuildVaultTypes[v % 3];
+        row.name = "Guild Vault";
+        for (int32_t i = 0; i < 24; ++i) {
+            vaults::Thing thing;
+            thing.type = 100 + (v * 7 + i) % 300;
+            thing.name = (i % 4 == 0 ? "Iron Ore " : i % 4 == 1 ? "Gold Bar " : "Gem of ") + std::to_string(thing.type);
+            thing.count = 1 + i;
+            row.items.push_back(std::move(thing));
+        }
+        vaults::g_store.m_rows.push_back(std::move(row));
+    }
+    size_t found = 0;
+    for (auto _ : state) {
+        const std::vector<guildvaults::FoundThing> things = guildvaults::FindThings(query, false);
+        found = things.size();
+        benchmark::DoNotOptimize(things.data());
+    }
+    state.counters["things found"] = static_cast<double>(found);
+    vaults::g_store.m_rows = kept;
+}
+void BM_GuildVaultSearchOneThing(benchmark::State& state) { GuildVaultSearch(state, "=gold bar 101"); }
+BENCHMARK(BM_GuildVaultSearchOneThing)->Unit(benchmark::kMillisecond);
+void BM_GuildVaultSearchAWord(benchmark::State& state) { GuildVaultSearch(state, "ore 1"); }
+BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond);
+void BM_GuildVaultSearchMost(benchmark::State& state) { GuildVaultSearch(state, "ore, =gold bar 101, \"gem"); }
+BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "sim/kit/client_data.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/guild_messages.h"
 #include "sim/kit/server_messages.h"
 #include "sim/reports.h"
 #include "tests/support/headless_frame.h"
@@ -441,6 +442,8 @@ int main() {
         if (frame == 2700) OpenGuildVault(game);
         if (frame == 2800) PutSwordInVault(game);
         if (frame == 2850) ListShopSword(game);
+        // A guild mate says something in the guild channel.
+        if (frame == 3020) ReceivePacket(game, {ashen::sim::GuildChatMessage("Rook: the vault by the well is full")}, false);
 
         // Real time passes between the client's frames: the file writer keeps up.
         ashen::files::Flush(5000);

@@ -9,9 +9,12 @@
 #include "core/host/cost.h"
 #include "core/host/guard.h"
 #include "core/host/registry.h"
+#include "core/platform/platform.h"
 #include "learned/effects.h"
+#include "learned/guildlog.h"
 #include "learned/holdings.h"
 #include "modules/accounts.h"
+#include "modules/guild_roster.h"
 #include "modules/notices.h"
 #include "tests/support/headless_frame.h"
 
@@ -108,6 +111,16 @@ const std::map<std::string, std::function<std::string()>>& Keeps() {
                          std::to_string(day.gold) + ", things " + std::to_string(day.things) + ", worn " +
                          std::to_string(day.worn) + "]";
              return text;
+         }},
+        {"Guild Roster",
+         [] {
+             std::string lines;
+             platform::ReadWhole(guildlog::kGuildLogFile, lines);
+             size_t count = 0;
+             for (const char c : lines) count += c == '\n';
+             return std::to_string(guildlog::g_memberStore.m_rows.size()) + " rows in Guild Members, " +
+                    std::to_string(guildlog::g_eventStore.m_rows.size()) + " in Guild Events; " +
+                    guildlog::kGuildLogFile + " holds " + std::to_string(count) + " line" + (count == 1 ? "" : "s");
          }},
     };
     return keeps;

@@ -64,6 +64,11 @@ bool LocalTimeAt(int64_t unixSeconds, LocalTime& out);
 // The calendar time of a Unix time in UTC (proleptic Gregorian); false out
 // of the years an int holds.
 bool UtcTimeAt(int64_t unixSeconds, LocalTime& out);
+// The Unix time of a local calendar time (its milliseconds and weekday not
+// read; fields out of their range carry over, as the C library's mktime
+// does; daylight saving as the system has it); false when it cannot be had,
+// and for a field beyond a million either way.
+bool UnixSecondsOfLocal(const LocalTime& local, int64_t& out);
 
 // A clock that tests set in place of the machine's. While one is in use every
 // time function above answers from it; nothing else changes it.

@@ -3,6 +3,7 @@
 #include "core/platform/platform.h"
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -191,6 +192,41 @@ bool LocalTimeAt(int64_t unixSeconds, LocalTime& out) {
         return CivilTime(unixSeconds + offset, out);
     }
     return detail::SystemLocalTimeAt(unixSeconds, out);
+}
+
+bool UnixSecondsOfLocal(const LocalTime& local, int64_t& out) {
+    constexpr int kMost = 1000000;
+    for (const int field : {local.year, local.month, local.day, local.hour, local.minute, local.second})
+        if (field > kMost || field < -kMost) return false;
+    if (FakeClock* c = g_fakeClock.load()) {
+        // Months carried into years first, then days, hours, minutes and
+        // seconds counted on from the first of that month (proleptic
+        // Gregorian, in eras of 400 years).
+        const int64_t months = static_cast<int64_t>(local.year) * 12 + (local.month - 1);
+        const int64_t year = (months >= 0 ? months : months - 11) / 12;
+        const int64_t month = months - year * 12 + 1;
+        const int64_t y = month <= 2 ? year - 1 : year;
+        const int64_t era = (y >= 0 ? y : y - 399) / 400;
+        const int64_t yearOfEra = y - era * 400;
+        const int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5;
+        const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+        const int64_t days = era * 146097 + dayOfEra - 719468 + (local.day - 1);
+        out = days * 86400 + static_cast<int64_t>(local.hour) * 3600 + static_cast<int64_t>(local.minute) * 60 +
+              local.second - c->utcOffsetSeconds;
+        return true;
+    }
+    std::tm t{};
+    t.tm_year = local.year - 1900;
+    t.tm_mon = local.month - 1;
+    t.tm_mday = local.day;
+    t.tm_hour = local.hour;
+    t.tm_min = local.minute;
+    t.tm_sec = local.second;
+    t.tm_isdst = -1;
+    const std::time_t made = std::mktime(&t);
+    if (made == static_cast<std::time_t>(-1)) return false;
+    out = static_cast<int64_t>(made);
+    return true;
 }
 
 void UseFakeInput(bool on) {

@@ -178,4 +178,10 @@ void FakeGame::LeaveWorld() { game::Write<uint32_t>(m_gameState + game::kGameWor
 
 void FakeGame::HideConnectionMenu() { PutPointer(m_played.addresses.pConnectionMenu, 0); }
 
+void FakeGame::HoverSlot(uintptr_t window, int32_t slot) {
+    PutPointer(m_windowManager + game::kManagerReady, m_topLevelSentinel);
+    PutPointer(m_windowManager + game::kManagerMouseHolder, window);
+    if (window) game::Write<int32_t>(window + game::kContainerHovered, slot);
+}
+
 }  // namespace ashen::sim

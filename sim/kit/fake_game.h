@@ -489,6 +489,10 @@ public:
     // is open. Its things change with CloseContainer and OpenContainer.
     uint32_t PlaceVault(const FakeVault& vault);
 
+    // The mouse rests on a slot of a container window (OpenContainer's; -1:
+    // on none of its slots); window 0: on no window.
+    void HoverSlot(uintptr_t window, int32_t slot);
+
     // What the client's functions answer, and the calls they received.
     std::map<uint32_t, int32_t> capacities;  // fnContainerCapacity by container id; -1 otherwise
     std::vector<uint32_t> ownedExpansions;   // fnOwnsExpansion

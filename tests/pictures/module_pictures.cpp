@@ -38,12 +38,15 @@
 #include "learned/deathlog.h"
 #include "learned/droprates.h"
 #include "learned/effects.h"
+#include "learned/guildlog.h"
 #include "learned/holdings.h"
+#include "learned/players.h"
 #include "learned/pricebook.h"
 #include "learned/sessionhistory.h"
 #include "learned/vaults.h"
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
+#include "modules/guild_roster.h"
 #include "modules/wealth.h"
 #include "places/list_helpers.h"
 #include "places/player_map.h"
@@ -623,6 +626,101 @@ void PeekAfterTheBuffBar() {
     PeekIntoAVault();
 }
 
+constexpr int64_t kNow = 1773489600;
+constexpr int64_t kDay = 86400;
+
+// The fake guild grown to twelve members with what the roster has learned of
+// them over six weeks: last times online, notes, where some were met, and
+// what happened in the guild.
+void GuildWatchedForWeeks() {
+    struct Known {
+        const char* name;
+        int32_t rank;
+        bool online;
+        int64_t lastOnline;  // seconds ago; 0: never seen online
+        const char* note;
+        int32_t level;       // met in the world at that level; 0: not met
+    };
+    const std::vector<Known> known = {
+        {"Wren", 2, true, 0, "", 0},           {"Rook", 3, true, 0, "crafts bows on request", 24},
+        {"Moss", 1, false, 3 * 3600, "guild leader", 41},
+        {"Ash", 3, false, 2 * kDay, "", 17},  {"Bramble", 3, true, 0, "", 0},
+        {"Cinder", 2, false, 9 * kDay, "runs the Tuesday hunts", 33},
+        {"Dunmore", 3, false, 34 * kDay, "", 0}, {"Ember", 3, false, 40 * kDay, "on a long trip, back in spring", 12},
+        {"Fen", 3, false, 0, "", 0},           {"Gale", 2, true, 0, "", 28},
+        {"Hollis", 3, false, 5 * 3600, "", 0}, {"Ivy", 3, false, 16 * kDay, "", 0},
+    };
+    ashen::sim::FakeGuild guild{.name = "Lantern Wardens", .tag = "LW", .motd = "Meet at the well on Tuesday evenings",
+                                .number = 3, .level = 4, .experience = 5500, .nextLevel = 8000, .levelStart = 3000,
+                                .ranks = {{1, "Warden"}, {2, "Keeper"}, {3, "Lamplighter"}}, .ownRank = 2};
+    guildlog::g_memberStore.m_rows.clear();
+    uint32_t id = 1001;
+    for (const Known& k : known) {
+        guild.members.push_back({id++, k.name, k.rank, k.online});
+        guildlog::Member row;
+        row.server = ashen::game::ServerName();
+        row.guild = guild.name;
+        row.name = k.name;
+        row.rank = k.rank;
+        row.first = kNow - 42 * kDay;
+        row.seen = kNow;
+        row.online = k.online ? kNow : k.lastOnline ? kNow - k.lastOnline : 0;
+        row.mine = std::string(k.name) == "Wren";
+        row.note = k.note;
+        guildlog::g_memberStore.m_rows.push_back(row);
+        if (k.level > 0) {
+            players::Player met;
+            met.name = k.name;
+            met.level = k.level;
+            met.map = 1;
+            met.x = met.y = 100;
+            met.first = kNow - 20 * kDay;
+            met.seen = kNow - (k.lastOnline ? k.lastOnline : 2 * 3600);
+            met.times = 3;
+            players::g_store.m_rows.push_back(met);
+        }
+    }
+    ashen::sim::FakeGame::Current()->SetGuild(guild);
+
+    const std::string server = ashen::game::ServerName();
+    const auto event = [&server](int32_t kind, int64_t ago, const char* name) {
+        guildlog::Event e = guildlog::MakeEvent(server, "Lantern Wardens", kind, kNow - ago, name);
+        guildlog::g_eventStore.m_rows.push_back(e);
+        return &guildlog::g_eventStore.m_rows.back();
+    };
+    guildlog::g_eventStore.m_rows.clear();
+    event(guildlog::kJoined, 30 * kDay, "Ivy")->missed = true;
+    event(guildlog::kLeft, 21 * kDay, "Thistle");
+    event(guildlog::kJoined, 12 * kDay, "Hollis");
+    guildlog::g_eventStore.m_rows.push_back(guildlog::RankEvent(
+        server, "Lantern Wardens", "Gale", 3, 2, {{1, "Warden"}, {2, "Keeper"}, {3, "Lamplighter"}}, kNow - 6 * kDay));
+    guildlog::Event* motd = event(guildlog::kMessageChanged, 4 * kDay, "Moss");
+    motd->was = "Meet at the well";
+    motd->now = "Meet at the well on Tuesday evenings";
+    event(guildlog::kCameOnline, 3 * kDay, "Cinder");
+    event(guildlog::kWentOffline, 2 * kDay, "Ash");
+    event(guildlog::kLeft, 26 * 3600, "Quill")->missed = true;
+    event(guildlog::kCameOnline, 5 * 3600 + 1800, "Hollis");
+    event(guildlog::kWentOffline, 5 * 3600, "Hollis");
+    event(guildlog::kCameOnline, 4 * 3600, "Moss");
+    event(guildlog::kWentOffline, 3 * 3600, "Moss");
+    event(guildlog::kCameOnline, 1800, "Bramble");
+    event(guildlog::kCameOnline, 600, "Gale");
+
+    guildlog::Roster* roster = guildlog::RosterOf(ashen::internal::ModuleNamed("Guild Roster"));
+    if (!roster) return;
+    roster->m_server = ashen::game::ServerName();
+    roster->m_guild = guild.name;
+    roster->m_linesBuiltAt = 0;
+    roster->m_selected = "Cinder";
+    std::snprintf(roster->m_note, sizeof roster->m_note, "%s", "runs the Tuesday hunts");
+}
+
+void GuildActivity() {
+    GuildWatchedForWeeks();
+    ashen::test::SelectTab("Activity");
+}
+
 // A window the menu leaves open stays over what follows: the target frame is
 // switched off again by ShowTheDeaths, the cast windows before the Settings
 // page, the Session window by PastSessions, the map's by ItemSearchWindow, the
@@ -634,6 +732,8 @@ const std::vector<ModulePicture> kPictures = {
     {"bestiary-details.png", "Bestiary", &PickAMonster},
     {"game-data-record.png", "Game Data", &PickTheWolf},
     {"game-data-recipes.png", "Game Data", &ShowTheRecipes},
+    {"guild-roster-members.png", "Guild Roster", &GuildWatchedForWeeks},
+    {"guild-roster-activity.png", "Guild Roster", &GuildActivity},
     {"target-frame.png", nullptr, &ShowTheTargetFrame},
     {"death-log.png", "Death Log", &ShowTheDeaths},
     {"cast-windows.png", nullptr, &WindUpAFight},

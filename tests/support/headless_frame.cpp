@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -159,6 +160,16 @@ unsigned ItemId(unsigned window, std::initializer_list<IdStep> path) {
 void Press(unsigned item) {
     ImGui::ActivateItemByID(item);
     HeadlessFrame();
+}
+
+void SelectTab(const char* label) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int n = 0; n < g.TabBars.GetMapSize(); ++n) {
+        ImGuiTabBar* bar = g.TabBars.TryGetMapData(n);
+        if (!bar) continue;
+        for (ImGuiTabItem& tab : bar->Tabs)
+            if (std::strcmp(ImGui::TabBarGetTabName(bar, &tab), label) == 0) bar->NextSelectedTabId = tab.ID;
+    }
 }
 
 const std::vector<std::string>& ImguiAssertions() { return g_assertions; }

@@ -29,6 +29,10 @@ bool HeadlessFrame(float width = 1280, float height = 1024);
 // collapsed windows show nothing of what they hold.
 const std::string& FrameText();
 
+// Picks the tab of that label in every tab bar that has one, from the next
+// frame on (a frame must have drawn the tab bar).
+void SelectTab(const char* label);
+
 // Every failed IM_ASSERT since the overlay was set up, as "IM_ASSERT(...) at
 // file:line".
 const std::vector<std::string>& ImguiAssertions();
