@@ -2,10 +2,12 @@
 # files, each quoted #include of a header of this tree is followed, and a
 # header dir/name.h brings its source dir/name.cpp and the folder's
 # dir/*_common.cpp and the platform's dir/*_posix.cpp or dir/*_win32.cpp,
-# whose own includes are followed in turn. Only sources among `candidates` are given; `headers`
-# gets every header of the tree reached.
-#   tarnwick_source_closure(<sources var> <headers var> "<candidates>" <file>...)
-function(tarnwick_source_closure out_sources out_headers candidates)
+# whose own includes are followed in turn. `sources_of` names, as
+# "header=source" paths from the top folder, sources that define what a
+# header of another name declares. Only sources among `candidates` are given;
+# `headers` gets every header of the tree reached.
+#   tarnwick_source_closure(<sources var> <headers var> "<candidates>" "<sources_of>" <file>...)
+function(tarnwick_source_closure out_sources out_headers candidates sources_of)
   if(WIN32)
     set(_platform win32)
   else()
@@ -43,7 +45,16 @@ function(tarnwick_source_closure out_sources out_headers candidates)
       get_filename_component(_folder ${_header} DIRECTORY)
       set(_platform_sources ${candidates})
       list(FILTER _platform_sources INCLUDE REGEX "^${_folder}/[^/]*_(common|${_platform})\\.cpp$")
-      foreach(_source ${_stem}.cpp ${_platform_sources})
+      set(_named)
+      foreach(_pair ${sources_of})
+        string(REPLACE "=" ";" _pair ${_pair})
+        list(GET _pair 0 _of)
+        if(${CMAKE_SOURCE_DIR}/${_of} STREQUAL _header)
+          list(GET _pair 1 _by)
+          list(APPEND _named ${CMAKE_SOURCE_DIR}/${_by})
+        endif()
+      endforeach()
+      foreach(_source ${_stem}.cpp ${_platform_sources} ${_named})
         if(_source IN_LIST candidates AND NOT _source IN_LIST _sources)
           list(APPEND _sources ${_source})
           list(APPEND _work ${_source})
