@@ -1,5 +1,6 @@
 #include "core/settings/config.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -61,12 +62,10 @@ uint64_t OutsideStamp(const std::string& name) {
 }
 
 void MarkKeyChanged(WorldSection& section, const std::string& key) {
-    auto run = section.pieces.upper_bound(key);
-    if (run == section.pieces.begin()) {
-        section.pieces[std::string()].stale = true;
-        return;
-    }
-    (--run)->second.stale = true;
+    // Before the runs are made, the first making makes them all.
+    if (section.runFirsts.empty()) return;
+    const auto after = std::upper_bound(section.runFirsts.begin(), section.runFirsts.end(), key);
+    section.staleRuns.insert(after == section.runFirsts.begin() ? 0 : static_cast<size_t>(after - section.runFirsts.begin()) - 1);
 }
 
 }  // namespace settings

@@ -71,19 +71,21 @@ private:
 
 namespace settings {
 
-// One run of a world section's key lines, as WriteSection writes them.
-struct TextPiece {
-    // Shared with the file writer's jobs, and never changed once made.
-    std::shared_ptr<const std::string> text;
-    bool stale = true;  // a key of the run changed since the text was made
-};
+// Texts that make up a file in order, shared with the file writer's jobs.
+// A text is never changed once made.
+using TextList = std::vector<std::shared_ptr<const std::string>>;
 
 struct WorldSection {
     KeyValues keys;
-    // The key lines of WriteSection's text when read or last written, in
-    // runs of keys, each under the first key of its run (the first run's is
-    // the empty key): a save makes again only the runs whose keys changed.
-    std::map<std::string, TextPiece> pieces;
+    // WriteSection's text of the section when read or last written: its
+    // heading, the key lines in runs of keys, the end of the section. Run i
+    // starts at runFirsts[i] (the first run's is the empty key) and its text
+    // is (*texts)[i + 1]. A save makes again only the runs whose keys changed,
+    // and hands the list to the writer as it stands; a list that a job still
+    // holds is copied before it changes.
+    std::vector<std::string> runFirsts;
+    std::shared_ptr<TextList> texts;
+    std::set<size_t> staleRuns;  // runs with a key changed since their text was made
     bool changed = false;
     // Raised (from one counter of all sections) when the section is made and
     // at each change of a key other than through Config::ForStore: a learned

@@ -1,6 +1,8 @@
 #include "core/settings/save.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -169,7 +171,7 @@ namespace {
 
 // Keys to a run of a world section's text: a changed key makes its run
 // again, and a run that grew past twice this many is cut in runs of this many.
-constexpr size_t kRunKeys = 128;
+constexpr size_t kRunKeys = 32;
 
 // True when the texts joined are the text.
 bool SameText(const std::vector<std::pair<std::string, std::string>>& texts, const std::string& text) {
@@ -181,43 +183,70 @@ bool SameText(const std::vector<std::pair<std::string, std::string>>& texts, con
     return at == text.size();
 }
 
+// The end of every section's text.
+const std::shared_ptr<const std::string>& SectionEnd() {
+    static const auto* end = new std::shared_ptr<const std::string>(std::make_shared<const std::string>(kSectionEnd));
+    return *end;
+}
+
 // Makes the text of every stale run of the section again (of every run when
 // none is marked, as after a change made to the keys directly); true when a
-// text changed.
-bool MakeRuns(WorldSection& section) {
-    auto& runs = section.pieces;
-    runs.try_emplace(std::string());
-    if (std::none_of(runs.begin(), runs.end(), [](const auto& run) { return run.second.stale; }))
-        for (auto& run : runs) run.second.stale = true;
+// text of the key lines changed.
+bool MakeRuns(const std::string& name, WorldSection& section) {
+    if (!section.texts || section.runFirsts.empty()) {
+        auto texts = std::make_shared<TextList>();
+        std::string heading;
+        WriteHeading(heading, name);
+        texts->push_back(std::make_shared<const std::string>(std::move(heading)));
+        texts->push_back(std::make_shared<const std::string>());
+        texts->push_back(SectionEnd());
+        section.texts = std::move(texts);
+        section.runFirsts.assign(1, std::string());
+        section.staleRuns.clear();
+    }
+    std::vector<std::string>& firsts = section.runFirsts;
+    if (section.staleRuns.empty())
+        for (size_t i = 0; i < firsts.size(); ++i) section.staleRuns.insert(section.staleRuns.end(), i);
+    // A job handed to the writer may still hold the list.
+    if (section.texts.use_count() > 1)
+        section.texts = std::make_shared<TextList>(*section.texts);
+    else
+        std::atomic_thread_fence(std::memory_order_acquire);
+    TextList& texts = *section.texts;
     bool changed = false;
-    for (auto run = runs.begin(); run != runs.end();) {
-        const auto next = std::next(run);
-        if (!run->second.stale) {
-            run = next;
-            continue;
-        }
-        const auto from = section.keys.lower_bound(run->first);
-        const auto to = next == runs.end() ? section.keys.end() : section.keys.lower_bound(next->first);
+    // From the last run to the first, so that a run cut or dropped leaves
+    // the places of those before it as they are.
+    for (auto stale = section.staleRuns.rbegin(); stale != section.staleRuns.rend(); ++stale) {
+        const size_t run = *stale;
+        if (run >= firsts.size()) continue;
+        const auto from = section.keys.lower_bound(firsts[run]);
+        const auto to = run + 1 == firsts.size() ? section.keys.end() : section.keys.lower_bound(firsts[run + 1]);
         const size_t count = static_cast<size_t>(std::distance(from, to));
         const size_t cut = count > 2 * kRunKeys ? kRunKeys : count;
         // Each made run: its first key and its text.
         std::vector<std::pair<std::string, std::string>> made;
         size_t n = 0;
         for (auto key = from; key != to; ++key, ++n) {
-            if (n % cut == 0) made.emplace_back(n == 0 ? run->first : key->first, std::string());
+            if (n % cut == 0) made.emplace_back(n == 0 ? firsts[run] : key->first, std::string());
             WriteKeyLine(made.back().second, key->first, key->second);
         }
-        static const std::string kNone;
-        if (!SameText(made, run->second.text ? *run->second.text : kNone)) changed = true;
-        if (made.empty() && !run->first.empty()) {
-            runs.erase(run);
+        if (!SameText(made, *texts[run + 1])) changed = true;
+        if (made.empty() && run > 0) {
+            firsts.erase(firsts.begin() + static_cast<std::ptrdiff_t>(run));
+            texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(run + 1));
         } else if (made.empty()) {
-            run->second = TextPiece{std::make_shared<const std::string>(), false};
+            texts[1] = std::make_shared<const std::string>();
         } else {
-            for (auto& [first, text] : made) runs[first] = TextPiece{std::make_shared<const std::string>(std::move(text)), false};
+            texts[run + 1] = std::make_shared<const std::string>(std::move(made[0].second));
+            const auto place = static_cast<std::ptrdiff_t>(run + 1);
+            for (size_t i = 1; i < made.size(); ++i) {
+                firsts.insert(firsts.begin() + place + static_cast<std::ptrdiff_t>(i - 1), std::move(made[i].first));
+                texts.insert(texts.begin() + place + static_cast<std::ptrdiff_t>(i),
+                             std::make_shared<const std::string>(std::move(made[i].second)));
+            }
         }
-        run = next;
     }
+    section.staleRuns.clear();
     return changed;
 }
 
@@ -261,7 +290,7 @@ void LoadWorld() {
         WorldSection& section = g_worldSections.emplace_hint(g_worldSections.end(), name, WorldSection())->second;
         section.keys = std::move(keys);
         section.outside = NextOutsideStamp();
-        MakeRuns(section);
+        MakeRuns(name, section);
     }
     if (writeAtOnce) {
         g_worldChanged = true;
@@ -346,8 +375,8 @@ void SaveWorld() {
     if (g_worldLeftAlone) return;
     bool rewrite = g_worldMustWrite;
     for (auto& [name, section] : g_worldSections) {
-        if (!section.changed) continue;
-        if (MakeRuns(section)) rewrite = true;
+        if (!section.changed && section.texts) continue;
+        if (MakeRuns(name, section)) rewrite = true;
         section.changed = false;
     }
     g_worldChanged = false;
@@ -358,16 +387,8 @@ void SaveWorld() {
     job.world = true;
     job.backup = !g_worldBackupTaken && g_worldWorthBackup;
     g_worldBackupTaken = true;
-    static const auto kEnd = std::make_shared<const std::string>(kSectionEnd);
-    for (const auto& [name, section] : g_worldSections) {
-        if (section.keys.empty()) continue;
-        auto heading = std::make_shared<std::string>();
-        WriteHeading(*heading, name);
-        job.parts.push_back(std::move(heading));
-        for (const auto& [first, run] : section.pieces)
-            if (run.text && !run.text->empty()) job.parts.push_back(run.text);
-        job.parts.push_back(kEnd);
-    }
+    for (const auto& [name, section] : g_worldSections)
+        if (!section.keys.empty()) job.parts.push_back(section.texts);
     Hand(std::move(job));
 }
 
@@ -429,10 +450,12 @@ void Save(const SaveJob& job) {
     std::string joined;
     if (!job.parts.empty()) {
         size_t size = job.text.size();
-        for (const auto& part : job.parts) size += part->size();
+        for (const auto& list : job.parts)
+            for (const auto& part : *list) size += part->size();
         joined.reserve(size);
         joined = job.text;
-        for (const auto& part : job.parts) joined += *part;
+        for (const auto& list : job.parts)
+            for (const auto& part : *list) joined += *part;
     }
     const std::string temporary = job.path + ".tmp";
     uint32_t error = platform::WriteWhole(temporary, job.parts.empty() ? job.text : joined, true);

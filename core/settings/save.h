@@ -14,12 +14,12 @@
 namespace ashen::settings {
 
 // A job for the file writer. The file's text is `text` followed by the
-// parts: the world file comes as the unchanged texts of its sections' runs of
-// keys, joined by the writer rather than on the game's thread.
+// texts of the parts in order: the world file comes as its sections' lists
+// of texts, joined by the writer rather than on the game's thread.
 struct SaveJob {
     std::string path;
     std::string text;
-    std::vector<std::shared_ptr<const std::string>> parts;
+    std::vector<std::shared_ptr<const std::vector<std::shared_ptr<const std::string>>>> parts;
     bool world = false;   // counted in the pending world writes
     bool backup = false;  // copy the old file to ".bak" first
 };

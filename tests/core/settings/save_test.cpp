@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -164,6 +165,52 @@ TEST_F(SettingsFiles, AWorldFileIsWrittenWholeWhicheverKeysChange) {
     Restart();
     EXPECT_EQ(whole(), written);
     EXPECT_EQ(store.Text("zz", ""), "last");
+}
+
+// Saves handed to the writer while it is busy each write the file as it was
+// at their save: a later save's changes to the sections (runs made again,
+// cut, dropped, a section made) never reach the text of a write still queued.
+TEST_F(SettingsFiles, QueuedWorldWritesKeepTheTextOfTheirSave) {
+    const auto whole = [] {
+        std::string text;
+        for (const auto& [name, section] : g_worldSections)
+            if (!section.keys.empty()) WriteSection(text, name, section.keys);
+        return text;
+    };
+    Config store = Config::Exact(kStore);
+    for (int i = 0; i < 1000; ++i) store.SetText(("row" + std::to_string(1000 + i)).c_str(), std::to_string(i));
+    SaveAll();
+    files::Flush(15000);
+
+    const std::function<void()> changes[] = {
+        [&] { store.SetText("row1500", "first"); },
+        [&] { for (int i = 1100; i < 1400; ++i) store.Remove(("row" + std::to_string(i)).c_str()); },
+        [&] { for (int i = 0; i < 600; ++i) store.SetText(("row15" + std::to_string(i)).c_str(), "new"); },
+        [&] { store.SetText("row1500", "second"); Config::Exact("Other").SetText("a", "1"); },
+    };
+    Strings expected;
+    Strings written;
+    // The first write runs at its save (no writer thread here); the saves
+    // made while it runs queue behind it.
+    platform::UseFileFault([&](const std::string& op, const std::string& path) -> uint32_t {
+        if (op != "move" || path != WorldPath()) return platform::kOk;
+        written.push_back(Get("Tarnwick.world.ini.tmp"));
+        if (written.size() == 1) {
+            for (size_t i = 1; i < std::size(changes); ++i) {
+                changes[i]();
+                SaveAll();
+                expected.push_back(whole());
+            }
+        }
+        return platform::kOk;
+    });
+    changes[0]();
+    expected.push_back(whole());
+    SaveAll();
+    files::Flush(15000);
+    platform::UseFileFault(nullptr);
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(Get("Tarnwick.world.ini"), expected.back());
 }
 
 TEST_F(SettingsFiles, AMainFileIsRewrittenOnlyWhenItsWrittenFormChanges) {
