@@ -891,6 +891,8 @@ void LightTheVaults() {
                    ashen::sdk::MsSinceStart());
     // On to a bright beat of the pulse.
     for (int i = 0; i < 80 && guildvaults::Pulse(ashen::sdk::MsSinceStart() + 48) < 0.95f; ++i) session.PlayMs(16);
+}
+
 // Enemy markers over the game: a wolf and a bat, the pictured monster far
 // above the player's level that she fights (framed, its label orange), and a
 // deer that leaves her alone, unmarked. The peek's tooltip goes with the
