@@ -157,6 +157,24 @@ private:
     bool m_started = false;
 };
 
+// The headless frames without the read-back of their texts (under which
+// Dear ImGui clips no list), while it lives.
+class NoReadBack {
+public:
+    NoReadBack() {
+        ImGuiContextHook hook;
+        hook.Type = ImGuiContextHookType_NewFramePost;
+        hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
+        m_hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    }
+    ~NoReadBack() { ImGui::RemoveContextHook(ImGui::GetCurrentContext(), m_hook); }
+    NoReadBack(const NoReadBack&) = delete;
+    NoReadBack& operator=(const NoReadBack&) = delete;
+
+private:
+    ImGuiID m_hook;
+};
+
 void BM_ModulesGameFrame(benchmark::State& state) {
     Session session;
     if (!session.Started()) {
@@ -475,12 +493,10 @@ void BM_DeathLogPage(benchmark::State& state) {
                                                              ashen::test::FrameText().end(), '\n'));
     // The frames timed are drawn as in the game, without the read-back of
     // their texts (under which Dear ImGui clips no list).
-    ImGuiContextHook noReadBack;
-    noReadBack.Type = ImGuiContextHookType_NewFramePost;
-    noReadBack.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
-    const ImGuiID hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &noReadBack);
-    for (auto _ : state) ashen::test::HeadlessFrame();
-    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hook);
+    {
+        const NoReadBack noReadBack;
+        for (auto _ : state) ashen::test::HeadlessFrame();
+    }
     ashen::overlay::OpenMenuAt("");
     deathlog::g_store.m_rows.clear();
 }
@@ -603,11 +619,12 @@ void BM_CastOverlayHousekeeping(benchmark::State& state) {
 }
 BENCHMARK(BM_CastOverlayHousekeeping)->Unit(benchmark::kMicrosecond);
 
-void BM_CastOverlayFrame(benchmark::State& state) {
-    Session session;
+// The cast overlay held on in a started session, every caster winding up a
+// spell, a second played; null, with the run skipped, when that fails.
+ashen::Module* CastersWindingUp(Session& session, benchmark::State& state) {
     if (!session.Started()) {
         state.SkipWithError("the system did not start");
-        return;
+        return nullptr;
     }
     LayCasters(session.Game());
     ashen::Module* module = nullptr;
@@ -618,24 +635,27 @@ void BM_CastOverlayFrame(benchmark::State& state) {
     }
     if (!module) {
         state.SkipWithError("no cast overlay");
-        return;
+        return nullptr;
     }
     std::vector<ashen::sim::ServerMessage> windups;
     for (int i = 0; i < kCasters; ++i)
         windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
     session.Game().Receive(windups);
     for (int i = 0; i < 60; ++i) session.Frame();
+    return module;
+}
+
+void BM_CastOverlayFrame(benchmark::State& state) {
+    Session session;
+    ashen::Module* module = CastersWindingUp(session, state);
+    if (!module) return;
     // The frames timed are drawn as in the game, without the read-back of
     // their texts; the cost counted is theirs alone, without the session's
     // first frames.
-    ImGuiContextHook noReadBack;
-    noReadBack.Type = ImGuiContextHookType_NewFramePost;
-    noReadBack.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
-    const ImGuiID hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &noReadBack);
+    const NoReadBack noReadBack;
     const ashen::internal::ModuleCostView before = ashen::internal::ModuleCostOf(module);
     for (auto _ : state) ashen::test::HeadlessFrame();
     const ashen::internal::ModuleCostView cost = ashen::internal::ModuleCostOf(module);
-    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), hook);
     const uint64_t drawn = cost.drawing.count - before.drawing.count;
     state.counters["cast_draw_ms"] =
         drawn ? (cost.drawing.totalMs - before.drawing.totalMs) / static_cast<double>(drawn) : 0.0;
@@ -647,26 +667,8 @@ BENCHMARK(BM_CastOverlayFrame)->Unit(benchmark::kMicrosecond);
 // off), as the buff bar's.
 void BM_CastOverlayDraw(benchmark::State& state) {
     Session session;
-    if (!session.Started()) {
-        state.SkipWithError("the system did not start");
-        return;
-    }
-    LayCasters(session.Game());
-    ashen::Module* module = nullptr;
-    {
-        const auto hold = ashen::internal::LockHost();
-        module = ashen::internal::ModuleNamed("Cast Overlay");
-        if (module) ashen::sdk::Hold(*module, ashen::sdk::UserOwner());
-    }
-    if (!module) {
-        state.SkipWithError("no cast overlay");
-        return;
-    }
-    std::vector<ashen::sim::ServerMessage> windups;
-    for (int i = 0; i < kCasters; ++i)
-        windups.push_back(ashen::sim::WindupMessage(kFirstCaster + static_cast<uint32_t>(i), 3));
-    session.Game().Receive(windups);
-    for (int i = 0; i < 60; ++i) session.Frame();
+    ashen::Module* module = CastersWindingUp(session, state);
+    if (!module) return;
     ashen::test::HeadlessFrame();
     ImGuiIO& io = ImGui::GetIO();
     for (auto _ : state) {
@@ -987,24 +989,6 @@ BENCHMARK(BM_KnowledgeListPage)->DenseRange(0, 5)->UseManualTime()->Unit(benchma
 // every module's worst and mean tick and mean drawing over the frames timed
 // (goal: no worst tick over 1 ms), and the allocations of the frames (goal:
 // none in the frames between the modules' passes).
-
-// The headless frames without the read-back of their texts (under which
-// Dear ImGui clips no list), while it lives.
-class NoReadBack {
-public:
-    NoReadBack() {
-        ImGuiContextHook hook;
-        hook.Type = ImGuiContextHookType_NewFramePost;
-        hook.Callback = [](ImGuiContext*, ImGuiContextHook*) { ImGui::LogFinish(); };
-        m_hook = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
-    }
-    ~NoReadBack() { ImGui::RemoveContextHook(ImGui::GetCurrentContext(), m_hook); }
-    NoReadBack(const NoReadBack&) = delete;
-    NoReadBack& operator=(const NoReadBack&) = delete;
-
-private:
-    ImGuiID m_hook;
-};
 
 // One module's figures over the frames timed.
 struct ModuleFigures {
