@@ -1152,7 +1152,7 @@ const std::vector<ModulePicture> kPictures = {
     {"shops-and-banks-page.png", "Shops and Banks", &ShopsAndBanksPage},
     {"peek-inside-page.png", "Container Peek", nullptr},
     {"markers-page.png", "Markers", nullptr},
-    {"notices.png", nullptr, &ShowNotices, 3000},
+    {"notices.png", nullptr, &ShowNotices},
     {"notices-page.png", "Notices", &NoticesGone},
     {"map-window.png", nullptr, &MapAfterKnowledge},
     {"map-window-far.png", nullptr, [] { g_session->ShowTheMap(1); }},
