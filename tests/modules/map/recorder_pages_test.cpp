@@ -106,7 +106,7 @@ TEST_F(RecorderPages, APlayersLabelTellAndNoteEditedOnThePlayersPage) {
     EXPECT_TRUE(mira.tell);
     EXPECT_GT(players::g_store.Generation(), generation);
 
-    // The note counts at each keystroke, and keeps 80 characters of what is typed.
+    // The note is a change of the store, and keeps 80 characters of what is typed.
     generation = players::g_store.Generation();
     TypeInto("Players", {"shown", "##note"}, "sells ore cheap");
     Leave("Players");
