@@ -98,7 +98,11 @@ public:
         const ImGuiIO& io = ImGui::GetIO();
         ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, notices::kTop), ImGuiCond_Always, ImVec2(0.5f, 0));
         ImGui::SetNextWindowBgAlpha(0);
-        if (!ImGui::Begin("##notices", nullptr, kStackFlags)) {
+        // Only the boxes show: the stack's own window has no border either.
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+        const bool open = ImGui::Begin("##notices", nullptr, kStackFlags);
+        ImGui::PopStyleVar();
+        if (!open) {
             ImGui::End();
             return;
         }

@@ -54,6 +54,10 @@
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
 #include "modules/knowledge.h"
+#include "modules/notices.h"
+#include "modules/players_recorder.h"
+#include "modules/rare_watch.h"
+#include "modules/session_stats_goals.h"
 #include "modules/use_recorder.h"
 #include "modules/guild_hall.h"
 #include "modules/guild_roster.h"
@@ -931,6 +935,54 @@ void ShowTheMarkers() {
     session.PlayMs(400);
 }
 
+// ---- the recorders' pages, the peek's page, the markers' page and the
+// notices, on and off screen
+
+// The Shops and Banks page over the people the Knowledge pictures lay,
+// nobody picked: the list, then the kinds that make bankers and merchants.
+void ShopsAndBanksPage() {
+    KnowledgeTab(Knowledge::kShopsAndBanks);
+    Knowledge::g_selectedPerson = 0;
+}
+
+// The Players page over the players the Knowledge pictures lay, Rook picked
+// there and first met three weeks ago: scrolled down to his label, tell wish
+// and note.
+void PlayersPageScrolled() {
+    KnowledgeTab(Knowledge::kPlayers);
+    if (players::Player* rook = players::Find("rook")) rook->first = platform::UnixSeconds() - 21 * 86400;
+    ashen::overlay::OpenMenuScrolled("Players", 137);
+}
+
+// Four notices over the game as the modules word them, a moment apart: a
+// rare due back, a friend come into view, a skill goal reached and the
+// guild's new message of the day.
+void ShowNotices() {
+    const int64_t now = platform::UnixSeconds();
+    sightings::Rare lord;
+    lord.kind = "Bone Lord";
+    lord.homeX = 140;
+    lord.homeY = 60;
+    lord.gone = true;
+    lord.died = now - 3720;
+    lord.watched = {3600, 3500, 3700};
+    players::Player rook;
+    rook.name = "Rook";
+    rook.label = 1;
+    rook.note = "guild mate";
+    for (const std::string& text :
+         {"Rare Watch: " + ashen::rare_watch::DueAnnouncement(lord, 12, now), ashen::players_recorder::ArrivalText(rook),
+          skillgoals::ReachedText("Mining", 15, 15),
+          std::string("Guild: the message of the day is now: Meet at the well on Tuesday evenings")}) {
+        ashen::notices::Post(text);
+        g_session->PlayMs(600);
+    }
+}
+
+// The Notices page once the notices on screen are gone: the last ones,
+// newest first.
+void NoticesGone() { g_session->PlayMs(9000); }
+
 // The rare watch's page: a boar in view, a dead boss due in a few minutes,
 // one overdue, one dead with no time to come back learned and one alive.
 void RareWatchRows() {
@@ -1096,6 +1148,12 @@ const std::vector<ModulePicture> kPictures = {
     {"knowledge-prices.png", "Knowledge", [] { KnowledgeTab(Knowledge::kPrices); }},
     {"knowledge-players.png", "Knowledge", [] { KnowledgeTab(Knowledge::kPlayers); }},
     {"knowledge-map-names.png", "Knowledge", [] { KnowledgeTab(Knowledge::kMapNames); }},
+    {"players-page.png", "Players", &PlayersPageScrolled},
+    {"shops-and-banks-page.png", "Shops and Banks", &ShopsAndBanksPage},
+    {"peek-inside-page.png", "Container Peek", nullptr},
+    {"markers-page.png", "Markers", nullptr},
+    {"notices.png", nullptr, &ShowNotices},
+    {"notices-page.png", "Notices", &NoticesGone},
     {"map-window.png", nullptr, &MapAfterKnowledge},
     {"map-window-far.png", nullptr, [] { g_session->ShowTheMap(1); }},
     {"map-layers.png", nullptr, [] { g_session->HideCreaturesOnTheMap(); }},
