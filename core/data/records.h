@@ -156,31 +156,31 @@ struct SpellRecord {
 struct EquipmentRecord {
     bool present = false;
     int32_t index = -1;
-    ItemRecord item;                                      // the item record of the index
-    Stats required;                                       // "r_" + stat
-    int32_t requiredLevel = 0;                            // "r_lvl"
-    Stats bonus;                                          // "m_equip_" + stat
-    int32_t healthBonus = 0;                              // "m_equip_health"
-    int32_t armorBonus = 0;                               // "m_equip_armor"
-    int32_t speedBonus = 0;                               // "m_equip_speed"
+    ItemRecord item;                                        // the item record of the index
+    Stats required;                                         // "r_" + stat
+    int32_t requiredLevel = 0;                              // "r_lvl"
+    Stats bonus;                                            // "m_equip_" + stat
+    int32_t healthBonus = 0;                                // "m_equip_health"
+    int32_t armorBonus = 0;                                 // "m_equip_armor"
+    int32_t speedBonus = 0;                                 // "m_equip_speed"
     std::vector<std::pair<int32_t, int32_t>> skillBonuses;  // ("m_equip_skill", "m_equip_skill_amt")
-    uint16_t ocm = 0;                                     // prefix "a_", "w_" or "ar_" + "ocm"
-    uint16_t blm = 0;                                     // ... + "blm"
-    uint16_t ovm = 0;                                     // ... + "ovm"
-    int32_t weaponClass = 0;                              // "w_cls"
-    int32_t weaponSkill = -1;                             // "w_skill"
-    int32_t leastDamage = 0;                              // "w_min_d"
-    int32_t mostDamage = 0;                               // "w_max_d"
-    int32_t damageKind = 0;                               // "n_dtype" (weapons), "w_dmgt" (ammunition)
-    int32_t toHitModifier = 0;                            // "w_hit_mod"
-    int32_t range = 0;                                    // "w_rng", "am_rng"
-    int32_t ammunition = 0;                               // "w_ammo"; the kind "a_type" of ammunition
-    int32_t weaponSlots = 0;                              // "w_slots" - 1, at least 0
-    int32_t protection = 0;                               // "a_prot"
-    int32_t armourKind = 0;                               // "a_type"
-    double speed = 0;                                     // "w_speed"
-    Resistances bonuses{};                                // "w_bonuses", "am_bonuses"
-    Resistances resistances{};                            // "ar_resitances"
+    uint16_t ocm = 0;                                       // prefix "a_", "w_" or "ar_" + "ocm"
+    uint16_t blm = 0;                                       // ... + "blm"
+    uint16_t ovm = 0;                                       // ... + "ovm"
+    int32_t weaponClass = 0;                                // "w_cls"
+    int32_t weaponSkill = -1;                               // "w_skill"
+    int32_t leastDamage = 0;                                // "w_min_d"
+    int32_t mostDamage = 0;                                 // "w_max_d"
+    int32_t damageKind = 0;                                 // "n_dtype" (weapons), "w_dmgt" (ammunition)
+    int32_t toHitModifier = 0;                              // "w_hit_mod"
+    int32_t range = 0;                                      // "w_rng", "am_rng"
+    int32_t ammunition = 0;                                 // "w_ammo"; the kind "a_type" of ammunition
+    int32_t weaponSlots = 0;                                // "w_slots" - 1, at least 0
+    int32_t protection = 0;                                 // "a_prot"
+    int32_t armourKind = 0;                                 // "a_type"
+    double speed = 0;                                       // "w_speed"
+    Resistances bonuses{};                                  // "w_bonuses", "am_bonuses"
+    Resistances resistances{};                              // "ar_resitances"
     bool resistancesKnown = false;
 
     EquipmentRecord() = default;
@@ -191,11 +191,11 @@ struct EquipmentRecord {
 struct ProfessionRecord {
     bool present = false;
     int32_t index = -1;
-    std::string name;                                         // "name"
-    std::string description;                                  // "desc"
-    std::array<int32_t, 4> attributes{};                      // the first four of "attr"
+    std::string name;                                              // "name"
+    std::string description;                                       // "desc"
+    std::array<int32_t, 4> attributes{};                           // the first four of "attr"
     std::vector<std::pair<uint32_t, uint32_t>> startingEquipment;  // "steq" in pairs, at most "nmeq"
-    std::vector<uint32_t> startingSkills;                     // "stsk"
+    std::vector<uint32_t> startingSkills;                          // "stsk"
 
     ProfessionRecord() = default;
     explicit ProfessionRecord(int32_t index);
