@@ -19,6 +19,9 @@
 
 namespace ashen::notices {
 
+std::vector<std::string> g_pending;
+std::vector<std::string> g_recent;
+
 void Post(const std::string& text) {
     if (g_pending.size() >= kMostPending) g_pending.erase(g_pending.begin(), g_pending.end() - (kMostPending - 1));
     g_pending.push_back(text);
