@@ -145,6 +145,7 @@ void LabelLayout::Grid::Reset(const Rect& area, float cellSize) {
     coverRows = pixels(maxY - minY);
     coverWords = (coverColumns + 63) / 64;
     covered.assign(static_cast<size_t>(coverWords) * static_cast<size_t>(coverRows), 0);
+    coveredBand.assign(covered.size(), 0);
 }
 
 // Pixel (c, r) spans minX + c .. minX + c + 1 across and likewise down. A
@@ -159,16 +160,26 @@ bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
     const int32_t r1 = std::min(CeilIndex(r.y1 - kCoverMargin - minY, coverRows) - 1, coverRows - 1);
     if (c0 > c1 || r0 > r1) return false;
     const CoverSpan span = SpanOf(c0, c1);
-    for (int32_t y = r0; y <= r1; ++y) {
-        const uint64_t* line = covered.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
-        uint64_t any = line[span.first] & span.firstMask;
+    const auto any = [&](const std::vector<uint64_t>& bits, int32_t y) {
+        const uint64_t* line = bits.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
+        uint64_t set = line[span.first] & span.firstMask;
         if (span.last != span.first) {
-            for (int32_t w = span.first + 1; w < span.last; ++w) any |= line[w];
-            any |= line[span.last] & span.lastMask;
+            for (int32_t w = span.first + 1; w < span.last; ++w) set |= line[w];
+            set |= line[span.last] & span.lastMask;
         }
-        if (any != 0) return true;
+        return set != 0;
+    };
+    if (r1 - r0 + 1 < kCoverBand) {
+        for (int32_t y = r0; y <= r1; ++y) {
+            if (any(covered, y)) return true;
+        }
+        return false;
     }
-    return false;
+    // Bands from the top, the last one ending on the bottom row.
+    for (int32_t y = r0;; y += kCoverBand) {
+        if (y + kCoverBand - 1 >= r1) return any(coveredBand, r1 - kCoverBand + 1);
+        if (any(coveredBand, y)) return true;
+    }
 }
 
 void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
@@ -188,13 +199,15 @@ void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
     const int32_t y1 = std::min(FloorIndex(r.y1 - kCoverMargin - minY, coverRows) - 1, coverRows - 1);
     if (x0 > x1 || y0 > y1) return;
     const CoverSpan span = SpanOf(x0, x1);
-    for (int32_t y = y0; y <= y1; ++y) {
-        uint64_t* line = covered.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
+    const auto mark = [&](std::vector<uint64_t>& bits, int32_t y) {
+        uint64_t* line = bits.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
         line[span.first] |= span.firstMask;
-        if (span.last == span.first) continue;
+        if (span.last == span.first) return;
         for (int32_t w = span.first + 1; w < span.last; ++w) line[w] = ~0ull;
         line[span.last] |= span.lastMask;
-    }
+    };
+    for (int32_t y = y0; y <= y1; ++y) mark(covered, y);
+    for (int32_t y = std::max(y0 - kCoverBand + 1, 0); y <= y1; ++y) mark(coveredBand, y);
 }
 
 // --- Candidates and the test of one candidate ---

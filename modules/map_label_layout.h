@@ -53,10 +53,14 @@ public:
         std::vector<int32_t> marks;  // per item: stamp of the last query that met it
         int32_t stamp = 0;
         // With `cover`: a bit for each pixel of the area wholly inside an
-        // inserted rectangle, row by row.
+        // inserted rectangle, row by row; and the same bits of each row
+        // or-ed with those of the kCoverBand - 1 rows under it, so that a
+        // box a band high or more reads two rows, not one a pixel.
         bool cover = false;
         int32_t coverColumns = 0, coverRows = 0, coverWords = 0;
         std::vector<uint64_t> covered;
+        std::vector<uint64_t> coveredBand;
+        static constexpr int32_t kCoverBand = 8;
 
         void Reset(const Rect& area, float cellSize);
         void Insert(const Rect& r, int32_t index);
