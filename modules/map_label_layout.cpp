@@ -154,20 +154,26 @@ void LabelLayout::Grid::Reset(const Rect& area, float cellSize) {
 // then lies inside the rectangle and overlaps the query, so the two overlap.
 bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
     if (covered.empty() || !(r.x1 - r.x0 > 2 * kCoverMargin) || !(r.y1 - r.y0 > 2 * kCoverMargin)) return false;
-    const int32_t c0 = std::max(FloorIndex(r.x0 + kCoverMargin - minX, coverColumns), 0);
-    const int32_t c1 = std::min(CeilIndex(r.x1 - kCoverMargin - minX, coverColumns) - 1, coverColumns - 1);
-    const int32_t r0 = std::max(FloorIndex(r.y0 + kCoverMargin - minY, coverRows), 0);
-    const int32_t r1 = std::min(CeilIndex(r.y1 - kCoverMargin - minY, coverRows) - 1, coverRows - 1);
+    // The pixels from the one under the first edge to the one under the
+    // last, within the area.
+    const float x0 = r.x0 + kCoverMargin - minX, x1 = r.x1 - kCoverMargin - minX;
+    const float y0 = r.y0 + kCoverMargin - minY, y1 = r.y1 - kCoverMargin - minY;
+    const auto columns = static_cast<float>(coverColumns), rows = static_cast<float>(coverRows);
+    if (!(x0 < columns) || !(x1 > 0.0f) || !(y0 < rows) || !(y1 > 0.0f)) return false;
+    const int32_t c0 = x0 > 0.0f ? static_cast<int32_t>(x0) : 0;
+    const int32_t c1 = x1 >= columns ? coverColumns - 1 : CeilIndex(x1, coverColumns) - 1;
+    const int32_t r0 = y0 > 0.0f ? static_cast<int32_t>(y0) : 0;
+    const int32_t r1 = y1 >= rows ? coverRows - 1 : CeilIndex(y1, coverRows) - 1;
     if (c0 > c1 || r0 > r1) return false;
     const CoverSpan span = SpanOf(c0, c1);
     const auto any = [&](const std::vector<uint64_t>& bits, int32_t y) {
         const uint64_t* line = bits.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
-        uint64_t set = line[span.first] & span.firstMask;
-        if (span.last != span.first) {
-            for (int32_t w = span.first + 1; w < span.last; ++w) set |= line[w];
-            set |= line[span.last] & span.lastMask;
+        if (span.last == span.first) return (line[span.first] & span.firstMask) != 0;
+        if ((line[span.first] & span.firstMask) != 0 || (line[span.last] & span.lastMask) != 0) return true;
+        for (int32_t w = span.first + 1; w < span.last; ++w) {
+            if (line[w] != 0) return true;  // a box spans a few words: no vector loop
         }
-        return set != 0;
+        return false;
     };
     if (r1 - r0 + 1 < kCoverBand) {
         for (int32_t y = r0; y <= r1; ++y) {
@@ -208,6 +214,18 @@ void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
     };
     for (int32_t y = y0; y <= y1; ++y) mark(covered, y);
     for (int32_t y = std::max(y0 - kCoverBand + 1, 0); y <= y1; ++y) mark(coveredBand, y);
+}
+
+void LabelLayout::Grid::Remove(const Rect& r, int32_t index) {
+    if (index < 0 || cells.empty()) return;
+    const int32_t c0 = Column(r.x0), c1 = Column(r.x1);
+    const int32_t r0 = Row(r.y0), r1 = Row(r.y1);
+    for (int32_t row = r0; row <= r1; ++row) {
+        for (int32_t column = c0; column <= c1; ++column) {
+            auto& items = cells[static_cast<size_t>(row) * columns + column];
+            items.erase(std::remove(items.begin(), items.end(), index), items.end());
+        }
+    }
 }
 
 // --- Candidates and the test of one candidate ---
@@ -253,7 +271,11 @@ void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCand
     const float d = h + 4.0f;
     const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w;
     const float g = static_cast<float>(kLeaderRows) * d;
-    m_placedGrid.Query({x - g - w, y - g, x + g + w, y + g}, [&](int32_t index) {
+    // Labels no smaller than the smallest of the arrangement can skip the
+    // placed labels whose stacked places are all covered for the smallest.
+    const bool live = w >= m_smallest.first && h >= m_smallest.second;
+    Grid& grid = live ? m_stackGrid : m_placedGrid;
+    grid.Query({x - g - w, y - g, x + g + w, y + g}, [&](int32_t index) {
         const Rect& p = m_placedRects[static_cast<size_t>(index)];
         const float pl = p.x0 + 2.0f, pt = p.y0 + 2.0f, pr = p.x1 - 2.0f, pb = p.y1 - 2.0f;
         bool left = false;
@@ -268,18 +290,24 @@ void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCand
         const float across = std::fabs(lx - (left ? leftColumn : rightColumn));
         if (across > g) return false;
         Blocked& blocked = m_blocked[static_cast<size_t>(index)];
-        if (blocked.height != h) blocked = {h, {kNeverCost, kNeverCost, kNeverCost, kNeverCost}};
+        if (blocked.height != h) {
+            blocked.height = h;
+            std::fill(std::begin(blocked.width), std::end(blocked.width), kNeverCost);
+        }
         for (int32_t below = 0; below < 2; ++below) {
+            const int32_t slot = (left ? 2 : 0) + below;
+            if (live && (blocked.dead & (1 << slot)) != 0) continue;
             const float ly = below ? pb + 4.0f : pt - 4.0f - h;
             const float dy = ly + h / 2.0f - y;
             if (std::fabs(dy) > g) continue;
             // One that surely cannot fit is left out: it could never be chosen.
             // A box that surely overlaps a placed label does so too when it is
             // wider, growing away from the label it is stacked on.
-            float& blockedWidth = blocked.width[(left ? 2 : 0) + below];
+            float& blockedWidth = blocked.width[slot];
             if (w >= blockedWidth) continue;
             if (m_placedGrid.SurelyOverlaps({lx, ly, lx + w, ly + h})) {
                 blockedWidth = w;
+                if (live) MarkIfDead(index, slot);
                 continue;
             }
             float cost = (1.5f * std::fabs(dy) + 0.5f * across) / d + 3.0f;
@@ -289,6 +317,42 @@ void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCand
         }
         return false;
     });
+    for (const int32_t index : m_deadRects) m_stackGrid.Remove(m_placedRects[static_cast<size_t>(index)], index);
+    m_deadRects.clear();
+}
+
+// A stacked place is dead when the box of the smallest label there surely
+// overlaps a placed label: every label's box there holds that box (the
+// edges that move with a label's size are taken in by a rounding margin),
+// and placed labels are only added. A placed label all of whose places are
+// dead is dropped from the stack grid (after the query under way).
+void LabelLayout::MarkIfDead(int32_t index, int32_t slot) {
+    const float w = m_smallest.first, h = m_smallest.second;
+    if (!(w < kNeverSize) || !(h < kNeverSize)) return;
+    const Rect& p = m_placedRects[static_cast<size_t>(index)];
+    const float pl = p.x0 + 2.0f, pt = p.y0 + 2.0f, pr = p.x1 - 2.0f, pb = p.y1 - 2.0f;
+    const auto in = [](float v) { return 0.01f + std::fabs(v) * 1e-6f; };
+    const bool left = slot >= 2, below = (slot & 1) != 0;
+    Rect box;
+    if (left) {
+        box.x0 = pr - w;
+        box.x1 = pr - in(pr);
+    } else {
+        box.x0 = pl;
+        box.x1 = pl + w;
+    }
+    if (below) {
+        box.y0 = pb + 4.0f;
+        box.y1 = box.y0 + h;
+    } else {
+        const float bottom = pt - 4.0f;
+        box.y0 = bottom - h;
+        box.y1 = bottom - in(bottom);
+    }
+    if (!m_placedGrid.SurelyOverlaps(box)) return;
+    Blocked& blocked = m_blocked[static_cast<size_t>(index)];
+    blocked.dead = static_cast<uint8_t>(blocked.dead | (1 << slot));
+    if (blocked.dead == 15) m_deadRects.push_back(index);
 }
 
 bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
@@ -296,6 +360,10 @@ bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
     if (!RectsOverlap(box, m_bounds)) return false;
     // What refuses the candidate first: the costs matter only to one that fits.
     if (m_placedGrid.SurelyOverlaps(box)) return false;
+    return FitsInside(box, candidate);
+}
+
+bool LabelLayout::FitsInside(const Rect& box, LabelCandidate& candidate) {
     if (m_placedGrid.Query(box, [&](int32_t i) { return RectsOverlap(box, m_placedRects[static_cast<size_t>(i)]); })) {
         return false;
     }
@@ -341,8 +409,12 @@ void LabelLayout::Accept(int32_t index, const LabelCandidate& candidate) {
     m_placedByGroup[label.group].push_back(index);
     m_placedRects.push_back({candidate.x - 2.0f, candidate.y - 2.0f, candidate.x + label.width + 2.0f,
                              candidate.y + label.height + 2.0f});
-    m_placedGrid.Insert(m_placedRects.back(), static_cast<int32_t>(m_placedRects.size()) - 1);
+    const auto placed = static_cast<int32_t>(m_placedRects.size()) - 1;
+    m_placedGrid.Insert(m_placedRects.back(), placed);
     m_blocked.emplace_back();
+    for (int32_t slot = 0; slot < 4; ++slot) MarkIfDead(placed, slot);
+    if (m_blocked.back().dead != 15) m_stackGrid.Insert(m_placedRects.back(), placed);
+    m_deadRects.clear();
     if (candidate.leader) {
         m_leaderGrid.Insert({std::min(candidate.fromX, candidate.toX), std::min(candidate.fromY, candidate.toY),
                              std::max(candidate.fromX, candidate.toX), std::max(candidate.fromY, candidate.toY)},
@@ -375,38 +447,30 @@ void LabelLayout::FindClusters(std::vector<int32_t>& clusterOf, std::vector<std:
         });
     }
 
+    // The sets in order of their lowest index, each in index order; those
+    // of four or more labels whose anchors lie within the box are clusters.
     clusterOf.assign(static_cast<size_t>(count), -1);
     for (auto& c : clusters) c.clear();
-    size_t used = 0;
-    // The sets in order of their lowest index, each in index order.
-    std::vector<std::vector<int32_t>> sets;
-    std::vector<int32_t> slot(static_cast<size_t>(count), -1);
+    m_sets.assign(static_cast<size_t>(count), SetBox{});
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t root = Find(m_parent, i);
-        int32_t& s = slot[static_cast<size_t>(root)];
-        if (s < 0) {
-            s = static_cast<int32_t>(sets.size());
-            sets.emplace_back();
-        }
-        sets[static_cast<size_t>(s)].push_back(i);
+        const MapLabel& l = m_labels[static_cast<size_t>(i)];
+        SetBox& set = m_sets[static_cast<size_t>(Find(m_parent, i))];
+        if (set.size++ == 0) set = {1, -1, l.x, l.y, l.x, l.y};
+        set.x0 = std::min(set.x0, l.x);
+        set.y0 = std::min(set.y0, l.y);
+        set.x1 = std::max(set.x1, l.x);
+        set.y1 = std::max(set.y1, l.y);
     }
-    for (auto& set : sets) {
-        if (set.size() < 4) continue;
-        float x0 = m_labels[static_cast<size_t>(set[0])].x, x1 = x0;
-        float y0 = m_labels[static_cast<size_t>(set[0])].y, y1 = y0;
-        for (const int32_t i : set) {
-            const MapLabel& l = m_labels[static_cast<size_t>(i)];
-            x0 = std::min(x0, l.x);
-            x1 = std::max(x1, l.x);
-            y0 = std::min(y0, l.y);
-            y1 = std::max(y1, l.y);
+    size_t used = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        SetBox& set = m_sets[static_cast<size_t>(Find(m_parent, i))];
+        if (set.size < 4 || set.x1 - set.x0 > kClusterBox || set.y1 - set.y0 > kClusterBox) continue;
+        if (set.cluster < 0) {
+            set.cluster = static_cast<int32_t>(used++);
+            if (clusters.size() < used) clusters.emplace_back();
         }
-        if (x1 - x0 > kClusterBox || y1 - y0 > kClusterBox) continue;
-        const auto index = static_cast<int32_t>(used);
-        for (const int32_t i : set) clusterOf[static_cast<size_t>(i)] = index;
-        if (clusters.size() <= used) clusters.emplace_back();
-        clusters[used] = std::move(set);
-        ++used;
+        clusterOf[static_cast<size_t>(i)] = set.cluster;
+        clusters[static_cast<size_t>(set.cluster)].push_back(i);
     }
     clusters.resize(used);
 }
@@ -499,30 +563,52 @@ void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
 void LabelLayout::Choose(int32_t index) {
     const MapLabel& l = m_labels[static_cast<size_t>(index)];
     Candidates(l, m_candidates, false);
+    const size_t fixed = m_candidates.size();
     const auto previous = m_previousOffsets.find(l.identity);
     const bool remembered = previous != m_previousOffsets.end();
+    const auto stays = [&](const LabelCandidate& c) {
+        return remembered && std::fabs((c.x - l.x) - previous->second.first) < 0.5f &&
+               std::fabs((c.y - l.y) - previous->second.second) < 0.5f;
+    };
+    // The lowest cost wins, the first among equals. Last frame's place is
+    // tried first: as it is usually kept, every candidate that cannot beat it
+    // then goes untested.
     int32_t best = -1;
     float bestCost = kNeverCost;
-    bool stacked = false;
-    for (size_t k = 0; k < m_candidates.size(); ++k) {
-        if (k + 1 == m_candidates.size() && !stacked) {
-            // The stacked places cost 3 or more: made only when one may win.
-            stacked = true;
-            if (best < 0 || kStackedCost < bestCost + kStayBonus) StackedCandidates(l, m_candidates);
-        }
+    const auto consider = [&](size_t k) {
         LabelCandidate& c = m_candidates[k];
-        if (c.cost >= kNeverCost) continue;
-        if (best >= 0 && c.cost >= bestCost + kStayBonus) continue;  // cannot win
-        if (m_placedGrid.SurelyOverlaps(BoxOf(c, l.width, l.height))) continue;
+        const bool stay = stays(c);
+        // The least cost it can come out with: the test only adds to it.
+        const float least = stay ? c.cost - kStayBonus : c.cost;
+        if (best >= 0 && (least > bestCost || (least == bestCost && static_cast<int32_t>(k) > best))) return;
+        const Rect box = BoxOf(c, l.width, l.height);
+        if (!RectsOverlap(box, m_bounds) || m_placedGrid.SurelyOverlaps(box)) return;
         if (c.leader) SetLeader(l, c);
-        if (!Fits(l.width, l.height, c)) continue;
-        if (remembered && std::fabs((c.x - l.x) - previous->second.first) < 0.5f &&
-            std::fabs((c.y - l.y) - previous->second.second) < 0.5f) {
-            c.cost -= kStayBonus;
-        }
-        if (c.cost < bestCost) {
+        if (!FitsInside(box, c)) return;
+        if (stay) c.cost -= kStayBonus;
+        if (best < 0 || c.cost < bestCost || (c.cost == bestCost && static_cast<int32_t>(k) < best)) {
             bestCost = c.cost;
             best = static_cast<int32_t>(k);
+        }
+    };
+    m_tried.assign(fixed, 0);
+    if (remembered) {
+        for (size_t k = 0; k < fixed; ++k) {
+            if (m_candidates[k].cost < kNeverCost && stays(m_candidates[k])) {
+                m_tried[k] = 1;
+                consider(k);
+            }
+        }
+    }
+    for (size_t k = 0; k < fixed; ++k) {
+        if (!m_tried[k] && m_candidates[k].cost < kNeverCost) consider(k);
+    }
+    // The stacked places cost 3 or more, 2.25 with last frame's bonus, and
+    // come after the others: made only when one may win.
+    if (best < 0 || bestCost > kStackedCost - kStayBonus) {
+        StackedCandidates(l, m_candidates);
+        for (size_t k = fixed; k < m_candidates.size(); ++k) {
+            if (m_candidates[k].cost < kNeverCost) consider(k);
         }
     }
     if (best >= 0) Accept(index, m_candidates[static_cast<size_t>(best)]);
@@ -534,6 +620,12 @@ void LabelLayout::Arrange() {
     m_obstacleGrid.Reset(m_bounds, kCell);
     m_placedGrid.Reset(m_bounds, kCell);
     m_leaderGrid.Reset(m_bounds, kCell);
+    m_stackGrid.Reset(m_bounds, kCell);
+    m_smallest = {kNeverSize, kNeverSize};
+    for (const MapLabel& l : m_labels) {
+        m_smallest.first = std::min(m_smallest.first, l.width);
+        m_smallest.second = std::min(m_smallest.second, l.height);
+    }
     for (size_t i = 0; i < m_obstacles.size(); ++i) m_obstacleGrid.Insert(m_obstacles[i], static_cast<int32_t>(i));
     m_placedRects.clear();
     m_blocked.clear();

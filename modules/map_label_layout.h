@@ -64,6 +64,8 @@ public:
 
         void Reset(const Rect& area, float cellSize);
         void Insert(const Rect& r, int32_t index);
+        // Takes the index out of the cells `r` touches, keeping their order.
+        void Remove(const Rect& r, int32_t index);
         // Whether `r` shares area with a pixel wholly inside an inserted
         // rectangle, and so surely overlaps that rectangle. False says
         // nothing: ask Query.
@@ -95,9 +97,11 @@ public:
     // Beside each placed label: for labels of `height` stacked on it, the
     // narrowest width known to overlap a placed label, right-aligned above and
     // below, then left-aligned above and below.
+    // And the places that no label of the arrangement can take (a bit each).
     struct Blocked {
         float height = -1.0f;
         float width[4] = {};
+        uint8_t dead = 0;
     };
     std::vector<Blocked> m_blocked;
     std::vector<LabelPlacement> m_leaders;
@@ -127,13 +131,31 @@ private:
     // The candidates stacked on labels placed nearby, appended.
     void StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out);
     void Choose(int32_t index);
+    void MarkIfDead(int32_t index, int32_t slot);
+    // Fits for a box inside the bounds that surely overlaps no placed label.
+    bool FitsInside(const Rect& box, LabelCandidate& candidate);
 
     // Scratch kept between arrangements so that a frame allocates little.
     std::vector<int32_t> m_order;
     std::vector<int32_t> m_clusterOf;
     std::vector<std::vector<int32_t>> m_clusters;
     std::vector<LabelCandidate> m_candidates;
+    std::vector<char> m_tried;
+    // The placed labels with a stacked place some label may still take,
+    // by their index in m_placedRects; the narrowest width and the lowest
+    // height among the labels.
+    Grid m_stackGrid;
+    std::pair<float, float> m_smallest{kNeverSize, kNeverSize};
+    std::vector<int32_t> m_deadRects;
+    static constexpr float kNeverSize = 1e9f;
     std::vector<int32_t> m_parent;
+    // A set of labels being gathered into clusters: its size, cluster index
+    // and the box around its anchors.
+    struct SetBox {
+        int32_t size = 0, cluster = -1;
+        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    };
+    std::vector<SetBox> m_sets;
 };
 
 // Liang-Barsky: whether the segment meets the rectangle. A segment that only
