@@ -136,38 +136,42 @@ void LabelLayout::Grid::Reset(const Rect& area, float cellSize) {
     }
     marks.clear();
     stamp = 0;
-    if (!cover) return;
+    if (cover) covered.Reset(minX, minY, maxX, maxY);
+}
+
+// --- PixelMap ---
+
+void PixelMap::Reset(float x0, float y0, float x1, float y1) {
     const auto pixels = [](float extent) {
         const float n = std::ceil(extent);
         return n >= 1.0f ? static_cast<int32_t>(std::min(n, static_cast<float>(kCoverMost))) : 0;
     };
-    coverColumns = pixels(maxX - minX);
-    coverRows = pixels(maxY - minY);
-    coverWords = (coverColumns + 63) / 64;
-    covered.assign(static_cast<size_t>(coverWords) * static_cast<size_t>(coverRows), 0);
-    coveredBand.assign(covered.size(), 0);
+    minX = x0;
+    minY = y0;
+    columns = pixels(x1 - x0);
+    rows = pixels(y1 - y0);
+    words = (columns + 63) / 64;
+    bits.assign(static_cast<size_t>(words) * static_cast<size_t>(rows), 0);
+    band.assign(bits.size(), 0);
 }
 
-// Pixel (c, r) spans minX + c .. minX + c + 1 across and likewise down. A
-// rectangle marks the pixels it holds with the margin to spare; a query
-// meets the pixels that it overlaps by more than the margin. A met pixel
-// then lies inside the rectangle and overlaps the query, so the two overlap.
-bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
-    if (covered.empty() || !(r.x1 - r.x0 > 2 * kCoverMargin) || !(r.y1 - r.y0 > 2 * kCoverMargin)) return false;
-    // The pixels from the one under the first edge to the one under the
-    // last, within the area.
-    const float x0 = r.x0 + kCoverMargin - minX, x1 = r.x1 - kCoverMargin - minX;
-    const float y0 = r.y0 + kCoverMargin - minY, y1 = r.y1 - kCoverMargin - minY;
-    const auto columns = static_cast<float>(coverColumns), rows = static_cast<float>(coverRows);
-    if (!(x0 < columns) || !(x1 > 0.0f) || !(y0 < rows) || !(y1 > 0.0f)) return false;
-    const int32_t c0 = x0 > 0.0f ? static_cast<int32_t>(x0) : 0;
-    const int32_t c1 = x1 >= columns ? coverColumns - 1 : CeilIndex(x1, coverColumns) - 1;
-    const int32_t r0 = y0 > 0.0f ? static_cast<int32_t>(y0) : 0;
-    const int32_t r1 = y1 >= rows ? coverRows - 1 : CeilIndex(y1, coverRows) - 1;
-    if (c0 > c1 || r0 > r1) return false;
+void PixelMap::Set(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
     const CoverSpan span = SpanOf(c0, c1);
-    const auto any = [&](const std::vector<uint64_t>& bits, int32_t y) {
-        const uint64_t* line = bits.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
+    const auto mark = [&](std::vector<uint64_t>& into, int32_t y) {
+        uint64_t* line = into.data() + static_cast<size_t>(y) * static_cast<size_t>(words);
+        line[span.first] |= span.firstMask;
+        if (span.last == span.first) return;
+        for (int32_t w = span.first + 1; w < span.last; ++w) line[w] = ~0ull;
+        line[span.last] |= span.lastMask;
+    };
+    for (int32_t y = r0; y <= r1; ++y) mark(bits, y);
+    for (int32_t y = std::max(r0 - kBand + 1, 0); y <= r1; ++y) mark(band, y);
+}
+
+bool PixelMap::Any(int32_t c0, int32_t c1, int32_t r0, int32_t r1) const {
+    const CoverSpan span = SpanOf(c0, c1);
+    const auto any = [&](const std::vector<uint64_t>& from, int32_t y) {
+        const uint64_t* line = from.data() + static_cast<size_t>(y) * static_cast<size_t>(words);
         if (span.last == span.first) return (line[span.first] & span.firstMask) != 0;
         if ((line[span.first] & span.firstMask) != 0 || (line[span.last] & span.lastMask) != 0) return true;
         for (int32_t w = span.first + 1; w < span.last; ++w) {
@@ -175,17 +179,36 @@ bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
         }
         return false;
     };
-    if (r1 - r0 + 1 < kCoverBand) {
+    if (r1 - r0 + 1 < kBand) {
         for (int32_t y = r0; y <= r1; ++y) {
-            if (any(covered, y)) return true;
+            if (any(bits, y)) return true;
         }
         return false;
     }
     // Bands from the top, the last one ending on the bottom row.
-    for (int32_t y = r0;; y += kCoverBand) {
-        if (y + kCoverBand - 1 >= r1) return any(coveredBand, r1 - kCoverBand + 1);
-        if (any(coveredBand, y)) return true;
+    for (int32_t y = r0;; y += kBand) {
+        if (y + kBand - 1 >= r1) return any(band, r1 - kBand + 1);
+        if (any(band, y)) return true;
     }
+}
+
+// A rectangle marks the pixels it holds with the margin to spare; a query
+// meets the pixels that it overlaps by more than the margin. A met pixel
+// then lies inside the rectangle and overlaps the query, so the two overlap.
+bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
+    if (covered.Empty() || !(r.x1 - r.x0 > 2 * kCoverMargin) || !(r.y1 - r.y0 > 2 * kCoverMargin)) return false;
+    // The pixels from the one under the first edge to the one under the
+    // last, within the area.
+    const float x0 = r.x0 + kCoverMargin - minX, x1 = r.x1 - kCoverMargin - minX;
+    const float y0 = r.y0 + kCoverMargin - minY, y1 = r.y1 - kCoverMargin - minY;
+    const auto columns = static_cast<float>(covered.columns), rows = static_cast<float>(covered.rows);
+    if (!(x0 < columns) || !(x1 > 0.0f) || !(y0 < rows) || !(y1 > 0.0f)) return false;
+    const int32_t c0 = x0 > 0.0f ? static_cast<int32_t>(x0) : 0;
+    const int32_t c1 = x1 >= columns ? covered.columns - 1 : CeilIndex(x1, covered.columns) - 1;
+    const int32_t r0 = y0 > 0.0f ? static_cast<int32_t>(y0) : 0;
+    const int32_t r1 = y1 >= rows ? covered.rows - 1 : CeilIndex(y1, covered.rows) - 1;
+    if (c0 > c1 || r0 > r1) return false;
+    return covered.Any(c0, c1, r0, r1);
 }
 
 void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
@@ -198,22 +221,12 @@ void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
             cells[static_cast<size_t>(row) * columns + column].push_back(index);
         }
     }
-    if (covered.empty()) return;
-    const int32_t x0 = std::max(CeilIndex(r.x0 + kCoverMargin - minX, coverColumns), 0);
-    const int32_t x1 = std::min(FloorIndex(r.x1 - kCoverMargin - minX, coverColumns) - 1, coverColumns - 1);
-    const int32_t y0 = std::max(CeilIndex(r.y0 + kCoverMargin - minY, coverRows), 0);
-    const int32_t y1 = std::min(FloorIndex(r.y1 - kCoverMargin - minY, coverRows) - 1, coverRows - 1);
-    if (x0 > x1 || y0 > y1) return;
-    const CoverSpan span = SpanOf(x0, x1);
-    const auto mark = [&](std::vector<uint64_t>& bits, int32_t y) {
-        uint64_t* line = bits.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
-        line[span.first] |= span.firstMask;
-        if (span.last == span.first) return;
-        for (int32_t w = span.first + 1; w < span.last; ++w) line[w] = ~0ull;
-        line[span.last] |= span.lastMask;
-    };
-    for (int32_t y = y0; y <= y1; ++y) mark(covered, y);
-    for (int32_t y = std::max(y0 - kCoverBand + 1, 0); y <= y1; ++y) mark(coveredBand, y);
+    if (covered.Empty()) return;
+    const int32_t x0 = std::max(CeilIndex(r.x0 + kCoverMargin - minX, covered.columns), 0);
+    const int32_t x1 = std::min(FloorIndex(r.x1 - kCoverMargin - minX, covered.columns) - 1, covered.columns - 1);
+    const int32_t y0 = std::max(CeilIndex(r.y0 + kCoverMargin - minY, covered.rows), 0);
+    const int32_t y1 = std::min(FloorIndex(r.y1 - kCoverMargin - minY, covered.rows) - 1, covered.rows - 1);
+    if (x0 <= x1 && y0 <= y1) covered.Set(x0, x1, y0, y1);
 }
 
 void LabelLayout::Grid::Remove(const Rect& r, int32_t index) {
@@ -266,7 +279,7 @@ void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>&
     if (stacked) StackedCandidates(label, out);
 }
 
-void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out) {
+void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out, float beat) {
     const float x = label.x, y = label.y, r = label.radius, w = label.width, h = label.height;
     const float d = h + 4.0f;
     const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w;
@@ -300,19 +313,21 @@ void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCand
             const float ly = below ? pb + 4.0f : pt - 4.0f - h;
             const float dy = ly + h / 2.0f - y;
             if (std::fabs(dy) > g) continue;
+            float cost = (1.5f * std::fabs(dy) + 0.5f * across) / d + 3.0f;
+            if (left) cost += 0.5f;
+            if (dy > 0.0f) cost += 0.1f;
+            if (cost - kStayBonus >= beat) continue;  // cannot win even with last frame's bonus
             // One that surely cannot fit is left out: it could never be chosen.
             // A box that surely overlaps a placed label does so too when it is
             // wider, growing away from the label it is stacked on.
             float& blockedWidth = blocked.width[slot];
             if (w >= blockedWidth) continue;
-            if (m_placedGrid.SurelyOverlaps({lx, ly, lx + w, ly + h})) {
+            const Rect box{lx, ly, lx + w, ly + h};
+            if (m_placedGrid.SurelyOverlaps(box)) {
                 blockedWidth = w;
                 if (live) MarkIfDead(index, slot);
                 continue;
             }
-            float cost = (1.5f * std::fabs(dy) + 0.5f * across) / d + 3.0f;
-            if (left) cost += 0.5f;
-            if (dy > 0.0f) cost += 0.1f;
             out.push_back(LineLater(lx, ly, cost));
         }
         return false;
@@ -606,7 +621,7 @@ void LabelLayout::Choose(int32_t index) {
     // The stacked places cost 3 or more, 2.25 with last frame's bonus, and
     // come after the others: made only when one may win.
     if (best < 0 || bestCost > kStackedCost - kStayBonus) {
-        StackedCandidates(l, m_candidates);
+        StackedCandidates(l, m_candidates, best < 0 ? kNeverCost : bestCost);
         for (size_t k = fixed; k < m_candidates.size(); ++k) {
             if (m_candidates[k].cost < kNeverCost) consider(k);
         }

@@ -35,6 +35,24 @@ struct LabelCandidate : LabelPlacement {
     float cost = 0.0f;  // lower is better
 };
 
+// A bit for each pixel of an area (at most 2048 a side), row by row; and the
+// bits of each row or-ed with those of the kBand - 1 rows under it, so that a
+// box a band high or more reads two rows, not one a pixel. Pixel (c, r)
+// spans minX + c .. minX + c + 1 across and likewise down.
+struct PixelMap {
+    static constexpr int32_t kBand = 8;
+    float minX = 0.0f, minY = 0.0f;
+    int32_t columns = 0, rows = 0, words = 0;
+    std::vector<uint64_t> bits, band;
+
+    void Reset(float x0, float y0, float x1, float y1);
+    bool Empty() const { return bits.empty(); }
+    // Sets, or asks whether any is set among, pixels c0..c1 of rows r0..r1;
+    // all within the area, c0 <= c1 and r0 <= r1.
+    void Set(int32_t c0, int32_t c1, int32_t r0, int32_t r1);
+    bool Any(int32_t c0, int32_t c1, int32_t r0, int32_t r1) const;
+};
+
 class LabelLayout {
 public:
     struct Rect {
@@ -52,15 +70,10 @@ public:
         std::vector<std::vector<int32_t>> cells;
         std::vector<int32_t> marks;  // per item: stamp of the last query that met it
         int32_t stamp = 0;
-        // With `cover`: a bit for each pixel of the area wholly inside an
-        // inserted rectangle, row by row; and the same bits of each row
-        // or-ed with those of the kCoverBand - 1 rows under it, so that a
-        // box a band high or more reads two rows, not one a pixel.
+        // With `cover`: the pixels of the area wholly inside an inserted
+        // rectangle.
         bool cover = false;
-        int32_t coverColumns = 0, coverRows = 0, coverWords = 0;
-        std::vector<uint64_t> covered;
-        std::vector<uint64_t> coveredBand;
-        static constexpr int32_t kCoverBand = 8;
+        PixelMap covered;
 
         void Reset(const Rect& area, float cellSize);
         void Insert(const Rect& r, int32_t index);
@@ -128,8 +141,9 @@ public:
 private:
     bool IsDuplicate(int32_t index);
     void Candidates(const MapLabel& label, std::vector<LabelCandidate>& out, bool stacked);
-    // The candidates stacked on labels placed nearby, appended.
-    void StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out);
+    // The candidates stacked on labels placed nearby, appended; only those
+    // that may cost less than `beat`.
+    void StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out, float beat = 1e9f);
     void Choose(int32_t index);
     void MarkIfDead(int32_t index, int32_t slot);
     // Fits for a box inside the bounds that surely overlaps no placed label.
