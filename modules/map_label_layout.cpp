@@ -47,6 +47,17 @@ CoverSpan SpanOf(int32_t c0, int32_t c1) {
 
 LabelLayout::Rect BoxOf(const LabelCandidate& c, float w, float h) { return {c.x, c.y, c.x + w, c.y + h}; }
 
+LabelLayout::Rect LineBox(const LabelPlacement& l) {
+    return {std::min(l.fromX, l.toX), std::min(l.fromY, l.toY), std::max(l.fromX, l.toX), std::max(l.fromY, l.toY)};
+}
+
+// Whether a segment with the box `line` surely misses `r`: the two lie apart
+// by more than the rounding of the exact test could bridge.
+bool Apart(const LabelLayout::Rect& line, const LabelLayout::Rect& r) {
+    const auto before = [](float a, float b) { return a < b - (0.01f + std::fabs(b) * 1e-5f); };
+    return before(line.x1, r.x0) || before(r.x1, line.x0) || before(line.y1, r.y0) || before(r.y1, line.y0);
+}
+
 // Sets the leader line of a candidate placed off its mark.
 void SetLeader(const MapLabel& label, LabelCandidate& c) {
     c.leader = true;
@@ -382,18 +393,19 @@ bool LabelLayout::FitsInside(const Rect& box, LabelCandidate& candidate) {
     if (m_placedGrid.Query(box, [&](int32_t i) { return RectsOverlap(box, m_placedRects[static_cast<size_t>(i)]); })) {
         return false;
     }
+    // Each line is clipped only when its box comes near the rectangle.
     if (m_leaderGrid.Query(box, [&](int32_t i) {
             const LabelPlacement& l = m_leaders[static_cast<size_t>(i)];
-            return SegmentMeetsRect(l.fromX, l.fromY, l.toX, l.toY, box);
+            return !Apart(LineBox(l), box) && SegmentMeetsRect(l.fromX, l.fromY, l.toX, l.toY, box);
         })) {
         return false;
     }
-    const Rect line{std::min(candidate.fromX, candidate.toX), std::min(candidate.fromY, candidate.toY),
-                    std::max(candidate.fromX, candidate.toX), std::max(candidate.fromY, candidate.toY)};
+    const Rect line = LineBox(candidate);
     if (candidate.leader && m_placedGrid.Query(line, [&](int32_t i) {
             const Rect& p = m_placedRects[static_cast<size_t>(i)];
             const Rect inner{p.x0 + 2.0f, p.y0 + 2.0f, p.x1 - 2.0f, p.y1 - 2.0f};
-            return SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner);
+            return !Apart(line, inner) &&
+                   SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner);
         })) {
         return false;
     }
@@ -407,8 +419,8 @@ bool LabelLayout::FitsInside(const Rect& box, LabelCandidate& candidate) {
     });
     if (candidate.leader) {
         m_obstacleGrid.Query(line, [&](int32_t i) {
-            if (SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY,
-                                 m_obstacles[static_cast<size_t>(i)])) {
+            const Rect& o = m_obstacles[static_cast<size_t>(i)];
+            if (!Apart(line, o) && SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, o)) {
                 candidate.cost += 0.5f;
             }
             return false;
@@ -503,7 +515,8 @@ bool LabelLayout::IsDuplicate(int32_t index) {
 }
 
 void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
-    std::vector<int32_t> kept;
+    std::vector<int32_t>& kept = m_kept;
+    kept.clear();
     for (const int32_t i : indexes) {
         if (IsDuplicate(i)) continue;
         const MapLabel& l = m_labels[static_cast<size_t>(i)];
@@ -527,7 +540,10 @@ void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
     const auto byX = [&](int32_t a, int32_t b) { return m_labels[static_cast<size_t>(a)].x < m_labels[static_cast<size_t>(b)].x; };
     std::stable_sort(kept.begin(), kept.end(), byX);
 
-    std::vector<int32_t> left, right;
+    std::vector<int32_t>& left = m_left;
+    std::vector<int32_t>& right = m_right;
+    left.clear();
+    right.clear();
     const bool rightFits = rightStart + widest <= m_bounds.x1;
     const bool leftFits = !(m_bounds.x0 > leftEnd - widest);
     if (rightFits && !leftFits) {

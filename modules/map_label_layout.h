@@ -163,6 +163,7 @@ private:
     std::vector<int32_t> m_deadRects;
     static constexpr float kNeverSize = 1e9f;
     std::vector<int32_t> m_parent;
+    std::vector<int32_t> m_kept, m_left, m_right;  // PlaceCluster's lists
     // A set of labels being gathered into clusters: its size, cluster index
     // and the box around its anchors.
     struct SetBox {
