@@ -298,6 +298,7 @@ void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCand
     // Labels no smaller than the smallest of the arrangement can skip the
     // placed labels whose stacked places are all covered for the smallest.
     const bool live = w >= m_smallest.first && h >= m_smallest.second;
+    m_stackedFrom.clear();
     Grid& grid = live ? m_stackGrid : m_placedGrid;
     grid.Query({x - g - w, y - g, x + g + w, y + g}, [&](int32_t index) {
         const Rect& p = m_placedRects[static_cast<size_t>(index)];
@@ -340,9 +341,14 @@ void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCand
                 continue;
             }
             out.push_back(LineLater(lx, ly, cost));
+            m_stackedFrom.emplace_back(live ? index : -1, slot);
         }
         return false;
     });
+    DropDeadRects();
+}
+
+void LabelLayout::DropDeadRects() {
     for (const int32_t index : m_deadRects) m_stackGrid.Remove(m_placedRects[static_cast<size_t>(index)], index);
     m_deadRects.clear();
 }
@@ -352,7 +358,7 @@ void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCand
 // edges that move with a label's size are taken in by a rounding margin),
 // and placed labels are only added. A placed label all of whose places are
 // dead is dropped from the stack grid (after the query under way).
-void LabelLayout::MarkIfDead(int32_t index, int32_t slot) {
+void LabelLayout::MarkIfDead(int32_t index, int32_t slot, bool exact) {
     const float w = m_smallest.first, h = m_smallest.second;
     if (!(w < kNeverSize) || !(h < kNeverSize)) return;
     const Rect& p = m_placedRects[static_cast<size_t>(index)];
@@ -375,7 +381,7 @@ void LabelLayout::MarkIfDead(int32_t index, int32_t slot) {
         box.y0 = bottom - h;
         box.y1 = bottom - in(bottom);
     }
-    if (!m_placedGrid.SurelyOverlaps(box)) return;
+    if (!m_placedGrid.SurelyOverlaps(box) && (!exact || BoxClear(box))) return;
     Blocked& blocked = m_blocked[static_cast<size_t>(index)];
     blocked.dead = static_cast<uint8_t>(blocked.dead | (1 << slot));
     if (blocked.dead == 15) m_deadRects.push_back(index);
@@ -389,17 +395,22 @@ bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
     return FitsInside(box, candidate);
 }
 
-bool LabelLayout::FitsInside(const Rect& box, LabelCandidate& candidate) {
+bool LabelLayout::BoxClear(const Rect& box) {
     if (m_placedGrid.Query(box, [&](int32_t i) { return RectsOverlap(box, m_placedRects[static_cast<size_t>(i)]); })) {
         return false;
     }
     // Each line is clipped only when its box comes near the rectangle.
-    if (m_leaderGrid.Query(box, [&](int32_t i) {
-            const LabelPlacement& l = m_leaders[static_cast<size_t>(i)];
-            return !Apart(LineBox(l), box) && SegmentMeetsRect(l.fromX, l.fromY, l.toX, l.toY, box);
-        })) {
-        return false;
-    }
+    return !m_leaderGrid.Query(box, [&](int32_t i) {
+        const LabelPlacement& l = m_leaders[static_cast<size_t>(i)];
+        return !Apart(LineBox(l), box) && SegmentMeetsRect(l.fromX, l.fromY, l.toX, l.toY, box);
+    });
+}
+
+bool LabelLayout::FitsInside(const Rect& box, LabelCandidate& candidate) {
+    return BoxClear(box) && FitsClear(box, candidate);
+}
+
+bool LabelLayout::FitsClear(const Rect& box, LabelCandidate& candidate) {
     const Rect line = LineBox(candidate);
     if (candidate.leader && m_placedGrid.Query(line, [&](int32_t i) {
             const Rect& p = m_placedRects[static_cast<size_t>(i)];
@@ -614,8 +625,16 @@ void LabelLayout::Choose(int32_t index) {
         if (best >= 0 && (least > bestCost || (least == bestCost && static_cast<int32_t>(k) > best))) return;
         const Rect box = BoxOf(c, l.width, l.height);
         if (!RectsOverlap(box, m_bounds) || m_placedGrid.SurelyOverlaps(box)) return;
+        if (!BoxClear(box)) {
+            // A stacked place taken or crossed here may be so for every label.
+            if (k >= fixed) {
+                const auto [placed, slot] = m_stackedFrom[k - fixed];
+                if (placed >= 0) MarkIfDead(placed, slot, true);
+            }
+            return;
+        }
         if (c.leader) SetLeader(l, c);
-        if (!FitsInside(box, c)) return;
+        if (!FitsClear(box, c)) return;
         if (stay) c.cost -= kStayBonus;
         if (best < 0 || c.cost < bestCost || (c.cost == bestCost && static_cast<int32_t>(k) < best)) {
             bestCost = c.cost;
@@ -642,6 +661,7 @@ void LabelLayout::Choose(int32_t index) {
             if (m_candidates[k].cost < kNeverCost) consider(k);
         }
     }
+    DropDeadRects();
     if (best >= 0) Accept(index, m_candidates[static_cast<size_t>(best)]);
 }
 

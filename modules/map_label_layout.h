@@ -145,7 +145,15 @@ private:
     // that may cost less than `beat`.
     void StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out, float beat = 1e9f);
     void Choose(int32_t index);
-    void MarkIfDead(int32_t index, int32_t slot);
+    // Marks a stacked place of a placed label dead when the smallest label
+    // there surely overlaps a placed label; with `exact`, also when it
+    // overlaps one or a leader line crosses it.
+    void MarkIfDead(int32_t index, int32_t slot, bool exact = false);
+    void DropDeadRects();
+    // Fits in two halves: no placed label or leader line on the box; then
+    // the candidate's own line and the costs.
+    bool BoxClear(const Rect& box);
+    bool FitsClear(const Rect& box, LabelCandidate& candidate);
     // Fits for a box inside the bounds that surely overlaps no placed label.
     bool FitsInside(const Rect& box, LabelCandidate& candidate);
 
@@ -161,6 +169,9 @@ private:
     Grid m_stackGrid;
     std::pair<float, float> m_smallest{kNeverSize, kNeverSize};
     std::vector<int32_t> m_deadRects;
+    // For each stacked candidate made last: its placed label (-1 when the
+    // search went through every placed label) and the place beside it.
+    std::vector<std::pair<int32_t, int32_t>> m_stackedFrom;
     static constexpr float kNeverSize = 1e9f;
     std::vector<int32_t> m_parent;
     std::vector<int32_t> m_kept, m_left, m_right;  // PlaceCluster's lists
