@@ -353,11 +353,12 @@ void LabelLayout::DropDeadRects() {
     m_deadRects.clear();
 }
 
-// A stacked place is dead when the box of the smallest label there surely
-// overlaps a placed label: every label's box there holds that box (the
-// edges that move with a label's size are taken in by a rounding margin),
-// and placed labels are only added. A placed label all of whose places are
-// dead is dropped from the stack grid (after the query under way).
+// A stacked place is dead when the box of the smallest label there overlaps
+// a placed label or is crossed by a leader line: every label's box there
+// holds that box (the edges that move with a label's size are taken in by a
+// rounding margin), and placed labels and lines are only added. A placed
+// label all of whose places are dead is dropped from the stack grid (after
+// the query under way).
 void LabelLayout::MarkIfDead(int32_t index, int32_t slot, bool exact) {
     const float w = m_smallest.first, h = m_smallest.second;
     if (!(w < kNeverSize) || !(h < kNeverSize)) return;
@@ -392,7 +393,7 @@ bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
     if (!RectsOverlap(box, m_bounds)) return false;
     // What refuses the candidate first: the costs matter only to one that fits.
     if (m_placedGrid.SurelyOverlaps(box)) return false;
-    return FitsInside(box, candidate);
+    return BoxClear(box) && FitsClear(box, candidate);
 }
 
 bool LabelLayout::BoxClear(const Rect& box) {
@@ -404,10 +405,6 @@ bool LabelLayout::BoxClear(const Rect& box) {
         const LabelPlacement& l = m_leaders[static_cast<size_t>(i)];
         return !Apart(LineBox(l), box) && SegmentMeetsRect(l.fromX, l.fromY, l.toX, l.toY, box);
     });
-}
-
-bool LabelLayout::FitsInside(const Rect& box, LabelCandidate& candidate) {
-    return BoxClear(box) && FitsClear(box, candidate);
 }
 
 bool LabelLayout::FitsClear(const Rect& box, LabelCandidate& candidate) {

@@ -109,8 +109,8 @@ public:
     std::vector<Rect> m_placedRects;  // placed labels grown by 2 px each side
     // Beside each placed label: for labels of `height` stacked on it, the
     // narrowest width known to overlap a placed label, right-aligned above and
-    // below, then left-aligned above and below.
-    // And the places that no label of the arrangement can take (a bit each).
+    // below, then left-aligned above and below; and a bit for each of those
+    // places that no label of the arrangement can take.
     struct Blocked {
         float height = -1.0f;
         float width[4] = {};
@@ -154,8 +154,6 @@ private:
     // the candidate's own line and the costs.
     bool BoxClear(const Rect& box);
     bool FitsClear(const Rect& box, LabelCandidate& candidate);
-    // Fits for a box inside the bounds that surely overlaps no placed label.
-    bool FitsInside(const Rect& box, LabelCandidate& candidate);
 
     // Scratch kept between arrangements so that a frame allocates little.
     std::vector<int32_t> m_order;
