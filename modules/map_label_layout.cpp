@@ -361,7 +361,7 @@ void LabelLayout::DropDeadRects() {
 // the query under way).
 void LabelLayout::MarkIfDead(int32_t index, int32_t slot, bool exact) {
     const float w = m_smallest.first, h = m_smallest.second;
-    if (!(w < kNeverSize) || !(h < kNeverSize)) return;
+    if (!(w > 0.0f && w < kNeverSize) || !(h > 0.0f && h < kNeverSize)) return;
     const Rect& p = m_placedRects[static_cast<size_t>(index)];
     const float pl = p.x0 + 2.0f, pt = p.y0 + 2.0f, pr = p.x1 - 2.0f, pb = p.y1 - 2.0f;
     const auto in = [](float v) { return 0.01f + std::fabs(v) * 1e-6f; };
