@@ -47,6 +47,17 @@ CoverSpan SpanOf(int32_t c0, int32_t c1) {
 
 LabelLayout::Rect BoxOf(const LabelCandidate& c, float w, float h) { return {c.x, c.y, c.x + w, c.y + h}; }
 
+LabelLayout::Rect LineBox(const LabelPlacement& l) {
+    return {std::min(l.fromX, l.toX), std::min(l.fromY, l.toY), std::max(l.fromX, l.toX), std::max(l.fromY, l.toY)};
+}
+
+// Whether a segment with the box `line` surely misses `r`: the two lie apart
+// by more than the rounding of the exact test could bridge.
+bool Apart(const LabelLayout::Rect& line, const LabelLayout::Rect& r) {
+    const auto before = [](float a, float b) { return a < b - (0.01f + std::fabs(b) * 1e-5f); };
+    return before(line.x1, r.x0) || before(r.x1, line.x0) || before(line.y1, r.y0) || before(r.y1, line.y0);
+}
+
 // Sets the leader line of a candidate placed off its mark.
 void SetLeader(const MapLabel& label, LabelCandidate& c) {
     c.leader = true;
@@ -136,39 +147,79 @@ void LabelLayout::Grid::Reset(const Rect& area, float cellSize) {
     }
     marks.clear();
     stamp = 0;
-    if (!cover) return;
+    if (cover) covered.Reset(minX, minY, maxX, maxY);
+}
+
+// --- PixelMap ---
+
+void PixelMap::Reset(float x0, float y0, float x1, float y1) {
     const auto pixels = [](float extent) {
         const float n = std::ceil(extent);
         return n >= 1.0f ? static_cast<int32_t>(std::min(n, static_cast<float>(kCoverMost))) : 0;
     };
-    coverColumns = pixels(maxX - minX);
-    coverRows = pixels(maxY - minY);
-    coverWords = (coverColumns + 63) / 64;
-    covered.assign(static_cast<size_t>(coverWords) * static_cast<size_t>(coverRows), 0);
+    minX = x0;
+    minY = y0;
+    columns = pixels(x1 - x0);
+    rows = pixels(y1 - y0);
+    words = (columns + 63) / 64;
+    bits.assign(static_cast<size_t>(words) * static_cast<size_t>(rows), 0);
+    band.assign(bits.size(), 0);
 }
 
-// Pixel (c, r) spans minX + c .. minX + c + 1 across and likewise down. A
-// rectangle marks the pixels it holds with the margin to spare; a query
+void PixelMap::Set(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
+    const CoverSpan span = SpanOf(c0, c1);
+    const auto mark = [&](std::vector<uint64_t>& into, int32_t y) {
+        uint64_t* line = into.data() + static_cast<size_t>(y) * static_cast<size_t>(words);
+        line[span.first] |= span.firstMask;
+        if (span.last == span.first) return;
+        for (int32_t w = span.first + 1; w < span.last; ++w) line[w] = ~0ull;
+        line[span.last] |= span.lastMask;
+    };
+    for (int32_t y = r0; y <= r1; ++y) mark(bits, y);
+    for (int32_t y = std::max(r0 - kBand + 1, 0); y <= r1; ++y) mark(band, y);
+}
+
+bool PixelMap::Any(int32_t c0, int32_t c1, int32_t r0, int32_t r1) const {
+    const CoverSpan span = SpanOf(c0, c1);
+    const auto any = [&](const std::vector<uint64_t>& from, int32_t y) {
+        const uint64_t* line = from.data() + static_cast<size_t>(y) * static_cast<size_t>(words);
+        if (span.last == span.first) return (line[span.first] & span.firstMask) != 0;
+        if ((line[span.first] & span.firstMask) != 0 || (line[span.last] & span.lastMask) != 0) return true;
+        for (int32_t w = span.first + 1; w < span.last; ++w) {
+            if (line[w] != 0) return true;  // a box spans a few words: no vector loop
+        }
+        return false;
+    };
+    if (r1 - r0 + 1 < kBand) {
+        for (int32_t y = r0; y <= r1; ++y) {
+            if (any(bits, y)) return true;
+        }
+        return false;
+    }
+    // Bands from the top, the last one ending on the bottom row.
+    for (int32_t y = r0;; y += kBand) {
+        if (y + kBand - 1 >= r1) return any(band, r1 - kBand + 1);
+        if (any(band, y)) return true;
+    }
+}
+
+// A rectangle marks the pixels it holds with the margin to spare; a query
 // meets the pixels that it overlaps by more than the margin. A met pixel
 // then lies inside the rectangle and overlaps the query, so the two overlap.
 bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
-    if (covered.empty() || !(r.x1 - r.x0 > 2 * kCoverMargin) || !(r.y1 - r.y0 > 2 * kCoverMargin)) return false;
-    const int32_t c0 = std::max(FloorIndex(r.x0 + kCoverMargin - minX, coverColumns), 0);
-    const int32_t c1 = std::min(CeilIndex(r.x1 - kCoverMargin - minX, coverColumns) - 1, coverColumns - 1);
-    const int32_t r0 = std::max(FloorIndex(r.y0 + kCoverMargin - minY, coverRows), 0);
-    const int32_t r1 = std::min(CeilIndex(r.y1 - kCoverMargin - minY, coverRows) - 1, coverRows - 1);
+    if (covered.Empty() || !(r.x1 - r.x0 > 2 * kCoverMargin) || !(r.y1 - r.y0 > 2 * kCoverMargin)) return false;
+    // The pixels from the one under the first edge to the one under the
+    // last, within the area.
+    const float x0 = r.x0 + kCoverMargin - minX, x1 = r.x1 - kCoverMargin - minX;
+    const float y0 = r.y0 + kCoverMargin - minY, y1 = r.y1 - kCoverMargin - minY;
+    const auto columns = static_cast<float>(covered.columns), rows = static_cast<float>(covered.rows);
+    if (!(x0 < columns) || !(x1 > 0.0f) || !(y0 < rows) || !(y1 > 0.0f)) return false;
+    const int32_t c0 = x0 > 0.0f ? static_cast<int32_t>(x0) : 0;
+    const int32_t c1 = x1 >= columns ? covered.columns - 1 : CeilIndex(x1, covered.columns) - 1;
+    const int32_t r0 = y0 > 0.0f ? static_cast<int32_t>(y0) : 0;
+    const int32_t r1 = y1 >= rows ? covered.rows - 1 : CeilIndex(y1, covered.rows) - 1;
     if (c0 > c1 || r0 > r1) return false;
-    const CoverSpan span = SpanOf(c0, c1);
-    for (int32_t y = r0; y <= r1; ++y) {
-        const uint64_t* line = covered.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
-        uint64_t any = line[span.first] & span.firstMask;
-        if (span.last != span.first) {
-            for (int32_t w = span.first + 1; w < span.last; ++w) any |= line[w];
-            any |= line[span.last] & span.lastMask;
-        }
-        if (any != 0) return true;
-    }
-    return false;
+    return covered.Any(c0, c1, r0, r1);
 }
 
 void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
@@ -181,19 +232,23 @@ void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
             cells[static_cast<size_t>(row) * columns + column].push_back(index);
         }
     }
-    if (covered.empty()) return;
-    const int32_t x0 = std::max(CeilIndex(r.x0 + kCoverMargin - minX, coverColumns), 0);
-    const int32_t x1 = std::min(FloorIndex(r.x1 - kCoverMargin - minX, coverColumns) - 1, coverColumns - 1);
-    const int32_t y0 = std::max(CeilIndex(r.y0 + kCoverMargin - minY, coverRows), 0);
-    const int32_t y1 = std::min(FloorIndex(r.y1 - kCoverMargin - minY, coverRows) - 1, coverRows - 1);
-    if (x0 > x1 || y0 > y1) return;
-    const CoverSpan span = SpanOf(x0, x1);
-    for (int32_t y = y0; y <= y1; ++y) {
-        uint64_t* line = covered.data() + static_cast<size_t>(y) * static_cast<size_t>(coverWords);
-        line[span.first] |= span.firstMask;
-        if (span.last == span.first) continue;
-        for (int32_t w = span.first + 1; w < span.last; ++w) line[w] = ~0ull;
-        line[span.last] |= span.lastMask;
+    if (covered.Empty()) return;
+    const int32_t x0 = std::max(CeilIndex(r.x0 + kCoverMargin - minX, covered.columns), 0);
+    const int32_t x1 = std::min(FloorIndex(r.x1 - kCoverMargin - minX, covered.columns) - 1, covered.columns - 1);
+    const int32_t y0 = std::max(CeilIndex(r.y0 + kCoverMargin - minY, covered.rows), 0);
+    const int32_t y1 = std::min(FloorIndex(r.y1 - kCoverMargin - minY, covered.rows) - 1, covered.rows - 1);
+    if (x0 <= x1 && y0 <= y1) covered.Set(x0, x1, y0, y1);
+}
+
+void LabelLayout::Grid::Remove(const Rect& r, int32_t index) {
+    if (index < 0 || cells.empty()) return;
+    const int32_t c0 = Column(r.x0), c1 = Column(r.x1);
+    const int32_t r0 = Row(r.y0), r1 = Row(r.y1);
+    for (int32_t row = r0; row <= r1; ++row) {
+        for (int32_t column = c0; column <= c1; ++column) {
+            auto& items = cells[static_cast<size_t>(row) * columns + column];
+            items.erase(std::remove(items.begin(), items.end(), index), items.end());
+        }
     }
 }
 
@@ -235,12 +290,17 @@ void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>&
     if (stacked) StackedCandidates(label, out);
 }
 
-void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out) {
+void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out, float beat) {
     const float x = label.x, y = label.y, r = label.radius, w = label.width, h = label.height;
     const float d = h + 4.0f;
     const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w;
     const float g = static_cast<float>(kLeaderRows) * d;
-    m_placedGrid.Query({x - g - w, y - g, x + g + w, y + g}, [&](int32_t index) {
+    // Labels no smaller than the smallest of the arrangement can skip the
+    // placed labels whose stacked places are all covered for the smallest.
+    const bool live = w >= m_smallest.first && h >= m_smallest.second;
+    m_stackedFrom.clear();
+    Grid& grid = live ? m_stackGrid : m_placedGrid;
+    grid.Query({x - g - w, y - g, x + g + w, y + g}, [&](int32_t index) {
         const Rect& p = m_placedRects[static_cast<size_t>(index)];
         const float pl = p.x0 + 2.0f, pt = p.y0 + 2.0f, pr = p.x1 - 2.0f, pb = p.y1 - 2.0f;
         bool left = false;
@@ -255,27 +315,77 @@ void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCand
         const float across = std::fabs(lx - (left ? leftColumn : rightColumn));
         if (across > g) return false;
         Blocked& blocked = m_blocked[static_cast<size_t>(index)];
-        if (blocked.height != h) blocked = {h, {kNeverCost, kNeverCost, kNeverCost, kNeverCost}};
+        if (blocked.height != h) {
+            blocked.height = h;
+            std::fill(std::begin(blocked.width), std::end(blocked.width), kNeverCost);
+        }
         for (int32_t below = 0; below < 2; ++below) {
+            const int32_t slot = (left ? 2 : 0) + below;
+            if (live && (blocked.dead & (1 << slot)) != 0) continue;
             const float ly = below ? pb + 4.0f : pt - 4.0f - h;
             const float dy = ly + h / 2.0f - y;
             if (std::fabs(dy) > g) continue;
-            // One that surely cannot fit is left out: it could never be chosen.
-            // A box that surely overlaps a placed label does so too when it is
-            // wider, growing away from the label it is stacked on.
-            float& blockedWidth = blocked.width[(left ? 2 : 0) + below];
-            if (w >= blockedWidth) continue;
-            if (m_placedGrid.SurelyOverlaps({lx, ly, lx + w, ly + h})) {
-                blockedWidth = w;
-                continue;
-            }
             float cost = (1.5f * std::fabs(dy) + 0.5f * across) / d + 3.0f;
             if (left) cost += 0.5f;
             if (dy > 0.0f) cost += 0.1f;
+            if (cost - kStayBonus >= beat) continue;  // cannot win even with last frame's bonus
+            // One that surely cannot fit is left out: it could never be chosen.
+            // A box that surely overlaps a placed label does so too when it is
+            // wider, growing away from the label it is stacked on.
+            float& blockedWidth = blocked.width[slot];
+            if (w >= blockedWidth) continue;
+            const Rect box{lx, ly, lx + w, ly + h};
+            if (m_placedGrid.SurelyOverlaps(box)) {
+                blockedWidth = w;
+                if (live) MarkIfDead(index, slot);
+                continue;
+            }
             out.push_back(LineLater(lx, ly, cost));
+            m_stackedFrom.emplace_back(live ? index : -1, slot);
         }
         return false;
     });
+    DropDeadRects();
+}
+
+void LabelLayout::DropDeadRects() {
+    for (const int32_t index : m_deadRects) m_stackGrid.Remove(m_placedRects[static_cast<size_t>(index)], index);
+    m_deadRects.clear();
+}
+
+// A stacked place is dead when the box of the smallest label there overlaps
+// a placed label or is crossed by a leader line: every label's box there
+// holds that box (the edges that move with a label's size are taken in by a
+// rounding margin), and placed labels and lines are only added. A placed
+// label all of whose places are dead is dropped from the stack grid (after
+// the query under way).
+void LabelLayout::MarkIfDead(int32_t index, int32_t slot, bool exact) {
+    const float w = m_smallest.first, h = m_smallest.second;
+    if (!(w > 0.0f && w < kNeverSize) || !(h > 0.0f && h < kNeverSize)) return;
+    const Rect& p = m_placedRects[static_cast<size_t>(index)];
+    const float pl = p.x0 + 2.0f, pt = p.y0 + 2.0f, pr = p.x1 - 2.0f, pb = p.y1 - 2.0f;
+    const auto in = [](float v) { return 0.01f + std::fabs(v) * 1e-6f; };
+    const bool left = slot >= 2, below = (slot & 1) != 0;
+    Rect box;
+    if (left) {
+        box.x0 = pr - w;
+        box.x1 = pr - in(pr);
+    } else {
+        box.x0 = pl;
+        box.x1 = pl + w;
+    }
+    if (below) {
+        box.y0 = pb + 4.0f;
+        box.y1 = box.y0 + h;
+    } else {
+        const float bottom = pt - 4.0f;
+        box.y0 = bottom - h;
+        box.y1 = bottom - in(bottom);
+    }
+    if (!m_placedGrid.SurelyOverlaps(box) && (!exact || BoxClear(box))) return;
+    Blocked& blocked = m_blocked[static_cast<size_t>(index)];
+    blocked.dead = static_cast<uint8_t>(blocked.dead | (1 << slot));
+    if (blocked.dead == 15) m_deadRects.push_back(index);
 }
 
 bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
@@ -283,21 +393,27 @@ bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
     if (!RectsOverlap(box, m_bounds)) return false;
     // What refuses the candidate first: the costs matter only to one that fits.
     if (m_placedGrid.SurelyOverlaps(box)) return false;
+    return BoxClear(box) && FitsClear(box, candidate);
+}
+
+bool LabelLayout::BoxClear(const Rect& box) {
     if (m_placedGrid.Query(box, [&](int32_t i) { return RectsOverlap(box, m_placedRects[static_cast<size_t>(i)]); })) {
         return false;
     }
-    if (m_leaderGrid.Query(box, [&](int32_t i) {
-            const LabelPlacement& l = m_leaders[static_cast<size_t>(i)];
-            return SegmentMeetsRect(l.fromX, l.fromY, l.toX, l.toY, box);
-        })) {
-        return false;
-    }
-    const Rect line{std::min(candidate.fromX, candidate.toX), std::min(candidate.fromY, candidate.toY),
-                    std::max(candidate.fromX, candidate.toX), std::max(candidate.fromY, candidate.toY)};
+    // Each line is clipped only when its box comes near the rectangle.
+    return !m_leaderGrid.Query(box, [&](int32_t i) {
+        const LabelPlacement& l = m_leaders[static_cast<size_t>(i)];
+        return !Apart(LineBox(l), box) && SegmentMeetsRect(l.fromX, l.fromY, l.toX, l.toY, box);
+    });
+}
+
+bool LabelLayout::FitsClear(const Rect& box, LabelCandidate& candidate) {
+    const Rect line = LineBox(candidate);
     if (candidate.leader && m_placedGrid.Query(line, [&](int32_t i) {
             const Rect& p = m_placedRects[static_cast<size_t>(i)];
             const Rect inner{p.x0 + 2.0f, p.y0 + 2.0f, p.x1 - 2.0f, p.y1 - 2.0f};
-            return SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner);
+            return !Apart(line, inner) &&
+                   SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner);
         })) {
         return false;
     }
@@ -311,8 +427,8 @@ bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
     });
     if (candidate.leader) {
         m_obstacleGrid.Query(line, [&](int32_t i) {
-            if (SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY,
-                                 m_obstacles[static_cast<size_t>(i)])) {
+            const Rect& o = m_obstacles[static_cast<size_t>(i)];
+            if (!Apart(line, o) && SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, o)) {
                 candidate.cost += 0.5f;
             }
             return false;
@@ -328,8 +444,12 @@ void LabelLayout::Accept(int32_t index, const LabelCandidate& candidate) {
     m_placedByGroup[label.group].push_back(index);
     m_placedRects.push_back({candidate.x - 2.0f, candidate.y - 2.0f, candidate.x + label.width + 2.0f,
                              candidate.y + label.height + 2.0f});
-    m_placedGrid.Insert(m_placedRects.back(), static_cast<int32_t>(m_placedRects.size()) - 1);
+    const auto placed = static_cast<int32_t>(m_placedRects.size()) - 1;
+    m_placedGrid.Insert(m_placedRects.back(), placed);
     m_blocked.emplace_back();
+    for (int32_t slot = 0; slot < 4; ++slot) MarkIfDead(placed, slot);
+    if (m_blocked.back().dead != 15) m_stackGrid.Insert(m_placedRects.back(), placed);
+    m_deadRects.clear();
     if (candidate.leader) {
         m_leaderGrid.Insert({std::min(candidate.fromX, candidate.toX), std::min(candidate.fromY, candidate.toY),
                              std::max(candidate.fromX, candidate.toX), std::max(candidate.fromY, candidate.toY)},
@@ -362,38 +482,30 @@ void LabelLayout::FindClusters(std::vector<int32_t>& clusterOf, std::vector<std:
         });
     }
 
+    // The sets in order of their lowest index, each in index order; those
+    // of four or more labels whose anchors lie within the box are clusters.
     clusterOf.assign(static_cast<size_t>(count), -1);
     for (auto& c : clusters) c.clear();
-    size_t used = 0;
-    // The sets in order of their lowest index, each in index order.
-    std::vector<std::vector<int32_t>> sets;
-    std::vector<int32_t> slot(static_cast<size_t>(count), -1);
+    m_sets.assign(static_cast<size_t>(count), SetBox{});
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t root = Find(m_parent, i);
-        int32_t& s = slot[static_cast<size_t>(root)];
-        if (s < 0) {
-            s = static_cast<int32_t>(sets.size());
-            sets.emplace_back();
-        }
-        sets[static_cast<size_t>(s)].push_back(i);
+        const MapLabel& l = m_labels[static_cast<size_t>(i)];
+        SetBox& set = m_sets[static_cast<size_t>(Find(m_parent, i))];
+        if (set.size++ == 0) set = {1, -1, l.x, l.y, l.x, l.y};
+        set.x0 = std::min(set.x0, l.x);
+        set.y0 = std::min(set.y0, l.y);
+        set.x1 = std::max(set.x1, l.x);
+        set.y1 = std::max(set.y1, l.y);
     }
-    for (auto& set : sets) {
-        if (set.size() < 4) continue;
-        float x0 = m_labels[static_cast<size_t>(set[0])].x, x1 = x0;
-        float y0 = m_labels[static_cast<size_t>(set[0])].y, y1 = y0;
-        for (const int32_t i : set) {
-            const MapLabel& l = m_labels[static_cast<size_t>(i)];
-            x0 = std::min(x0, l.x);
-            x1 = std::max(x1, l.x);
-            y0 = std::min(y0, l.y);
-            y1 = std::max(y1, l.y);
+    size_t used = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        SetBox& set = m_sets[static_cast<size_t>(Find(m_parent, i))];
+        if (set.size < 4 || set.x1 - set.x0 > kClusterBox || set.y1 - set.y0 > kClusterBox) continue;
+        if (set.cluster < 0) {
+            set.cluster = static_cast<int32_t>(used++);
+            if (clusters.size() < used) clusters.emplace_back();
         }
-        if (x1 - x0 > kClusterBox || y1 - y0 > kClusterBox) continue;
-        const auto index = static_cast<int32_t>(used);
-        for (const int32_t i : set) clusterOf[static_cast<size_t>(i)] = index;
-        if (clusters.size() <= used) clusters.emplace_back();
-        clusters[used] = std::move(set);
-        ++used;
+        clusterOf[static_cast<size_t>(i)] = set.cluster;
+        clusters[static_cast<size_t>(set.cluster)].push_back(i);
     }
     clusters.resize(used);
 }
@@ -411,7 +523,8 @@ bool LabelLayout::IsDuplicate(int32_t index) {
 }
 
 void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
-    std::vector<int32_t> kept;
+    std::vector<int32_t>& kept = m_kept;
+    kept.clear();
     for (const int32_t i : indexes) {
         if (IsDuplicate(i)) continue;
         const MapLabel& l = m_labels[static_cast<size_t>(i)];
@@ -435,7 +548,10 @@ void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
     const auto byX = [&](int32_t a, int32_t b) { return m_labels[static_cast<size_t>(a)].x < m_labels[static_cast<size_t>(b)].x; };
     std::stable_sort(kept.begin(), kept.end(), byX);
 
-    std::vector<int32_t> left, right;
+    std::vector<int32_t>& left = m_left;
+    std::vector<int32_t>& right = m_right;
+    left.clear();
+    right.clear();
     const bool rightFits = rightStart + widest <= m_bounds.x1;
     const bool leftFits = !(m_bounds.x0 > leftEnd - widest);
     if (rightFits && !leftFits) {
@@ -486,32 +602,63 @@ void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
 void LabelLayout::Choose(int32_t index) {
     const MapLabel& l = m_labels[static_cast<size_t>(index)];
     Candidates(l, m_candidates, false);
+    const size_t fixed = m_candidates.size();
     const auto previous = m_previousOffsets.find(l.identity);
     const bool remembered = previous != m_previousOffsets.end();
+    const auto stays = [&](const LabelCandidate& c) {
+        return remembered && std::fabs((c.x - l.x) - previous->second.first) < 0.5f &&
+               std::fabs((c.y - l.y) - previous->second.second) < 0.5f;
+    };
+    // The lowest cost wins, the first among equals. Last frame's place is
+    // tried first: as it is usually kept, every candidate that cannot beat it
+    // then goes untested.
     int32_t best = -1;
     float bestCost = kNeverCost;
-    bool stacked = false;
-    for (size_t k = 0; k < m_candidates.size(); ++k) {
-        if (k + 1 == m_candidates.size() && !stacked) {
-            // The stacked places cost 3 or more: made only when one may win.
-            stacked = true;
-            if (best < 0 || kStackedCost < bestCost + kStayBonus) StackedCandidates(l, m_candidates);
-        }
+    const auto consider = [&](size_t k) {
         LabelCandidate& c = m_candidates[k];
-        if (c.cost >= kNeverCost) continue;
-        if (best >= 0 && c.cost >= bestCost + kStayBonus) continue;  // cannot win
-        if (m_placedGrid.SurelyOverlaps(BoxOf(c, l.width, l.height))) continue;
-        if (c.leader) SetLeader(l, c);
-        if (!Fits(l.width, l.height, c)) continue;
-        if (remembered && std::fabs((c.x - l.x) - previous->second.first) < 0.5f &&
-            std::fabs((c.y - l.y) - previous->second.second) < 0.5f) {
-            c.cost -= kStayBonus;
+        const bool stay = stays(c);
+        // The least cost it can come out with: the test only adds to it.
+        const float least = stay ? c.cost - kStayBonus : c.cost;
+        if (best >= 0 && (least > bestCost || (least == bestCost && static_cast<int32_t>(k) > best))) return;
+        const Rect box = BoxOf(c, l.width, l.height);
+        if (!RectsOverlap(box, m_bounds) || m_placedGrid.SurelyOverlaps(box)) return;
+        if (!BoxClear(box)) {
+            // A stacked place taken or crossed here may be so for every label.
+            if (k >= fixed) {
+                const auto [placed, slot] = m_stackedFrom[k - fixed];
+                if (placed >= 0) MarkIfDead(placed, slot, true);
+            }
+            return;
         }
-        if (c.cost < bestCost) {
+        if (c.leader) SetLeader(l, c);
+        if (!FitsClear(box, c)) return;
+        if (stay) c.cost -= kStayBonus;
+        if (best < 0 || c.cost < bestCost || (c.cost == bestCost && static_cast<int32_t>(k) < best)) {
             bestCost = c.cost;
             best = static_cast<int32_t>(k);
         }
+    };
+    m_tried.assign(fixed, 0);
+    if (remembered) {
+        for (size_t k = 0; k < fixed; ++k) {
+            if (m_candidates[k].cost < kNeverCost && stays(m_candidates[k])) {
+                m_tried[k] = 1;
+                consider(k);
+            }
+        }
     }
+    for (size_t k = 0; k < fixed; ++k) {
+        if (!m_tried[k] && m_candidates[k].cost < kNeverCost) consider(k);
+    }
+    // The stacked places cost 3 or more, 2.25 with last frame's bonus, and
+    // come after the others: made only when one may win.
+    if (best < 0 || bestCost > kStackedCost - kStayBonus) {
+        StackedCandidates(l, m_candidates, best < 0 ? kNeverCost : bestCost);
+        for (size_t k = fixed; k < m_candidates.size(); ++k) {
+            if (m_candidates[k].cost < kNeverCost) consider(k);
+        }
+    }
+    DropDeadRects();
     if (best >= 0) Accept(index, m_candidates[static_cast<size_t>(best)]);
 }
 
@@ -521,6 +668,12 @@ void LabelLayout::Arrange() {
     m_obstacleGrid.Reset(m_bounds, kCell);
     m_placedGrid.Reset(m_bounds, kCell);
     m_leaderGrid.Reset(m_bounds, kCell);
+    m_stackGrid.Reset(m_bounds, kCell);
+    m_smallest = {kNeverSize, kNeverSize};
+    for (const MapLabel& l : m_labels) {
+        m_smallest.first = std::min(m_smallest.first, l.width);
+        m_smallest.second = std::min(m_smallest.second, l.height);
+    }
     for (size_t i = 0; i < m_obstacles.size(); ++i) m_obstacleGrid.Insert(m_obstacles[i], static_cast<int32_t>(i));
     m_placedRects.clear();
     m_blocked.clear();

@@ -35,6 +35,24 @@ struct LabelCandidate : LabelPlacement {
     float cost = 0.0f;  // lower is better
 };
 
+// A bit for each pixel of an area (at most 2048 a side), row by row; and the
+// bits of each row or-ed with those of the kBand - 1 rows under it, so that a
+// box a band high or more reads two rows, not one a pixel. Pixel (c, r)
+// spans minX + c .. minX + c + 1 across and likewise down.
+struct PixelMap {
+    static constexpr int32_t kBand = 8;
+    float minX = 0.0f, minY = 0.0f;
+    int32_t columns = 0, rows = 0, words = 0;
+    std::vector<uint64_t> bits, band;
+
+    void Reset(float x0, float y0, float x1, float y1);
+    bool Empty() const { return bits.empty(); }
+    // Sets, or asks whether any is set among, pixels c0..c1 of rows r0..r1;
+    // all within the area, c0 <= c1 and r0 <= r1.
+    void Set(int32_t c0, int32_t c1, int32_t r0, int32_t r1);
+    bool Any(int32_t c0, int32_t c1, int32_t r0, int32_t r1) const;
+};
+
 class LabelLayout {
 public:
     struct Rect {
@@ -52,14 +70,15 @@ public:
         std::vector<std::vector<int32_t>> cells;
         std::vector<int32_t> marks;  // per item: stamp of the last query that met it
         int32_t stamp = 0;
-        // With `cover`: a bit for each pixel of the area wholly inside an
-        // inserted rectangle, row by row.
+        // With `cover`: the pixels of the area wholly inside an inserted
+        // rectangle.
         bool cover = false;
-        int32_t coverColumns = 0, coverRows = 0, coverWords = 0;
-        std::vector<uint64_t> covered;
+        PixelMap covered;
 
         void Reset(const Rect& area, float cellSize);
         void Insert(const Rect& r, int32_t index);
+        // Takes the index out of the cells `r` touches, keeping their order.
+        void Remove(const Rect& r, int32_t index);
         // Whether `r` shares area with a pixel wholly inside an inserted
         // rectangle, and so surely overlaps that rectangle. False says
         // nothing: ask Query.
@@ -90,10 +109,12 @@ public:
     std::vector<Rect> m_placedRects;  // placed labels grown by 2 px each side
     // Beside each placed label: for labels of `height` stacked on it, the
     // narrowest width known to overlap a placed label, right-aligned above and
-    // below, then left-aligned above and below.
+    // below, then left-aligned above and below; and a bit for each of those
+    // places that no label of the arrangement can take.
     struct Blocked {
         float height = -1.0f;
         float width[4] = {};
+        uint8_t dead = 0;
     };
     std::vector<Blocked> m_blocked;
     std::vector<LabelPlacement> m_leaders;
@@ -120,16 +141,45 @@ public:
 private:
     bool IsDuplicate(int32_t index);
     void Candidates(const MapLabel& label, std::vector<LabelCandidate>& out, bool stacked);
-    // The candidates stacked on labels placed nearby, appended.
-    void StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out);
+    // The candidates stacked on labels placed nearby, appended; only those
+    // that may cost less than `beat`.
+    void StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out, float beat = 1e9f);
     void Choose(int32_t index);
+    // Marks a stacked place of a placed label dead when the smallest label
+    // there surely overlaps a placed label; with `exact`, also when it
+    // overlaps one or a leader line crosses it.
+    void MarkIfDead(int32_t index, int32_t slot, bool exact = false);
+    void DropDeadRects();
+    // Fits in two halves: no placed label or leader line on the box; then
+    // the candidate's own line and the costs.
+    bool BoxClear(const Rect& box);
+    bool FitsClear(const Rect& box, LabelCandidate& candidate);
 
     // Scratch kept between arrangements so that a frame allocates little.
     std::vector<int32_t> m_order;
     std::vector<int32_t> m_clusterOf;
     std::vector<std::vector<int32_t>> m_clusters;
     std::vector<LabelCandidate> m_candidates;
+    std::vector<char> m_tried;
+    // The placed labels with a stacked place some label may still take,
+    // by their index in m_placedRects; the narrowest width and the lowest
+    // height among the labels.
+    Grid m_stackGrid;
+    std::pair<float, float> m_smallest{kNeverSize, kNeverSize};
+    std::vector<int32_t> m_deadRects;
+    // For each stacked candidate made last: its placed label (-1 when the
+    // search went through every placed label) and the place beside it.
+    std::vector<std::pair<int32_t, int32_t>> m_stackedFrom;
+    static constexpr float kNeverSize = 1e9f;
     std::vector<int32_t> m_parent;
+    std::vector<int32_t> m_kept, m_left, m_right;  // PlaceCluster's lists
+    // A set of labels being gathered into clusters: its size, cluster index
+    // and the box around its anchors.
+    struct SetBox {
+        int32_t size = 0, cluster = -1;
+        float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    };
+    std::vector<SetBox> m_sets;
 };
 
 // Liang-Barsky: whether the segment meets the rectangle. A segment that only

@@ -439,4 +439,107 @@ TEST(LabelLayoutArrange, TheSameInputGivesTheSamePlacementsNoneColliding) {
     }
 }
 
+// Random scenes, each arranged over three frames (the second panned, the
+// third with a label in five gone): every placement folded into one FNV-1a
+// hash, so that a faster search that changes any place, leader line or
+// refusal is caught. The numbers are drawn from the generator's raw output,
+// the same on every platform.
+struct SceneRandom {
+    std::mt19937 random;
+    explicit SceneRandom(uint32_t seed) : random(seed) {}
+    float Between(float low, float high) {
+        return low + (high - low) * static_cast<float>(random() >> 8) * (1.0f / 16777216.0f);
+    }
+    int32_t Below(int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); }
+};
+
+struct PlacementHash {
+    uint64_t value = 14695981039346656037ull;
+    void Add(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    void Add(float v) { Add(&v, sizeof v); }
+    void Add(const LabelPlacement& p) {
+        const unsigned char flags = static_cast<unsigned char>((p.placed ? 1 : 0) | (p.leader ? 2 : 0));
+        Add(&flags, 1);
+        if (!p.placed) return;
+        Add(p.x);
+        Add(p.y);
+        if (!p.leader) return;
+        for (const float v : {p.fromX, p.fromY, p.toX, p.toY}) Add(v);
+    }
+};
+
+uint64_t ArrangeScene(uint32_t seed, int32_t* shown) {
+    SceneRandom random(seed);
+    LabelLayout layout;
+    // Every tenth scene as full as the map window gets: 1,000 labels.
+    const bool dense = seed % 10 == 0;
+    const float x0 = random.Between(-50, 300), y0 = random.Between(-50, 200);
+    const float wide = dense ? 1024 : random.Between(60, 1400), high = dense ? 768 : random.Between(40, 900);
+    layout.m_bounds = {x0, y0, x0 + wide, y0 + high};
+    const int32_t count = dense ? 1000 : random.Below(400);
+    const int32_t groups = 1 + random.Below(60);
+    const float height = random.Between(8, 16);
+    for (int32_t i = 0; i < count; ++i) {
+        MapLabel l;
+        if (i > 0 && random.Below(6) == 0) {
+            // Crowds: near the label before.
+            const MapLabel& before = layout.m_labels.back();
+            l.x = before.x + random.Between(-25, 25);
+            l.y = before.y + random.Between(-25, 25);
+        } else {
+            l.x = random.Between(x0 - 40, x0 + wide + 40);
+            l.y = random.Between(y0 - 40, y0 + high + 40);
+        }
+        l.radius = random.Below(4) == 0 ? 0.0f : random.Between(2, 9);
+        l.width = random.Between(10, 120);
+        l.height = random.Below(3) == 0 ? random.Between(8, 16) : height;
+        l.priority = random.Below(6);
+        l.identity = static_cast<uint64_t>(i + 1);
+        l.group = static_cast<uint64_t>(1 + random.Below(groups));
+        layout.m_labels.push_back(l);
+        if (random.Below(3) != 0) {
+            const float half = l.radius + random.Between(0, 2);
+            layout.m_obstacles.push_back({l.x - half, l.y - half, l.x + half, l.y + half});
+        }
+    }
+    PlacementHash hash;
+    const float panX = random.Between(-30, 30), panY = random.Between(-30, 30);
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        if (frame == 1) {
+            for (MapLabel& l : layout.m_labels) {
+                l.x += panX;
+                l.y += panY;
+            }
+            for (Rect& o : layout.m_obstacles) o = {o.x0 + panX, o.y0 + panY, o.x1 + panX, o.y1 + panY};
+        }
+        if (frame == 2) {
+            std::vector<MapLabel> kept;
+            for (size_t i = 0; i < layout.m_labels.size(); ++i) {
+                if (i % 5 != 3) kept.push_back(layout.m_labels[i]);
+            }
+            layout.m_labels = kept;
+        }
+        layout.Arrange();
+        for (const LabelPlacement& p : layout.m_placements) {
+            hash.Add(p);
+            *shown += p.placed ? 1 : 0;
+        }
+    }
+    return hash.value;
+}
+
+TEST(LabelLayoutArrange, RandomScenesKeepTheirPlacements) {
+    PlacementHash all;
+    int32_t shown = 0;
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
+        const uint64_t scene = ArrangeScene(seed, &shown);
+        all.Add(&scene, sizeof scene);
+    }
+    EXPECT_GT(shown, 10000);
+    EXPECT_EQ(all.value, 0x21b7ac4752bcf264ull) << std::hex << all.value;
+}
+
 }  // namespace
