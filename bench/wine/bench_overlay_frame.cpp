@@ -5,8 +5,12 @@
 // menu open on the heaviest page; and
 // the overlay's own work of a frame (the menu key and the Dear ImGui frame up
 // to its render, without Direct3D) with the menu closed and open, beside what
-// the frame asks of the system. Allocations are counted per frame: the
-// system's (operator new) and Dear ImGui's. Under wine the calls to the
+// the frame asks of the system. The map window, open in the busiest world,
+// is closed for one case: the difference is its share. Allocations are
+// counted per frame: the system's (operator new) and Dear ImGui's; so are the
+// overlay textures written (locks for writing: a texture built and uploaded
+// again), and the last frame's geometry (vertices, triangles, draw calls) is
+// reported beside its time. Under wine the calls to the
 // system are round trips to the wine server, and Direct3D draws in software
 // on the processor: the whole frames are noisy, and an open menu's pixels
 // cost the processor what they cost a graphics card elsewhere.
@@ -38,6 +42,7 @@
 #include "core/host/start_stop.h"
 #include "core/overlay/menu.h"
 #include "core/overlay/overlay.h"
+#include "core/overlay/textures.h"
 #include "core/update/build_watch.h"
 #include "core/platform/platform.h"
 #include "loader/loader_block.h"
@@ -47,6 +52,22 @@
 namespace {
 
 std::atomic<uint64_t> g_allocations{0};
+// Locks of overlay textures for writing: each one is a texture built and
+// uploaded again.
+uint64_t g_textureWrites = 0;
+
+// The device's texture calls, with the locks for writing counted.
+const ashen::overlay::TextureCalls& CountingTextureCalls() {
+    static const ashen::overlay::TextureCalls calls = [] {
+        ashen::overlay::TextureCalls counting = ashen::overlay::backend::DeviceTextureCalls();
+        counting.lock = [](void* texture, bool readOnly, int width, int height, uint8_t*& bits, int& pitch) {
+            if (!readOnly) ++g_textureWrites;
+            return ashen::overlay::backend::DeviceTextureCalls().lock(texture, readOnly, width, height, bits, pitch);
+        };
+        return counting;
+    }();
+    return calls;
+}
 
 void* CountedAlloc(size_t size, void*) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -73,6 +94,7 @@ struct Game {
         attached = true;
         block.size = sizeof block;
         block.version = 1;
+        ashen::overlay::detail::UseTextureCalls(&CountingTextureCalls());
         AshenStart(&block);
         // The game's Direct3D object and device are made again through the
         // replaced calls, as the game makes them after its start; the first
@@ -140,6 +162,12 @@ const std::string& HeaviestPage() {
     return heaviest;
 }
 
+// The map window of the busiest world, shown or not.
+void ShowMapWindow(bool shown) {
+    const auto hold = ashen::internal::LockHost();
+    if (ashen::Module* map = ashen::internal::ModuleNamed("Map")) map->Switch(shown);
+}
+
 void SetMenu(bool open) {
     if (open)
         ashen::overlay::OpenMenuAt(HeaviestPage().c_str());
@@ -154,6 +182,7 @@ void SetMenu(bool open) {
 // the game's Present before the game's own).
 struct Added {
     uint64_t allocations = g_allocations.load();
+    uint64_t textureWrites = g_textureWrites;
     ashen::internal::CostStats section = Section();
 
     static ashen::internal::CostStats Section() {
@@ -164,6 +193,15 @@ struct Added {
     void Report(benchmark::State& state) const {
         const double frames = static_cast<double>(state.iterations());
         state.counters["allocations/frame"] = static_cast<double>(g_allocations.load() - allocations) / frames;
+        state.counters["texture writes/frame"] = static_cast<double>(g_textureWrites - textureWrites) / frames;
+        // What the last frame handed to Direct3D.
+        if (const ImDrawData* data = ImGui::GetDrawData()) {
+            int commands = 0;
+            for (const ImDrawList* list : data->CmdLists) commands += list->CmdBuffer.Size;
+            state.counters["vertices"] = data->TotalVtxCount;
+            state.counters["triangles"] = data->TotalIdxCount / 3;
+            state.counters["draw calls"] = commands;
+        }
         const ashen::internal::CostStats now = Section();
         if (now.m_count > section.m_count)
             state.counters["overlay us/frame"] =
@@ -176,14 +214,16 @@ void GameFrameAlone(benchmark::State& state) {
     for (auto _ : state) game.Frame();
 }
 
-void GameFrameWithSystem(benchmark::State& state, bool menuOpen) {
+void GameFrameWithSystem(benchmark::State& state, bool menuOpen, bool mapWindow) {
     Game& game = TheGame();
     game.Attach();
+    ShowMapWindow(mapWindow);
     SetMenu(menuOpen);
     if (menuOpen) state.SetLabel(HeaviestPage());
     const Added added;
     for (auto _ : state) game.Frame();
     added.Report(state);
+    ShowMapWindow(true);
 }
 
 // The overlay's own work of a frame: the menu key, the Dear ImGui frame and
@@ -210,12 +250,17 @@ BENCHMARK(GameFrameAlone)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(GameFrameWithSystem, closed, false)
+BENCHMARK_CAPTURE(GameFrameWithSystem, closed, false, true)
     ->Name("game frame/with the system, menu closed")
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(GameFrameWithSystem, open, true)
+BENCHMARK_CAPTURE(GameFrameWithSystem, no_map, false, false)
+    ->Name("game frame/with the system, menu closed, map window closed")
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(GameFrameWithSystem, open, true, true)
     ->Name("game frame/with the system, menu open")
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)

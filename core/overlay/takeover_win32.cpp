@@ -217,9 +217,11 @@ void* CreateTexture(void* device, int width, int height) {
     return texture;
 }
 
-bool LockTexture(void* texture, bool readOnly, uint8_t*& bits, int& pitch) {
+// A managed texture uploads again only the area locked for writing.
+bool LockTexture(void* texture, bool readOnly, int width, int height, uint8_t*& bits, int& pitch) {
     D3DLOCKED_RECT locked = {};
-    if (FAILED(static_cast<IDirect3DTexture9*>(texture)->LockRect(0, &locked, nullptr,
+    const RECT area = {0, 0, width, height};
+    if (FAILED(static_cast<IDirect3DTexture9*>(texture)->LockRect(0, &locked, &area,
                                                                   readOnly ? D3DLOCK_READONLY : 0)))
         return false;
     bits = static_cast<uint8_t*>(locked.pBits);

@@ -29,7 +29,7 @@ bool EnsureTexture(Texture* texture) {
     if (!texture->pixels.empty()) {
         uint8_t* bits = nullptr;
         int pitch = 0;
-        if (calls.lock(texture->texture, false, bits, pitch)) {
+        if (calls.lock(texture->texture, false, texture->width, texture->height, bits, pitch)) {
             const size_t row = static_cast<size_t>(texture->width) * 4;
             for (int y = 0; y < texture->height; ++y)
                 std::memcpy(bits + static_cast<size_t>(y) * pitch, texture->pixels.data() + y * texture->width, row);
@@ -59,10 +59,11 @@ Texture* MakeTexture(int width, int height) {
 bool WriteTexture(Texture* texture, int width, int height, const uint32_t* pixels) {
     if (!texture || !pixels || width > texture->width || height > texture->height) return false;
     if (!EnsureTexture(texture)) return false;
+    if (width <= 0 || height <= 0) return true;
     const TextureCalls& calls = Calls();
     uint8_t* bits = nullptr;
     int pitch = 0;
-    if (!calls.lock(texture->texture, false, bits, pitch)) return false;
+    if (!calls.lock(texture->texture, false, width, height, bits, pitch)) return false;
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(y) * pitch);
         for (int x = 0; x < width; ++x) row[x] = ToDevicePixel(pixels[static_cast<size_t>(y) * width + x]);
@@ -84,7 +85,7 @@ void SaveTexturesBack() {
         if (!texture->texture) continue;
         uint8_t* bits = nullptr;
         int pitch = 0;
-        if (calls.lock(texture->texture, true, bits, pitch)) {
+        if (calls.lock(texture->texture, true, texture->width, texture->height, bits, pitch)) {
             texture->pixels.resize(static_cast<size_t>(texture->width) * texture->height);
             const size_t row = static_cast<size_t>(texture->width) * 4;
             for (int y = 0; y < texture->height; ++y)

@@ -44,8 +44,10 @@ inline uint32_t ToDevicePixel(uint32_t pixel) {
 struct TextureCalls {
     // A managed A8R8G8B8 texture of one level on `device`; null when it fails.
     void* (*create)(void* device, int width, int height) = nullptr;
-    // Locks level 0; false when it fails.
-    bool (*lock)(void* texture, bool readOnly, uint8_t*& bits, int& pitch) = nullptr;
+    // Locks the top-left `width` x `height` pixels of level 0, `bits` at its
+    // first; a lock for writing marks only that area to be uploaded again.
+    // False when it fails.
+    bool (*lock)(void* texture, bool readOnly, int width, int height, uint8_t*& bits, int& pitch) = nullptr;
     void (*unlock)(void* texture) = nullptr;
     void (*release)(void* texture) = nullptr;
 };

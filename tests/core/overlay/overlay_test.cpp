@@ -373,6 +373,7 @@ struct MemoryTexture {
     int width, height;
     std::vector<uint32_t> pixels;
     int locks = 0;
+    int lockedWidth = 0, lockedHeight = 0;  // the last lock's area
 };
 int g_texturesAlive = 0;
 bool g_failLocks = false;
@@ -382,10 +383,12 @@ const overlay::TextureCalls kMemoryCalls{
         ++g_texturesAlive;
         return new MemoryTexture{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0xDEAD)};
     },
-    [](void* texture, bool, uint8_t*& bits, int& pitch) {
+    [](void* texture, bool, int width, int height, uint8_t*& bits, int& pitch) {
         auto* t = static_cast<MemoryTexture*>(texture);
         if (g_failLocks) return false;
         ++t->locks;
+        t->lockedWidth = width;
+        t->lockedHeight = height;
         bits = reinterpret_cast<uint8_t*>(t->pixels.data());
         pitch = t->width * 4;
         return true;
@@ -434,6 +437,10 @@ TEST_F(OverlayTextures, WritesLandInTheTopLeftCornerAndALargerWriteChangesNothin
     EXPECT_EQ(Pixel(texture, 63, 63), 0x44112233u);
     EXPECT_EQ(Pixel(texture, 64, 0), 0xDEADu);
     EXPECT_EQ(Pixel(texture, 0, 64), 0xDEADu);
+    // Only the area written is locked, so only it is uploaded again.
+    const auto* memory = static_cast<MemoryTexture*>(overlay::TextureOf(texture));
+    EXPECT_EQ(memory->lockedWidth, 64);
+    EXPECT_EQ(memory->lockedHeight, 64);
 
     const std::vector<uint32_t> wide(129, 0x11111111u);
     EXPECT_FALSE(overlay::WriteTexture(texture, 129, 1, wide.data()));

@@ -18,7 +18,7 @@ inline const overlay::TextureCalls kMemoryCalls{
     [](void*, int width, int height) -> void* {
         return new MemoryTexture{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, 0)};
     },
-    [](void* texture, bool readOnly, uint8_t*& bits, int& pitch) {
+    [](void* texture, bool readOnly, int, int, uint8_t*& bits, int& pitch) {
         auto* t = static_cast<MemoryTexture*>(texture);
         if (!readOnly) ++t->writes;
         bits = reinterpret_cast<uint8_t*>(t->pixels.data());
