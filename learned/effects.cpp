@@ -319,11 +319,26 @@ Length* FindLength(const std::string& name) {
 }
 
 std::string KindText(const Active& effect) {
-    if (effect.kind == kSpell) return effect.name;
-    if (effect.kind == kFood) return "Food";
-    const std::string word = KindWord(effect.kind);
-    if (word.empty() || effect.by.empty()) return std::string();
-    return word + " from " + effect.by;
+    std::string text;
+    KindText(effect, text);
+    return text;
+}
+
+void KindText(const Active& effect, std::string& out) {
+    if (effect.kind == kSpell) {
+        out.assign(effect.name);
+        return;
+    }
+    if (effect.kind == kFood) {
+        out.assign("Food");
+        return;
+    }
+    const char* word = KindWord(effect.kind);
+    if (!*word || effect.by.empty()) {
+        out.clear();
+        return;
+    }
+    out.assign(word).append(" from ").append(effect.by);
 }
 
 std::string ClockText(int64_t ms) {

@@ -118,6 +118,8 @@ void Undo(Board& board, const std::string& name, int64_t now, bool alreadyOn);
 Length* FindLength(const std::string& name);
 // A spell's name, "Food", or the kind's word with " from " and the cause.
 std::string KindText(const Active& effect);
+// The same into `out`, whose room is reused.
+void KindText(const Active& effect, std::string& out);
 // "m:ss", or "h:mm:ss" from one hour on.
 std::string ClockText(int64_t ms);
 

@@ -170,6 +170,7 @@ void Refresh(Search& s, const std::vector<Row>& rows, int32_t generation, int32_
     s.seenGeneration = generation;
     s.nextRefresh = now + kRefreshEveryMs;
     s.lastQuery = query;
+    ++s.builds;
 
     // The store counts every change of a row's things, holder or place: the
     // holders and the index stand while its generation and rows do.
@@ -355,6 +356,7 @@ private:
 
     void SearchBox(float width);
     void Refresh();
+    void MakeTexts(const bank_search::Player& player);
     void Views();
     void ResultsView();
     void BrowseView();
@@ -374,6 +376,13 @@ private:
     int m_hotkey = 0;
     int m_sort = 0;
     bool m_inWindow = false;
+    // The texts of the lists' rows, made when the lists were rebuilt or the
+    // character in play changed, not each frame.
+    int32_t m_textsOf = -1;
+    bank_search::Player m_textsFor;
+    std::vector<std::string> m_totalTexts;
+    std::vector<std::string> m_whoTexts;
+    std::vector<std::string> m_holderTexts;
 };
 
 // ---- recording
@@ -475,6 +484,24 @@ void BankSearch::Refresh() {
                          {m_known, m_server, m_character}, ashen::sdk::MsSinceStart());
 }
 
+void BankSearch::MakeTexts(const bank_search::Player& player) {
+    const bank_search::Search& s = m_search;
+    if (m_textsOf == s.builds && m_whoTexts.size() == s.found.size() && m_holderTexts.size() == s.holders.size() &&
+        m_textsFor.known == player.known && m_textsFor.server == player.server &&
+        m_textsFor.character == player.character)
+        return;
+    m_textsOf = s.builds;
+    m_textsFor = player;
+    m_totalTexts.clear();
+    for (size_t i = 0; i < s.totals.size() && i < bank_search::kTotalLines; ++i)
+        m_totalTexts.push_back(bank_search::TotalText(s.totals[i]));
+    m_whoTexts.clear();
+    for (const holdings::Found& f : s.found) m_whoTexts.push_back(bank_search::WhoText(f, s.serverCount > 1, player));
+    m_holderTexts.clear();
+    for (const holdings::Holder& holder : s.holders)
+        m_holderTexts.push_back(holdings::OwnerText(holder, s.serverCount > 1));
+}
+
 void BankSearch::SearchBox(float width) {
     ImGui::SetNextItemWidth(width);
     ImGui::InputTextWithHint("##search", kSearchHint, m_search.query, sizeof m_search.query);
@@ -526,8 +553,9 @@ void BankSearch::ResultsView() {
         ImGui::TextDisabled("Nobody has anything of that name, as far as it was seen.");
         return;
     }
-    for (size_t i = 0; i < s.totals.size() && i < bank_search::kTotalLines; ++i)
-        ImGui::TextUnformatted(bank_search::TotalText(s.totals[i]).c_str());
+    const bank_search::Player player{m_known, m_server, m_character};
+    MakeTexts(player);
+    for (const std::string& total : m_totalTexts) ImGui::TextUnformatted(total.c_str());
     if (s.totals.size() > bank_search::kTotalLines)
         ImGui::TextDisabled("... and %d more things: the list below has them all.",
                             static_cast<int>(s.totals.size() - bank_search::kTotalLines));
@@ -536,7 +564,6 @@ void BankSearch::ResultsView() {
     const bool anyStale = std::any_of(s.found.begin(), s.found.end(), [now](const holdings::Found& f) {
         return StaleBank(f.place, f.seen, now);
     });
-    const bank_search::Player player{m_known, m_server, m_character};
     const float height = m_inWindow ? -1.3f * ImGui::GetTextLineHeightWithSpacing() : 340.0f;
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_ScrollY;
     if (ImGui::BeginTable("found", 5, flags, ImVec2(0, height))) {
@@ -559,7 +586,7 @@ void BankSearch::ResultsView() {
                 ImGui::TableNextColumn();
                 ImGui::TextUnformatted(holdings::GroupedNumber(f.count).c_str());
                 ImGui::TableNextColumn();
-                const std::string who = bank_search::WhoText(f, s.serverCount > 1, player);
+                const std::string& who = m_whoTexts[static_cast<size_t>(i)];
                 const bool cut = ImGui::CalcTextSize(who.c_str()).x > ImGui::GetContentRegionAvail().x;
                 ImGui::TextUnformatted(who.c_str());
                 if (cut && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", who.c_str());
@@ -580,6 +607,7 @@ void BankSearch::ResultsView() {
 
 void BankSearch::BrowseView() {
     bank_search::Search& s = m_search;
+    MakeTexts({m_known, m_server, m_character});
     const float height = 6.5f * ImGui::GetTextLineHeightWithSpacing();
     if (ImGui::BeginListBox("##who", ImVec2(300, height))) {
         for (size_t i = 0; i < s.holders.size(); ++i) {
@@ -587,7 +615,7 @@ void BankSearch::BrowseView() {
             ImGui::PushID(static_cast<int>(i));
             const bool picked = holder.shared == s.pickShared &&
                                 holdings::SameHolder(holder.server, holder.owner, s.pickServer, s.pickName);
-            if (ImGui::Selectable(holdings::OwnerText(holder, s.serverCount > 1).c_str(), picked)) {
+            if (ImGui::Selectable(m_holderTexts[i].c_str(), picked)) {
                 s.pickServer = holder.server;
                 s.pickName = holder.owner;
                 s.pickShared = holder.shared;

@@ -120,6 +120,8 @@ struct Search {
     int64_t linesSeen = 0;
     double linesWorth = 0.0;
 
+    int32_t builds = 0;  // counts the lists' rebuilds, for texts made from them
+
     // The lists stand for the pick and place as they are now.
     bool BuiltForPick() const;
 };

@@ -131,6 +131,7 @@ public:
     void OnDraw() override;
 
 private:
+    const std::vector<std::string>& Missing(const std::vector<effects::Active>& active);
     // What the spell book says the named spell buffs; read from the book at
     // the first need after a load.
     const buffbar::SpellBuff& SpellFacts(const std::string& name) {
@@ -229,9 +230,18 @@ private:
     int64_t m_lastAte = 0;
     float m_lastHeight = 0.0f;
     buffbar::LengthIndex m_lengths;
-    // Each bar row's text and its size, kept for their room.
+    // The bar's rows, each bar row's text and its size, kept for their room
+    // and so that an unchanged text is not measured again.
+    std::vector<buffbar::Row> m_rows;
     std::vector<std::string> m_shown;
     std::vector<ImVec2> m_shownSize;
+    float m_shownFontSize = 0.0f;
+    std::string m_text;
+    // The missing wanted buffs, and the wanted list and buffs' names they
+    // were found for.
+    std::vector<std::string> m_missing;
+    std::string m_missingFor;
+    std::vector<std::string> m_missingNames;
     std::map<std::string, buffbar::SpellBuff> m_spellFacts;
     bool m_spellsRead = false;
 };
@@ -261,14 +271,31 @@ void BuffBar::OnMenu() {
     for (const char* key : {"warn_seconds", "warn_chat"}) ashen::overlay::SettingControl(this, key);
 }
 
+const std::vector<std::string>& BuffBar::Missing(const std::vector<effects::Active>& active) {
+    // Made again only when the wanted list or the buffs' names changed.
+    bool same = m_missingFor == m_wanted;
+    size_t spells = 0;
+    for (const effects::Active& row : active) {
+        if (!same || row.kind != effects::kSpell) continue;
+        same = spells < m_missingNames.size() && m_missingNames[spells] == row.name;
+        ++spells;
+    }
+    if (same && spells == m_missingNames.size()) return m_missing;
+    m_missingFor = m_wanted;
+    m_missingNames.clear();
+    for (const effects::Active& row : active)
+        if (row.kind == effects::kSpell) m_missingNames.push_back(row.name);
+    m_missing = buffbar::MissingWanted(m_wanted, active);
+    return m_missing;
+}
+
 void BuffBar::OnDraw() {
     if (!m_visible || !ashen::game::InWorld()) return;
     const std::vector<effects::Active>& active = effects::TheBoard().active;
     // The tooltip only of the row under the pointer, made when drawn.
     const buffbar::BarSettings settings{m_showBuffs, m_showHarm, m_withinMinutes, m_warnSeconds, m_grow == 1, false};
-    const std::vector<buffbar::Row> rows =
-        buffbar::BarRows(active, buffbar::MissingWanted(m_wanted, active), settings, ashen::platform::UnixMs(),
-                          &m_lengths);
+    std::vector<buffbar::Row>& rows = m_rows;
+    buffbar::FillBarRows(rows, active, Missing(active), settings, ashen::platform::UnixMs(), &m_lengths);
     if (rows.empty() && m_locked) return;
 
     if (!ashen::overlay::BeginOnScreen("Buff Bar##bar", m_opacity, m_locked, 20.0f, 240.0f)) {
@@ -284,16 +311,23 @@ void BuffBar::OnDraw() {
     m_lastHeight = height;
 
     if (rows.empty()) ImGui::TextDisabled("Buff Bar: nothing is on you");
-    // Every bar as wide as the widest text needs, kBarWidth at least; each
-    // text measured once. The texts keep their room from frame to frame.
+    // Every bar as wide as the widest text needs, kBarWidth at least; a text
+    // measured again only when it changed. The texts keep their room from
+    // frame to frame.
     m_shown.resize(rows.size());
     m_shownSize.resize(rows.size());
+    const float fontSize = ImGui::GetFontSize();
+    const bool remeasure = fontSize != m_shownFontSize;
+    m_shownFontSize = fontSize;
     float width = kBarWidth;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].missing) continue;
+        m_text.assign(rows[i].label).append("  ").append(rows[i].time);
         std::string& text = m_shown[i];
-        text.assign(rows[i].label).append("  ").append(rows[i].time);
-        m_shownSize[i] = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size());
+        if (remeasure || text != m_text) {
+            text.assign(m_text);
+            m_shownSize[i] = ImGui::CalcTextSize(text.c_str(), text.c_str() + text.size());
+        }
         width = std::max(width, ashen::overlay::FilledBarWidth(m_shownSize[i].x));
     }
     const bool dim = ashen::sdk::MsSinceStart() / kBlinkMs % 2 == 1;
@@ -309,7 +343,7 @@ void BuffBar::OnDraw() {
         if (!m_locked && row.effect >= 0 && static_cast<size_t>(row.effect) < active.size() &&
             ImGui::IsItemHovered()) {
             const effects::Active& effect = active[static_cast<size_t>(row.effect)];
-            const std::string tooltip = buffbar::Tooltip(effect, m_lengths.Find(effects::KindText(effect)));
+            const std::string tooltip = buffbar::Tooltip(effect, m_lengths.FindFor(effect));
             ImGui::BeginTooltip();
             ImGui::TextUnformatted(tooltip.c_str());
             ImGui::EndTooltip();

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/game/spells.h"
 #include "learned/effects.h"
+#include "learned/name_index.h"
 
 namespace buffbar {
 
@@ -123,30 +123,18 @@ struct Row {
 // none), and who cast a buff.
 std::string Tooltip(const effects::Active& effect, const effects::Length* length);
 
-// The learned lengths by lower-cased name, for a lookup each bar row each
-// frame. Built again when the store's generation, size or storage changes; a
-// hit is checked against the row's name, so a stale index is never believed.
+// The learned lengths by name, for a lookup each bar row each frame (see
+// ashen::learned::NameIndex).
 class LengthIndex {
 public:
     // As effects::FindLength.
     const effects::Length* Find(const std::string& name);
+    // The length of the effect's KindText, the text made in room kept here.
+    const effects::Length* FindFor(const effects::Active& effect);
 
 private:
-    void Build();
-
-    // Names hashed and compared ignoring case, so that a lookup makes no
-    // lower-cased copy.
-    struct LowerHash {
-        size_t operator()(const std::string& name) const;
-    };
-    struct SameLower {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
-
-    int32_t m_generation = -1;
-    const effects::Length* m_data = nullptr;
-    size_t m_size = 0;
-    std::unordered_map<std::string, size_t, LowerHash, SameLower> m_at;
+    ashen::learned::NameIndex<effects::Length> m_index{[](const effects::Length& row) { return &row.name; }};
+    std::string m_text;
 };
 
 // The bar's rows at `now` (Unix ms): the effects shown, harm first, then by
@@ -155,5 +143,10 @@ private:
 // when given, else in the store.
 std::vector<Row> BarRows(const std::vector<effects::Active>& active, const std::vector<std::string>& missing,
                          const BarSettings& settings, int64_t now, LengthIndex* lengths = nullptr);
+// The same into `rows`, whose rows and texts are reused: a bar drawn each
+// frame allocates nothing once they have grown.
+void FillBarRows(std::vector<Row>& rows, const std::vector<effects::Active>& active,
+                 const std::vector<std::string>& missing, const BarSettings& settings, int64_t now,
+                 LengthIndex* lengths = nullptr);
 
 }  // namespace buffbar

@@ -304,40 +304,14 @@ std::string StatusText(int buffs, int done, int missing) {
 
 // ---- the bar
 
-size_t LengthIndex::LowerHash::operator()(const std::string& name) const {
-    // FNV-1a over the lower-cased characters.
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) {
-        hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
-}
-
-bool LengthIndex::SameLower::operator()(const std::string& a, const std::string& b) const {
-    return ashen::text::SameLower(a, b);
-}
-
-void LengthIndex::Build() {
-    const std::vector<effects::Length>& rows = effects::g_store.m_rows;
-    m_generation = effects::g_store.Generation();
-    m_data = rows.data();
-    m_size = rows.size();
-    m_at.clear();
-    // The first row of a name wins, as in the store's own search.
-    for (size_t i = 0; i < rows.size(); ++i) m_at.emplace(rows[i].name, i);
-}
-
 const effects::Length* LengthIndex::Find(const std::string& name) {
-    if (name.empty() || !effects::g_store.m_options.sameKey) return nullptr;
-    std::vector<effects::Length>& rows = effects::g_store.m_rows;
-    if (m_generation != effects::g_store.Generation() || m_data != rows.data() || m_size != rows.size()) Build();
-    const auto found = m_at.find(name);
-    if (found == m_at.end()) return nullptr;
-    if (found->second < rows.size() && ashen::text::SameLower(rows[found->second].name, name))
-        return &rows[found->second];
-    m_generation = -1;  // the rows were changed in place: search them
-    return effects::FindLength(name);
+    if (!effects::g_store.m_options.sameKey) return nullptr;
+    return m_index.Find(effects::g_store, name, effects::FindLength);
+}
+
+const effects::Length* LengthIndex::FindFor(const effects::Active& effect) {
+    effects::KindText(effect, m_text);
+    return Find(m_text);
 }
 
 std::string Tooltip(const effects::Active& effect, const effects::Length* length) {
@@ -359,85 +333,94 @@ std::string Tooltip(const effects::Active& effect, const effects::Length* length
 
 std::vector<Row> BarRows(const std::vector<effects::Active>& active, const std::vector<std::string>& missing,
                          const BarSettings& settings, int64_t now, LengthIndex* lengths) {
-    // What is shown, its time left and its order are worked out first; the
-    // texts are made for the rows shown, in their order.
-    struct Shown {
-        size_t effect = 0;
-        const effects::Length* length = nullptr;
-        bool estimate = false;
-        double fill = 0.0;
-        bool harmful = false;
-        int64_t left = -1;
-    };
-    std::vector<Shown> shown;
-    shown.reserve(active.size());
+    std::vector<Row> rows;
+    FillBarRows(rows, active, missing, settings, now, lengths);
+    return rows;
+}
+
+void FillBarRows(std::vector<Row>& rows, const std::vector<effects::Active>& active,
+                 const std::vector<std::string>& missing, const BarSettings& settings, int64_t now,
+                 LengthIndex* lengths) {
+    // Each row shown is written over a kept one, its texts into their room;
+    // then ordered: harm first, then by the least time left, unknown times
+    // last, equal ones in the board's order.
+    size_t count = 0;
     for (size_t i = 0; i < active.size(); ++i) {
         const effects::Active& effect = active[i];
         const bool buff = IsBuffKind(effect.kind);
         if (buff ? !settings.showBuffs : !settings.showHarm) continue;
-        Shown s;
-        s.effect = i;
-        s.harmful = !buff;
-        s.length = lengths ? lengths->Find(effects::KindText(effect)) : effects::FindLength(effects::KindText(effect));
+        const effects::Length* length =
+            lengths ? lengths->FindFor(effect) : effects::FindLength(effects::KindText(effect));
         const bool stated = effect.until > 0;
-        s.estimate = !stated && s.length && s.length->times > 0 && s.length->average > 0 && effect.since > 0;
+        const bool estimate = !stated && length && length->times > 0 && length->average > 0 && effect.since > 0;
+        int64_t left = -1;
+        double fill = 0.0;
         if (stated) {
-            s.left = std::max<int64_t>(0, effect.until - now);
+            left = std::max<int64_t>(0, effect.until - now);
             const int64_t lasts = effect.until - effect.since;
-            if (effect.since > 0 && lasts > 0) s.fill = static_cast<double>(s.left) / static_cast<double>(lasts);
-        } else if (s.estimate) {
+            if (effect.since > 0 && lasts > 0) fill = static_cast<double>(left) / static_cast<double>(lasts);
+        } else if (estimate) {
             const int64_t onFor = std::max<int64_t>(0, now - StartOf(effect));
-            s.left = std::max<int64_t>(0, s.length->average - onFor);
-            s.fill = static_cast<double>(s.left) / s.length->average;
+            left = std::max<int64_t>(0, length->average - onFor);
+            fill = static_cast<double>(left) / length->average;
         }
-        if (buff && settings.withinMinutes > 0 && s.left > int64_t{settings.withinMinutes} * 60000) continue;
-        shown.push_back(s);
-    }
-    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
-        if (a.harmful != b.harmful) return a.harmful;
-        if ((a.left >= 0) != (b.left >= 0)) return a.left >= 0;
-        return a.left >= 0 && a.left < b.left;
-    });
+        if (buff && settings.withinMinutes > 0 && left > int64_t{settings.withinMinutes} * 60000) continue;
 
-    std::vector<Row> rows;
-    rows.reserve(shown.size() + (settings.showBuffs ? missing.size() : 0));
-    for (const Shown& s : shown) {
-        const effects::Active& effect = active[s.effect];
-        const bool buff = !s.harmful;
-        const bool stated = effect.until > 0;
-        Row& row = rows.emplace_back();
-        row.effect = static_cast<int32_t>(s.effect);
-        row.left = s.left;
-        row.harmful = s.harmful;
-        row.label = effect.name;
-        if (buff && !effect.detail.empty()) row.label += "  " + effect.detail;
-        if (!buff && !effect.by.empty()) row.label += " (" + effect.by + ")";
-        if (row.left < 0) {
+        if (count == rows.size()) rows.emplace_back();
+        Row& row = rows[count++];
+        row.effect = static_cast<int32_t>(i);
+        row.left = left;
+        row.harmful = !buff;
+        row.missing = false;
+        row.blink = false;
+        row.label.assign(effect.name);
+        if (buff && !effect.detail.empty()) row.label.append("  ").append(effect.detail);
+        if (!buff && !effect.by.empty()) row.label.append(" (").append(effect.by).append(")");
+        if (left < 0) {
             const int64_t onFor = std::max<int64_t>(0, now - StartOf(effect));
-            row.time = (effect.since > 0 ? "on for " : "on for at least ") + effects::ClockText(onFor);
+            row.time.assign(effect.since > 0 ? "on for " : "on for at least ").append(effects::ClockText(onFor));
             row.colour = KindColour(effect.kind, 0.55f);
             row.fill = 1.0f;
         } else {
             if (stated)
-                row.time = effects::ClockText(row.left);
+                row.time.assign(effects::ClockText(left));
+            else if (left == 0)
+                row.time.assign("about to end");
             else
-                row.time = row.left == 0 ? "about to end" : "about " + effects::ClockText(row.left) + " left";
-            row.fill = static_cast<float>(std::min(s.fill, 1.0));
+                row.time.assign("about ").append(effects::ClockText(left)).append(" left");
+            row.fill = static_cast<float>(std::min(fill, 1.0));
             row.colour = KindColour(effect.kind, 1.0f);
-            row.blink = buff && settings.warnSeconds > 0 && row.left < int64_t{settings.warnSeconds} * 1000;
+            row.blink = buff && settings.warnSeconds > 0 && left < int64_t{settings.warnSeconds} * 1000;
         }
-        if (settings.tooltips) row.tooltip = Tooltip(effect, s.length);
+        if (settings.tooltips)
+            row.tooltip = Tooltip(effect, length);
+        else
+            row.tooltip.clear();
     }
+    std::sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count), [](const Row& a, const Row& b) {
+        if (a.harmful != b.harmful) return a.harmful;
+        if ((a.left >= 0) != (b.left >= 0)) return a.left >= 0;
+        if (a.left >= 0 && a.left != b.left) return a.left < b.left;
+        return a.effect < b.effect;
+    });
     if (settings.showBuffs) {
         for (const std::string& name : missing) {
-            Row& row = rows.emplace_back();
-            row.label = name;
-            row.missing = true;
+            if (count == rows.size()) rows.emplace_back();
+            Row& row = rows[count++];
+            row.label.assign(name);
+            row.time.clear();
+            row.tooltip.clear();
             row.fill = 1.0f;
+            row.colour = {};
+            row.blink = false;
+            row.missing = true;
+            row.harmful = false;
+            row.left = -1;
+            row.effect = -1;
         }
     }
+    rows.resize(count);
     if (settings.growUp) std::reverse(rows.begin(), rows.end());
-    return rows;
 }
 
 }  // namespace buffbar

@@ -88,6 +88,7 @@ private:
     int m_opacity = 55;
     int m_barWidth = 220;
     co::Tracker m_tracker;
+    co::CreatureTimings m_timings;
     std::vector<ImVec2> m_labelSizes;  // a window's row labels measured, kept for their room
 };
 
@@ -135,7 +136,7 @@ void CastOverlay::OnDraw() {
     const int64_t now = NowMs();
     if (m_enemies && !m_tracker.enemyCasts.empty()) DrawMarkers(now);
     const co::Shown shown{m_own, m_enemies, m_warnAttackers};
-    DrawRows("Cast Bar##casts", co::CastBarRows(m_tracker, shown, now), "Cast Bar: nothing is being cast", now,
+    DrawRows("Cast Bar##casts", co::CastBarRows(m_tracker, shown, now, &m_timings), "Cast Bar: nothing is being cast", now,
              kCastBarAt);
     if (m_cooldowns)
         DrawRows("Cooldowns##casts", co::CooldownRows(m_tracker, now, UnixMsNow()), "Cooldowns: nothing to wait for",
@@ -150,7 +151,7 @@ void CastOverlay::DrawMarkers(int64_t now) {
     for (const casttimes::Casting& cast : m_tracker.enemyCasts) {
         float x = 0, y = 0, w = 0, h = 0;
         if (!game::ObjectOnScreen(static_cast<uint32_t>(cast.objectId), x, y, w, h)) continue;
-        const co::CreatureTiming timing = co::TimingOfCreature(cast.name);
+        const co::CreatureTiming timing = co::TimingOfCreature(cast.name, &m_timings);
         const bool attacker = m_warnAttackers && co::FightingPlayer(static_cast<uint32_t>(cast.objectId), now);
         const std::string text = co::MarkerText(timing);
         const ImVec2 size = ImGui::CalcTextSize(text.c_str());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "learned/casttimes.h"
+#include "learned/name_index.h"
 
 namespace ashen::net {
 struct Message;
@@ -154,10 +155,23 @@ struct CreatureTiming {
     std::string spell;
     int32_t windup = 0;
 };
-CreatureTiming TimingOfCreature(const std::string& name);
+// The learned creature timings by name, for the rows and markers drawn each
+// frame (see ashen::learned::NameIndex).
+class CreatureTimings {
+public:
+    const casttimes::Timing* Find(const std::string& name);
+
+private:
+    learned::NameIndex<casttimes::Timing> m_index{[](const casttimes::Timing& row) {
+        return row.what == casttimes::kCreatureSpell ? &row.name : nullptr;
+    }};
+};
+// Looked up through `timings` when given, else in the store.
+CreatureTiming TimingOfCreature(const std::string& name, CreatureTimings* timings = nullptr);
 
 // The rows of "Cast Bar##casts" and "Cooldowns##casts".
-std::vector<Row> CastBarRows(const Tracker& tracker, const Shown& shown, int64_t now);
+std::vector<Row> CastBarRows(const Tracker& tracker, const Shown& shown, int64_t now,
+                             CreatureTimings* timings = nullptr);
 std::vector<Row> CooldownRows(const Tracker& tracker, int64_t now, int64_t unixMs);
 
 // The marker over a creature: a 60 x 6 bar by the placement `head`

@@ -380,13 +380,20 @@ bool FightingPlayer(uint32_t objectId, int64_t now) {
     return since >= 0 && since <= danger::kRecentHitMs;
 }
 
-CreatureTiming TimingOfCreature(const std::string& name) {
-    const casttimes::Timing* row = casttimes::FindTiming(casttimes::kCreatureSpell, name);
+const casttimes::Timing* CreatureTimings::Find(const std::string& name) {
+    if (!casttimes::g_store.m_options.sameKey) return nullptr;
+    return m_index.Find(casttimes::g_store, name,
+                        [](const std::string& n) { return casttimes::FindTiming(casttimes::kCreatureSpell, n); });
+}
+
+CreatureTiming TimingOfCreature(const std::string& name, CreatureTimings* timings) {
+    const casttimes::Timing* row =
+        timings ? timings->Find(name) : casttimes::FindTiming(casttimes::kCreatureSpell, name);
     if (!row) return {};
     return {row->spell, casttimes::TypicalTime(*row)};
 }
 
-std::vector<Row> CastBarRows(const Tracker& tracker, const Shown& shown, int64_t now) {
+std::vector<Row> CastBarRows(const Tracker& tracker, const Shown& shown, int64_t now, CreatureTimings* timings) {
     std::vector<Row> rows;
     const OwnCast& cast = tracker.cast;
     const bool ending = !cast.active && cast.outcome != WindingUp && now - cast.ended < kEndShownMs;
@@ -412,7 +419,7 @@ std::vector<Row> CastBarRows(const Tracker& tracker, const Shown& shown, int64_t
     }
     if (!shown.enemies) return rows;
     for (const casttimes::Casting& c : tracker.enemyCasts) {
-        const CreatureTiming timing = TimingOfCreature(c.name);
+        const CreatureTiming timing = TimingOfCreature(c.name, timings);
         Row row;
         row.colour = kEnemyColour;
         row.label = c.name + ": " + (timing.spell.empty() ? std::string("casting") : timing.spell);

@@ -220,46 +220,61 @@ void GuildRoster::DrawRoster() {
             guildlog::SortRoster(m_lines, m_sortColumn, m_sortDescending);
         }
         const int64_t now = ashen::platform::UnixSeconds();
-        for (const RosterLine& line : m_lines) {
-            if ((m_onlineOnly && !line.online) || !guildlog::ContainsText(line.name, filter)) continue;
-            ImGui::PushID(static_cast<int>(line.id));
-            ImGui::TableNextRow();
-            ImGui::TableNextColumn();
-            NameCell(line);
-            ImGui::TableNextColumn();
-            const std::string rank = game::GuildRankName(line.rank);
-            if (line.online)
-                ImGui::TextUnformatted(rank.c_str());
-            else
-                ImGui::TextDisabled("%s", rank.c_str());
-            ImGui::TableNextColumn();
-            if (line.online)
-                ImGui::TextColored(kGreen, "online");
-            else
-                ImGui::TextDisabled("offline");
-            ImGui::TableNextColumn();
-            if (line.online)
-                ImGui::TextUnformatted("now");
-            else if (line.lastSeen > 0)
-                ImGui::TextUnformatted(Ago(line.lastSeen, now).c_str());
-            else if (line.known && line.first > 0)
-                ImGui::Text("not since %s", guildlog::DateText(line.first).c_str());
-            else
-                ImGui::TextUnformatted("not yet");
-            ImGui::TableNextColumn();
-            if (line.met > 0) {
-                std::string met = line.level > 0 ? "level " + std::to_string(line.level) + ", " : std::string();
-                met += worldgraph::MapNameOf(line.map) + ", " + Ago(line.met, now);
-                ImGui::TextUnformatted(met.c_str());
-            } else {
-                ImGui::TextDisabled("-");
+        // Only the rows in view are drawn.
+        m_shownLines.clear();
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            if ((!m_onlineOnly || m_lines[i].online) && guildlog::ContainsText(m_lines[i].name, filter))
+                m_shownLines.push_back(i);
+        ImGuiListClipper clipper;
+        clipper.Begin(static_cast<int>(m_shownLines.size()));
+        while (clipper.Step()) {
+            for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+                const RosterLine& line = m_lines[m_shownLines[static_cast<size_t>(row)]];
+                ImGui::PushID(static_cast<int>(line.id));
+                ImGui::TableNextRow();
+                ImGui::TableNextColumn();
+                NameCell(line);
+                ImGui::TableNextColumn();
+                const std::string rank = game::GuildRankName(line.rank);
+                if (line.online)
+                    ImGui::TextUnformatted(rank.c_str());
+                else
+                    ImGui::TextDisabled("%s", rank.c_str());
+                ImGui::TableNextColumn();
+                if (line.online)
+                    ImGui::TextColored(kGreen, "online");
+                else
+                    ImGui::TextDisabled("offline");
+                ImGui::TableNextColumn();
+                if (line.online)
+                    ImGui::TextUnformatted("now");
+                else if (line.lastSeen > 0)
+                    ImGui::TextUnformatted(Ago(line.lastSeen, now).c_str());
+                else if (line.known && line.first > 0)
+                    ImGui::Text("not since %s", guildlog::DateText(line.first).c_str());
+                else
+                    ImGui::TextUnformatted("not yet");
+                ImGui::TableNextColumn();
+                // The longer texts made in room kept from frame to frame.
+                std::string& text = m_cellText;
+                if (line.met > 0) {
+                    text.clear();
+                    if (line.level > 0) text.append("level ").append(std::to_string(line.level)).append(", ");
+                    text.append(worldgraph::MapNameOf(line.map)).append(", ").append(Ago(line.met, now));
+                    ImGui::TextUnformatted(text.c_str());
+                } else {
+                    ImGui::TextDisabled("-");
+                }
+                ImGui::TableNextColumn();
+                if (line.mine) {
+                    text.assign("(mine)");
+                    if (!line.note.empty()) text.append(" ").append(line.note);
+                    ImGui::TextUnformatted(text.c_str());
+                } else {
+                    ImGui::TextUnformatted(line.note.c_str());
+                }
+                ImGui::PopID();
             }
-            ImGui::TableNextColumn();
-            if (line.mine)
-                ImGui::TextUnformatted((line.note.empty() ? "(mine)" : "(mine) " + line.note).c_str());
-            else
-                ImGui::TextUnformatted(line.note.c_str());
-            ImGui::PopID();
         }
         ImGui::EndTable();
     }

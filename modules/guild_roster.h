@@ -198,6 +198,8 @@ public:
     // The page.
     int32_t m_shownChatLines = 0;
     std::vector<RosterLine> m_lines;
+    std::vector<size_t> m_shownLines;  // the page's rows: lines passing its filters
+    std::string m_cellText;
     uint64_t m_linesBuiltAt = 0;
     int32_t m_sortColumn = kByOnline;
     bool m_sortDescending = false;

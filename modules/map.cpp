@@ -294,14 +294,14 @@ bool FinderKeeps(const places::Place& place, const FinderFilter& filter, bool se
     }
 }
 
-void SortFound(std::vector<places::Place>& found, int32_t playerMap, int32_t x, int32_t y) {
+void SortFound(std::vector<const places::Place*>& found, int32_t playerMap, int32_t x, int32_t y) {
     const auto distance = [&](const places::Place& p) {
         return std::max(std::abs(static_cast<int64_t>(p.x) - x), std::abs(static_cast<int64_t>(p.y) - y));
     };
-    std::stable_sort(found.begin(), found.end(), [&](const places::Place& a, const places::Place& b) {
-        const bool hereA = playerMap >= 0 && a.map == playerMap, hereB = playerMap >= 0 && b.map == playerMap;
+    std::stable_sort(found.begin(), found.end(), [&](const places::Place* a, const places::Place* b) {
+        const bool hereA = playerMap >= 0 && a->map == playerMap, hereB = playerMap >= 0 && b->map == playerMap;
         if (hereA != hereB) return hereA;
-        return hereA && distance(a) < distance(b);
+        return hereA && distance(*a) < distance(*b);
     });
 }
 
@@ -401,6 +401,18 @@ private:
     places::Registration m_savedPlaces;
     char m_search[48] = {};
     map::FinderFilter m_filter;
+    // The finder's list on the page as last made, and what it was made for.
+    struct FinderList {
+        bool made = false;
+        uint64_t changes = 0;  // places::Changes()
+        int32_t names = 0;     // the generation of the maps' names
+        std::string search;
+        map::FinderFilter filter;
+        int32_t map = -1, x = 0, y = 0;
+        std::vector<const places::Place*> found;
+        std::vector<std::string> texts;  // each row's text, made when first drawn
+    };
+    FinderList m_finder;
     char m_placeName[64] = {};
     map::LabelLayout m_labelLayout;
     std::vector<std::pair<std::string, uint32_t>> m_labelTexts;  // beside each label: its text and colour
@@ -994,27 +1006,47 @@ void Map::DrawFinder(bool, int32_t playerMap, const int32_t tile[2]) {
     ImGui::Checkbox("Shops, banks, stations", &m_filter.shops);
     ImGui::Checkbox("Community map locations", &m_filter.community);
 
+    // The list is made again only when the places, the search, the filter,
+    // the character's tile or the maps' names changed; a row's text when the
+    // row is first drawn.
     places::Query query;
-    query.search = text::Lower(m_search);
-    const bool searching = m_search[0] != 0;
-    std::vector<places::Place> found;
-    places::ForEach(query, [&](const places::Place& place) {
-        if (map::FinderKeeps(place, m_filter, searching)) found.push_back(place);
-    });
-    map::SortFound(found, playerMap, tile[0], tile[1]);
+    places::Refresh(query);
+    FinderList& f = m_finder;
+    const int32_t names = worldgraph::g_store.Generation();
+    if (!f.made || f.changes != places::Changes() || f.names != names || f.search != m_search ||
+        !(f.filter == m_filter) || f.map != playerMap || f.x != tile[0] || f.y != tile[1]) {
+        f.made = true;
+        f.names = names;
+        f.search = m_search;
+        f.filter = m_filter;
+        f.map = playerMap;
+        f.x = tile[0];
+        f.y = tile[1];
+        query.search = text::Lower(m_search);
+        const bool searching = m_search[0] != 0;
+        f.found.clear();
+        places::ForEach(query, [&](const places::Place& place) {
+            if (map::FinderKeeps(place, m_filter, searching)) f.found.push_back(&place);
+        });
+        f.changes = places::Changes();
+        map::SortFound(f.found, playerMap, tile[0], tile[1]);
+        f.texts.assign(f.found.size(), std::string());
+    }
 
     ImGui::BeginChild("database", ImVec2(0, 170), ImGuiChildFlags_Borders);
-    if (found.empty()) ImGui::TextDisabled("Nothing matches. Type a monster's name to include spawn points.");
+    if (f.found.empty()) ImGui::TextDisabled("Nothing matches. Type a monster's name to include spawn points.");
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(found.size()));
+    clipper.Begin(static_cast<int>(f.found.size()));
     while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-            const places::Place& place = found[static_cast<size_t>(i)];
+            const places::Place& place = *f.found[static_cast<size_t>(i)];
+            std::string& text = f.texts[static_cast<size_t>(i)];
+            if (text.empty()) text = RowText(place, playerMap, tile);
             ImGui::PushID(i);
             const int32_t at[2] = {place.x, place.y};
             places::MapLink(place.map, at, place.name, "Map");
             ImGui::SameLine();
-            ImGui::TextUnformatted(RowText(place, playerMap, tile).c_str());
+            ImGui::TextUnformatted(text.c_str());
             if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", map::PlaceTooltip(place).c_str());
             ImGui::PopID();
         }

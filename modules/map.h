@@ -129,13 +129,15 @@ struct FinderFilter {
     bool monsters = true;
     bool shops = true;
     bool community = true;
+
+    bool operator==(const FinderFilter&) const = default;
 };
 // Whether the finder lists a place that matched: by its source, then its
 // kind; creatures only with a search text.
 bool FinderKeeps(const places::Place& place, const FinderFilter& filter, bool searching);
 // Places on the character's map first, nearest first; the rest keep their
 // order (stable). `playerMap` below 0: not in the world.
-void SortFound(std::vector<places::Place>& found, int32_t playerMap, int32_t x, int32_t y);
+void SortFound(std::vector<const places::Place*>& found, int32_t playerMap, int32_t x, int32_t y);
 
 // Whether a mark of the find mode gets a ring (and so a label): every match
 // while there are few, else only those on the tiles of the last nearest list.

@@ -306,10 +306,11 @@ namespace {
 
 using wealth::Figures;
 
-// Whole gold of a figure, cut toward zero, with its digits grouped.
-std::string Gold(double value) {
-    return holdings::GroupedNumber(static_cast<int64_t>(std::clamp(value, -9.2e18, 9.2e18)));
-}
+// Whole gold of a figure, cut toward zero.
+int64_t GoldValue(double value) { return static_cast<int64_t>(std::clamp(value, -9.2e18, 9.2e18)); }
+
+// The same with its digits grouped.
+std::string Gold(double value) { return holdings::GroupedNumber(GoldValue(value)); }
 
 void Dash() { ImGui::TextDisabled("-"); }
 
@@ -343,7 +344,8 @@ public:
     void OnMenu() override;
 
 private:
-    void DrawTables(const wealth::ServerGroup& group);
+    void MakeTexts();
+    void DrawTables(size_t group);
     void DrawTop();
     static void DeltaCell(const char* label, bool known, int64_t change, bool first);
 
@@ -361,6 +363,11 @@ private:
     bool m_builtWorn = true;
     uint64_t m_rebuildAt = 0;
     Figures m_figures;
+    // The texts made with the figures: the chart's range, each server's
+    // heading and each of its holders' names.
+    std::string m_range;
+    std::vector<std::string> m_headings;
+    std::vector<std::vector<std::string>> m_owners;
 };
 
 void Wealth::OnTick() {
@@ -431,6 +438,7 @@ void Wealth::OnMenu() {
         m_rebuildAt = now + wealth::kFiguresKeptMs;
         m_figures = wealth::BuildFigures(holdings::g_rowStore.m_rows, holdings::g_dayStore.m_rows, m_count,
                                          m_countWorn, wealth::DayNumber());
+        MakeTexts();
     }
 
     if (m_figures.groups.empty()) {
@@ -438,7 +446,8 @@ void Wealth::OnMenu() {
         return;
     }
     ashen::overlay::SectionHeading("All together");
-    ImGui::Text("%s gold", Gold(m_figures.total).c_str());
+    char digits[ashen::text::kGroupedDigitsRoom];
+    ImGui::Text("%s gold", ashen::text::GroupedDigits(GoldValue(m_figures.total), digits));
     DeltaCell("Since yesterday", m_figures.changeKnown[0], m_figures.change[0], true);
     DeltaCell("over 7 days", m_figures.changeKnown[1], m_figures.change[1], false);
     DeltaCell("over 30 days", m_figures.changeKnown[2], m_figures.change[2], false);
@@ -454,21 +463,36 @@ void Wealth::OnMenu() {
     } else {
         ImGui::PlotLines("##total", series.data(), static_cast<int>(series.size()), 0, nullptr, FLT_MAX, FLT_MAX,
                          ImVec2(ImGui::GetContentRegionAvail().x, 110));
-        const auto [lowest, highest] = std::minmax_element(series.begin(), series.end());
-        const std::string range = "The total at the end of each day, " + wealth::DateOfDay(m_figures.firstDay) +
-                                  " to today: between " + Gold(*lowest) + " and " + Gold(*highest) + " gold.";
         ImGui::PushTextWrapPos(0);
-        ImGui::TextDisabled("%s", range.c_str());
+        ImGui::TextDisabled("%s", m_range.c_str());
         ImGui::PopTextWrapPos();
     }
 
-    for (const wealth::ServerGroup& group : m_figures.groups) DrawTables(group);
+    for (size_t i = 0; i < m_figures.groups.size(); ++i) DrawTables(i);
     DrawTop();
 }
 
-void Wealth::DrawTables(const wealth::ServerGroup& group) {
-    const std::string heading = group.server + ": " + Gold(group.total) + " gold";
-    ashen::overlay::SectionHeading(heading.c_str());
+void Wealth::MakeTexts() {
+    m_range.clear();
+    const std::vector<float>& series = m_figures.series;
+    if (series.size() >= 2) {
+        const auto [lowest, highest] = std::minmax_element(series.begin(), series.end());
+        m_range = "The total at the end of each day, " + wealth::DateOfDay(m_figures.firstDay) + " to today: between " +
+                  Gold(*lowest) + " and " + Gold(*highest) + " gold.";
+    }
+    m_headings.clear();
+    m_owners.clear();
+    for (const wealth::ServerGroup& group : m_figures.groups) {
+        m_headings.push_back(group.server + ": " + Gold(group.total) + " gold");
+        std::vector<std::string>& owners = m_owners.emplace_back();
+        for (const wealth::HolderFigures& line : group.lines) owners.push_back(holdings::OwnerText(line.holder, false));
+    }
+}
+
+void Wealth::DrawTables(size_t at) {
+    const wealth::ServerGroup& group = m_figures.groups[at];
+    const std::vector<std::string>& owners = m_owners[at];
+    ashen::overlay::SectionHeading(m_headings[at].c_str());
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV;
     if (!ImGui::BeginTable(group.server.c_str(), 8, flags)) return;
     // The columns share the page's width in proportion to their widths at
@@ -487,19 +511,22 @@ void Wealth::DrawTables(const wealth::ServerGroup& group) {
     ImGui::TableHeadersRow();
     const int64_t now = ashen::platform::UnixSeconds();
     const bool counted = m_count != wealth::kGoldOnly;
-    const auto number = [](int64_t value) { ImGui::TextUnformatted(holdings::GroupedNumber(value).c_str()); };
-    const auto worth = [counted](bool found, double value) {
+    // The figures written into a buffer: a table of many holders draws them each frame.
+    char digits[ashen::text::kGroupedDigitsRoom];
+    const auto number = [&digits](int64_t value) { ImGui::TextUnformatted(ashen::text::GroupedDigits(value, digits)); };
+    const auto worth = [&](bool found, double value) {
         if (counted && found)
-            ImGui::TextUnformatted(Gold(value).c_str());
+            number(GoldValue(value));
         else
             Dash();
     };
-    for (const wealth::HolderFigures& line : group.lines) {
+    for (size_t i = 0; i < group.lines.size(); ++i) {
+        const wealth::HolderFigures& line = group.lines[i];
         const bool shared = line.holder.shared;
         const bool bankFound = line.found[shared ? holdings::kSharedBank : holdings::kBank];
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(holdings::OwnerText(line.holder, false).c_str());
+        ImGui::TextUnformatted(owners[i].c_str());
         ImGui::TableNextColumn();
         if (!shared && (line.found[holdings::kCarried] || line.found[holdings::kWorn]))
             number(line.carriedGold);
@@ -517,7 +544,7 @@ void Wealth::DrawTables(const wealth::ServerGroup& group) {
         ImGui::TableNextColumn();
         worth(line.found[holdings::kWorn], line.wornWorth);
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(Gold(line.total).c_str());
+        number(GoldValue(line.total));
         ImGui::TableNextColumn();
         if (!bankFound) {
             ImGui::TextDisabled("not yet");
@@ -548,14 +575,15 @@ void Wealth::DrawTop() {
     ImGui::TableSetupColumn("Who", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableSetupColumn("Where", ImGuiTableColumnFlags_WidthFixed, 85);
     ImGui::TableHeadersRow();
+    char digits[ashen::text::kGroupedDigitsRoom];
     for (const wealth::TopHolding& entry : m_figures.top) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(entry.name.c_str());
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(holdings::GroupedNumber(entry.count).c_str());
+        ImGui::TextUnformatted(ashen::text::GroupedDigits(entry.count, digits));
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(Gold(entry.worth).c_str());
+        ImGui::TextUnformatted(ashen::text::GroupedDigits(GoldValue(entry.worth), digits));
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(entry.holder.c_str());
         ImGui::TableNextColumn();

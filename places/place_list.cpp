@@ -25,9 +25,12 @@ const char* TrustName(int32_t trust) { return trust >= 0 && trust < kTrustCount 
 namespace {
 
 template <typename Match>
-void EraseFromLast(std::vector<detail::Entry>& entries, Match match) {
+void EraseFromLast(detail::List& list, Match match) {
+    std::vector<detail::Entry>& entries = list.entries;
     for (size_t i = entries.size(); i-- > 0;) {
-        if (match(entries[i])) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!match(entries[i])) continue;
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        ++list.changes;
     }
 }
 
@@ -41,6 +44,7 @@ bool CacheCurrent(const detail::Entry& entry, int stamp, uint64_t now) {
 }
 
 void Refill(detail::Entry& entry, int stamp, uint64_t now) {
+    ++detail::Global().changes;
     entry.lastStamp = stamp;
     entry.places.clear();
     if (entry.fill) entry.fill(entry.places);
@@ -49,6 +53,11 @@ void Refill(detail::Entry& entry, int stamp, uint64_t now) {
     }
     entry.filled = true;
     entry.lastFill = static_cast<int64_t>(now);
+}
+
+// The provider is one the query asks.
+bool Asked(const detail::Entry& entry, const Query& query) {
+    return (entry.kinds & query.kinds) != 0 && (query.source.empty() || entry.name == query.source);
 }
 
 bool Wanted(const Place& place, const Query& query) {
@@ -80,7 +89,7 @@ List& Global() {
 }
 
 void DropModulePlaces(const Module* module) {
-    EraseFromLast(Global().entries, [module](const Entry& e) { return e.owner == module; });
+    EraseFromLast(Global(), [module](const Entry& e) { return e.owner == module; });
 }
 
 }  // namespace detail
@@ -99,7 +108,7 @@ Registration& Registration::operator=(Registration&& other) noexcept {
 Registration::~Registration() {
     if (id == 0) return;
     const int32_t mine = id;
-    EraseFromLast(detail::Global().entries, [mine](const detail::Entry& e) { return e.id == mine; });
+    EraseFromLast(detail::Global(), [mine](const detail::Entry& e) { return e.id == mine; });
 }
 
 Registration Register(const void* owner, const char* name, int32_t kinds, FillFunction fill, StampFunction stamp,
@@ -114,21 +123,30 @@ Registration Register(const void* owner, const char* name, int32_t kinds, FillFu
     entry.stamp = std::move(stamp);
     entry.interval = interval;
     list.entries.push_back(std::move(entry));
+    ++list.changes;
     return Registration(owner, list.lastId);
 }
 
 void ForEach(const Query& query, const Visitor& visit) {
-    const uint64_t now = sdk::MsSinceStart();
-    for (detail::Entry& entry : detail::Global().entries) {
-        if ((entry.kinds & query.kinds) == 0) continue;
-        if (!query.source.empty() && entry.name != query.source) continue;
-        const int stamp = entry.stamp ? entry.stamp() : 0;
-        if (!CacheCurrent(entry, stamp, now)) Refill(entry, stamp, now);
+    Refresh(query);
+    for (const detail::Entry& entry : detail::Global().entries) {
+        if (!Asked(entry, query)) continue;
         for (const Place& place : entry.places) {
             if (Wanted(place, query)) visit(place);
         }
     }
 }
+
+void Refresh(const Query& query) {
+    const uint64_t now = sdk::MsSinceStart();
+    for (detail::Entry& entry : detail::Global().entries) {
+        if (!Asked(entry, query)) continue;
+        const int stamp = entry.stamp ? entry.stamp() : 0;
+        if (!CacheCurrent(entry, stamp, now)) Refill(entry, stamp, now);
+    }
+}
+
+uint64_t Changes() { return detail::Global().changes; }
 
 void MarkStale(const void* owner) {
     for (detail::Entry& entry : detail::Global().entries) {

@@ -108,6 +108,7 @@ struct Entry {
 struct List {
     std::vector<Entry> entries;  // in registration order
     int32_t lastId = 0;
+    uint64_t changes = 0;  // see Changes
 };
 
 // The one list, made on first use; the first use also hands the module host
@@ -158,6 +159,13 @@ using Visitor = std::function<void(const Place&)>;
 // that passes the query: provider by provider in registration order, each
 // provider's places in their order.
 void ForEach(const Query& query, const Visitor& visit);
+// Brings the wanted providers' caches up to date, as ForEach does first, and
+// visits nothing.
+void Refresh(const Query& query);
+// Counts every change of the places: a provider added, dropped or refilled.
+// A reader that keeps what it found (even pointers to the places) makes it
+// again when this moved.
+uint64_t Changes();
 // The next query refills every provider of that owner.
 void MarkStale(const void* owner);
 

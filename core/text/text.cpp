@@ -124,15 +124,25 @@ std::string Trim(const std::string& text) {
 }
 
 std::string GroupedDigits(int64_t value) {
-    // The magnitude unsigned, so that the lowest value has one too.
-    const uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    const std::string plain = std::to_string(magnitude);
-    std::string text = value < 0 ? "-" : "";
-    for (size_t i = 0; i < plain.size(); ++i) {
-        if (i > 0 && (plain.size() - i) % 3 == 0) text += ',';
-        text += plain[i];
-    }
-    return text;
+    char buffer[kGroupedDigitsRoom];
+    return GroupedDigits(value, buffer);
+}
+
+const char* GroupedDigits(int64_t value, char (&buffer)[kGroupedDigitsRoom]) {
+    // The magnitude unsigned, so that the lowest value has one too; its
+    // digits written from the right.
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    char* at = buffer + kGroupedDigitsRoom;
+    *--at = '\0';
+    int digits = 0;
+    do {
+        if (digits > 0 && digits % 3 == 0) *--at = ',';
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+        ++digits;
+    } while (magnitude > 0);
+    if (value < 0) *--at = '-';
+    return at;
 }
 
 int64_t ReadDigits(const std::string& text, size_t& at, int64_t most) {

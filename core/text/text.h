@@ -64,6 +64,10 @@ void CopyCut(char* buffer, size_t size, const std::string& text);
 // The decimal digits of a number with "," before each group of three
 // counted from the right, and "-" before a negative one: -1,234,567.
 std::string GroupedDigits(int64_t value);
+// The same written into the end of a buffer, for text drawn each frame;
+// answers where it begins.
+inline constexpr size_t kGroupedDigitsRoom = 28;  // "-9,223,372,036,854,775,808" and its end
+const char* GroupedDigits(int64_t value, char (&buffer)[kGroupedDigitsRoom]);
 // The text printf makes of the format and its values, at most 1023 bytes.
 std::string Printed(const char* format, ...) ASHEN_PRINTF_FORMAT(1, 2);
 // The texts in order with `separator` between each two.

@@ -165,6 +165,41 @@ TEST_F(PlaceList, AProviderWithoutAStampRefillsWhenItsIntervalPassed) {
     EXPECT_EQ(m_fills, 1) << "interval 0 fills once";
 }
 
+// The change count moves with every refill, added and dropped provider, and
+// with nothing else: a reader keeping what it found knows when to look again.
+TEST_F(PlaceList, TheChangeCountMovesWithEveryChangeOfThePlaces) {
+    const char owner = 0;
+    Query mine;
+    mine.source = "stamped";
+    Visit({});  // the built-in providers filled
+    uint64_t seen = Changes();
+    const auto moved = [&seen] {
+        const bool changed = Changes() != seen;
+        seen = Changes();
+        return changed;
+    };
+    int stamp = 1;
+    {
+        Registration r = Provider(&owner, "stamped", {MakePlace("Spot")}, [&stamp] { return stamp; });
+        EXPECT_TRUE(moved()) << "added";
+        Refresh(mine);
+        EXPECT_EQ(m_fills, 1) << "Refresh fills as ForEach does";
+        EXPECT_TRUE(moved()) << "filled";
+        Refresh(mine);
+        EXPECT_EQ(Visit(mine).size(), 1u);
+        EXPECT_FALSE(moved()) << "neither refresh nor visit changed anything";
+        stamp = 2;
+        Refresh(mine);
+        EXPECT_TRUE(moved()) << "refilled for its stamp";
+        MarkStale(&owner);
+        EXPECT_FALSE(moved()) << "not until it is refilled";
+        Refresh(mine);
+        EXPECT_TRUE(moved()) << "refilled when marked stale";
+    }
+    EXPECT_TRUE(moved()) << "dropped";
+    EXPECT_EQ(m_fills, 3);
+}
+
 TEST_F(PlaceList, AQueryOfOtherKindsNeitherFillsNorVisits) {
     const char owner = 0;
     Registration r = Provider(&owner, "saved", {MakePlace("Spot")}, {}, 2000, 1 << kSavedPlace);

@@ -74,8 +74,13 @@ TEST(Text, GroupedDigits) {
         int64_t value;
         const char* text;
     } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {-1000, "-1,000"}, {123456789, "123,456,789"},
-                 {INT64_MIN, "-9,223,372,036,854,775,808"}};
-    for (const auto& c : cases) EXPECT_EQ(text::GroupedDigits(c.value), c.text);
+                 {INT64_MIN, "-9,223,372,036,854,775,808"}, {INT64_MAX, "9,223,372,036,854,775,807"},
+                 {-7, "-7"}, {100000, "100,000"}};
+    char buffer[text::kGroupedDigitsRoom];
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::GroupedDigits(c.value), c.text);
+        EXPECT_STREQ(text::GroupedDigits(c.value, buffer), c.text);
+    }
 }
 
 TEST(Text, SplitCommasAndListHas) {

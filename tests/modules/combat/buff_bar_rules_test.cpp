@@ -603,6 +603,45 @@ TEST_F(BuffBarRules, LengthIndexFollowsTheStore) {
     EXPECT_EQ(buffbar::BarRows(active, {}, {}, now, &index)[0].time, "about 1:00 left");
 }
 
+// The bar's rows written over those of the frame before are the rows made
+// afresh, whatever the rows held: more, fewer, other kinds, missing ones,
+// reversed.
+TEST_F(BuffBarRules, RowsReusedFromFrameToFrame) {
+    const int64_t now = kT;
+    Measured("Haste", 2, kMinute, 3 * kMinute, 2 * kMinute);
+    const auto all = [](const std::vector<buffbar::Row>& rows) {
+        std::vector<std::string> out;
+        for (const buffbar::Row& r : rows) {
+            out.push_back(r.label + "|" + r.time + "|" + r.tooltip + "|" + std::to_string(r.fill) + "|" +
+                          std::to_string(r.colour[0]) + std::to_string(r.colour[3]) + "|" + std::to_string(r.blink) +
+                          std::to_string(r.missing) + std::to_string(r.harmful) + "|" + std::to_string(r.left) + "|" +
+                          std::to_string(r.effect));
+        }
+        return out;
+    };
+    const std::vector<Active> many = {Effect(0, "Haste", "Aria", now - kMinute), Effect(3, "Poisoned", "Spider", now - 1),
+                                      Effect(0, "Ward", "", 0, now + 30 * kSecond), Effect(1, "Food", "", now - 1),
+                                      Effect(2, "Rooted", "Orc", 0, now + kMinute), Effect(0, "Bless", "", 0, now + kMinute)};
+    const std::vector<Active> few = {Effect(5, "Slowed", "Orc", now - 1), Effect(0, "Might of the Ancients", "", 0, now + kMinute)};
+    buffbar::BarSettings growing;
+    growing.growUp = true;
+    buffbar::BarSettings quiet;
+    quiet.tooltips = false;
+    quiet.warnSeconds = 0;
+    const struct {
+        const std::vector<Active>* active;
+        std::vector<std::string> missing;
+        buffbar::BarSettings settings;
+    } frames[] = {{&many, {}, {}}, {&few, {"Might", "=Bless"}, {}}, {&many, {"Shield"}, growing},
+                  {&few, {}, quiet}, {&many, {}, quiet}, {&few, {"Shield"}, {}}};
+    buffbar::LengthIndex index;
+    std::vector<buffbar::Row> kept;
+    for (const auto& f : frames) {
+        buffbar::FillBarRows(kept, *f.active, f.missing, f.settings, now, &index);
+        EXPECT_EQ(all(kept), all(buffbar::BarRows(*f.active, f.missing, f.settings, now))) << f.active->size();
+    }
+}
+
 TEST_F(BuffBarRules, BarRowsWarnFilterAndOrder) {
     const int64_t now = kT;
     buffbar::BarSettings settings;

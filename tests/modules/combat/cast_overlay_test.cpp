@@ -153,6 +153,45 @@ TEST_F(CastRows, EnemyCasts) {
     EXPECT_TRUE(co::CastBarRows(m_tracker, m_shown, 2500).empty());
 }
 
+// The window's index of creature timings answers as the store's own search:
+// creature rows only, ignoring case, after rows are learned, renamed in place
+// or the store is rebuilt.
+TEST_F(CastRows, CreatureTimingsFollowTheStore) {
+    co::CreatureTimings timings;
+    const auto same = [&timings](const std::string& name) {
+        const casttimes::Timing* indexed = timings.Find(name);
+        EXPECT_EQ(indexed, casttimes::FindTiming(casttimes::kCreatureSpell, name)) << name;
+        return indexed;
+    };
+    EXPECT_EQ(same("Marsh Troll"), nullptr) << "nothing learned";
+    Learn(casttimes::kRecast, "Marsh Troll", 5000);
+    Learn(casttimes::kCreatureSpell, "Marsh Troll", 2000, 1, "Frost Bolt");
+    ASSERT_NE(same("marsh troll"), nullptr) << "learned after the index was built, found ignoring case";
+    EXPECT_EQ(same("Marsh Troll")->what, casttimes::kCreatureSpell) << "not the recast of that name";
+    EXPECT_EQ(same(""), nullptr);
+    Learn(casttimes::kCreatureSpell, "MARSH TROLL", 2200);
+    EXPECT_EQ(same("Marsh Troll")->recent, std::vector<int32_t>({2000, 2200}));
+
+    // A row renamed in place, the generation unchanged: the index is not believed.
+    for (casttimes::Timing& row : casttimes::g_store.m_rows)
+        if (row.what == casttimes::kCreatureSpell) row.name = "Cave Bat";
+    EXPECT_EQ(same("Marsh Troll"), nullptr);
+    EXPECT_EQ(same("Cave Bat")->spell, "Frost Bolt");
+
+    ashen::test::Rebuild(casttimes::g_store);
+    EXPECT_EQ(same("Cave Bat"), nullptr);
+
+    // The rows the same through the index as through the store.
+    Learn(casttimes::kCreatureSpell, "Marsh Troll", 2000, 1, "Frost Bolt");
+    m_tracker.enemyCasts = {{3001, "Marsh Troll", 1000, 0}, {3005, "Cave Bat", 1500, 0}};
+    const auto labels = [](const std::vector<co::Row>& rows) {
+        std::vector<std::string> out;
+        for (const co::Row& r : rows) out.push_back(r.label + "|" + std::to_string(r.fill));
+        return out;
+    };
+    EXPECT_EQ(labels(co::CastBarRows(m_tracker, m_shown, 2500, &timings)), labels(co::CastBarRows(m_tracker, m_shown, 2500)));
+}
+
 TEST_F(CastRows, Cooldowns) {
     const int64_t unixNow = kUnixStart;
     // A swing of 2 s learned; shown until 1.5 s past it.

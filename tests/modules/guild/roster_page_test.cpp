@@ -3,6 +3,7 @@
 // and its cap.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,32 @@ TEST_F(RosterPage, InAGuildTheHeaderAndTheRoster) {
     EXPECT_TRUE(Has(page, "not in a guild")) << page;
     EXPECT_FALSE(Has(page, "Lantern Wardens")) << page;
     EXPECT_EQ(StatusOf("Guild Roster"), "not in a guild");
+}
+
+// Of a big guild the table draws only the rows in view (the read-back of a
+// frame sees them all); the name filter and "Online only" pick from every
+// member, however far down the list.
+TEST_F(RosterPage, ABigGuildsRosterFilteredFromEveryMember) {
+    std::vector<ashen::sim::FakeGuildMember> members = {{kWren, "Wren", 2, true}};
+    for (uint32_t i = 1; i < 400; ++i)
+        members.push_back({5000 + i, "Member " + std::to_string(i), 1 + int32_t(i % 3), i == 399});
+    EnterGuild(members);
+    StartModules();
+    Play(7000);
+    std::string page = Page();
+    EXPECT_LT(page.find("Member 399 | "), page.find("Member 1 | ")) << "online first: " << page;
+    EXPECT_NE(page.find("Member 398 | "), std::string::npos) << page;
+    guildlog::Roster* roster = guildlog::RosterOf(Hosted("Guild Roster"));
+    ASSERT_NE(roster, nullptr);
+    std::snprintf(roster->m_rosterFilter, sizeof roster->m_rosterFilter, "%s", "member 398");
+    page = Page();
+    EXPECT_TRUE(Has(page, "Member 398 | ")) << page;
+    EXPECT_FALSE(Has(page, "Member 399 | ")) << page;
+    roster->m_rosterFilter[0] = 0;
+    roster->m_onlineOnly = true;
+    page = Page();
+    EXPECT_TRUE(Has(page, "Member 399 | ")) << page;
+    EXPECT_FALSE(Has(page, "Member 1 | ")) << "offline: " << page;
 }
 
 TEST_F(RosterPage, TheActivityListIsCappedAt300) {

@@ -223,12 +223,18 @@ TEST_F(ItemSearchFaces, BeforeAnythingIsWrittenBothFacesSaySo) {
 TEST_F(ItemSearchFaces, AQueryShowsItsTotalsAndWhoHasWhat) {
     PlayTheWorld();
     Query("ore");
-    const std::string page = DrawPage("Bank Search");
+    std::string page = DrawPage("Bank Search");
     EXPECT_TRUE(Has(page, "Iron Ore: 1,315 on 3 characters and in 1 shared bank")) << page;
     EXPECT_TRUE(Has(page, "Copper Ore: 202 on 2 characters and in 1 shared bank")) << page;
     EXPECT_TRUE(Has(page, "Tamsin (Halloway) - you")) << "two servers, and the character in play: " << page;
     EXPECT_TRUE(Has(page, "shared bank of Moss's account (Dawnmere)")) << page;
     EXPECT_TRUE(Has(page, "[ Clear ]")) << page;
+    // The rows' texts follow the character in play, the lists unchanged.
+    m_game.LeaveWorld();
+    Play(bank_search::kPassEveryMs);
+    page = DrawPage("Bank Search");
+    EXPECT_TRUE(Has(page, "Tamsin (Halloway)")) << page;
+    EXPECT_FALSE(Has(page, "- you")) << "out of the world: " << page;
 
     Query("dragon");
     EXPECT_TRUE(Has(DrawPage("Bank Search"), "Nobody has anything of that name, as far as it was seen."));

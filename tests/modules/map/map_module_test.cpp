@@ -247,18 +247,20 @@ TEST(MapFinder, ThisMapFirstNearestFirstTheRestInVisitOrder) {
         At("far away", 0, "", 7, 0, 0),  At("five a", 0, "", 3, 15, 10), At("elsewhere", 0, "", -1, 0, 0),
         At("here", 0, "", 3, 10, 10),    At("five b", 0, "", 3, 10, 5),  At("two", 0, "", 3, 12, 11),
     };
-    const auto names = [](const std::vector<places::Place>& list) {
+    const auto names = [](const std::vector<const places::Place*>& list) {
         std::vector<std::string> out;
-        for (const places::Place& p : list) out.push_back(p.name);
+        for (const places::Place* p : list) out.push_back(p->name);
         return out;
     };
-    std::vector<places::Place> sorted = found;
+    std::vector<const places::Place*> visited;
+    for (const places::Place& p : found) visited.push_back(&p);
+    std::vector<const places::Place*> sorted = visited;
     ashen::map::SortFound(sorted, 3, 10, 10);
     EXPECT_EQ(names(sorted),
               (std::vector<std::string>{"here", "two", "five a", "five b", "far away", "elsewhere"}));
-    sorted = found;
+    sorted = visited;
     ashen::map::SortFound(sorted, -1, 10, 10);  // not in the world: the visit order
-    EXPECT_EQ(names(sorted), names(found));
+    EXPECT_EQ(names(sorted), names(visited));
 }
 
 TEST(MapLayers, TwelveLayersWithTheirSettingsKeys) {
@@ -372,6 +374,24 @@ TEST_F(MapModule, ThePageListsWhereTheCharacterIsTheFinderAndMyPlaces) {
                              "Camp (104, 100 on Silverthorn Mines)", "Lost (0, 0 on map -1)", "[ Save where I stand ]"}) {
         EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
     }
+    // The finder's rows follow the character's steps and the places saved.
+    m_game.MoveObject(1001, 102, 100, 1);
+    std::string moved = DrawPage("Map");
+    EXPECT_TRUE(Has(moved, "2 tiles  saved place: Camp")) << moved;
+    const char owner = 0;
+    const ashen::places::Registration well = ashen::places::Register(
+        &owner, "Test places", 1 << ashen::places::kPlace,
+        [](std::vector<ashen::places::Place>& out) {
+            ashen::places::Place place;
+            place.map = 1;
+            place.x = 102;
+            place.y = 99;
+            place.name = "Well";
+            out.push_back(place);
+        },
+        nullptr, 0);
+    moved = DrawPage("Map");
+    EXPECT_TRUE(Has(moved, "1 tiles  place: Well")) << moved;
 }
 
 TEST_F(MapModule, SavedPlacesReadFromTheSettingsAndWrittenBack) {
