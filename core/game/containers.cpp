@@ -1,9 +1,9 @@
 #include "core/game/containers.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "core/game/client_call.h"
+#include "core/record/position_index.h"
 
 namespace ashen::game {
 
@@ -45,46 +45,26 @@ int32_t ItemCount(Object object) {
     return stack > 0 && TypeFlag(object, kTypeFlagStackable) ? stack : 1;
 }
 
-// The ids met in one walk of containers: an open-addressed set, so that
-// noting an id allocates nothing but the set's growing table.
+// The ids met in one walk of containers, found again without an allocation
+// per id.
 class IdSet {
 public:
     // True when the id was not held before.
     bool Insert(uint32_t id) {
-        if (id == 0) return !std::exchange(m_zero, true);
-        if (2 * (m_count + 1) > m_slots.size()) Grow();
-        size_t at = Slot(id);
-        while (m_slots[at] != 0) {
-            if (m_slots[at] == id) return false;
-            at = (at + 1) & (m_slots.size() - 1);
-        }
-        m_slots[at] = id;
-        ++m_count;
+        if (m_index.Find(id, [&](uint32_t at) { return m_ids[at] == id; }) != record::PositionIndex::kNone)
+            return false;
+        m_index.Add(id, static_cast<uint32_t>(m_ids.size()));
+        m_ids.push_back(id);
         return true;
     }
 
 private:
-    size_t Slot(uint32_t id) const {
-        return static_cast<size_t>((id * 0x9E3779B1u) >> 7) & (m_slots.size() - 1);
-    }
-    void Grow() {
-        std::vector<uint32_t> old = std::move(m_slots);
-        m_slots.assign(old.empty() ? 256 : 2 * old.size(), 0);
-        for (const uint32_t id : old) {
-            if (id == 0) continue;
-            size_t at = Slot(id);
-            while (m_slots[at] != 0) at = (at + 1) & (m_slots.size() - 1);
-            m_slots[at] = id;
-        }
-    }
-
-    std::vector<uint32_t> m_slots;  // 0: free
-    size_t m_count = 0;
-    bool m_zero = false;
+    std::vector<uint32_t> m_ids;
+    record::PositionIndex m_index;
 };
 
-// The listed objects of the window's item list, in list order; the objects
-// found once are visited, each before the objects after it are looked up.
+// Calls `visit(object)` for the listed objects of a container window's item
+// list, in list order.
 template <typename Visit>
 void ForEachListedObject(uintptr_t window, Visit visit) {
     ForEachItemObject(window, [&](Object object) {
