@@ -101,9 +101,7 @@ std::vector<ashen::game::Item> WithoutBags(const std::vector<ashen::game::Item>&
     kept.reserve(items.size());
     for (const ashen::game::Item& item : items) {
         const bool bag = ashen::game::ObjectIsContainer(ashen::game::ObjectById(item.objectId));
-        const bool emptyWindow =
-            ashen::game::ContainerWindowOpen(item.objectId) && ashen::game::ContainerItems(item.objectId).empty();
-        if (!bag || emptyWindow) kept.push_back(item);
+        if (!bag || ashen::game::ContainerWindowEmpty(item.objectId)) kept.push_back(item);
     }
     return kept;
 }

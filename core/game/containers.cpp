@@ -198,6 +198,14 @@ bool ContainerWindowShown(uint32_t containerId) {
     return window && Read<uint32_t>(window + kWindowHidden) == 0;
 }
 
+bool ContainerWindowEmpty(uint32_t containerId) {
+    const uintptr_t window = ContainerWindow(containerId);
+    if (!window) return false;
+    bool listsAny = false;
+    ForEachListedObject(window, [&](Object) { listsAny = true; });
+    return !listsAny;
+}
+
 bool ObjectIsContainer(Object object) { return TypeFlag(object, kTypeFlagContainer); }
 
 bool ObjectTypeFlag21(Object object) { return TypeFlag(object, kTypeFlag21); }
