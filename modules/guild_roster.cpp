@@ -349,13 +349,14 @@ void GuildRoster::DrawGoneQuiet() {
             NameCell(line);
             ImGui::TableNextColumn();
             ImGui::TextUnformatted(game::GuildRankName(line.rank).c_str());
+            // The long texts wrap in their cells rather than run past them.
             ImGui::TableNextColumn();
             if (line.lastSeen > 0)
-                ImGui::Text("%s (%s)", guildlog::DateText(line.lastSeen).c_str(), Ago(line.lastSeen, now).c_str());
+                Wrapped(guildlog::DateText(line.lastSeen) + " (" + Ago(line.lastSeen, now) + ")");
             else
-                ImGui::Text("never seen online, in the roster since %s", guildlog::DateText(line.first).c_str());
+                Wrapped("never seen online, in the roster since " + guildlog::DateText(line.first));
             ImGui::TableNextColumn();
-            ImGui::TextUnformatted(line.note.c_str());
+            Wrapped(line.note);
             ImGui::PopID();
         }
         ImGui::EndTable();

@@ -579,14 +579,21 @@ void GuildVaults::DrawSearch(bool inWindow) {
     ImGui::SameLine();
     if (ImGui::SmallButton("Clear")) m_query[0] = '\0';
     if (!m_lit.empty()) DrawLitLine();
-    const float height =
-        inWindow ? ImGui::GetContentRegionAvail().y - ImGui::GetTextLineHeightWithSpacing() * 1.2f : 360.0f;
+    // The hint below the list wraps; the list leaves it room in the window.
+    static constexpr const char* kHint =
+        "Click a vault to light it up in the world. Middle click a thing in a game window: where are more of it?";
+    const float hint =
+        ImGui::CalcTextSize(kHint, nullptr, false, ImGui::GetContentRegionAvail().x).y + ImGui::GetStyle().ItemSpacing.y;
+    const float height = inWindow ? ImGui::GetContentRegionAvail().y - hint - 2.0f : 360.0f;
     if (m_query[0])
         DrawThings(height);
     else
         DrawVaultList(height);
-    ImGui::TextDisabled("Click a vault to light it up in the world. Middle click a thing in a game window: where are "
-                        "more of it?");
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(kHint);
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
 }
 
 void GuildVaults::DrawLitLine() {

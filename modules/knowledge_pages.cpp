@@ -4,6 +4,7 @@
 #include "modules/knowledge_pages.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cinttypes>
@@ -353,6 +354,16 @@ void Notes(const std::string& problems) {
 
 int64_t UnixNow() { return ashen::platform::UnixSeconds(); }
 
+// The width the table's columns need for what they drew in this frame, the
+// headers included, with their paddings and borders.
+float NeededWidth(ImGuiTable& table) {
+    float width = 2.0f * table.OuterPaddingX;
+    for (int i = 0; i < table.ColumnsCount; ++i)
+        width += ImGui::TableGetColumnWidthAuto(&table, &table.Columns[i]) + 2.0f * table.CellPaddingX +
+                 table.CellSpacingX1 + table.CellSpacingX2;
+    return width;
+}
+
 template <class T>
 void ListPage(const Page<T>& page, const std::vector<const T*>& given) {
     views::ListState<T>& state = views::StateOf<T>(page.list);
@@ -387,10 +398,24 @@ void ListPage(const Page<T>& page, const std::vector<const T*>& given) {
     } else {
         const int columns = static_cast<int>(page.columns.size()) + 2;
         const float lines = kept.size() <= 11 ? static_cast<float>(kept.size()) + 1.6f : 12.6f;
+        // As wide as the columns' texts needed in the last frame: a narrow
+        // window scrolls the table sideways (its scroll bar below the rows),
+        // a wider one stretches the columns over its width.
+        ImGuiStorage* storage = ImGui::GetStateStorage();
+        const ImGuiID neededId = ImGui::GetID("rows needed");
+        // Beside the rows' own scroll bar, from 12 rows on.
+        const float available =
+            ImGui::GetContentRegionAvail().x - (kept.size() > 11 ? ImGui::GetStyle().ScrollbarSize : 0.0f);
+        const float needed = storage->GetFloat(neededId, 0.0f);
+        const bool sideways = needed > available;
         const ImGuiTableFlags flags = ImGuiTableFlags_Resizable | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
-                                      ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_ScrollY;
-        if (ImGui::BeginTable("rows", columns, flags, ImVec2(0.0f, ImGui::GetTextLineHeightWithSpacing() * lines))) {
-            ImGui::TableSetupScrollFreeze(0, 1);
+                                      ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_ScrollY |
+                                      ImGuiTableFlags_ScrollX;
+        const float height = ImGui::GetTextLineHeightWithSpacing() * lines +
+                             (sideways ? ImGui::GetStyle().ScrollbarSize : 0.0f);
+        if (ImGui::BeginTable("rows", columns, flags, ImVec2(0.0f, height), std::max(available, needed))) {
+            // The first column stays when the others scroll sideways.
+            ImGui::TableSetupScrollFreeze(1, 1);
             for (const char* column : page.columns) ImGui::TableSetupColumn(column);
             ImGui::TableSetupColumn("##map", ImGuiTableColumnFlags_WidthFixed, 34.0f);
             ImGui::TableSetupColumn("##forget", ImGuiTableColumnFlags_WidthFixed, 22.0f);
@@ -418,6 +443,7 @@ void ListPage(const Page<T>& page, const std::vector<const T*>& given) {
                     ImGui::PopID();
                 }
             }
+            storage->SetFloat(neededId, NeededWidth(*ImGui::GetCurrentTable()));
             ImGui::EndTable();
         }
     }

@@ -488,13 +488,26 @@ void Map::DrawWindow() {
     if (m_ring && m_ringMap != playerMap) m_ring = false;
     DrawToolBar();
 
+    const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     ImGui::Text("%s - you are at %d, %d", worldgraph::MapNameOf(playerMap).c_str(), player[0], player[1]);
-    ImGui::SameLine();
-    if (sdk::MsSinceStart() < m_copiedUntil) {
-        ImGui::TextColored(ImVec4(0.45f, 0.8f, 0.45f, 1.0f), "   Copied \"%d, %d\".", m_copied[0], m_copied[1]);
-    } else {
-        ImGui::TextDisabled("   Drag: move the view.  Wheel: zoom.  Right click: copy the coordinates, save the spot.");
-    }
+    // The hint or the copied line follows on the same line where it fits,
+    // else on the next.
+    const bool copied = sdk::MsSinceStart() < m_copiedUntil;
+    char line[96];
+    if (copied)
+        std::snprintf(line, sizeof line, "   Copied \"%d, %d\".", m_copied[0], m_copied[1]);
+    else
+        std::snprintf(line, sizeof line, "%s",
+                      "   Drag: move the view.  Wheel: zoom.  Right click: copy the coordinates, save the spot.");
+    const char* shown = line;
+    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + ImGui::CalcTextSize(line).x <= right)
+        ImGui::SameLine();
+    else
+        shown += 3;
+    if (copied)
+        ImGui::TextColored(ImVec4(0.45f, 0.8f, 0.45f, 1.0f), "%s", shown);
+    else
+        ImGui::TextDisabled("%s", shown);
 
     if (m_layersPanel) {
         ImGui::BeginChild("side", ImVec2(214, 0));

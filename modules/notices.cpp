@@ -19,6 +19,9 @@
 
 namespace ashen::notices {
 
+std::vector<std::string> g_pending;
+std::vector<std::string> g_recent;
+
 void Post(const std::string& text) {
     if (g_pending.size() >= kMostPending) g_pending.erase(g_pending.begin(), g_pending.end() - (kMostPending - 1));
     g_pending.push_back(text);
@@ -98,7 +101,11 @@ public:
         const ImGuiIO& io = ImGui::GetIO();
         ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, notices::kTop), ImGuiCond_Always, ImVec2(0.5f, 0));
         ImGui::SetNextWindowBgAlpha(0);
-        if (!ImGui::Begin("##notices", nullptr, kStackFlags)) {
+        // Only the boxes show: the stack's own window has no border either.
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+        const bool open = ImGui::Begin("##notices", nullptr, kStackFlags);
+        ImGui::PopStyleVar();
+        if (!open) {
             ImGui::End();
             return;
         }

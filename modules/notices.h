@@ -20,9 +20,9 @@ inline constexpr size_t kMostShown = 5;
 inline constexpr float kTop = 46.0f;
 
 // Posted and not yet taken, oldest first; never more than kMostPending.
-inline std::vector<std::string> g_pending;
+extern std::vector<std::string> g_pending;
 // The last kMostRecent texts posted since the library started, oldest first.
-inline std::vector<std::string> g_recent;
+extern std::vector<std::string> g_recent;
 
 // Posts a notice: the oldest waiting one goes when 20 wait already.
 void Post(const std::string& text);

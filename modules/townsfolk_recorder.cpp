@@ -25,6 +25,7 @@
 #include "core/text/text.h"
 #include "learned/shop_thing_name.h"
 #include "learned/worldgraph.h"
+#include "modules/knowledge.h"
 #include "modules/price_book_module.h"
 #include "modules/use_recorder.h"
 #include "places/player_map.h"
@@ -490,6 +491,7 @@ void TownsfolkRecorder::OnMenu() {
         "sells. The map shows them, and the Prices tab of Knowledge says who sells and buys what. This page only "
         "watches.");
     if (!townsfolk::g_learnedLast.empty()) ImGui::TextDisabled("Learned last: %s", townsfolk::g_learnedLast.c_str());
+    Knowledge::ShopsAndBanksPage();
     overlay::SectionHeading("How they are recognised");
     ImGui::InputText("Kinds that are bankers", m_bankerEdit, sizeof m_bankerEdit);
     if (ImGui::IsItemDeactivatedAfterEdit()) townsfolk::g_bankerKinds = m_bankerEdit;

@@ -1,8 +1,10 @@
 #include "core/data/records.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/data/tables.h"
 
@@ -28,6 +30,12 @@ std::vector<int32_t> SearchFamilies(const std::string& text, size_t most, bool (
         if (wanted(table.Row(index).Int("fam", -1))) kept.push_back(index);
     }
     return kept;
+}
+
+// Whole groups of `width` values in a list of `size`, at most `most` of them
+// (a negative most counts as 0).
+size_t Groups(size_t size, size_t width, int32_t most) {
+    return std::min(size / width, static_cast<size_t>(std::max(most, 0)));
 }
 
 }  // namespace
@@ -124,6 +132,163 @@ TileRecord::TileRecord(int32_t record) {
     shpy = row.Int("shpy", 0);
     prt = row.Int("prt", 0);
     efx = row.Int("efx", 0);
+}
+
+SpellRecord::SpellRecord(int32_t record) {
+    const Row row = NamedRow(kSpells, record);
+    if (!row.Present()) return;
+    present = true;
+    index = record;
+    name = row.Text("name");
+    description = row.Text("desc");
+    spellClass = row.Int("class", 0);
+    use = row.Flag("use");
+    sta = row.Int("sta", 0);
+    numr = row.Int("numr", 0);
+    castSpeed = row.Int("csped", 0);
+    wtime = row.Int("wtime", 0);
+    area = row.Int("area", 0);
+    heal = row.Flag("heal");
+    lineOfSight = row.Flag("los");
+    crime = row.Flag("crime");
+    range = row.Int("range", 0);
+    dmgr = row.Int("dmgr", 0);
+    duration = row.Int("dur", 0);
+    tcast = row.Int("tcast", 0);
+    icon = row.Int("icon", 0);
+    ctrgf = row.Int("ctrgf", 0);
+    bguard = row.Flag("bguard");
+}
+
+EquipmentRecord::EquipmentRecord(int32_t record) {
+    ItemRecord found(record);
+    if (!found.present || !IsEquipmentFamily(found.family)) return;
+    const Row row = RecordTable(kObjectTypes).Row(record);
+    present = true;
+    index = record;
+    item = std::move(found);
+    required = ReadStats(row, "r_");
+    requiredLevel = row.Int("r_lvl", 0);
+    bonus = ReadStats(row, "m_equip_");
+    healthBonus = row.Int("m_equip_health", 0);
+    armorBonus = row.Int("m_equip_armor", 0);
+    speedBonus = row.Int("m_equip_speed", 0);
+    const std::vector<uint32_t> skills = row.Ints("m_equip_skill");
+    const std::vector<uint32_t> amounts = row.Ints("m_equip_skill_amt");
+    for (size_t k = 0; k < std::min(skills.size(), amounts.size()); ++k) {
+        const auto skill = static_cast<int32_t>(skills[k]);
+        if (skill >= 0) skillBonuses.emplace_back(skill, static_cast<int32_t>(amounts[k]));
+    }
+
+    const int32_t family = item.family;
+    if (family != 3 && family != 4 && family != 5) return;
+    const std::string prefix = family == 3 ? "a_" : family == 4 ? "w_" : "ar_";
+    ocm = static_cast<uint16_t>(row.Int(prefix + "ocm", 0));
+    blm = static_cast<uint16_t>(row.Int(prefix + "blm", 0));
+    ovm = static_cast<uint16_t>(row.Int(prefix + "ovm", 0));
+    if (family == 5) {
+        protection = row.Int("a_prot", 0);
+        armourKind = row.Int("a_type", 0);
+        resistancesKnown = ReadResistances(row, "ar_resitances", resistances);
+        return;
+    }
+    leastDamage = row.Int("w_min_d", 0);
+    mostDamage = row.Int("w_max_d", 0);
+    damageKind = row.Int(family == 4 ? "n_dtype" : "w_dmgt", 0);
+    toHitModifier = row.Int("w_hit_mod", 0);
+    if (family == 4) {
+        ammunition = row.Int("w_ammo", 0);
+        range = row.Int("w_rng", 0);
+        ReadResistances(row, "w_bonuses", bonuses);
+        weaponClass = row.Int("w_cls", 0);
+        weaponSkill = row.Int("w_skill", -1);
+        speed = row.Real("w_speed", 0);
+        const int32_t slotCount = row.Int("w_slots", 0);
+        weaponSlots = slotCount > 0 ? slotCount - 1 : 0;
+    } else {
+        ammunition = row.Int("a_type", 0);
+        range = row.Int("am_rng", 0);
+        ReadResistances(row, "am_bonuses", bonuses);
+    }
+}
+
+ProfessionRecord::ProfessionRecord(int32_t record) {
+    const Row row = NamedRow(kProfessions, record);
+    if (!row.Present()) return;
+    present = true;
+    index = record;
+    name = row.Text("name");
+    description = row.Text("desc");
+    const std::vector<uint32_t> attr = row.Ints("attr");
+    if (attr.size() >= attributes.size())
+        for (size_t k = 0; k < attributes.size(); ++k) attributes[k] = static_cast<int32_t>(attr[k]);
+    const std::vector<uint32_t> equipment = row.Ints("steq");
+    const size_t pairs = Groups(equipment.size(), 2, row.Int("nmeq", 0));
+    for (size_t k = 0; k < pairs; ++k) startingEquipment.emplace_back(equipment[2 * k], equipment[2 * k + 1]);
+    startingSkills = row.Ints("stsk");
+}
+
+BookRecord::BookRecord(int32_t record) {
+    const Row row = NamedRow(kBooks, record);
+    if (!row.Present()) return;
+    present = true;
+    index = record;
+    background = row.Int("bkgd", 0);
+    font = row.Int("font", 0);
+    name = row.Text("name");
+    text = row.Text("text");
+}
+
+ParticleRecord::ParticleRecord(int32_t record) {
+    const Row row = NamedRow(kParticles, record);
+    if (!row.Present()) return;
+    present = true;
+    index = record;
+    image = row.Int("img", 0);
+    life = row.Int("life", 0);
+    duration = row.Int("dur", 0);
+    rate = row.Int("rate", 0);
+    mult = row.Int("mult", 0);
+    name = row.Text("name");
+}
+
+EffectRecord::EffectRecord(int32_t record) {
+    const Row row = NamedRow(kEffects, record);
+    if (!row.Present()) return;
+    present = true;
+    index = record;
+    start = row.Int("start", 0);
+    end = row.Int("end", 0);
+    loop = row.Int("loop", 0);
+    name = row.Text("name");
+    rate = row.Real("rate", 0);
+    rndly = row.Real("rndly", 0);
+    uflag = row.Int("uflag", 0);
+    const std::vector<uint32_t> values = row.Ints("evts");
+    const size_t count = Groups(values.size(), 5, row.Int("nevt", 0));
+    for (size_t k = 0; k < count; ++k) {
+        std::array<uint32_t, 5> event{};
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(5 * k), 5, event.begin());
+        events.push_back(event);
+    }
+}
+
+RaceRecord::RaceRecord(int32_t record) {
+    const Row row = NamedRow(kRaces, record);
+    if (!row.Present()) return;
+    present = true;
+    index = record;
+    gender = row.Int("gend", 0);
+    type = row.Int("type", 0);
+    name = row.Text("name");
+    ndesc = row.Text("ndesc");
+    rdesc = row.Text("rdesc");
+    hairCount = row.Int("hrnum", 0);
+    hairDefault = row.Int("hrdft", 0);
+    skinCount = row.Int("sknum", 0);
+    skinDefault = row.Int("skdft", 0);
+    hairColours = row.Ints("hrclr");
+    skinColours = row.Ints("skclr");
 }
 
 std::string ObjectText(int32_t index) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data/record_file.h"
@@ -119,6 +120,150 @@ struct Stats {
     int32_t intelligence = 0;  // prefix + "int"
     int32_t dexterity = 0;     // prefix + "dex"
     int32_t constitution = 0;  // prefix + "con"
+};
+
+// Spells table.
+struct SpellRecord {
+    bool present = false;
+    int32_t index = -1;
+    std::string name;         // "name"
+    std::string description;  // "desc"
+    int32_t spellClass = 0;   // "class"
+    bool use = false;         // "use"
+    int32_t sta = 0;          // "sta"
+    int32_t numr = 0;         // "numr"
+    int32_t castSpeed = 0;    // "csped"
+    int32_t wtime = 0;        // "wtime"
+    int32_t area = 0;         // "area"
+    bool heal = false;        // "heal"
+    bool lineOfSight = false; // "los"
+    bool crime = false;       // "crime"
+    int32_t range = 0;        // "range"
+    int32_t dmgr = 0;         // "dmgr"
+    int32_t duration = 0;     // "dur"
+    int32_t tcast = 0;        // "tcast"
+    int32_t icon = 0;         // "icon"
+    int32_t ctrgf = 0;        // "ctrgf"
+    bool bguard = false;      // "bguard"
+
+    SpellRecord() = default;
+    explicit SpellRecord(int32_t index);
+};
+
+// Object types table; present for an item of family 3 (ammunition),
+// 4 (weapons), 5 (armour), 8, 9 or 11. The members after the skill bonuses
+// are read for families 3, 4 and 5 only, each family its own.
+struct EquipmentRecord {
+    bool present = false;
+    int32_t index = -1;
+    ItemRecord item;                                        // the item record of the index
+    Stats required;                                         // "r_" + stat
+    int32_t requiredLevel = 0;                              // "r_lvl"
+    Stats bonus;                                            // "m_equip_" + stat
+    int32_t healthBonus = 0;                                // "m_equip_health"
+    int32_t armorBonus = 0;                                 // "m_equip_armor"
+    int32_t speedBonus = 0;                                 // "m_equip_speed"
+    std::vector<std::pair<int32_t, int32_t>> skillBonuses;  // ("m_equip_skill", "m_equip_skill_amt")
+    uint16_t ocm = 0;                                       // prefix "a_", "w_" or "ar_" + "ocm"
+    uint16_t blm = 0;                                       // ... + "blm"
+    uint16_t ovm = 0;                                       // ... + "ovm"
+    int32_t weaponClass = 0;                                // "w_cls"
+    int32_t weaponSkill = -1;                               // "w_skill"
+    int32_t leastDamage = 0;                                // "w_min_d"
+    int32_t mostDamage = 0;                                 // "w_max_d"
+    int32_t damageKind = 0;                                 // "n_dtype" (weapons), "w_dmgt" (ammunition)
+    int32_t toHitModifier = 0;                              // "w_hit_mod"
+    int32_t range = 0;                                      // "w_rng", "am_rng"
+    int32_t ammunition = 0;                                 // "w_ammo"; the kind "a_type" of ammunition
+    int32_t weaponSlots = 0;                                // "w_slots" - 1, at least 0
+    int32_t protection = 0;                                 // "a_prot"
+    int32_t armourKind = 0;                                 // "a_type"
+    double speed = 0;                                       // "w_speed"
+    Resistances bonuses{};                                  // "w_bonuses", "am_bonuses"
+    Resistances resistances{};                              // "ar_resitances"
+    bool resistancesKnown = false;
+
+    EquipmentRecord() = default;
+    explicit EquipmentRecord(int32_t index);
+};
+
+// Professions table.
+struct ProfessionRecord {
+    bool present = false;
+    int32_t index = -1;
+    std::string name;                                              // "name"
+    std::string description;                                       // "desc"
+    std::array<int32_t, 4> attributes{};                           // the first four of "attr"
+    std::vector<std::pair<uint32_t, uint32_t>> startingEquipment;  // "steq" in pairs, at most "nmeq"
+    std::vector<uint32_t> startingSkills;                          // "stsk"
+
+    ProfessionRecord() = default;
+    explicit ProfessionRecord(int32_t index);
+};
+
+// Books table.
+struct BookRecord {
+    bool present = false;
+    int32_t index = -1;
+    int32_t background = 0;  // "bkgd"
+    int32_t font = 0;        // "font"
+    std::string name;        // "name"
+    std::string text;        // "text"
+
+    BookRecord() = default;
+    explicit BookRecord(int32_t index);
+};
+
+// Particles table.
+struct ParticleRecord {
+    bool present = false;
+    int32_t index = -1;
+    int32_t image = 0;     // "img"
+    int32_t life = 0;      // "life"
+    int32_t duration = 0;  // "dur"
+    int32_t rate = 0;      // "rate"
+    int32_t mult = 0;      // "mult"
+    std::string name;      // "name"
+
+    ParticleRecord() = default;
+    explicit ParticleRecord(int32_t index);
+};
+
+// Effects table.
+struct EffectRecord {
+    bool present = false;
+    int32_t index = -1;
+    int32_t start = 0;                             // "start"
+    int32_t end = 0;                               // "end"
+    int32_t loop = 0;                              // "loop"
+    std::string name;                              // "name"
+    double rate = 0;                               // "rate"
+    double rndly = 0;                              // "rndly"
+    int32_t uflag = 0;                             // "uflag"
+    std::vector<std::array<uint32_t, 5>> events;   // "evts" in fives, at most "nevt"
+
+    EffectRecord() = default;
+    explicit EffectRecord(int32_t index);
+};
+
+// Races table.
+struct RaceRecord {
+    bool present = false;
+    int32_t index = -1;
+    int32_t gender = 0;                // "gend"
+    int32_t type = 0;                  // "type"
+    std::string name;                  // "name"
+    std::string ndesc;                 // "ndesc"
+    std::string rdesc;                 // "rdesc"
+    int32_t hairCount = 0;             // "hrnum"
+    int32_t hairDefault = 0;           // "hrdft"
+    int32_t skinCount = 0;             // "sknum"
+    int32_t skinDefault = 0;           // "skdft"
+    std::vector<uint32_t> hairColours; // "hrclr"
+    std::vector<uint32_t> skinColours; // "skclr"
+
+    RaceRecord() = default;
+    explicit RaceRecord(int32_t index);
 };
 
 // The object type's "desc" when not empty, else its "name"; empty outside

@@ -190,6 +190,8 @@ bool HasFaulted(const Module* module) { return g_faulted.count(module) != 0; }
 
 size_t FaultedCount() { return g_faulted.size(); }
 
+void ForgetFault(const Module* module) { g_faulted.erase(module); }
+
 Module* CurrentModule() { return const_cast<Module*>(ModuleNow()); }
 
 ActivityWords CurrentActivity() {

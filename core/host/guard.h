@@ -79,6 +79,9 @@ void RemoveGuard();
 
 bool HasFaulted(const Module* module);
 size_t FaultedCount();
+// Forgets the fault of a module the host let go of: a new module made at its
+// address has not faulted.
+void ForgetFault(const Module* module);
 
 // The module whose operation runs on this thread under Guarded; null outside.
 Module* CurrentModule();

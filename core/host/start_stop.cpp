@@ -174,6 +174,7 @@ int Stop() {
     StopWatchingInstalledBuild();
     StopUpdates();
 
+    int faulted = static_cast<int>(FaultedCount());
     if (g_modulesCreated) {
         g_sessionEnd = "reload";
         SaveSettings(true);
@@ -183,10 +184,14 @@ int Stop() {
             sdk::detail::ModuleGone(module);
         }
         Entries().clear();
+        // Counted before the modules go, which takes their faults with them.
+        faulted = static_cast<int>(FaultedCount());
         for (Module*& place : Modules()) {
             Module* module = place;
             place = nullptr;
-            if (module) GuardedCore("letting go of a module", [module] { delete module; });
+            if (!module) continue;
+            GuardedCore("letting go of a module", [module] { delete module; });
+            ForgetFault(module);
         }
         Modules().clear();
     }
@@ -195,7 +200,6 @@ int Stop() {
     game::ReleaseGameWindow();
     patch::UndoAll();
     ClearCrashCallback();
-    const int faulted = static_cast<int>(FaultedCount());
     const std::string duration = DurationText();
     log::Info("build %d has left after %s, %d module%s switched off after an error", BuildNumber(), duration.c_str(),
               faulted, faulted == 1 ? "" : "s");

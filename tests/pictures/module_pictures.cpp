@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,11 @@
 #include "modules/accounts.h"
 #include "modules/bank_search.h"
 #include "modules/knowledge.h"
+#include "modules/notices.h"
+#include "modules/players_recorder.h"
+#include "modules/rare_watch.h"
+#include "modules/session_stats_goals.h"
+#include "modules/map.h"
 #include "modules/use_recorder.h"
 #include "modules/guild_hall.h"
 #include "modules/guild_roster.h"
@@ -931,6 +937,54 @@ void ShowTheMarkers() {
     session.PlayMs(400);
 }
 
+// ---- the recorders' pages, the peek's page, the markers' page and the
+// notices, on and off screen
+
+// The Shops and Banks page over the people the Knowledge pictures lay,
+// nobody picked: the list, then the kinds that make bankers and merchants.
+void ShopsAndBanksPage() {
+    KnowledgeTab(Knowledge::kShopsAndBanks);
+    Knowledge::g_selectedPerson = 0;
+}
+
+// The Players page over the players the Knowledge pictures lay, Rook picked
+// there and first met three weeks ago: scrolled down to his label, tell wish
+// and note.
+void PlayersPageScrolled() {
+    KnowledgeTab(Knowledge::kPlayers);
+    if (players::Player* rook = players::Find("rook")) rook->first = platform::UnixSeconds() - 21 * 86400;
+    ashen::overlay::OpenMenuScrolled("Players", 137);
+}
+
+// Four notices over the game as the modules word them, a moment apart: a
+// rare due back, a friend come into view, a skill goal reached and the
+// guild's new message of the day.
+void ShowNotices() {
+    const int64_t now = platform::UnixSeconds();
+    sightings::Rare lord;
+    lord.kind = "Bone Lord";
+    lord.homeX = 140;
+    lord.homeY = 60;
+    lord.gone = true;
+    lord.died = now - 3720;
+    lord.watched = {3600, 3500, 3700};
+    players::Player rook;
+    rook.name = "Rook";
+    rook.label = 1;
+    rook.note = "guild mate";
+    for (const std::string& text :
+         {"Rare Watch: " + ashen::rare_watch::DueAnnouncement(lord, 12, now), ashen::players_recorder::ArrivalText(rook),
+          skillgoals::ReachedText("Mining", 15, 15),
+          std::string("Guild: the message of the day is now: Meet at the well on Tuesday evenings")}) {
+        ashen::notices::Post(text);
+        g_session->PlayMs(600);
+    }
+}
+
+// The Notices page once the notices on screen are gone: the last ones,
+// newest first.
+void NoticesGone() { g_session->PlayMs(9000); }
+
 // The rare watch's page: a boar in view, a dead boss due in a few minutes,
 // one overdue, one dead with no time to come back learned and one alive.
 void RareWatchRows() {
@@ -1067,6 +1121,167 @@ void GuildActivity() {
     ashen::test::SelectTab("Activity");
 }
 
+// ---- pictures of the pages and windows not pictured before: the map's key
+// and right-click menu, the Guild Vaults page and window, the target frame's
+// and the cast bars' pages, the guild roster's Gone quiet tab.
+
+// The pointer moved to a point of the game's window as the user moves it,
+// with a frame drawn; moved again by what Dear ImGui saw it miss by.
+void PointerAt(ImVec2 point) {
+    HWND game = static_cast<HWND>(ImGui::GetMainViewport()->PlatformHandleRaw);
+    ImVec2 aim = point;
+    for (int i = 0; i < 3; ++i) {
+        POINT at{static_cast<LONG>(aim.x), static_cast<LONG>(aim.y)};
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        ClientToScreen(game, &at);
+        SetCursorPos(at.x, at.y);
+        PostMessageA(game, WM_MOUSEMOVE, 0, where);
+        g_session->Draw(1);
+        const ImVec2 seen = ImGui::GetIO().MousePos;
+        if (std::fabs(seen.x - point.x) < 1 && std::fabs(seen.y - point.y) < 1) return;
+        aim = ImVec2(aim.x + point.x - seen.x, aim.y + point.y - seen.y);
+    }
+}
+
+// A right click at the point, frames drawn before and in between.
+void RightClickAt(ImVec2 point) {
+    PointerAt(point);
+    g_session->Draw(1);
+    HWND game = static_cast<HWND>(ImGui::GetMainViewport()->PlatformHandleRaw);
+    const LPARAM where = MAKELPARAM(static_cast<LONG>(point.x), static_cast<LONG>(point.y));
+    PostMessageA(game, WM_RBUTTONDOWN, MK_RBUTTON, where);
+    g_session->Draw(2);
+    PostMessageA(game, WM_RBUTTONUP, 0, where);
+    g_session->Draw(2);
+}
+
+ImGuiWindow* WindowNamed(const std::string& start) {
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (window->Active && std::string(window->Name).rfind(start, 0) == 0) return window;
+    return nullptr;
+}
+
+// The map window at zoom 6 with every layer shown and its key at the side;
+// the pointer resting on the key's Banks row, whose tooltip says what the
+// layer holds and what a click does.
+void MapKey() {
+    {
+        const auto hold = internal::LockHost();
+        ashen::Config map("Map");
+        map.SetInt("layers_panel", 1);
+        for (const ashen::map::Layer& layer : ashen::map::kLayers)
+            map.SetInt((std::string("show_") + layer.key).c_str(), 1);
+    }
+    g_session->ShowTheMap(6);
+    g_session->Draw(2);
+    ImGuiWindow* side = WindowNamed("Map##lite/side_");
+    ASSERT_NE(side, nullptr);
+    // Down the key until the pointer is on the row.
+    const ImGuiID banks = ashen::test::ItemId(side->ID, {"Places and services", 4, "##layer"});
+    const float x = side->Pos.x + side->Size.x / 2;
+    for (float y = side->Pos.y + 4; y < side->Pos.y + side->Size.y; y += 6) {
+        PointerAt(ImVec2(x, y));
+        if (ImGui::GetCurrentContext()->HoveredId == banks) break;
+    }
+    EXPECT_EQ(ImGui::GetCurrentContext()->HoveredId, banks) << "the key's Banks row";
+    g_session->Draw(30);
+}
+
+// The map's right-click menu opened on a saved place, the ore seam five
+// tiles north-west of the character.
+void MapMenu() {
+    g_session->MapPageWithPlaces();
+    {
+        const auto hold = internal::LockHost();
+        ashen::Config map("Map");
+        map.SetInt("places.rows", 3);
+        map.SetText("places2", "Ore seam|1|95|95|");
+        internal::LoadInto(*internal::EntryOf(internal::ModuleNamed("Map")));
+    }
+    g_session->ShowTheMap(6);
+    // The window's place and size taken.
+    g_session->Draw(2);
+    ImGuiWindow* view = WindowNamed("Map##lite/view_");
+    ASSERT_NE(view, nullptr);
+    constexpr float kPixels = 6;
+    const auto cells = [](float extent) { return std::clamp(static_cast<int32_t>(extent / kPixels), 32, 1024); };
+    // The view follows the character, at 100, 100.
+    const int32_t left = 100 - cells(view->Size.x) / 2, top = 100 - cells(view->Size.y) / 2;
+    RightClickAt(ImVec2(view->Pos.x + (static_cast<float>(95 - left) + 0.5f) * kPixels,
+                        view->Pos.y + (static_cast<float>(95 - top) + 0.5f) * kPixels));
+}
+
+// A third vault, of potions and ore, seen by Ash three days ago on the
+// overworld.
+void AddThePotionVault() {
+    vaults::Vault row;
+    row.server = "Dawnmere";
+    row.map = 0;
+    row.x = 1212;
+    row.y = 877;
+    row.key = vaults::KeyOf(row.server, row.map, row.x, row.y);
+    row.type = guildvaults::kGuildVaultTypes[0];
+    row.name = "Guild Vault";
+    row.label = "Potions";
+    row.cells = 40;
+    row.seen = ashen::platform::UnixSeconds() - 3 * 86400;
+    row.seen_by = "Ash";
+    int32_t slot = 0;
+    for (const auto& [type, name, count, value] :
+         {std::tuple{36, "Healing Potion", 48, 8}, {38, "Mana Potion", 30, 12}, {39, "Bandage", 75, 2},
+          {37, "Copper Ore", 40, 6}, {31, "Iron Ore", 60, 12}}) {
+        vaults::Thing thing;
+        thing.type = type;
+        thing.name = name;
+        thing.count = count;
+        thing.slot = slot++;
+        thing.value = value;
+        row.items.push_back(thing);
+    }
+    vaults::g_store.AddOrMerge(row);
+}
+
+// The map window off and its menu closed; the Guild Vaults page over the
+// three vaults known, the lit ones still lit.
+void GuildVaultsPage() {
+    if (!ImGui::GetCurrentContext()->OpenPopupStack.empty()) ImGui::ClosePopupToLevel(0, false);
+    MapWindowOff();
+    AddThePotionVault();
+}
+
+// The Guild Vaults window over the game, searching "ore".
+void GuildVaultsWindow() {
+    AddThePotionVault();
+    guildvaults::State* vaults = VaultsState();
+    ASSERT_NE(vaults, nullptr);
+    std::snprintf(vaults->m_query, sizeof vaults->m_query, "%s", "ore");
+    {
+        const auto hold = internal::LockHost();
+        ashen::sdk::Hold(*internal::ModuleNamed("Guild Vaults"), ashen::sdk::UserOwner());
+    }
+    g_session->Draw(2);
+    ImGui::SetWindowPos("Guild Vaults##lite", ImVec2(80, 50));
+    ImGui::SetWindowSize("Guild Vaults##lite", ImVec2(640, 420));
+}
+
+// The Guild Vaults window closed and its search emptied again.
+void GuildVaultsClosed() {
+    LetGoOf({"Guild Vaults"});
+    if (guildvaults::State* vaults = VaultsState()) vaults->m_query[0] = '\0';
+}
+
+// The guild of GuildWatchedForWeeks on its Gone quiet tab, Ember picked.
+void GuildGoneQuiet() {
+    GuildWatchedForWeeks();
+    if (guildlog::Roster* roster = guildlog::RosterOf(internal::ModuleNamed("Guild Roster"))) {
+        roster->m_selected = "Ember";
+        std::snprintf(roster->m_note, sizeof roster->m_note, "%s", "on a long trip, back in spring");
+    }
+    ashen::test::SelectTab("Gone quiet");
+    // Down to the list and the picked member.
+    ashen::overlay::OpenMenuScrolled("Guild Roster", 176);
+}
+
 // A window the menu leaves open stays over what follows: the target frame is
 // switched off again by ShowTheDeaths, the cast windows before the Settings
 // page, the Session window by PastSessions, the map's by ItemSearchWindow, the
@@ -1096,6 +1311,12 @@ const std::vector<ModulePicture> kPictures = {
     {"knowledge-prices.png", "Knowledge", [] { KnowledgeTab(Knowledge::kPrices); }},
     {"knowledge-players.png", "Knowledge", [] { KnowledgeTab(Knowledge::kPlayers); }},
     {"knowledge-map-names.png", "Knowledge", [] { KnowledgeTab(Knowledge::kMapNames); }},
+    {"players-page.png", "Players", &PlayersPageScrolled},
+    {"shops-and-banks-page.png", "Shops and Banks", &ShopsAndBanksPage},
+    {"peek-inside-page.png", "Container Peek", nullptr},
+    {"markers-page.png", "Markers", nullptr},
+    {"notices.png", nullptr, &ShowNotices},
+    {"notices-page.png", "Notices", &NoticesGone},
     {"map-window.png", nullptr, &MapAfterKnowledge},
     {"map-window-far.png", nullptr, [] { g_session->ShowTheMap(1); }},
     {"map-layers.png", nullptr, [] { g_session->HideCreaturesOnTheMap(); }},
@@ -1109,6 +1330,14 @@ const std::vector<ModulePicture> kPictures = {
     {"markers.png", nullptr, &ShowTheMarkers, 2000},
     {"rare-watch.png", "Rare Watch", &RareWatchRows},
     {"guild-vaults-lit.png", nullptr, &LightTheVaults, 3000},
+    // The pages and windows pictured last, before the safe start.
+    {"map-key.png", nullptr, &MapKey},
+    {"map-menu.png", nullptr, &MapMenu},
+    {"guild-vaults-page.png", "Guild Vaults", &GuildVaultsPage},
+    {"guild-vaults-window.png", nullptr, &GuildVaultsWindow},
+    {"target-frame-page.png", "Frames", &GuildVaultsClosed},
+    {"cast-bars-page.png", "Cast Overlay", nullptr},
+    {"guild-roster-gone-quiet.png", "Guild Roster", &GuildGoneQuiet},
     {"sdk-status-safe-start.png", "SDK Status", &SdkStatus},
 };
 

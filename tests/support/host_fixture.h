@@ -36,8 +36,7 @@ M& Lasting(Args&&... args) {
 }
 
 // A base for modules that the host makes and deletes, whose memory is never
-// freed: the fault guard knows faulted modules by address for the life of the
-// process, and a new module must not take an old one's place.
+// freed: each module a test program makes keeps an address of its own.
 class NeverFreedModule : public Module {
 public:
     static void* operator new(size_t size);

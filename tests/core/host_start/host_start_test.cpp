@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -52,8 +53,6 @@ int Count(const std::string& entry) {
     return static_cast<int>(std::count(g_journal.begin(), g_journal.end(), entry));
 }
 
-// Modules are never freed by the tests: the fault guard remembers faulted
-// modules by address for the life of the process.
 class TestModule : public ashen::test::NeverFreedModule {
 public:
     explicit TestModule(const char* title, const char* name, int runOrder)
@@ -98,7 +97,29 @@ public:
 
 ashen::Module* MakeAlpha() { return new Alpha; }
 ashen::Module* MakeSecondAlpha() { return new TestModule("Alpha Two", "Alpha", 1200); }
-ashen::Module* MakeBeta() { return new TestModule("Beta", "Beta", 1000); }
+// Beta is made in the same memory in every session, as a freed module's
+// memory may be taken again by the next one.
+class Beta : public TestModule {
+public:
+    Beta() : TestModule("Beta", "Beta", 1000) {}
+    static void* operator new(size_t size) {
+        if (size > sizeof s_slot || s_slotTaken) return ::operator new(size);
+        s_slotTaken = true;
+        return s_slot;
+    }
+    static void operator delete(void* block) {
+        if (block == s_slot)
+            s_slotTaken = false;
+        else
+            ::operator delete(block);
+    }
+
+private:
+    alignas(std::max_align_t) static inline unsigned char s_slot[256];
+    static inline bool s_slotTaken = false;
+};
+
+ashen::Module* MakeBeta() { return new Beta; }
 ashen::Module* MakeNameless() { return new TestModule("Nameless Module", "", 900); }
 
 const bool g_registered = [] {
@@ -516,6 +537,25 @@ TEST_F(HostStart, ClosingLineCountsTheModulesSwitchedOff) {
     if (before == 0) {
         EXPECT_EQ(LastHostMessage(), "build 25 has left after 1 min, 1 module switched off after an error");
     }
+}
+
+TEST_F(HostStart, AModuleMadeWhereAFaultedOneWasRuns) {
+    g_throwInTick = "Beta";
+    Start();
+    Frame();
+    Frame();
+    EXPECT_EQ(Count("Beta:OnTick"), 1);
+    const ashen::Module* faulted = ashen::internal::ModuleNamed("Beta");
+    EXPECT_EQ(Stop(), 1);
+
+    ashen::internal::detail::ForgetSession();
+    g_throwInTick.clear();
+    g_journal.clear();
+    Start();
+    Frame();
+    Frame();
+    ASSERT_EQ(ashen::internal::ModuleNamed("Beta"), faulted) << "made in the same memory";
+    EXPECT_EQ(Count("Beta:OnTick"), 2);
 }
 
 TEST_F(HostStart, ShutdownTwiceSavesOnce) {

@@ -622,4 +622,68 @@ TEST_F(SpawnsTab, OrderOutOfTheWorld) {
     EXPECT_EQ(Order(Draw(&SpawnsTab::Page), names), (std::vector<std::string>{"Wolf", "Adder", "Orc", "Bat", "bat"}));
 }
 
+// ---- the lists' widths: whole columns in a narrow window, stretched in a wide one
+
+class ListWidths : public ListPages {
+protected:
+    // Frames with the stations page in a window of that width; the first
+    // measures the columns, the last shows them.
+    static void DrawIn(float width) {
+        g_width = width;
+        for (int frame = 0; frame < 3; ++frame) {
+            ImGuiContextHook draw;
+            draw.Type = ImGuiContextHookType_NewFramePost;
+            draw.Callback = [](ImGuiContext* context, ImGuiContextHook* hook) {
+                ImGui::RemoveContextHook(context, hook->HookId);
+                ImGui::SetNextWindowSize(ImVec2(g_width, 500));
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::Begin("Widths host");
+                Knowledge::StationsPage();
+                ImGui::End();
+            };
+            ImGui::AddContextHook(ImGui::GetCurrentContext(), &draw);
+            ashen::test::HeadlessFrame(1600, 900);
+        }
+    }
+    // The list's table as the last frame left it.
+    static ImGuiTable* Rows() {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        for (int i = 0; i < g.Tables.GetMapSize(); ++i) {
+            ImGuiTable* table = g.Tables.TryGetMapData(i);
+            if (table && table->InnerWindow && std::string(table->InnerWindow->Name).rfind("Widths host/", 0) == 0 &&
+                std::string(table->InnerWindow->Name).find("/rows_") != std::string::npos)
+                return table;
+        }
+        return nullptr;
+    }
+    // Each of the page's own columns at least as wide as its texts.
+    static void ColumnsWhole(ImGuiTable& table, const char* where) {
+        for (int i = 0; i < table.ColumnsCount - 2; ++i)
+            EXPECT_GE(table.Columns[i].WidthGiven + 0.5f, ImGui::TableGetColumnWidthAuto(&table, &table.Columns[i]))
+                << where << ": column " << i;
+    }
+    static inline float g_width = 0;
+};
+
+TEST_F(ListWidths, ANarrowWindowScrollsSidewaysAWideOneStretches) {
+    stations::g_rows = {Station(1, "spinning wheel", "The spinning wheel of the old weavers' hall", 0, 1210, 870),
+                        Station(2, "tanning vat", "Tanning vat by the river gate", 0, 1222, 880)};
+    DrawIn(420);
+    ImGuiTable* table = Rows();
+    ASSERT_NE(table, nullptr);
+    ColumnsWhole(*table, "narrow");
+    EXPECT_GT(table->InnerWindow->ScrollMax.x, 0.0f) << "scrolls sideways";
+    EXPECT_TRUE(table->InnerWindow->ScrollbarX);
+
+    DrawIn(1400);
+    table = Rows();
+    ASSERT_NE(table, nullptr);
+    ColumnsWhole(*table, "wide");
+    EXPECT_EQ(table->InnerWindow->ScrollMax.x, 0.0f) << "no sideways scrolling";
+    EXPECT_FALSE(table->InnerWindow->ScrollbarX);
+    float columns = 0;
+    for (int i = 0; i < table->ColumnsCount; ++i) columns += table->Columns[i].WidthGiven;
+    EXPECT_GT(columns, 1200.0f) << "the columns stretch over the window";
+}
+
 }  // namespace

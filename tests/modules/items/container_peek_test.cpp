@@ -12,6 +12,7 @@
 #include "core/platform/platform.h"
 #include "modules/container_peek.h"
 #include "sim/kit/fake_game.h"
+#include "tests/support/headless_frame.h"
 #include "tests/modules/items/wealth_rows.h"
 #include "tests/support/module_session.h"
 
@@ -350,6 +351,32 @@ TEST_F(ContainerPeekSession, AContainerOfAnotherTypeOnAVaultsTile) {
         const std::string text = DrawWindows();
         EXPECT_EQ(Has(text, "Crate"), c.taken) << c.key << "\n" << text;
     }
+}
+
+// The page: what it says of bags and vaults, the four settings with their
+// values, and a setting changed there governs the tooltip.
+TEST_F(ContainerPeekSession, ThePageAndItsSettings) {
+    Settings("delay_ms = 0\nlist_ms = 5000\n");
+    m_game.PlayCharacter({.name = "Wren", .server = "Dawnmere",
+                          .carried = {{"Gold", 5}, {.name = "Quiver", .inside = {{"Arrow", 10}, {"Sword"}}}}});
+    StartModules();
+    std::string page = DrawPage("Container Peek");
+    for (const char* piece :
+         {"Open each bag once after logging in and it is known from then on.", "{ 0 } Wait before showing (ms)",
+          "[x] List every thing after a longer look", "{ 5000 } ... after (ms)"})
+        EXPECT_TRUE(Has(page, piece)) << piece << "\n" << page;
+
+    m_game.HoverCell(1001, 1);
+    EXPECT_TRUE(Has(DrawWindows(), "Keep the mouse on it, or hold Shift, for every thing in it."));
+    // Listing switched off on the page: the kinds alone, and no word of a list.
+    DrawPage("Container Peek");
+    ashen::test::Press(ashen::test::ItemId(ashen::test::WindowId(), {"List every thing after a longer look"}));
+    EXPECT_TRUE(Has(DrawPage("Container Peek"), "[ ] List every thing after a longer look"));
+    Play(6000);
+    const std::string text = DrawWindows();
+    EXPECT_TRUE(Has(text, "Holds 2 cells:")) << text;
+    EXPECT_FALSE(Has(text, "Keep the mouse on it")) << text;
+    EXPECT_FALSE(Has(text, "Arrow")) << "not listed\n" << text;
 }
 
 }  // namespace

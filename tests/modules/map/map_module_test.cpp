@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/host/registry.h"
 #include "core/platform/platform.h"
+#include "core/settings/config.h"
 #include "modules/map.h"
 #include "places/list_helpers.h"
 #include "places/place_list.h"
@@ -651,6 +653,83 @@ TEST_F(MapWindow, TheFindBoxListsTheNearestEightOfHiddenLayersTooAndHowManyMore)
     text = DrawWindows();
     EXPECT_FALSE(Has(text, "Camp 1")) << text;
     EXPECT_FALSE(Has(PointAt(TileOnScreen(103, 100)), "Camp 3")) << "the layer hidden again";
+}
+
+// ---- the map window's key: the layers panel at the side
+
+// The key's rows pressed as the user clicks them, their tooltips read with
+// the pointer resting on a row; the shown layers as the settings keep them.
+class MapKey : public MapWindow {
+protected:
+    ImGuiWindow* Side() {
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (w->Active && std::string(w->Name).rfind("Map##lite/side_", 0) == 0) return w;
+        return nullptr;
+    }
+    unsigned Row(const char* group, int layer) {
+        return ashen::test::ItemId(Side()->ID, {group, layer, "##layer"});
+    }
+    // The pointer moved down the key until it rests on the item; the frame's
+    // texts with its tooltip.
+    std::string RestOn(unsigned item) {
+        ImGuiWindow* side = Side();
+        for (float y = side->Pos.y + 2; y < side->Pos.y + side->Size.y; y += 4) {
+            PointAt(ImVec2(side->Pos.x + 60, y));
+            if (ImGui::GetCurrentContext()->HoveredId == item) break;
+        }
+        EXPECT_EQ(ImGui::GetCurrentContext()->HoveredId, item);
+        for (int i = 0; i < 20; ++i) DrawWindows();
+        return DrawWindows();
+    }
+    // The shown flags of the twelve layers as saved, in the key's order.
+    std::string Shown() {
+        ashen::Config section("Map key test");
+        {
+            const auto hold = ashen::internal::LockHost();
+            Hosted("Map")->OnSave(section);
+        }
+        std::string flags;
+        for (const ashen::map::Layer& layer : ashen::map::kLayers)
+            flags += section.Int((std::string("show_") + layer.key).c_str(), -1) == 1 ? '1' : '0';
+        return flags;
+    }
+};
+
+TEST_F(MapKey, RowsGroupsAndPresetsShowAndHideLayers) {
+    Open("");
+    ASSERT_NE(Side(), nullptr);
+    EXPECT_EQ(Shown(), "111111111111");
+    ashen::test::Press(ashen::test::ItemId(Side()->ID, {"Places and services", "##group"}));
+    EXPECT_EQ(Shown(), "111000011111") << "the group's four hidden";
+    ashen::test::Press(Row("Places and services", 4));
+    EXPECT_EQ(Shown(), "111010011111") << "Banks shown again";
+    ashen::test::Press(ashen::test::ItemId(Side()->ID, {"Places and services", "##group"}));
+    EXPECT_EQ(Shown(), "111111111111") << "some shown: the group's all shown";
+    ashen::test::Press(ashen::test::ItemId(Side()->ID, {"Towns"}));
+    EXPECT_EQ(Shown(), "001111100011");
+    ashen::test::Press(ashen::test::ItemId(Side()->ID, {"None"}));
+    EXPECT_EQ(Shown(), "000000000000");
+}
+
+TEST_F(MapKey, ARowsTooltipAndARightClickShowingItAlone) {
+    Open("");
+    const unsigned banks = Row("Places and services", 4);
+    std::string text = RestOn(banks);
+    EXPECT_TRUE(Has(text, "Bankers you have met.")) << text;
+    EXPECT_TRUE(Has(text, "Click to hide. Right click: only this.")) << text;
+
+    RightClick();
+    EXPECT_EQ(Shown(), "000010000000") << "Banks alone";
+    text = RestOn(banks);
+    EXPECT_TRUE(Has(text, "Click to hide. Right click: what was shown before.")) << text;
+    text = RestOn(Row("Places and services", 5));
+    EXPECT_TRUE(Has(text, "Hidden. Click to show. Right click: only this.")) << text;
+
+    RestOn(banks);
+    RightClick();
+    EXPECT_EQ(Shown(), "111111111111") << "back to what was shown before";
+    text = RestOn(ashen::test::ItemId(Side()->ID, {"Around you", "##group"}));
+    EXPECT_TRUE(Has(text, "Click to hide all of these.")) << text;
 }
 
 }  // namespace

@@ -84,6 +84,8 @@ TEST_F(StationsSession, ATypeMarkedWithBothBitsIsNoStation) {
     StartModules();
     Scan();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"anvil Anvil 110,100"}));
+    // The tables read from the folder go with it: later tests read none.
+    ashen::data::SetFolder("");
 }
 
 TEST_F(StationsSession, StatusCountsAndTheSwitch) {
