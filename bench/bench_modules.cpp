@@ -1185,6 +1185,48 @@ void BM_WholeSystemMenuClosed(benchmark::State& state) {
 // system starts once a run.
 BENCHMARK(BM_WholeSystemMenuClosed)->UseManualTime()->Iterations(2250)->Unit(benchmark::kMicrosecond);
 
+// One pass of a module that works in passes, over the busiest world with
+// the menu closed: the clocks moved on until its pass is due (`everyMs`),
+// then one game frame, of which the module's own tick is timed. The worst
+// tick of the whole system's frames is one pass that may have waited for the
+// machine; this is each pass, its median and slowest as counters.
+void BM_BusiestWorldPass(benchmark::State& state, const char* title, uint64_t everyMs) {
+    BusiestWorld world;
+    if (!world.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    ashen::overlay::OpenMenuAt("");
+    const ashen::Module* module = nullptr;
+    for (const ashen::internal::Entry& entry : ashen::internal::Entries())
+        if (entry.title == title) module = entry.module;
+    if (!module) {
+        state.SkipWithError("no such module");
+        return;
+    }
+    const auto tickMs = [module] { return ashen::internal::ModuleCostOf(module).tick.totalMs; };
+    std::vector<double> passMs;
+    for (auto _ : state) {
+        world.Played().Wait(everyMs - kFrameMs);
+        const double before = tickMs();
+        world.Played().Frame();
+        passMs.push_back(tickMs() - before);
+        state.SetIterationTime(passMs.back() / 1000);
+    }
+    std::sort(passMs.begin(), passMs.end());
+    state.counters["median_pass_ms"] = passMs[passMs.size() / 2];
+    state.counters["slowest_pass_ms"] = passMs.back();
+}
+BENCHMARK_CAPTURE(BM_BusiestWorldPass, peek_inside, "Peek inside", 1000)
+    ->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BusiestWorldPass, item_search, "Item Search", 1500)
+    ->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_BusiestWorldPass, this_session, "This session", 1000)
+    ->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+// Every pass a merge of the 500 members.
+BENCHMARK_CAPTURE(BM_BusiestWorldPass, guild_roster, "Guild roster", 10000)
+    ->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
 // Each page's overlay frame drawn a while; the page whose frames cost most.
 std::string HeaviestPage(Session& session) {
     const NoReadBack noReadBack;

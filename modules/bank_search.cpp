@@ -96,16 +96,12 @@ std::string ThingsText(const std::vector<ashen::game::Item>& items) {
     return text;
 }
 
-std::vector<ashen::game::Item> WithoutBags(const std::vector<ashen::game::Item>& items) {
-    std::vector<ashen::game::Item> kept;
-    kept.reserve(items.size());
-    for (const ashen::game::Item& item : items) {
-        const bool bag = ashen::game::ObjectIsContainer(ashen::game::ObjectById(item.objectId));
-        const bool emptyWindow =
-            ashen::game::ContainerWindowOpen(item.objectId) && ashen::game::ContainerItems(item.objectId).empty();
-        if (!bag || emptyWindow) kept.push_back(item);
-    }
-    return kept;
+std::vector<ashen::game::Item> WithoutBags(std::vector<ashen::game::Item> items) {
+    std::erase_if(items, [](const ashen::game::Item& item) {
+        return ashen::game::ObjectIsContainer(ashen::game::ObjectById(item.objectId)) &&
+               !ashen::game::ContainerWindowEmpty(item.objectId);
+    });
+    return items;
 }
 
 void WriteRow(const Row& row) {

@@ -48,7 +48,7 @@ std::string ThingsText(const std::vector<ashen::game::Item>& items);
 // A container's items without its bags: a bag with a window that lists
 // things is there through them, one without a window is left out, one whose
 // window lists nothing counts as a thing. The order stays.
-std::vector<ashen::game::Item> WithoutBags(const std::vector<ashen::game::Item>& items);
+std::vector<ashen::game::Item> WithoutBags(std::vector<ashen::game::Item> items);
 
 // Writes a row into "Holdings": the same things as the stored row only bring
 // its `seen` up to date, at most every 600 seconds and without counting a

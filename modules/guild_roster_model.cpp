@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/chat/chat.h"
 #include "core/files/writer.h"
@@ -14,6 +13,7 @@
 #include "core/log/log.h"
 #include "core/net/decoders.h"
 #include "core/platform/platform.h"
+#include "core/record/position_index.h"
 #include "core/text/text.h"
 #include "learned/players.h"
 #include "modules/guild_notice.h"
@@ -33,30 +33,49 @@ bool OfGuild(const std::string& server, const std::string& guild, const std::str
     return text::SameLower(rowServer, server) && text::SameLower(rowGuild, guild);
 }
 
-// The guild's stored rows: their positions by lower-cased name, the first of
-// a name winning; and each in store order with its name lower-cased (a key
-// of `byName`).
+// The guild's stored rows, each an entry: its position in the store and its
+// name lower-cased in store order, the entry of the first row of its name
+// beside it, and those first entries found by name.
 struct MemberIndex {
-    std::unordered_map<std::string, size_t> byName;
-    std::vector<std::pair<size_t, const std::string*>> rows;
+    std::vector<size_t> positions;
+    std::vector<std::string> names;
+    std::vector<uint32_t> firsts;
+    ashen::record::PositionIndex byName;
 };
+
+constexpr uint32_t kNoEntry = ashen::record::PositionIndex::kNone;
+
+uint64_t NameHash(std::string_view lowerName) { return std::hash<std::string_view>()(lowerName); }
+
+// The entry of the first row of a name already lower-cased; kNoEntry when none.
+uint32_t EntryOf(const MemberIndex& index, const std::string& lowerName) {
+    return index.byName.Find(NameHash(lowerName), [&](uint32_t entry) { return index.names[entry] == lowerName; });
+}
+
+// Files the stored row at `position` under its name already lower-cased;
+// the first row of a name stays the one found.
+void AddEntry(MemberIndex& index, std::string lowerName, size_t position) {
+    const auto entry = static_cast<uint32_t>(index.positions.size());
+    const uint32_t first = EntryOf(index, lowerName);
+    if (first == kNoEntry) index.byName.Add(NameHash(lowerName), entry);
+    index.positions.push_back(position);
+    index.names.push_back(std::move(lowerName));
+    index.firsts.push_back(first == kNoEntry ? entry : first);
+}
 
 MemberIndex IndexMembers(const std::string& server, const std::string& guild) {
     MemberIndex index;
     const std::vector<Member>& rows = g_memberStore.m_rows;
-    index.byName.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!OfGuild(server, guild, rows[i].server, rows[i].guild)) continue;
-        const auto at = index.byName.try_emplace(text::Lower(rows[i].name), i).first;
-        index.rows.emplace_back(i, &at->first);
-    }
+    index.byName.Reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (OfGuild(server, guild, rows[i].server, rows[i].guild)) AddEntry(index, text::Lower(rows[i].name), i);
     return index;
 }
 
 // The stored row of a name already lower-cased; null when none.
 Member* Lookup(const MemberIndex& index, const std::string& lowerName) {
-    const auto found = index.byName.find(lowerName);
-    return found == index.byName.end() ? nullptr : &g_memberStore.m_rows[found->second];
+    const uint32_t entry = EntryOf(index, lowerName);
+    return entry == kNoEntry ? nullptr : &g_memberStore.m_rows[index.positions[entry]];
 }
 
 // The stored row takes the given one's fields, as recording it would.
@@ -395,12 +414,21 @@ void Roster::Tick() {
     }
 
     const std::vector<game::GuildMember> list = game::GuildMembers();
-    m_roster.clear();
+    // The entries as the list has them, each kept in place while its id stays.
+    std::vector<uint32_t> ids;
+    ids.reserve(list.size());
     int32_t online = 0;
     for (const game::GuildMember& member : list) {
-        m_roster[member.id] = {member.name, member.rank, member.online};
+        RosterEntry& entry = m_roster[member.id];
+        entry.name = member.name;
+        entry.rank = member.rank;
+        entry.online = member.online;
+        ids.push_back(member.id);
         if (member.online) ++online;
     }
+    std::sort(ids.begin(), ids.end());
+    std::erase_if(m_roster,
+                  [&ids](const auto& entry) { return !std::binary_search(ids.begin(), ids.end(), entry.first); });
     if (list.empty()) {
         if (m_memberCount != 0) {
             m_memberCount = 0;
@@ -434,20 +462,33 @@ void Roster::Merge(const std::vector<game::GuildMember>& list, bool first) {
     std::vector<std::string> lower;
     lower.reserve(list.size());
     for (const game::GuildMember& m : list) lower.push_back(text::Lower(m.name));
-    std::unordered_set<std::string_view> listed;
-    listed.reserve(list.size() * 2);
-    for (const std::string& name : lower)
-        if (!name.empty()) listed.insert(name);
+
+    // Each listed name's entry among the stored rows, and which entries a
+    // listed name has: a stored row whose first entry has none is gone.
+    MemberIndex stored = IndexMembers(m_server, m_guild);
+    std::vector<uint32_t> entries;
+    std::vector<char> listed;
+    const auto match = [&] {
+        entries.assign(list.size(), kNoEntry);
+        listed.assign(stored.positions.size(), 0);
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (lower[i].empty()) continue;
+            entries[i] = EntryOf(stored, lower[i]);
+            if (entries[i] != kNoEntry) listed[entries[i]] = 1;
+        }
+    };
+    const auto rowOf = [&](uint32_t entry) -> Member& { return g_memberStore.m_rows[stored.positions[entry]]; };
+    const auto gone = [&](uint32_t entry) { return rowOf(entry).left == 0 && !listed[stored.firsts[entry]]; };
+    match();
 
     // What changed while nobody watched; the first time a guild is seen its
     // members are only stored.
-    MemberIndex stored = IndexMembers(m_server, m_guild);
-    if (!stored.byName.empty()) {
+    if (!stored.positions.empty()) {
         const std::map<int32_t, std::string> ranks = RankNames(game::GuildRanks());
         for (size_t i = 0; i < list.size(); ++i) {
             const game::GuildMember& m = list[i];
             if (m.name.empty()) continue;
-            const Member* row = Lookup(stored, lower[i]);
+            const Member* row = entries[i] == kNoEntry ? nullptr : &rowOf(entries[i]);
             if (!row || row->left != 0) {
                 Event joined = MakeEvent(m_server, m_guild, kJoined, t, m.name);
                 joined.missed = true;
@@ -458,30 +499,32 @@ void Roster::Merge(const std::vector<game::GuildMember>& list, bool first) {
                 events.push_back(std::move(changed));
             }
         }
-        for (const auto& [at, name] : stored.rows) {
-            const Member& row = g_memberStore.m_rows[at];
-            if (row.left != 0 || listed.count(*name)) continue;
-            Event gone = MakeEvent(m_server, m_guild, kLeft, t, row.name);
-            gone.missed = true;
-            events.push_back(std::move(gone));
+        for (uint32_t entry = 0; entry < stored.positions.size(); ++entry) {
+            if (!gone(entry)) continue;
+            Event left = MakeEvent(m_server, m_guild, kLeft, t, rowOf(entry).name);
+            left.missed = true;
+            events.push_back(std::move(left));
         }
         for (const Event& event : events) RecordEvent(event, first);
     }
     for (Event& event : CheckGuildState(first)) events.push_back(std::move(event));
 
     // The rows as the list leaves them; recorded events may have moved the store.
-    if (!events.empty()) stored = IndexMembers(m_server, m_guild);
+    if (!events.empty()) {
+        stored = IndexMembers(m_server, m_guild);
+        match();
+    }
     const std::string me = game::CharacterName();
     std::vector<Member> rows;
-    std::vector<const std::string*> rowNames;  // beside the rows, lower-cased
+    std::vector<std::string> rowNames;  // beside the rows, lower-cased
     rows.reserve(list.size());
     rowNames.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         const game::GuildMember& m = list[i];
         if (m.name.empty()) continue;
         Member row;
-        if (const Member* found = Lookup(stored, lower[i])) {
-            row = *found;
+        if (entries[i] != kNoEntry) {
+            row = rowOf(entries[i]);
         } else {
             row.server = m_server;
             row.guild = m_guild;
@@ -494,22 +537,18 @@ void Roster::Merge(const std::vector<game::GuildMember>& list, bool first) {
         if (m.online) row.online = t;
         if (!me.empty() && text::SameLower(me, m.name)) row.mine = true;
         rows.push_back(std::move(row));
-        rowNames.push_back(&lower[i]);
+        rowNames.push_back(lower[i]);
     }
-    // Their own copies: the index may be made afresh below.
-    std::vector<std::string> goneNames;
-    for (const auto& [at, name] : stored.rows) {
-        const Member& row = g_memberStore.m_rows[at];
-        if (row.left != 0 || listed.count(*name)) continue;
-        Member gone = row;
-        gone.left = t;
-        rows.push_back(std::move(gone));
-        goneNames.push_back(*name);
+    for (uint32_t entry = 0; entry < stored.positions.size(); ++entry) {
+        if (!gone(entry)) continue;
+        Member left = rowOf(entry);
+        left.left = t;
+        rows.push_back(std::move(left));
+        rowNames.push_back(stored.names[entry]);
     }
-    for (const std::string& name : goneNames) rowNames.push_back(&name);
     for (size_t i = 0; i < rows.size(); ++i) {
         const Member& row = rows[i];
-        Member* kept = Lookup(stored, *rowNames[i]);
+        Member* kept = Lookup(stored, rowNames[i]);
         if (kept && RowUnchanged(*kept, row)) continue;
         if (kept) {
             RememberAt(*kept, row);
@@ -520,7 +559,7 @@ void Roster::Merge(const std::vector<game::GuildMember>& list, bool first) {
             if (g_memberStore.m_rows.size() == before)
                 stored = IndexMembers(m_server, m_guild);
             else
-                stored.byName.emplace(*rowNames[i], before);
+                AddEntry(stored, rowNames[i], before);
         }
     }
     m_linesBuiltAt = 0;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 #include "core/game/containers.h"
 #include "core/game/objects.h"
@@ -20,6 +20,7 @@
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
 #include "core/record/fields.h"
+#include "core/record/position_index.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
 #include "learned/list_helpers.h"
@@ -48,17 +49,32 @@ void SortByCount(std::vector<H>& holders) {
     std::sort(holders.begin(), holders.end(), [](const H& a, const H& b) { return a.count > b.count; });
 }
 
-// A thing of the store told apart by type number and name, the name read in place.
+// A thing of the store told apart by type number and name, the name read in
+// place, with the place of its found thing (kUnmatched when no term matches it).
 struct ThingKey {
     int32_t type = 0;
     std::string_view name;
-    bool operator==(const ThingKey& other) const { return type == other.type && name == other.name; }
+    uint32_t place = 0;
 };
 
-// Pieces of one type nearly always bear one name: the type alone spreads them.
-struct ThingKeyHash {
-    size_t operator()(const ThingKey& key) const noexcept { return std::hash<int32_t>()(key.type); }
-};
+// Pieces of one type nearly always bear one name: the type with the name's
+// length and ends spreads them, without reading every name whole.
+uint64_t ThingHash(int32_t type, std::string_view name) {
+    uint64_t hash = static_cast<uint32_t>(type) * 0x9E3779B97F4A7C15ull ^ name.size() * 0xC2B2AE3D27D4EB4Full;
+    if (!name.empty())
+        hash ^= (static_cast<uint64_t>(static_cast<unsigned char>(name.front())) << 8 |
+                 static_cast<unsigned char>(name.back())) * 0x165667B19E3779F9ull;
+    return hash;
+}
+
+// The first 16 bytes of the text, the missing ones 0, as two numbers that
+// order as the bytes do: texts whose numbers differ order as the numbers.
+std::pair<uint64_t, uint64_t> NameHead(const std::string& text) {
+    uint64_t half[2] = {0, 0};
+    for (size_t i = 0; i < 16 && i < text.size(); ++i)
+        half[i / 8] |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (56 - 8 * (i % 8));
+    return {half[0], half[1]};
+}
 
 // True when the search has no term, or one of its terms matches the name
 // already lower-cased.
@@ -129,8 +145,9 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     std::vector<std::string> lowered;
     std::vector<const Vault*> lastVaults;
     std::vector<size_t> vaultCounts;
-    // Every type and name met, matched once: the place of its thing, else kUnmatched.
-    std::unordered_map<ThingKey, uint32_t, ThingKeyHash> met;
+    // Every type and name met, matched once, found again by the index.
+    std::vector<ThingKey> met;
+    ashen::record::PositionIndex metIndex;
     // Every piece found, in turn, with the place of its thing.
     struct Hit {
         const Thing* piece;
@@ -143,18 +160,23 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
         if (!Searched(row.type, withPrivate)) continue;
         for (const Thing& item : row.items) {
             if (item.container) continue;
-            const auto [at, made] = met.try_emplace({item.type, item.name}, kUnmatched);
-            if (made) {
+            const uint64_t hash = ThingHash(item.type, item.name);
+            uint32_t at =
+                metIndex.Find(hash, [&](uint32_t i) { return met[i].type == item.type && met[i].name == item.name; });
+            if (at == ashen::record::PositionIndex::kNone) {
+                at = static_cast<uint32_t>(met.size());
+                met.push_back({item.type, item.name, kUnmatched});
+                metIndex.Add(hash, at);
                 std::string name = text::Lower(item.name);
                 if (AnyTermMatches(terms, name)) {
-                    at->second = static_cast<uint32_t>(things.size());
+                    met[at].place = static_cast<uint32_t>(things.size());
                     things.push_back({item.type, item.name, {}, 0, {}});
                     lowered.push_back(std::move(name));
                     lastVaults.push_back(nullptr);
                     vaultCounts.push_back(0);
                 }
             }
-            const uint32_t place = at->second;
+            const uint32_t place = met[at].place;
             if (place == kUnmatched) continue;
             hits.push_back({&item, static_cast<uint32_t>(r), place});
             if (lastVaults[place] == &row) continue;
@@ -178,7 +200,13 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     // By name: the lower-cased names compared as ThingNameLess compares the names.
     std::vector<size_t> order(things.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&lowered](size_t a, size_t b) { return lowered[a] < lowered[b]; });
+    // The first 16 bytes of each name as two numbers settle most comparisons.
+    std::vector<std::pair<uint64_t, uint64_t>> heads(things.size());
+    for (size_t i = 0; i < heads.size(); ++i) heads[i] = NameHead(lowered[i]);
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (heads[a] != heads[b]) return heads[a] < heads[b];
+        return lowered[a] < lowered[b];
+    });
     std::vector<FoundThing> sorted;
     sorted.reserve(things.size());
     for (const size_t i : order) {

@@ -52,20 +52,31 @@ long long Percent(int64_t part, int64_t total) { return static_cast<long long>(p
 
 void Line(const std::string& text) { ImGui::TextUnformatted(text.c_str()); }
 
-}  // namespace
-
-Counts CarriedItems() {
+// The counts by name of the backpack's contents, read once, and the worn
+// things: a bag with a window is there through what is in it, one whose
+// window lists nothing counts as a thing. `openKey` gets the key of the
+// open bags.
+Counts CountCarried(const std::vector<game::Item>& contents, uint32_t* openKey) {
     Counts carried;
-    const uint32_t backpack = game::PlayerObjectId();
-    if (backpack == 0) return carried;
-    for (const game::Item& item : game::ContainerContents(backpack, 3)) {
-        if (game::ObjectIsContainer(game::ObjectById(item.objectId)) &&
-            !(game::ContainerWindowOpen(item.objectId) && game::ContainerItems(item.objectId).empty()))
-            continue;
+    uint32_t key = 1;
+    for (const game::Item& item : contents) {
+        if (game::ObjectIsContainer(game::ObjectById(item.objectId))) {
+            if (game::ContainerWindowOpen(item.objectId)) key = key * 31 + item.objectId;
+            if (!game::ContainerWindowEmpty(item.objectId)) continue;
+        }
         carried[item.name] += item.count;
     }
     for (const game::Item& item : game::EquippedItems()) carried[item.name] += item.count;
+    if (openKey) *openKey = key;
     return carried;
+}
+
+}  // namespace
+
+Counts CarriedItems() {
+    const uint32_t backpack = game::PlayerObjectId();
+    if (backpack == 0) return Counts();
+    return CountCarried(game::ContainerContents(backpack, 3), nullptr);
 }
 
 void Tick(Session& s, int64_t now) {
@@ -111,15 +122,12 @@ void BeginSession(Session& s, int64_t now) {
 void Pass(Session& s, int64_t now) {
     const bool bank = BankOpen();
     const bool shop = game::ShopOpen();
-    Counts carried = CarriedItems();
-
-    // The second in which a bag window opens or closes counts nothing.
+    // The backpack read once for the counts and the open bags' key.
     uint32_t key = 1;
     const uint32_t backpack = game::PlayerObjectId();
-    if (backpack != 0)
-        for (const game::Item& item : game::ContainerContents(backpack, 3))
-            if (game::ObjectIsContainer(game::ObjectById(item.objectId)) && game::ContainerWindowOpen(item.objectId))
-                key = key * 31 + item.objectId;
+    Counts carried = backpack == 0 ? Counts() : CountCarried(game::ContainerContents(backpack, 3), &key);
+
+    // The second in which a bag window opens or closes counts nothing.
     if (static_cast<int32_t>(key) != s.openContainersKey) {
         s.openContainersKey = static_cast<int32_t>(key);
         s.carried = carried;

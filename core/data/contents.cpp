@@ -55,15 +55,20 @@ void NoteOpenContainers() {
     for (uint32_t root : {game::BankContainerId, game::SharedBankContainerId, game::PlayerObjectId()}) {
         if (root == 0 || !game::ContainerWindowOpen(root)) continue;
         const std::vector<game::Item> items = game::ContainerContents(root, kNoteDepth);
+        // The open containers among them, and what lies in each.
+        std::vector<const game::Item*> open;
+        for (const game::Item& item : items)
+            if (game::ObjectIsContainer(game::ObjectById(item.objectId)) && game::ContainerWindowOpen(item.objectId))
+                open.push_back(&item);
+        if (open.empty()) continue;
         std::map<uint32_t, std::vector<game::Item>> byContainer;
-        for (const game::Item& item : items) byContainer[item.containerId].push_back(item);
+        for (const game::Item* container : open) byContainer.try_emplace(container->objectId);
         for (const game::Item& item : items) {
-            if (!game::ObjectIsContainer(game::ObjectById(item.objectId)) || !game::ContainerWindowOpen(item.objectId))
-                continue;
-            const auto inside = byContainer.find(item.objectId);
-            RememberContents(Signed(item.objectId), item.name,
-                             inside == byContainer.end() ? std::vector<ContentRow>{} : RowsOf(inside->second));
+            const auto inside = byContainer.find(item.containerId);
+            if (inside != byContainer.end()) inside->second.push_back(item);
         }
+        for (const game::Item* container : open)
+            RememberContents(Signed(container->objectId), container->name, RowsOf(byContainer[container->objectId]));
     }
 }
 

@@ -1,9 +1,9 @@
 #include "core/game/containers.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "core/game/client_call.h"
+#include "core/record/position_index.h"
 
 namespace ashen::game {
 
@@ -39,30 +39,60 @@ bool TypeFlag(Object object, uint32_t bit) {
     return def && (Read<uint32_t>(def + kTypeFlags) & bit) != 0;
 }
 
-void CollectContents(uint32_t containerId, int depth, std::unordered_set<uint32_t>& seen, std::vector<Item>& answer) {
-    const uintptr_t window = ContainerWindow(containerId);
-    if (!window) return;
-    std::vector<Item> items;
-    ContainerItemsOfWindow(window, items);
-    for (Item& item : items) {
-        if (!seen.insert(item.objectId).second) continue;
-        const uint32_t id = item.objectId;
-        answer.push_back(std::move(item));
-        if (depth > 0 && ObjectIsContainer(ObjectById(id))) CollectContents(id, depth - 1, seen, answer);
-    }
+// The stack of a stackable type, else 1.
+int32_t ItemCount(Object object) {
+    const int32_t stack = Read<int32_t>(object.record + kObjectStack);
+    return stack > 0 && TypeFlag(object, kTypeFlagStackable) ? stack : 1;
 }
 
-void CountItemsIn(uint32_t containerId, int level, int32_t typeId, std::unordered_set<uint32_t>& seen, int64_t& total) {
+// The ids met in one walk of containers, found again without an allocation
+// per id.
+class IdSet {
+public:
+    // True when the id was not held before.
+    bool Insert(uint32_t id) {
+        if (m_index.Find(id, [&](uint32_t at) { return m_ids[at] == id; }) != record::PositionIndex::kNone)
+            return false;
+        m_index.Add(id, static_cast<uint32_t>(m_ids.size()));
+        m_ids.push_back(id);
+        return true;
+    }
+
+private:
+    std::vector<uint32_t> m_ids;
+    record::PositionIndex m_index;
+};
+
+// Calls `visit(object)` for the listed objects of a container window's item
+// list, in list order.
+template <typename Visit>
+void ForEachListedObject(uintptr_t window, Visit visit) {
+    ForEachItemObject(window, [&](Object object) {
+        if (ObjectFlags(object) & kFlagListed) visit(object);
+    });
+}
+
+void CollectContents(uint32_t containerId, int depth, IdSet& seen, std::vector<Item>& answer) {
+    const uintptr_t window = ContainerWindow(containerId);
+    if (!window) return;
+    ForEachListedObject(window, [&](Object object) {
+        const uint32_t id = ObjectId(object);
+        if (!seen.Insert(id)) return;
+        answer.push_back(MakeItem(object));
+        if (depth > 0 && ObjectIsContainer(object)) CollectContents(id, depth - 1, seen, answer);
+    });
+}
+
+void CountItemsIn(uint32_t containerId, int level, int32_t typeId, IdSet& seen, int64_t& total) {
     if (level == kCountLevels) return;
     const uintptr_t window = ContainerWindow(containerId);
     if (!window) return;
-    std::vector<Item> items;
-    ContainerItemsOfWindow(window, items);
-    for (const Item& item : items) {
-        if (!seen.insert(item.objectId).second) continue;
-        if (item.typeId == typeId) total += item.count;
-        CountItemsIn(item.objectId, level + 1, typeId, seen, total);
-    }
+    ForEachListedObject(window, [&](Object object) {
+        const uint32_t id = ObjectId(object);
+        if (!seen.Insert(id)) return;
+        if (ObjectTypeId(object) == typeId) total += ItemCount(object);
+        CountItemsIn(id, level + 1, typeId, seen, total);
+    });
 }
 
 }  // namespace
@@ -168,6 +198,14 @@ bool ContainerWindowShown(uint32_t containerId) {
     return window && Read<uint32_t>(window + kWindowHidden) == 0;
 }
 
+bool ContainerWindowEmpty(uint32_t containerId) {
+    const uintptr_t window = ContainerWindow(containerId);
+    if (!window) return false;
+    bool listsAny = false;
+    ForEachListedObject(window, [&](Object) { listsAny = true; });
+    return !listsAny;
+}
+
 bool ObjectIsContainer(Object object) { return TypeFlag(object, kTypeFlagContainer); }
 
 bool ObjectTypeFlag21(Object object) { return TypeFlag(object, kTypeFlag21); }
@@ -180,8 +218,7 @@ Item MakeItem(Object object) {
     item.objectId = ObjectId(object);
     item.typeId = ObjectTypeId(object);
     item.name = ObjectName(object);
-    const int32_t stack = Read<int32_t>(object.record + kObjectStack);
-    if (stack > 0 && TypeFlag(object, kTypeFlagStackable)) item.count = stack;
+    item.count = ItemCount(object);
     if (ObjectFlags(object) & kFlagInContainer) {
         item.containerId = Read<uint32_t>(object.record + kObjectContainer);
         item.slot = ObjectX(object);
@@ -205,7 +242,8 @@ std::vector<Item> ContainerItems(uint32_t containerId) {
 std::vector<Item> ContainerContents(uint32_t containerId, int depth) {
     std::vector<Item> answer;
     if (!Readable()) return answer;
-    std::unordered_set<uint32_t> seen{containerId};
+    IdSet seen;
+    seen.Insert(containerId);
     CollectContents(containerId, std::min(depth, kMostContentLevels), seen, answer);
     return answer;
 }
@@ -289,10 +327,10 @@ const char* EquipSlotName(uint32_t slot) {
 int32_t CountItemsOfType(int32_t typeId) {
     if (!Readable()) return 0;
     int64_t total = 0;
-    std::unordered_set<uint32_t> seen;
+    IdSet seen;
     CountItemsIn(Read<uint32_t>(GameState() + kGameCharacterId), 0, typeId, seen, total);
     for (const Item& item : EquippedItems()) {
-        if (!seen.insert(item.objectId).second) continue;
+        if (!seen.Insert(item.objectId)) continue;
         if (item.typeId == typeId) total += item.count;
     }
     return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);

@@ -61,6 +61,8 @@ uintptr_t ContainerWindow(uint32_t containerId);
 std::vector<uint32_t> OpenContainers(bool shownOnly);
 bool ContainerWindowOpen(uint32_t containerId);
 bool ContainerWindowShown(uint32_t containerId);
+// The container's window is open and lists no item.
+bool ContainerWindowEmpty(uint32_t containerId);
 bool ObjectIsContainer(Object object);
 bool ObjectTypeFlag21(Object object);
 

@@ -220,10 +220,10 @@ FakeGame& FakeGame::Playing(const char* function) {
     return *g_playing;
 }
 
-FakeGame& FakeGame::Called(const char* function, uintptr_t self, std::vector<uint32_t> arguments) {
+FakeGame& FakeGame::Called(const char* function, uintptr_t self, std::initializer_list<uint32_t> arguments) {
     FakeGame& game = Playing(function);
-    const uint32_t first = arguments.empty() ? 0 : arguments.front();
-    if (game.keepCalls) game.clientCalls.push_back({function, self, first, std::move(arguments)});
+    const uint32_t first = arguments.size() == 0 ? 0 : *arguments.begin();
+    if (game.keepCalls) game.clientCalls.push_back({function, self, first, std::vector<uint32_t>(arguments)});
     return game;
 }
 

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -607,8 +608,9 @@ private:
     // The objects of a thing (and of what is inside it) in `containerId` at `cell`.
     uint32_t AddThing(const FakeThing& thing, uint32_t containerId, int32_t cell);
     std::map<int32_t, uintptr_t> m_chunkColours;
-    // Records a call of a client function of the game being played.
-    static FakeGame& Called(const char* function, uintptr_t self, std::vector<uint32_t> arguments);
+    // Records a call of a client function of the game being played (its
+    // arguments copied only while `keepCalls` is on).
+    static FakeGame& Called(const char* function, uintptr_t self, std::initializer_list<uint32_t> arguments);
     // The game being played; a client function called while none is stops the program.
     static FakeGame& Playing(const char* function);
     static uint32_t PlayedFindById(uintptr_t self);

@@ -108,6 +108,22 @@ TEST_F(Containers, AWindowListsItsFoundItemsWithBitZero) {
     EXPECT_TRUE(ContainerItems(500).empty()) << "out of the world";
 }
 
+TEST_F(Containers, AnEmptyWindowIsOneOpenThatListsNothing) {
+    m_game.AddObject({.id = 11, .type = 22, .container = 500});  // flag bit 0 clear
+    m_game.AddContainerWindow(500, {99, 11});
+    Item(12, 22, 501);
+    m_game.AddContainerWindow(501, {99, 12});
+    m_game.AddContainerWindow(502, {});
+    EXPECT_TRUE(ContainerWindowEmpty(500)) << "neither an unknown id nor an unlisted item counts";
+    EXPECT_FALSE(ContainerWindowEmpty(501));
+    EXPECT_TRUE(ContainerWindowEmpty(502));
+    EXPECT_FALSE(ContainerWindowEmpty(503)) << "no window";
+    for (const uint32_t id : {500u, 501u, 502u, 503u})
+        EXPECT_EQ(ContainerWindowEmpty(id), ContainerWindowOpen(id) && ContainerItems(id).empty()) << id;
+    Write<uint32_t>(m_game.Client() + kClientConnection, 1);
+    EXPECT_FALSE(ContainerWindowEmpty(502)) << "out of the world";
+}
+
 TEST_F(Containers, BackpackBankAndSharedBank) {
     Item(10, 22, kPlayer);
     Item(11, 22, BankContainerId);

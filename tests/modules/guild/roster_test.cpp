@@ -216,6 +216,61 @@ TEST_F(Roster, AFullStoreGivesUpADepartedMember) {
     EXPECT_EQ(EventTexts(), std::vector<std::string>{"Wren joined"});
 }
 
+TEST_F(Roster, StoredRowsOfOneNameInTwoCasesFollowTheFirst) {
+    EnterGuild(kThree);
+    StartModules();
+    // As a store loaded from an older file may hold them: one name twice, a
+    // departed member likewise, and a row of another guild.
+    const auto stored = [](const std::string& name, const std::string& guild, int32_t rank, int64_t left) {
+        Member row;
+        row.server = "Dawnmere";
+        row.guild = guild;
+        row.name = name;
+        row.rank = rank;
+        row.first = row.seen = kStart - 1000;
+        row.left = left;
+        guildlog::g_memberStore.m_rows.push_back(row);
+    };
+    stored("ROOK", "Lantern Wardens", 3, 0);
+    stored("rook", "LANTERN WARDENS", 1, 0);
+    stored("Fern", "Lantern Wardens", 3, 0);
+    stored("fern", "Lantern Wardens", 3, 0);
+    stored("Moss", "Other Guild", 1, 0);
+    Play(7000);
+    const std::vector<Member>& rows = guildlog::g_memberStore.m_rows;
+    ASSERT_EQ(rows.size(), 7u) << "Wren and Moss added";
+    const int64_t merged = rows[5].first;
+    EXPECT_GT(merged, kStart);
+    EXPECT_EQ(rows[0].name, "Rook") << "the first row of the name takes the listed member";
+    EXPECT_EQ(rows[0].seen, merged);
+    EXPECT_EQ(rows[1].name, "rook") << "a second row of the name is left alone";
+    EXPECT_EQ(rows[1].seen, kStart - 1000);
+    EXPECT_EQ(rows[1].rank, 1);
+    EXPECT_EQ(rows[2].left, merged) << "gone";
+    EXPECT_EQ(rows[4].guild, "Other Guild");
+    EXPECT_EQ(rows[4].seen, kStart - 1000);
+    EXPECT_EQ(EventTexts(), (std::vector<std::string>{"Wren joined", "Moss joined", "Fern left or was removed"}))
+        << "one departure for the name, no promotion from the second row of Rook";
+}
+
+TEST_F(Roster, TheRosterFollowsTheGamesList) {
+    EnterGuild(kThree);
+    StartModules();
+    Play(2000);
+    EXPECT_EQ(Model().m_roster.size(), 3u);
+    SetMembers({{kWren, "Wren", 1, true}, {4101, "Moss", 1, true}, {5001, "Ash", 3, false}});
+    Play(1000);
+    const std::map<uint32_t, guildlog::RosterEntry>& roster = Model().m_roster;
+    ASSERT_EQ(roster.size(), 3u);
+    EXPECT_EQ(roster.count(3002), 0u) << "no longer listed";
+    EXPECT_EQ(roster.at(kWren).rank, 1);
+    EXPECT_TRUE(roster.at(4101).online);
+    EXPECT_EQ(roster.at(5001).name, "Ash");
+    SetMembers({});
+    Play(1000);
+    EXPECT_TRUE(Model().m_roster.empty());
+}
+
 // ---- the server's messages
 
 class RosterMessages : public Roster {
