@@ -12,6 +12,7 @@ constexpr float kNeverCost = 1e9f;
 constexpr float kStayBonus = 0.75f;
 constexpr float kClusterBox = 140.0f;
 constexpr int32_t kLeaderRows = 7;
+constexpr size_t kBeside = 8;  // the candidates beside the mark, before the leader rows
 constexpr float kStackedCost = 3.0f;  // the least a stacked place costs
 // The cover bitmap: at most this many pixels a side, and the margin that
 // keeps its answers sure whatever the rounding of float coordinates.
@@ -31,18 +32,6 @@ int32_t CeilIndex(float v, int32_t count) {
     if (v >= static_cast<float>(count)) return count;
     const auto i = static_cast<int32_t>(v);
     return v > static_cast<float>(i) ? i + 1 : i;
-}
-
-// The words of columns `c0` to `c1` (c0 <= c1) and the masks of the first and
-// the last of them.
-struct CoverSpan {
-    int32_t first, last;
-    uint64_t firstMask, lastMask;
-};
-CoverSpan SpanOf(int32_t c0, int32_t c1) {
-    const uint64_t from = ~0ull << (c0 & 63), to = ~0ull >> (63 - (c1 & 63));
-    const int32_t first = c0 >> 6, last = c1 >> 6;
-    return {first, last, first == last ? from & to : from, to};
 }
 
 LabelLayout::Rect BoxOf(const LabelCandidate& c, float w, float h) { return {c.x, c.y, c.x + w, c.y + h}; }
@@ -179,47 +168,51 @@ void PixelMap::Set(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
     for (int32_t y = std::max(r0 - kBand + 1, 0); y <= r1; ++y) mark(band, y);
 }
 
-bool PixelMap::Any(int32_t c0, int32_t c1, int32_t r0, int32_t r1) const {
-    const CoverSpan span = SpanOf(c0, c1);
-    const auto any = [&](const std::vector<uint64_t>& from, int32_t y) {
-        const uint64_t* line = from.data() + static_cast<size_t>(y) * static_cast<size_t>(words);
-        if (span.last == span.first) return (line[span.first] & span.firstMask) != 0;
-        if ((line[span.first] & span.firstMask) != 0 || (line[span.last] & span.lastMask) != 0) return true;
-        for (int32_t w = span.first + 1; w < span.last; ++w) {
-            if (line[w] != 0) return true;  // a box spans a few words: no vector loop
-        }
-        return false;
-    };
-    if (r1 - r0 + 1 < kBand) {
-        for (int32_t y = r0; y <= r1; ++y) {
-            if (any(bits, y)) return true;
-        }
-        return false;
-    }
-    // Bands from the top, the last one ending on the bottom row.
-    for (int32_t y = r0;; y += kBand) {
-        if (y + kBand - 1 >= r1) return any(band, r1 - kBand + 1);
-        if (any(band, y)) return true;
-    }
+bool PixelMap::Any(int32_t c0, int32_t c1, int32_t r0, int32_t r1) const { return AnyIn(SpanOf(c0, c1), r0, r1); }
+
+namespace {
+
+// The pixels of a row or column of `count` from the origin that the extent
+// lo..hi overlaps by more than the margin: first..last; false when none.
+bool CoverRange(float lo, float hi, float origin, int32_t count, int32_t& first, int32_t& last) {
+    if (!(hi - lo > 2 * kCoverMargin)) return false;
+    // The pixels from the one under the first edge to the one under the
+    // last, within the area.
+    const float a = lo + kCoverMargin - origin, b = hi - kCoverMargin - origin;
+    const auto n = static_cast<float>(count);
+    if (!(a < n) || !(b > 0.0f)) return false;
+    first = a > 0.0f ? static_cast<int32_t>(a) : 0;
+    last = b >= n ? count - 1 : CeilIndex(b, count) - 1;
+    return first <= last;
 }
+
+}  // namespace
 
 // A rectangle marks the pixels it holds with the margin to spare; a query
 // meets the pixels that it overlaps by more than the margin. A met pixel
 // then lies inside the rectangle and overlaps the query, so the two overlap.
 bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
-    if (covered.Empty() || !(r.x1 - r.x0 > 2 * kCoverMargin) || !(r.y1 - r.y0 > 2 * kCoverMargin)) return false;
-    // The pixels from the one under the first edge to the one under the
-    // last, within the area.
-    const float x0 = r.x0 + kCoverMargin - minX, x1 = r.x1 - kCoverMargin - minX;
-    const float y0 = r.y0 + kCoverMargin - minY, y1 = r.y1 - kCoverMargin - minY;
-    const auto columns = static_cast<float>(covered.columns), rows = static_cast<float>(covered.rows);
-    if (!(x0 < columns) || !(x1 > 0.0f) || !(y0 < rows) || !(y1 > 0.0f)) return false;
-    const int32_t c0 = x0 > 0.0f ? static_cast<int32_t>(x0) : 0;
-    const int32_t c1 = x1 >= columns ? covered.columns - 1 : CeilIndex(x1, covered.columns) - 1;
-    const int32_t r0 = y0 > 0.0f ? static_cast<int32_t>(y0) : 0;
-    const int32_t r1 = y1 >= rows ? covered.rows - 1 : CeilIndex(y1, covered.rows) - 1;
-    if (c0 > c1 || r0 > r1) return false;
-    return covered.Any(c0, c1, r0, r1);
+    if (covered.Empty()) return false;
+    int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    if (!CoverRange(r.x0, r.x1, minX, covered.columns, c0, c1) || !CoverRange(r.y0, r.y1, minY, covered.rows, r0, r1)) {
+        return false;
+    }
+    return covered.AnyIn(SpanOf(c0, c1), r0, r1);
+}
+
+uint32_t LabelLayout::Grid::SurelyOverlapsEach(float x0, float x1, const float* tops, float height, int32_t count) const {
+    int32_t c0 = 0, c1 = 0;
+    if (covered.Empty() || !CoverRange(x0, x1, minX, covered.columns, c0, c1)) return 0;
+    // The columns are the same for every box: their words and masks once.
+    const CoverSpan span = SpanOf(c0, c1);
+    uint32_t sure = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        int32_t r0 = 0, r1 = 0;
+        if (CoverRange(tops[k], tops[k] + height, minY, covered.rows, r0, r1) && covered.AnyIn(span, r0, r1)) {
+            sure |= 1u << k;
+        }
+    }
+    return sure;
 }
 
 void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
@@ -397,7 +390,7 @@ bool LabelLayout::Fits(float width, float height, LabelCandidate& candidate) {
 }
 
 bool LabelLayout::BoxClear(const Rect& box) {
-    if (m_placedGrid.Query(box, [&](int32_t i) { return RectsOverlap(box, m_placedRects[static_cast<size_t>(i)]); })) {
+    if (m_placedGrid.Any(box, [&](int32_t i) { return RectsOverlap(box, m_placedRects[static_cast<size_t>(i)]); })) {
         return false;
     }
     // Each line is clipped only when its box comes near the rectangle.
@@ -408,33 +401,42 @@ bool LabelLayout::BoxClear(const Rect& box) {
 }
 
 bool LabelLayout::FitsClear(const Rect& box, LabelCandidate& candidate) {
-    const Rect line = LineBox(candidate);
-    if (candidate.leader && m_placedGrid.Query(line, [&](int32_t i) {
-            const Rect& p = m_placedRects[static_cast<size_t>(i)];
-            const Rect inner{p.x0 + 2.0f, p.y0 + 2.0f, p.x1 - 2.0f, p.y1 - 2.0f};
-            return !Apart(line, inner) &&
-                   SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner);
-        })) {
-        return false;
-    }
+    if (!LineClear(candidate)) return false;
+    candidate.cost = LineCost(candidate, BoxCost(box, candidate.cost));
+    return true;
+}
 
-    if (box.x0 < m_bounds.x0 || box.y0 < m_bounds.y0 || box.x1 > m_bounds.x1 || box.y1 > m_bounds.y1) {
-        candidate.cost += 6.0f;
-    }
+bool LabelLayout::LineClear(const LabelCandidate& candidate) {
+    if (!candidate.leader) return true;
+    const Rect line = LineBox(candidate);
+    return !m_placedGrid.Query(line, [&](int32_t i) {
+        const Rect& p = m_placedRects[static_cast<size_t>(i)];
+        const Rect inner{p.x0 + 2.0f, p.y0 + 2.0f, p.x1 - 2.0f, p.y1 - 2.0f};
+        return !Apart(line, inner) &&
+               SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner);
+    });
+}
+
+float LabelLayout::BoxCost(const Rect& box, float cost) {
+    if (box.x0 < m_bounds.x0 || box.y0 < m_bounds.y0 || box.x1 > m_bounds.x1 || box.y1 > m_bounds.y1) cost += 6.0f;
     m_obstacleGrid.Query(box, [&](int32_t i) {
-        if (RectsOverlap(box, m_obstacles[static_cast<size_t>(i)])) candidate.cost += 4.0f;
+        if (RectsOverlap(box, m_obstacles[static_cast<size_t>(i)])) cost += 4.0f;
         return false;
     });
-    if (candidate.leader) {
-        m_obstacleGrid.Query(line, [&](int32_t i) {
-            const Rect& o = m_obstacles[static_cast<size_t>(i)];
-            if (!Apart(line, o) && SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, o)) {
-                candidate.cost += 0.5f;
-            }
-            return false;
-        });
-    }
-    return true;
+    return cost;
+}
+
+float LabelLayout::LineCost(const LabelCandidate& candidate, float cost) {
+    if (!candidate.leader) return cost;
+    const Rect line = LineBox(candidate);
+    m_obstacleGrid.Query(line, [&](int32_t i) {
+        const Rect& o = m_obstacles[static_cast<size_t>(i)];
+        if (!Apart(line, o) && SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, o)) {
+            cost += 0.5f;
+        }
+        return false;
+    });
+    return cost;
 }
 
 void LabelLayout::Accept(int32_t index, const LabelCandidate& candidate) {
@@ -614,6 +616,29 @@ void LabelLayout::Choose(int32_t index) {
     // then goes untested.
     int32_t best = -1;
     float bestCost = kNeverCost;
+    // The leader rows of a column share its pixel columns: their sure test
+    // is made for the whole column when the first of them is tried. A stacked
+    // candidate is made only when its box does not surely overlap.
+    uint32_t sureRows[2] = {0, 0};
+    bool rowsTested[2] = {false, false};
+    const auto surely = [&](size_t k, const Rect& box) {
+        if (k >= fixed) return false;
+        if (k < kBeside) return m_placedGrid.SurelyOverlaps(box);
+        // Four candidates a row: right up and down, then left up and down.
+        const auto row = static_cast<int32_t>(k - kBeside);
+        const int32_t side = (row >> 1) & 1;
+        if (!rowsTested[side]) {
+            float tops[2 * kLeaderRows];
+            for (int32_t n = 0; n < kLeaderRows; ++n) {
+                for (int32_t down = 0; down < 2; ++down) {
+                    tops[n * 2 + down] = m_candidates[kBeside + static_cast<size_t>(n * 4 + side * 2 + down)].y;
+                }
+            }
+            sureRows[side] = m_placedGrid.SurelyOverlapsEach(box.x0, box.x1, tops, l.height, 2 * kLeaderRows);
+            rowsTested[side] = true;
+        }
+        return ((sureRows[side] >> ((row >> 2) * 2 + (row & 1))) & 1) != 0;
+    };
     const auto consider = [&](size_t k) {
         LabelCandidate& c = m_candidates[k];
         const bool stay = stays(c);
@@ -621,7 +646,7 @@ void LabelLayout::Choose(int32_t index) {
         const float least = stay ? c.cost - kStayBonus : c.cost;
         if (best >= 0 && (least > bestCost || (least == bestCost && static_cast<int32_t>(k) > best))) return;
         const Rect box = BoxOf(c, l.width, l.height);
-        if (!RectsOverlap(box, m_bounds) || m_placedGrid.SurelyOverlaps(box)) return;
+        if (!RectsOverlap(box, m_bounds) || surely(k, box)) return;
         if (!BoxClear(box)) {
             // A stacked place taken or crossed here may be so for every label.
             if (k >= fixed) {
@@ -630,8 +655,18 @@ void LabelLayout::Choose(int32_t index) {
             }
             return;
         }
-        if (c.leader) SetLeader(l, c);
-        if (!FitsClear(box, c)) return;
+        // The costs of the box come before the tests of the leader line: a
+        // candidate they price out of the running needs none. A cost only
+        // grows as the test goes on, and so does one lowered by the bonus.
+        float cost = BoxCost(box, c.cost);
+        const float atLeast = stay ? cost - kStayBonus : cost;
+        if (best >= 0 && (atLeast > bestCost || (atLeast == bestCost && static_cast<int32_t>(k) > best))) return;
+        if (c.leader) {
+            SetLeader(l, c);
+            if (!LineClear(c)) return;
+            cost = LineCost(c, cost);
+        }
+        c.cost = cost;
         if (stay) c.cost -= kStayBonus;
         if (best < 0 || c.cost < bestCost || (c.cost == bestCost && static_cast<int32_t>(k) < best)) {
             bestCost = c.cost;

@@ -35,6 +35,18 @@ struct LabelCandidate : LabelPlacement {
     float cost = 0.0f;  // lower is better
 };
 
+// The words of columns `c0` to `c1` (c0 <= c1) of a row of bits and the
+// masks of the first and the last of them.
+struct CoverSpan {
+    int32_t first, last;
+    uint64_t firstMask, lastMask;
+};
+inline CoverSpan SpanOf(int32_t c0, int32_t c1) {
+    const uint64_t from = ~0ull << (c0 & 63), to = ~0ull >> (63 - (c1 & 63));
+    const int32_t first = c0 >> 6, last = c1 >> 6;
+    return {first, last, first == last ? from & to : from, to};
+}
+
 // A bit for each pixel of an area (at most 2048 a side), row by row; and the
 // bits of each row or-ed with those of the kBand - 1 rows under it, so that a
 // box a band high or more reads two rows, not one a pixel. Pixel (c, r)
@@ -51,7 +63,32 @@ struct PixelMap {
     // all within the area, c0 <= c1 and r0 <= r1.
     void Set(int32_t c0, int32_t c1, int32_t r0, int32_t r1);
     bool Any(int32_t c0, int32_t c1, int32_t r0, int32_t r1) const;
+    // The same for the columns of `span`.
+    bool AnyIn(const CoverSpan& span, int32_t r0, int32_t r1) const;
 };
+
+inline bool PixelMap::AnyIn(const CoverSpan& span, int32_t r0, int32_t r1) const {
+    const auto any = [&](const std::vector<uint64_t>& from, int32_t y) {
+        const uint64_t* line = from.data() + static_cast<size_t>(y) * static_cast<size_t>(words);
+        if (span.last == span.first) return (line[span.first] & span.firstMask) != 0;
+        if ((line[span.first] & span.firstMask) != 0 || (line[span.last] & span.lastMask) != 0) return true;
+        for (int32_t w = span.first + 1; w < span.last; ++w) {
+            if (line[w] != 0) return true;  // a box spans a few words: no vector loop
+        }
+        return false;
+    };
+    if (r1 - r0 + 1 < kBand) {
+        for (int32_t y = r0; y <= r1; ++y) {
+            if (any(bits, y)) return true;
+        }
+        return false;
+    }
+    // Bands from the top, the last one ending on the bottom row.
+    for (int32_t y = r0;; y += kBand) {
+        if (y + kBand - 1 >= r1) return any(band, r1 - kBand + 1);
+        if (any(band, y)) return true;
+    }
+}
 
 class LabelLayout {
 public:
@@ -83,6 +120,14 @@ public:
         // rectangle, and so surely overlaps that rectangle. False says
         // nothing: ask Query.
         bool SurelyOverlaps(const Rect& r) const;
+        // The same for boxes x0..x1 across and tops[k]..tops[k] + height
+        // down (count at most 32): bit k set when box k surely overlaps.
+        uint32_t SurelyOverlapsEach(float x0, float x1, const float* tops, float height, int32_t count) const;
+        // Whether `test(index)` holds for an item in the cells `r` touches.
+        // An item may be tested more than once: for tests without side
+        // effects, where a walk without stamps and branches pays.
+        template <class Test>
+        bool Any(const Rect& r, Test&& test) const;
         // Calls `visit(index)` once for each item in the cells `r` touches,
         // until it answers true; answers whether it did.
         template <class Visit>
@@ -154,6 +199,12 @@ private:
     // the candidate's own line and the costs.
     bool BoxClear(const Rect& box);
     bool FitsClear(const Rect& box, LabelCandidate& candidate);
+    // Whether the candidate's leader line, if any, misses the placed labels.
+    bool LineClear(const LabelCandidate& candidate);
+    // The cost raised for the box lying partly outside and for the marks it
+    // covers; then for the marks the leader line, if any, crosses.
+    float BoxCost(const Rect& box, float cost);
+    float LineCost(const LabelCandidate& candidate, float cost);
 
     // Scratch kept between arrangements so that a frame allocates little.
     std::vector<int32_t> m_order;
@@ -187,7 +238,23 @@ private:
 bool SegmentMeetsRect(float ax, float ay, float bx, float by, const LabelLayout::Rect& r);
 // Whether two rectangles share inner area (touching edges do not).
 inline bool RectsOverlap(const LabelLayout::Rect& a, const LabelLayout::Rect& b) {
-    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    // Without short cuts: one branch, not four, where the answer is random.
+    return (a.x0 < b.x1) & (b.x0 < a.x1) & (a.y0 < b.y1) & (b.y0 < a.y1);
+}
+
+template <class Test>
+bool LabelLayout::Grid::Any(const Rect& r, Test&& test) const {
+    if (cells.empty()) return false;
+    const int32_t c0 = Column(r.x0), c1 = Column(r.x1);
+    const int32_t r0 = Row(r.y0), r1 = Row(r.y1);
+    for (int32_t row = r0; row <= r1; ++row) {
+        for (int32_t column = c0; column <= c1; ++column) {
+            bool met = false;
+            for (const int32_t index : cells[static_cast<size_t>(row) * columns + column]) met |= test(index);
+            if (met) return true;
+        }
+    }
+    return false;
 }
 
 template <class Visit>
