@@ -200,19 +200,16 @@ bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
     return covered.AnyIn(SpanOf(c0, c1), r0, r1);
 }
 
-uint32_t LabelLayout::Grid::SurelyOverlapsEach(float x0, float x1, const float* tops, float height, int32_t count) const {
+bool LabelLayout::Grid::CoverColumns(float x0, float x1, CoverSpan& span) const {
     int32_t c0 = 0, c1 = 0;
-    if (covered.Empty() || !CoverRange(x0, x1, minX, covered.columns, c0, c1)) return 0;
-    // The columns are the same for every box: their words and masks once.
-    const CoverSpan span = SpanOf(c0, c1);
-    uint32_t sure = 0;
-    for (int32_t k = 0; k < count; ++k) {
-        int32_t r0 = 0, r1 = 0;
-        if (CoverRange(tops[k], tops[k] + height, minY, covered.rows, r0, r1) && covered.AnyIn(span, r0, r1)) {
-            sure |= 1u << k;
-        }
-    }
-    return sure;
+    if (covered.Empty() || !CoverRange(x0, x1, minX, covered.columns, c0, c1)) return false;
+    span = SpanOf(c0, c1);
+    return true;
+}
+
+bool LabelLayout::Grid::SurelyOverlapsRows(const CoverSpan& span, float y0, float y1) const {
+    int32_t r0 = 0, r1 = 0;
+    return CoverRange(y0, y1, minY, covered.rows, r0, r1) && covered.AnyIn(span, r0, r1);
 }
 
 void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
@@ -616,28 +613,18 @@ void LabelLayout::Choose(int32_t index) {
     // then goes untested.
     int32_t best = -1;
     float bestCost = kNeverCost;
-    // The leader rows of a column share its pixel columns: their sure test
-    // is made for the whole column when the first of them is tried. A stacked
-    // candidate is made only when its box does not surely overlap.
-    uint32_t sureRows[2] = {0, 0};
-    bool rowsTested[2] = {false, false};
+    // The leader rows of a column share its pixel columns: found when the
+    // first of them is tried. A stacked candidate is made only when its box
+    // does not surely overlap.
+    CoverSpan spans[2] = {};
+    int32_t columnsFound[2] = {0, 0};  // 1 found, -1 none of the cover, 0 not yet
     const auto surely = [&](size_t k, const Rect& box) {
         if (k >= fixed) return false;
         if (k < kBeside) return m_placedGrid.SurelyOverlaps(box);
         // Four candidates a row: right up and down, then left up and down.
-        const auto row = static_cast<int32_t>(k - kBeside);
-        const int32_t side = (row >> 1) & 1;
-        if (!rowsTested[side]) {
-            float tops[2 * kLeaderRows];
-            for (int32_t n = 0; n < kLeaderRows; ++n) {
-                for (int32_t down = 0; down < 2; ++down) {
-                    tops[n * 2 + down] = m_candidates[kBeside + static_cast<size_t>(n * 4 + side * 2 + down)].y;
-                }
-            }
-            sureRows[side] = m_placedGrid.SurelyOverlapsEach(box.x0, box.x1, tops, l.height, 2 * kLeaderRows);
-            rowsTested[side] = true;
-        }
-        return ((sureRows[side] >> ((row >> 2) * 2 + (row & 1))) & 1) != 0;
+        const size_t side = ((k - kBeside) >> 1) & 1;
+        if (columnsFound[side] == 0) columnsFound[side] = m_placedGrid.CoverColumns(box.x0, box.x1, spans[side]) ? 1 : -1;
+        return columnsFound[side] > 0 && m_placedGrid.SurelyOverlapsRows(spans[side], box.y0, box.y1);
     };
     const auto consider = [&](size_t k) {
         LabelCandidate& c = m_candidates[k];

@@ -120,9 +120,11 @@ public:
         // rectangle, and so surely overlaps that rectangle. False says
         // nothing: ask Query.
         bool SurelyOverlaps(const Rect& r) const;
-        // The same for boxes x0..x1 across and tops[k]..tops[k] + height
-        // down (count at most 32): bit k set when box k surely overlaps.
-        uint32_t SurelyOverlapsEach(float x0, float x1, const float* tops, float height, int32_t count) const;
+        // The same in two steps for boxes that share their columns: the
+        // columns x0..x1 cover (false when no pixel), then a box of them
+        // from y0 to y1 down.
+        bool CoverColumns(float x0, float x1, CoverSpan& span) const;
+        bool SurelyOverlapsRows(const CoverSpan& span, float y0, float y1) const;
         // Whether `test(index)` holds for an item in the cells `r` touches.
         // An item may be tested more than once: for tests without side
         // effects, where a walk without stamps and branches pays.
