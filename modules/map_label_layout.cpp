@@ -252,19 +252,22 @@ void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>&
 }
 
 void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out, bool stacked) {
-    out.clear();
     const float x = label.x, y = label.y, r = label.radius, w = label.width, h = label.height;
-    out.push_back(Beside(x + r + 5.0f, y - h / 2.0f, 0.0f));
-    out.push_back(Beside(x - r - 5.0f - w, y - h / 2.0f, 1.0f));
-    out.push_back(Beside(x - w / 2.0f, y - r - 2.5f - h, 1.5f));
-    out.push_back(Beside(x - w / 2.0f, y + r + 2.5f, 1.5f));
-    out.push_back(Beside(x + r + 1.0f, y - r - h, 2.0f));
-    out.push_back(Beside(x + r + 1.0f, y + r, 2.0f));
-    out.push_back(Beside(x - r - 1.0f - w, y - r - h, 2.5f));
-    out.push_back(Beside(x - r - 1.0f - w, y + r, 2.5f));
+    // Written in place: a label's 36 are made for every label of every frame.
+    out.resize(kBeside + 4 * kLeaderRows);
+    LabelCandidate* c = out.data();
+    c[0] = Beside(x + r + 5.0f, y - h / 2.0f, 0.0f);
+    c[1] = Beside(x - r - 5.0f - w, y - h / 2.0f, 1.0f);
+    c[2] = Beside(x - w / 2.0f, y - r - 2.5f - h, 1.5f);
+    c[3] = Beside(x - w / 2.0f, y + r + 2.5f, 1.5f);
+    c[4] = Beside(x + r + 1.0f, y - r - h, 2.0f);
+    c[5] = Beside(x + r + 1.0f, y + r, 2.0f);
+    c[6] = Beside(x - r - 1.0f - w, y - r - h, 2.5f);
+    c[7] = Beside(x - r - 1.0f - w, y + r, 2.5f);
 
     const float d = h + 4.0f;
     const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w;
+    size_t k = kBeside;
     for (int32_t n = 1; n <= kLeaderRows; ++n) {
         for (const bool left : {false, true}) {
             for (const float sign : {-1.0f, 1.0f}) {
@@ -272,7 +275,7 @@ void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>&
                 float cost = 1.5f * std::fabs(dy) / d + 3.0f;
                 if (left) cost += 0.5f;
                 if (dy > 0.0f) cost += 0.1f;
-                out.push_back(LineLater(left ? leftColumn : rightColumn, y - h / 2.0f + dy, cost));
+                c[k++] = LineLater(left ? leftColumn : rightColumn, y - h / 2.0f + dy, cost);
             }
         }
     }
