@@ -401,42 +401,33 @@ bool LabelLayout::BoxClear(const Rect& box) {
 }
 
 bool LabelLayout::FitsClear(const Rect& box, LabelCandidate& candidate) {
-    if (!LineClear(candidate)) return false;
-    candidate.cost = LineCost(candidate, BoxCost(box, candidate.cost));
-    return true;
-}
-
-bool LabelLayout::LineClear(const LabelCandidate& candidate) {
-    if (!candidate.leader) return true;
     const Rect line = LineBox(candidate);
-    return !m_placedGrid.Query(line, [&](int32_t i) {
-        const Rect& p = m_placedRects[static_cast<size_t>(i)];
-        const Rect inner{p.x0 + 2.0f, p.y0 + 2.0f, p.x1 - 2.0f, p.y1 - 2.0f};
-        return !Apart(line, inner) &&
-               SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner);
-    });
-}
+    if (candidate.leader && m_placedGrid.Query(line, [&](int32_t i) {
+            const Rect& p = m_placedRects[static_cast<size_t>(i)];
+            const Rect inner{p.x0 + 2.0f, p.y0 + 2.0f, p.x1 - 2.0f, p.y1 - 2.0f};
+            return !Apart(line, inner) &&
+                   SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, inner);
+        })) {
+        return false;
+    }
 
-float LabelLayout::BoxCost(const Rect& box, float cost) {
-    if (box.x0 < m_bounds.x0 || box.y0 < m_bounds.y0 || box.x1 > m_bounds.x1 || box.y1 > m_bounds.y1) cost += 6.0f;
+    if (box.x0 < m_bounds.x0 || box.y0 < m_bounds.y0 || box.x1 > m_bounds.x1 || box.y1 > m_bounds.y1) {
+        candidate.cost += 6.0f;
+    }
     m_obstacleGrid.Query(box, [&](int32_t i) {
-        if (RectsOverlap(box, m_obstacles[static_cast<size_t>(i)])) cost += 4.0f;
+        if (RectsOverlap(box, m_obstacles[static_cast<size_t>(i)])) candidate.cost += 4.0f;
         return false;
     });
-    return cost;
-}
-
-float LabelLayout::LineCost(const LabelCandidate& candidate, float cost) {
-    if (!candidate.leader) return cost;
-    const Rect line = LineBox(candidate);
-    m_obstacleGrid.Query(line, [&](int32_t i) {
-        const Rect& o = m_obstacles[static_cast<size_t>(i)];
-        if (!Apart(line, o) && SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, o)) {
-            cost += 0.5f;
-        }
-        return false;
-    });
-    return cost;
+    if (candidate.leader) {
+        m_obstacleGrid.Query(line, [&](int32_t i) {
+            const Rect& o = m_obstacles[static_cast<size_t>(i)];
+            if (!Apart(line, o) && SegmentMeetsRect(candidate.fromX, candidate.fromY, candidate.toX, candidate.toY, o)) {
+                candidate.cost += 0.5f;
+            }
+            return false;
+        });
+    }
+    return true;
 }
 
 void LabelLayout::Accept(int32_t index, const LabelCandidate& candidate) {
@@ -645,18 +636,8 @@ void LabelLayout::Choose(int32_t index) {
             }
             return;
         }
-        // The costs of the box come before the tests of the leader line: a
-        // candidate they price out of the running needs none. A cost only
-        // grows as the test goes on, and so does one lowered by the bonus.
-        float cost = BoxCost(box, c.cost);
-        const float atLeast = stay ? cost - kStayBonus : cost;
-        if (best >= 0 && (atLeast > bestCost || (atLeast == bestCost && static_cast<int32_t>(k) > best))) return;
-        if (c.leader) {
-            SetLeader(l, c);
-            if (!LineClear(c)) return;
-            cost = LineCost(c, cost);
-        }
-        c.cost = cost;
+        if (c.leader) SetLeader(l, c);
+        if (!FitsClear(box, c)) return;
         if (stay) c.cost -= kStayBonus;
         if (best < 0 || c.cost < bestCost || (c.cost == bestCost && static_cast<int32_t>(k) < best)) {
             bestCost = c.cost;

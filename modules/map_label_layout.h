@@ -201,12 +201,6 @@ private:
     // the candidate's own line and the costs.
     bool BoxClear(const Rect& box);
     bool FitsClear(const Rect& box, LabelCandidate& candidate);
-    // Whether the candidate's leader line, if any, misses the placed labels.
-    bool LineClear(const LabelCandidate& candidate);
-    // The cost raised for the box lying partly outside and for the marks it
-    // covers; then for the marks the leader line, if any, crosses.
-    float BoxCost(const Rect& box, float cost);
-    float LineCost(const LabelCandidate& candidate, float cost);
 
     // Scratch kept between arrangements so that a frame allocates little.
     std::vector<int32_t> m_order;
