@@ -90,12 +90,14 @@ bool SameBytes(std::string_view a, std::string_view b) {
 
 // A thing found by a search while the vaults are read: its first and last
 // piece (the kind of the last is the thing's), the vault it was last found
-// in, how many vaults hold it and where its name lower-cased begins.
+// in, how many vaults hold it, where its name lower-cased begins and its
+// place in the list of things once they are sorted.
 struct Match {
     const Thing* first = nullptr;
     const Thing* last = nullptr;
     const Vault* lastVault = nullptr;
     uint32_t vaults = 0;
+    uint32_t sorted = 0;
     size_t lowered = 0;
 };
 
@@ -108,7 +110,8 @@ unsigned char LowerByte(char c) {
 // The text lower-cased into `lowered`, whose room serves again.
 void LowerInto(std::string_view text, std::string& lowered) {
     lowered.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) lowered[i] = static_cast<char>(LowerByte(text[i]));
+    char* out = lowered.data();
+    for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(LowerByte(text[i]));
 }
 
 // The first 16 bytes of the text, the missing ones 0, as two numbers that
@@ -205,8 +208,8 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
         for (const Thing& item : row.items) {
             if (item.container) continue;
             const uint64_t hash = ThingHash(item.type, item.name);
-            uint32_t at =
-                metIndex.Find(hash, [&](uint32_t i) { return met[i].type == item.type && SameBytes(met[i].name, item.name); });
+            uint32_t at = metIndex.Find(
+                hash, [&](uint32_t i) { return met[i].type == item.type && SameBytes(met[i].name, item.name); });
             if (at == ashen::record::PositionIndex::kNone) {
                 at = static_cast<uint32_t>(met.size());
                 met.push_back({item.type, item.name, kUnmatched});
@@ -214,7 +217,7 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
                 LowerInto(item.name, name);
                 if (AnyTermMatches(terms, name)) {
                     met[at].place = static_cast<uint32_t>(matches.size());
-                    matches.push_back({&item, nullptr, nullptr, 0, lowered.size()});
+                    matches.push_back({&item, nullptr, nullptr, 0, 0, lowered.size()});
                     lowered += name;
                 }
             }
@@ -244,22 +247,20 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
         if (a.head != b.head) return a.head < b.head;
         return loweredName(a.place) < loweredName(b.place);
     });
-    // The things made once, in their order, each with room for its holders;
-    // `where` is the place of each in the list.
+    // The things made once, in their order, each with room for its holders.
     std::vector<FoundThing> things(matches.size());
-    std::vector<uint32_t> where(matches.size());
     for (size_t i = 0; i < order.size(); ++i) {
-        const Match& match = matches[order[i].place];
+        Match& match = matches[order[i].place];
+        match.sorted = static_cast<uint32_t>(i);
         FoundThing& thing = things[i];
         thing.type = match.first->type;
         thing.name = match.first->name;
         thing.kind = match.last->kind;
         thing.holders.reserve(match.vaults);
-        where[order[i].place] = static_cast<uint32_t>(i);
     }
     for (const Hit& hit : hits) {
         const Vault* row = &rows[hit.row];
-        FoundThing& thing = things[where[hit.place]];
+        FoundThing& thing = things[matches[hit.place].sorted];
         thing.total += hit.piece->count;
         if (!thing.holders.empty() && thing.holders.back().vault == row)
             thing.holders.back().count += hit.piece->count;
