@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -67,9 +68,55 @@ uint64_t ThingHash(int32_t type, std::string_view name) {
     return hash;
 }
 
+// Whether two texts hold the same bytes, compared eight at a time in place
+// of a call: names are short, and most compared are the same.
+bool SameBytes(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    const auto word = [](const char* at) {
+        uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    for (size_t i = 0; i + 8 < n; i += 8)
+        if (word(a.data() + i) != word(b.data() + i)) return false;
+    return word(a.data() + n - 8) == word(b.data() + n - 8);  // the last eight, which may overlap
+}
+
+// A thing found by a search while the vaults are read: its first and last
+// piece (the kind of the last is the thing's), the vault it was last found
+// in, how many vaults hold it, where its name lower-cased begins and its
+// place in the list of things once they are sorted.
+struct Match {
+    const Thing* first = nullptr;
+    const Thing* last = nullptr;
+    const Vault* lastVault = nullptr;
+    uint32_t vaults = 0;
+    uint32_t sorted = 0;
+    size_t lowered = 0;
+};
+
+// The byte lower-cased as the C library's tolower does in the "C" locale.
+unsigned char LowerByte(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+// The text lower-cased into `lowered`, whose room serves again.
+void LowerInto(std::string_view text, std::string& lowered) {
+    lowered.resize(text.size());
+    char* out = lowered.data();
+    for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(LowerByte(text[i]));
+}
+
 // The first 16 bytes of the text, the missing ones 0, as two numbers that
 // order as the bytes do: texts whose numbers differ order as the numbers.
-std::pair<uint64_t, uint64_t> NameHead(const std::string& text) {
+std::pair<uint64_t, uint64_t> NameHead(std::string_view text) {
     uint64_t half[2] = {0, 0};
     for (size_t i = 0; i < 16 && i < text.size(); ++i)
         half[i / 8] |= static_cast<uint64_t>(static_cast<unsigned char>(text[i])) << (56 - 8 * (i % 8));
@@ -126,12 +173,8 @@ std::vector<text::Word> Terms(const std::string& query) { return text::ParseWord
 
 bool ThingNameLess(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
-    const auto lower = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-    };
     for (size_t i = 0; i < n; ++i)
-        if (lower(a[i]) != lower(b[i])) return lower(a[i]) < lower(b[i]);
+        if (LowerByte(a[i]) != LowerByte(b[i])) return LowerByte(a[i]) < LowerByte(b[i]);
     return a.size() < b.size();
 }
 
@@ -139,15 +182,18 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     constexpr uint32_t kUnmatched = UINT32_MAX;
     const std::vector<text::Word> terms = Terms(query);
     const std::vector<Vault>& rows = vaults::g_store.m_rows;
-    std::vector<FoundThing> things;
-    // Beside each thing: its name lower-cased, the vault it was last found
-    // in, and how many vaults hold it.
-    std::vector<std::string> lowered;
-    std::vector<const Vault*> lastVaults;
-    std::vector<size_t> vaultCounts;
+    // The pieces of the searched vaults, counted first to make room once.
+    size_t pieces = 0;
+    for (const Vault& row : rows)
+        if (Searched(row.type, withPrivate)) pieces += row.items.size();
     // Every type and name met, matched once, found again by the index.
     std::vector<ThingKey> met;
     ashen::record::PositionIndex metIndex;
+    // The things found, by place.
+    std::vector<Match> matches;
+    // Their names lower-cased one after another, and the name being matched.
+    std::string lowered;
+    std::string name;
     // Every piece found, in turn, with the place of its thing.
     struct Hit {
         const Thing* piece;
@@ -155,66 +201,74 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
         uint32_t place;
     };
     std::vector<Hit> hits;
+    hits.reserve(pieces);
     for (size_t r = 0; r < rows.size(); ++r) {
         const Vault& row = rows[r];
         if (!Searched(row.type, withPrivate)) continue;
         for (const Thing& item : row.items) {
             if (item.container) continue;
             const uint64_t hash = ThingHash(item.type, item.name);
-            uint32_t at =
-                metIndex.Find(hash, [&](uint32_t i) { return met[i].type == item.type && met[i].name == item.name; });
+            uint32_t at = metIndex.Find(
+                hash, [&](uint32_t i) { return met[i].type == item.type && SameBytes(met[i].name, item.name); });
             if (at == ashen::record::PositionIndex::kNone) {
                 at = static_cast<uint32_t>(met.size());
                 met.push_back({item.type, item.name, kUnmatched});
                 metIndex.Add(hash, at);
-                std::string name = text::Lower(item.name);
+                LowerInto(item.name, name);
                 if (AnyTermMatches(terms, name)) {
-                    met[at].place = static_cast<uint32_t>(things.size());
-                    things.push_back({item.type, item.name, {}, 0, {}});
-                    lowered.push_back(std::move(name));
-                    lastVaults.push_back(nullptr);
-                    vaultCounts.push_back(0);
+                    met[at].place = static_cast<uint32_t>(matches.size());
+                    matches.push_back({&item, nullptr, nullptr, 0, 0, lowered.size()});
+                    lowered += name;
                 }
             }
             const uint32_t place = met[at].place;
             if (place == kUnmatched) continue;
             hits.push_back({&item, static_cast<uint32_t>(r), place});
-            if (lastVaults[place] == &row) continue;
-            lastVaults[place] = &row;
-            ++vaultCounts[place];
+            Match& match = matches[place];
+            match.last = &item;
+            if (match.lastVault == &row) continue;
+            match.lastVault = &row;
+            ++match.vaults;
         }
     }
-    // The holders, each thing's made room for once.
-    for (size_t i = 0; i < things.size(); ++i) things[i].holders.reserve(vaultCounts[i]);
-    std::vector<const Thing*> lastPieces(things.size());
+    // By name: the lower-cased names compared as ThingNameLess compares the names.
+    const auto loweredName = [&](size_t i) {
+        return std::string_view(lowered).substr(matches[i].lowered, matches[i].first->name.size());
+    };
+    // The first 16 bytes of each name as two numbers settle most comparisons;
+    // kept beside the place, they are compared without looking elsewhere.
+    struct Sorted {
+        std::pair<uint64_t, uint64_t> head;
+        uint32_t place;
+    };
+    std::vector<Sorted> order(matches.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = {NameHead(loweredName(i)), static_cast<uint32_t>(i)};
+    std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+        if (a.head != b.head) return a.head < b.head;
+        return loweredName(a.place) < loweredName(b.place);
+    });
+    // The things made once, in their order, each with room for its holders.
+    std::vector<FoundThing> things(matches.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        Match& match = matches[order[i].place];
+        match.sorted = static_cast<uint32_t>(i);
+        FoundThing& thing = things[i];
+        thing.type = match.first->type;
+        thing.name = match.first->name;
+        thing.kind = match.last->kind;
+        thing.holders.reserve(match.vaults);
+    }
     for (const Hit& hit : hits) {
         const Vault* row = &rows[hit.row];
-        FoundThing& thing = things[hit.place];
-        lastPieces[hit.place] = hit.piece;
+        FoundThing& thing = things[matches[hit.place].sorted];
         thing.total += hit.piece->count;
         if (!thing.holders.empty() && thing.holders.back().vault == row)
             thing.holders.back().count += hit.piece->count;
         else
             thing.holders.push_back({row, hit.piece->count, hit.piece->inside});
     }
-    // By name: the lower-cased names compared as ThingNameLess compares the names.
-    std::vector<size_t> order(things.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    // The first 16 bytes of each name as two numbers settle most comparisons.
-    std::vector<std::pair<uint64_t, uint64_t>> heads(things.size());
-    for (size_t i = 0; i < heads.size(); ++i) heads[i] = NameHead(lowered[i]);
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        if (heads[a] != heads[b]) return heads[a] < heads[b];
-        return lowered[a] < lowered[b];
-    });
-    std::vector<FoundThing> sorted;
-    sorted.reserve(things.size());
-    for (const size_t i : order) {
-        things[i].kind = lastPieces[i]->kind;
-        SortByCount(things[i].holders);
-        sorted.push_back(std::move(things[i]));
-    }
-    return sorted;
+    for (FoundThing& thing : things) SortByCount(thing.holders);
+    return things;
 }
 
 std::vector<const Vault*> ListedVaults(bool withPrivate) {
