@@ -20,8 +20,8 @@ run: dist
 	tools/windowed-session build/win64
 
 # Every test: host under sanitizers, win64 under wine64, the DLLs' PE checks and a
-# short run of each fuzz target. The benchmarks are built (not run), so that they
-# keep building. CTest's summary line comes last.
+# short run of each fuzz target. The host build also builds the benchmarks (not
+# run), so that they keep building. CTest's summary line comes last.
 test: setup
 	$(CONFIGURE) win32 >/dev/null
 	$(BUILD) build/win32 -j $(JOBS)
@@ -29,8 +29,6 @@ test: setup
 	$(BUILD) build/win64 -j $(JOBS)
 	$(CONFIGURE) fuzz >/dev/null
 	$(BUILD) build/fuzz -j $(JOBS)
-	$(CONFIGURE) bench >/dev/null
-	$(BUILD) build/bench -j $(JOBS)
 	$(CONFIGURE) host $(HOST_DIRS) >/dev/null
 	$(BUILD) build/host -j $(JOBS)
 	tools/run-tests build/host $(JOBS)

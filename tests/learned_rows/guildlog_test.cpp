@@ -16,7 +16,6 @@ using GuildLog = CombatRows;
 using guildlog::Event;
 using guildlog::Member;
 
-constexpr int64_t T = 1700000000;
 
 Event Online(const std::string& name, int64_t at) {
     return guildlog::MakeEvent("Main", "Knights", guildlog::kCameOnline, at, name);

@@ -13,7 +13,6 @@ namespace {
 using PriceBook = Rows;
 using pricebook::Entry;
 
-constexpr int64_t T = 1700000000;
 
 const Entry& Only() {
     EXPECT_EQ(pricebook::g_store.Size(), 1u);

@@ -14,7 +14,6 @@ namespace {
 using RareSpawns = Rows;
 using sightings::Rare;
 
-constexpr int64_t T = 1700000000;
 
 Rare Spawn(const std::string& kind, int32_t homeX, int32_t homeY) {
     Rare row;

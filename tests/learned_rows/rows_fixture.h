@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <cstdint>
 
 #include "core/log/log.h"
 #include "core/text/text.h"
@@ -21,6 +24,9 @@
 #include "tests/support/learned_stores.h"
 
 namespace ashen::test {
+
+// A Unix time (2023-11-14) that the rows of the tests are stamped near.
+inline constexpr int64_t T = 1700000000;
 
 inline void RebuildRowStores() {
     Rebuild(worldgraph::g_store);

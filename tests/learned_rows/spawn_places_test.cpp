@@ -14,7 +14,6 @@ using SpawnPlaces = Rows;
 using sightings::Check;
 using sightings::Place;
 
-constexpr int64_t T = 1700000000;
 
 template <class Row, class FieldFunction>
 Row Read(FieldFunction fields, const std::string& cells) {

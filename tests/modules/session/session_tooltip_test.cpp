@@ -18,7 +18,7 @@ using session_test::Has;
 using sessionhistory::Session;
 
 // 2026-03-14 12:00 UTC, 13:00 local: the fixture's start.
-constexpr int64_t kStart = 1773489600;
+constexpr int64_t kTooltipStart = 1773489600;
 
 class SessionTooltip : public session_test::SessionModules {
 protected:
@@ -47,7 +47,7 @@ TEST_F(SessionTooltip, APastSessionTellsItsCharacterTimesGoldKillsSkillsAndPlace
     Session row;
     row.server = "Dawnmere";
     row.character = "Wren";
-    row.started = kStart - 7200;
+    row.started = kTooltipStart - 7200;
     row.seconds = 3600;
     row.ended = row.started + 3600;
     row.gold_from = 1000;
@@ -58,7 +58,7 @@ TEST_F(SessionTooltip, APastSessionTellsItsCharacterTimesGoldKillsSkillsAndPlace
     sessionhistory::g_store.AddOrMerge(row);
     Session bare;
     bare.character = "Moss";
-    bare.started = kStart - 90000;
+    bare.started = kTooltipStart - 90000;
     bare.seconds = 600;
     bare.ended = bare.started + 600;
     sessionhistory::g_store.AddOrMerge(bare);
