@@ -208,13 +208,11 @@ std::vector<Thing> ParseThings(const std::string& text) {
 
 namespace {
 
-char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // `text` lower-cased at the end of `to`.
 void AppendLower(std::string& to, std::string_view text) {
     const size_t at = to.size();
     to.append(text);
-    for (size_t i = at; i < to.size(); ++i) to[i] = LowerChar(to[i]);
+    for (size_t i = at; i < to.size(); ++i) to[i] = ashen::text::LowerChar(to[i]);
 }
 
 // True when CleanName would give the name back as it is.

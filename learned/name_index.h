@@ -24,7 +24,7 @@ struct LowerHash {
         // FNV-1a over the lower-cased characters.
         uint64_t hash = 14695981039346656037ull;
         for (const char c : name) {
-            hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            hash ^= static_cast<unsigned char>(text::LowerChar(c));
             hash *= 1099511628211ull;
         }
         return static_cast<size_t>(hash);

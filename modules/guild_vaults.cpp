@@ -101,11 +101,8 @@ struct Match {
     size_t lowered = 0;
 };
 
-// The byte lower-cased as the C library's tolower does in the "C" locale.
-unsigned char LowerByte(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
-}
+// The byte lower-cased, as a number: names order by their lower-cased bytes.
+unsigned char LowerByte(char c) { return static_cast<unsigned char>(text::LowerChar(c)); }
 
 // The text lower-cased into `lowered`, whose room serves again.
 void LowerInto(std::string_view text, std::string& lowered) {

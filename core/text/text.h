@@ -43,6 +43,8 @@ struct Word {
     int32_t mode = Anywhere;
 };
 
+// The byte lower-cased when it is an ASCII capital; any other byte as it is.
+inline char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string Lower(std::string text);
 // True when the two texts are equal once both are lower-cased.
 bool SameLower(std::string_view a, std::string_view b);
