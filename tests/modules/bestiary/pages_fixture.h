@@ -35,17 +35,7 @@ protected:
 
     // Clicks the middle of line `line` of a page's list (ListLinePoint).
     void ClickLine(const char* list, int line, bool header) {
-        ImVec2 at;
-        ASSERT_TRUE(ListLinePoint(list, line, header, at)) << list;
-        ImGuiIO& io = ImGui::GetIO();
-        io.AddMousePosEvent(at.x, at.y);
-        HeadlessFrame();
-        io.AddMouseButtonEvent(0, true);
-        HeadlessFrame();
-        io.AddMouseButtonEvent(0, false);
-        HeadlessFrame();
-        // The pointer leaves, so that no tooltip covers what the next frame draws.
-        io.AddMousePosEvent(-1, -1);
+        ASSERT_TRUE(ClickListLine(list, line, header, [] { HeadlessFrame(); })) << list;
     }
 };
 

@@ -21,10 +21,9 @@
 
 namespace {
 
+using ashen::test::Has;
 using ashen::test::ItemId;
 using ashen::test::WindowId;
-
-bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 class RecorderPages : public ashen::test::WorldWatchSession {
 protected:
@@ -60,16 +59,7 @@ protected:
     // A left click on line `line` of the page's list, as the user makes it.
     void ClickLine(const char* page, int line) {
         DrawPage(page);
-        ImVec2 at;
-        ASSERT_TRUE(ashen::test::ListLinePoint("rows", line, true, at));
-        ImGuiIO& io = ImGui::GetIO();
-        io.AddMousePosEvent(at.x, at.y);
-        DrawPage(page);
-        io.AddMouseButtonEvent(ImGuiMouseButton_Left, true);
-        DrawPage(page);
-        io.AddMouseButtonEvent(ImGuiMouseButton_Left, false);
-        DrawPage(page);
-        io.AddMousePosEvent(-1, -1);
+        ASSERT_TRUE(ashen::test::ClickListLine("rows", line, true, [&] { DrawPage(page); }));
     }
     static players::Player Player(const char* name, int32_t level, int32_t x) {
         players::Player row;
