@@ -34,7 +34,7 @@ using ashen::sim::SpellWentOffMessage;
 
 constexpr uint32_t kPlayer = 1001;
 constexpr uint32_t kAria = 3002;
-constexpr int64_t kMinute = 60000;
+constexpr int64_t kOneMinute = 60000;
 
 bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
@@ -133,7 +133,7 @@ TEST_F(BuffBarSession, CastsOnThePlayerFromTheServersMessages) {
     EXPECT_EQ(bless.by, "Aria");
     EXPECT_EQ(bless.detail, "Strength +5");
     EXPECT_EQ(bless.since, cast);
-    EXPECT_EQ(bless.until, cast + 30 * kMinute);
+    EXPECT_EQ(bless.until, cast + 30 * kOneMinute);
 
     // Not on the player, no buff, not in the book, chat of another type: nothing.
     Receive(SpellWentOffMessage(5, kPlayer, kAria));
@@ -256,7 +256,7 @@ TEST_F(BuffBarSession, TheEffectsComeBackWithTheSettingsFile) {
     const std::string ini = Read("Tarnwick.Wren.ini");
     EXPECT_TRUE(Has(ini, "on.rows = 1")) << ini;
     EXPECT_TRUE(Has(ini, "on0 = 0|Bless||Strength +5|" + std::to_string(cast) + "|" + std::to_string(cast) + "|" +
-                             std::to_string(cast + 30 * kMinute) + "|0"))
+                             std::to_string(cast + 30 * kOneMinute) + "|0"))
         << ini;
     EXPECT_TRUE(Has(ini, "character = Wren")) << ini;
 
@@ -267,7 +267,7 @@ TEST_F(BuffBarSession, TheEffectsComeBackWithTheSettingsFile) {
     Play(1000);
     ASSERT_EQ(Active().size(), 1u);
     EXPECT_EQ(Active()[0].since, cast);
-    EXPECT_EQ(Active()[0].until, cast + 30 * kMinute);
+    EXPECT_EQ(Active()[0].until, cast + 30 * kOneMinute);
 
     // Another character does not.
     m_game.PlayCharacter({.name = "Moss", .server = "Dawnmere"});

@@ -17,7 +17,7 @@ namespace {
 
 using guildhall::Account;
 
-const std::string kKey(64, 'a');
+const std::string kSiteKey(64, 'a');
 
 // Quotes, backslashes, a tab, a carriage return, a line feed and a broken
 // UTF-8 sequence (a lead byte without its continuation).
@@ -25,12 +25,12 @@ const std::string kAwkward = "Wr\"e\\n\tx\ry\nz\xC3!";
 const std::string kAwkwardJson = "\"Wr\\\"e\\\\n xy\\nz?!\"";
 
 TEST(GuildHallBodies, RegisterBodyIsOneLineInTheOrderGiven) {
-    const Account account{.server = "Dawnmere", .character = kAwkward, .key = kKey};
+    const Account account{.server = "Dawnmere", .character = kAwkward, .key = kSiteKey};
     EXPECT_EQ(guildhall::RegisterBody(account, "Lantern Wardens", -2, ""),
-              "{\"key\":\"" + kKey + "\",\"character\":" + kAwkwardJson +
+              "{\"key\":\"" + kSiteKey + "\",\"character\":" + kAwkwardJson +
                   ",\"server\":\"Dawnmere\",\"guild\":\"Lantern Wardens\",\"rank\":-2,\"rankName\":\"\"}");
     EXPECT_EQ(guildhall::BearerHeaders(account),
-              "Content-Type: application/json\r\nAuthorization: Bearer " + kKey + "\r\n");
+              "Content-Type: application/json\r\nAuthorization: Bearer " + kSiteKey + "\r\n");
 }
 
 TEST(GuildHallBodies, ReportBodyCarriesTheVaultItemsAndEvents) {

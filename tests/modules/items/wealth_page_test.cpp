@@ -21,7 +21,6 @@ using holdings::kSharedBank;
 using holdings::kWorn;
 using wealth::BuildFigures;
 
-constexpr int32_t kToday = 20526;  // 2026-03-14
 
 class WealthFigures : public ::testing::Test {
 protected:

@@ -12,6 +12,9 @@
 
 namespace wealth_test {
 
+// The day number of 2026-03-14, the tests' today.
+inline constexpr int32_t kToday = 20526;
+
 // Built again as at a start, its change count still rising: caches kept by
 // the count (the price index) do not take the new rows for the old ones.
 template <class T>

@@ -25,7 +25,6 @@ using holdings::kWorn;
 
 // 2026-03-14 12:00 UTC, 13:00 local time.
 constexpr int64_t kNoon = 1773489600;
-constexpr int32_t kToday = 20526;
 
 class WealthRules : public ::testing::Test {
 protected:

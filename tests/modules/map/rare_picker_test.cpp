@@ -20,7 +20,7 @@
 
 namespace {
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using ashen::test::Has;
 
 // The bestiary of three, in the tables' order.
 const ashen::lore::BuiltInRow kBestiary[] = {

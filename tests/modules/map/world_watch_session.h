@@ -23,6 +23,9 @@
 
 namespace ashen::test {
 
+// Whether a drawn page's text holds the piece.
+inline bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
 class WorldWatchSession : public ModuleSession {
 protected:
     static constexpr uint32_t kWren = 1001;

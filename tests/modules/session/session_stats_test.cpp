@@ -21,7 +21,6 @@ namespace {
 
 namespace game = ashen::game;
 using session_test::Has;
-using sessionstats::Session;
 
 TEST(SessionTexts, DurationsNumbersAndLevels) {
     const std::pair<int64_t, const char*> durations[] = {
@@ -43,7 +42,7 @@ TEST(SessionTexts, DurationsNumbersAndLevels) {
 
 // The sessions log's lines, byte for byte, each ending as text lines end here.
 TEST(SessionsLog, TheLinesOfAnEndedSession) {
-    Session s;
+    sessionstats::Session s;
     s.running = true;
     s.character = "Wren";
     s.started = 10000;
@@ -69,7 +68,7 @@ TEST(SessionsLog, TheLinesOfAnEndedSession) {
                   "    Gem                          gained 0 (0/h), banked 0, sold 0, used 1" + end +
                   "    Ore                          gained 3 (415/h), banked 6, sold 1, used 0" + end);
     // 0.003 hours or less: no rate; losses with their sign; no time counted.
-    Session young;
+    sessionstats::Session young;
     young.character = "Moss\r\nof the Fens";
     young.started = 0;
     young.goldAtStart = 100;
@@ -92,7 +91,7 @@ protected:
             if (item.name == name) return item.objectId;
         return 0;
     }
-    static std::string Summary(const Session& s) {
+    static std::string Summary(const sessionstats::Session& s) {
         std::vector<std::string> tallies;
         for (const auto& [name, t] : s.tallies)
             tallies.push_back(name + " " + std::to_string(t.gained) + "/" + std::to_string(t.banked) + "/" +
@@ -113,7 +112,7 @@ protected:
 TEST_F(ThisSession, PassesOverTheFakeWorld) {
     Enter(Wren());
     StartModules();
-    Session s;
+    sessionstats::Session s;
     int64_t now = 10000;
     sessionstats::Tick(s, now);
     ASSERT_TRUE(s.running);
@@ -200,7 +199,7 @@ TEST_F(ThisSession, PassesOverTheFakeWorld) {
 TEST_F(ThisSession, AnotherCharacterEndsTheSessionWithItsOwnLastValues) {
     Enter(Wren());
     StartModules();
-    Session s;
+    sessionstats::Session s;
     sessionstats::Tick(s, 1000);
     m_game.SetLevel(13, 9000);
     sessionstats::Tick(s, 62000);

@@ -296,7 +296,7 @@ TEST(Search, EachTileIsAskedOnceAndTheArraysAreCleanForTheNextSearch) {
 TEST(Search, WorkArraysThatCannotBeHadGiveNoPathAndOneLogLine) {
     detail::ForgetPathSearch();
     // The log goes to a folder of this test's own and is pointed away before the folder goes.
-    const test::TempFolder folder;
+    const ashen::test::TempFolder folder;
     struct LogIn {
         explicit LogIn(const std::string& path) { log::detail::Reset(path); }
         ~LogIn() { log::detail::Reset(""); }
@@ -309,12 +309,12 @@ TEST(Search, WorkArraysThatCannotBeHadGiveNoPathAndOneLogLine) {
     const Grid small(10, 10, 100);
     const StepCostFunction open = [](int32_t, int32_t) { return 100; };
     {
-        test::FailAllocationsOver(1 << 20);
+        ashen::test::FailAllocationsOver(1 << 20);
         bool partial = true;
         EXPECT_TRUE(Search(0, 0, 2048, 2048, open, 0, 0, 2000, 2000, &partial, 100).empty());
         EXPECT_FALSE(partial);
         EXPECT_TRUE(Search(0, 0, 2048, 2048, open, 0, 0, 2000, 2000, &partial, 100).empty());
-        test::StopFailingAllocations();
+        ashen::test::StopFailingAllocations();
     }
     EXPECT_EQ(failures(), 1);
     EXPECT_EQ(Search(0, 0, 10, 10, small.Function(), 0, 0, 3, 1, nullptr, 100).size(), 4u);
