@@ -89,13 +89,16 @@ bool SameBytes(std::string_view a, std::string_view b) {
 }
 
 // A thing found by a search while the vaults are read: its first and last
-// piece (the kind of the last is the thing's), the vault it was last found
-// in, how many vaults hold it, where its name lower-cased begins and its
-// place in the list of things once they are sorted.
+// piece (the kind of the last is the thing's), how many of it lie in the
+// vaults, the vault it was last found in and the place of its holder there,
+// how many vaults hold it, where its name lower-cased begins and its place in
+// the list of things once they are sorted.
 struct Match {
     const Thing* first = nullptr;
     const Thing* last = nullptr;
+    int64_t total = 0;
     const Vault* lastVault = nullptr;
+    uint32_t lastHolder = 0;
     uint32_t vaults = 0;
     uint32_t sorted = 0;
     size_t lowered = 0;
@@ -191,41 +194,55 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     // Their names lower-cased one after another, and the name being matched.
     std::string lowered;
     std::string name;
-    // Every piece found, in turn, with the place of its thing.
-    struct Hit {
+    // Where each thing found lies: the first piece of it in a vault, the row
+    // of the vault, how many lie there and the place of the thing.
+    struct Held {
         const Thing* piece;
+        int64_t count;
         uint32_t row;
         uint32_t place;
     };
-    std::vector<Hit> hits;
-    hits.reserve(pieces);
+    std::vector<Held> held;
+    held.reserve(pieces);
     for (size_t r = 0; r < rows.size(); ++r) {
         const Vault& row = rows[r];
         if (!Searched(row.type, withPrivate)) continue;
+        // Pieces of one thing often lie side by side: the last piece's type
+        // and name are tried before the index.
+        const Thing* previous = nullptr;
+        uint32_t place = kUnmatched;
         for (const Thing& item : row.items) {
             if (item.container) continue;
-            const uint64_t hash = ThingHash(item.type, item.name);
-            uint32_t at = metIndex.Find(
-                hash, [&](uint32_t i) { return met[i].type == item.type && SameBytes(met[i].name, item.name); });
-            if (at == ashen::record::PositionIndex::kNone) {
-                at = static_cast<uint32_t>(met.size());
-                met.push_back({item.type, item.name, kUnmatched});
-                metIndex.Add(hash, at);
-                LowerInto(item.name, name);
-                if (AnyTermMatches(terms, name)) {
-                    met[at].place = static_cast<uint32_t>(matches.size());
-                    matches.push_back({&item, nullptr, nullptr, 0, 0, lowered.size()});
-                    lowered += name;
+            if (!previous || previous->type != item.type || !SameBytes(previous->name, item.name)) {
+                previous = &item;
+                const uint64_t hash = ThingHash(item.type, item.name);
+                uint32_t at = metIndex.Find(
+                    hash, [&](uint32_t i) { return met[i].type == item.type && SameBytes(met[i].name, item.name); });
+                if (at == ashen::record::PositionIndex::kNone) {
+                    at = static_cast<uint32_t>(met.size());
+                    met.push_back({item.type, item.name, kUnmatched});
+                    metIndex.Add(hash, at);
+                    LowerInto(item.name, name);
+                    if (AnyTermMatches(terms, name)) {
+                        met[at].place = static_cast<uint32_t>(matches.size());
+                        matches.push_back({&item, nullptr, 0, nullptr, 0, 0, 0, lowered.size()});
+                        lowered += name;
+                    }
                 }
+                place = met[at].place;
             }
-            const uint32_t place = met[at].place;
             if (place == kUnmatched) continue;
-            hits.push_back({&item, static_cast<uint32_t>(r), place});
             Match& match = matches[place];
             match.last = &item;
-            if (match.lastVault == &row) continue;
+            match.total += item.count;
+            if (match.lastVault == &row) {
+                held[match.lastHolder].count += item.count;
+                continue;
+            }
             match.lastVault = &row;
+            match.lastHolder = static_cast<uint32_t>(held.size());
             ++match.vaults;
+            held.push_back({&item, item.count, static_cast<uint32_t>(r), place});
         }
     }
     // By name: the lower-cased names compared as ThingNameLess compares the names.
@@ -235,13 +252,18 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     // The first 16 bytes of each name as two numbers settle most comparisons;
     // kept beside the place, they are compared without looking elsewhere.
     struct Sorted {
-        std::pair<uint64_t, uint64_t> head;
+        uint64_t head;
+        uint64_t next;
         uint32_t place;
     };
     std::vector<Sorted> order(matches.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = {NameHead(loweredName(i)), static_cast<uint32_t>(i)};
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto [head, next] = NameHead(loweredName(i));
+        order[i] = {head, next, static_cast<uint32_t>(i)};
+    }
     std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
         if (a.head != b.head) return a.head < b.head;
+        if (a.next != b.next) return a.next < b.next;
         return loweredName(a.place) < loweredName(b.place);
     });
     // The things made once, in their order, each with room for its holders.
@@ -253,17 +275,11 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
         thing.type = match.first->type;
         thing.name = match.first->name;
         thing.kind = match.last->kind;
+        thing.total = match.total;
         thing.holders.reserve(match.vaults);
     }
-    for (const Hit& hit : hits) {
-        const Vault* row = &rows[hit.row];
-        FoundThing& thing = things[matches[hit.place].sorted];
-        thing.total += hit.piece->count;
-        if (!thing.holders.empty() && thing.holders.back().vault == row)
-            thing.holders.back().count += hit.piece->count;
-        else
-            thing.holders.push_back({row, hit.piece->count, hit.piece->inside});
-    }
+    for (const Held& in : held)
+        things[matches[in.place].sorted].holders.push_back({&rows[in.row], in.count, in.piece->inside});
     for (FoundThing& thing : things) SortByCount(thing.holders);
     return things;
 }
@@ -688,8 +704,9 @@ void GuildVaults::DrawThings(float height) {
     for (const FoundThing& thing : things) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(thing.name.c_str());
-        if (!thing.kind.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", thing.kind.c_str());
+        ImGui::TextUnformatted(thing.name.data(), thing.name.data() + thing.name.size());
+        if (!thing.kind.empty() && ImGui::IsItemHovered())
+            ImGui::SetTooltip("%.*s", static_cast<int>(thing.kind.size()), thing.kind.data());
         ImGui::TableNextColumn();
         ImGui::Text("%lld", static_cast<long long>(thing.total));
         ImGui::TableNextColumn();
@@ -703,7 +720,7 @@ void GuildVaults::DrawThings(float height) {
             }
             const bool lit = !m_lit.empty() && m_lit.front().key == row.key;
             if (ImGui::Selectable(where.c_str(), lit))
-                LightUp({{row.key, std::to_string(holder.count) + " " + thing.name}}, now);
+                LightUp({{row.key, std::to_string(holder.count) + " " + std::string(thing.name)}}, now);
             if (ImGui::IsItemHovered()) {
                 const std::string map = row.map != playerMap ? ", on " + worldgraph::MapNameOf(row.map) : "";
                 ImGui::SetTooltip("Seen %s by %s%s.", ashen::learned::views::TimeAgo(row.seen, unixNow).c_str(),
