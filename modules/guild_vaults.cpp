@@ -61,11 +61,11 @@ struct ThingKey {
 // Pieces of one type nearly always bear one name: the type with the name's
 // length and ends spreads them, without reading every name whole.
 uint64_t ThingHash(int32_t type, std::string_view name) {
-    uint64_t hash = static_cast<uint32_t>(type) * 0x9E3779B97F4A7C15ull ^ name.size() * 0xC2B2AE3D27D4EB4Full;
+    uint64_t key = static_cast<uint32_t>(type) ^ static_cast<uint64_t>(name.size()) << 32;
     if (!name.empty())
-        hash ^= (static_cast<uint64_t>(static_cast<unsigned char>(name.front())) << 8 |
-                 static_cast<unsigned char>(name.back())) * 0x165667B19E3779F9ull;
-    return hash;
+        key ^= static_cast<uint64_t>(static_cast<unsigned char>(name.front())) << 40 |
+               static_cast<uint64_t>(static_cast<unsigned char>(name.back())) << 48;
+    return key * 0x9E3779B97F4A7C15ull;
 }
 
 // Whether two texts hold the same bytes, compared eight at a time in place
@@ -194,10 +194,10 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     // Their names lower-cased one after another, and the name being matched.
     std::string lowered;
     std::string name;
-    // Where each thing found lies: the first piece of it in a vault, the row
-    // of the vault, how many lie there and the place of the thing.
+    // Where each thing found lies: the container of its first piece in a
+    // vault, how many lie there, the row of the vault and the place of the thing.
     struct Held {
-        const Thing* piece;
+        std::string_view inside;
         int64_t count;
         uint32_t row;
         uint32_t place;
@@ -207,30 +207,23 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     for (size_t r = 0; r < rows.size(); ++r) {
         const Vault& row = rows[r];
         if (!Searched(row.type, withPrivate)) continue;
-        // Pieces of one thing often lie side by side: the last piece's type
-        // and name are tried before the index.
-        const Thing* previous = nullptr;
-        uint32_t place = kUnmatched;
         for (const Thing& item : row.items) {
             if (item.container) continue;
-            if (!previous || previous->type != item.type || !SameBytes(previous->name, item.name)) {
-                previous = &item;
-                const uint64_t hash = ThingHash(item.type, item.name);
-                uint32_t at = metIndex.Find(
-                    hash, [&](uint32_t i) { return met[i].type == item.type && SameBytes(met[i].name, item.name); });
-                if (at == ashen::record::PositionIndex::kNone) {
-                    at = static_cast<uint32_t>(met.size());
-                    met.push_back({item.type, item.name, kUnmatched});
-                    metIndex.Add(hash, at);
-                    LowerInto(item.name, name);
-                    if (AnyTermMatches(terms, name)) {
-                        met[at].place = static_cast<uint32_t>(matches.size());
-                        matches.push_back({&item, nullptr, 0, nullptr, 0, 0, 0, lowered.size()});
-                        lowered += name;
-                    }
+            const uint64_t hash = ThingHash(item.type, item.name);
+            uint32_t at = metIndex.Find(
+                hash, [&](uint32_t i) { return met[i].type == item.type && SameBytes(met[i].name, item.name); });
+            if (at == ashen::record::PositionIndex::kNone) {
+                at = static_cast<uint32_t>(met.size());
+                met.push_back({item.type, item.name, kUnmatched});
+                metIndex.Add(hash, at);
+                LowerInto(item.name, name);
+                if (AnyTermMatches(terms, name)) {
+                    met[at].place = static_cast<uint32_t>(matches.size());
+                    matches.push_back({&item, nullptr, 0, nullptr, 0, 0, 0, lowered.size()});
+                    lowered += name;
                 }
-                place = met[at].place;
             }
+            const uint32_t place = met[at].place;
             if (place == kUnmatched) continue;
             Match& match = matches[place];
             match.last = &item;
@@ -242,7 +235,7 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
             match.lastVault = &row;
             match.lastHolder = static_cast<uint32_t>(held.size());
             ++match.vaults;
-            held.push_back({&item, item.count, static_cast<uint32_t>(r), place});
+            held.push_back({item.inside, item.count, static_cast<uint32_t>(r), place});
         }
     }
     // By name: the lower-cased names compared as ThingNameLess compares the names.
@@ -279,7 +272,7 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
         thing.holders.reserve(match.vaults);
     }
     for (const Held& in : held)
-        things[matches[in.place].sorted].holders.push_back({&rows[in.row], in.count, in.piece->inside});
+        things[matches[in.place].sorted].holders.push_back({&rows[in.row], in.count, in.inside});
     for (FoundThing& thing : things) SortByCount(thing.holders);
     return things;
 }
