@@ -91,8 +91,8 @@ bool SameBytes(std::string_view a, std::string_view b) {
 // A thing found by a search while the vaults are read: its first and last
 // piece (the kind of the last is the thing's), how many of it lie in the
 // vaults, the vault it was last found in and the place of its holder there,
-// how many vaults hold it, where its name lower-cased begins and its place in
-// the list of things once they are sorted.
+// how many vaults hold it, where its name lower-cased begins and, once they
+// are sorted, its found thing.
 struct Match {
     const Thing* first = nullptr;
     const Thing* last = nullptr;
@@ -100,8 +100,8 @@ struct Match {
     const Vault* lastVault = nullptr;
     uint32_t lastHolder = 0;
     uint32_t vaults = 0;
-    uint32_t sorted = 0;
     size_t lowered = 0;
+    FoundThing* thing = nullptr;
 };
 
 // The byte lower-cased, as a number: names order by their lower-cased bytes.
@@ -219,7 +219,7 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
                 LowerInto(item.name, name);
                 if (AnyTermMatches(terms, name)) {
                     met[at].place = static_cast<uint32_t>(matches.size());
-                    matches.push_back({&item, nullptr, 0, nullptr, 0, 0, 0, lowered.size()});
+                    matches.push_back({&item, nullptr, 0, nullptr, 0, 0, lowered.size(), nullptr});
                     lowered += name;
                 }
             }
@@ -263,8 +263,8 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     std::vector<FoundThing> things(matches.size());
     for (size_t i = 0; i < order.size(); ++i) {
         Match& match = matches[order[i].place];
-        match.sorted = static_cast<uint32_t>(i);
         FoundThing& thing = things[i];
+        match.thing = &thing;
         thing.type = match.first->type;
         thing.name = match.first->name;
         thing.kind = match.last->kind;
@@ -272,7 +272,7 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
         thing.holders.reserve(match.vaults);
     }
     for (const Held& in : held)
-        things[matches[in.place].sorted].holders.push_back({&rows[in.row], in.count, in.inside});
+        matches[in.place].thing->holders.push_back({&rows[in.row], in.count, in.inside});
     for (FoundThing& thing : things) SortByCount(thing.holders);
     return things;
 }
