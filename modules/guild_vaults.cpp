@@ -212,18 +212,21 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
             const uint64_t hash = ThingHash(item.type, item.name);
             uint32_t at = metIndex.Find(
                 hash, [&](uint32_t i) { return met[i].type == item.type && SameBytes(met[i].name, item.name); });
-            if (at == ashen::record::PositionIndex::kNone) {
+            uint32_t place;
+            if (at != ashen::record::PositionIndex::kNone) {
+                place = met[at].place;
+            } else {
                 at = static_cast<uint32_t>(met.size());
-                met.push_back({item.type, item.name, kUnmatched});
                 metIndex.Add(hash, at);
                 LowerInto(item.name, name);
+                place = kUnmatched;
                 if (AnyTermMatches(terms, name)) {
-                    met[at].place = static_cast<uint32_t>(matches.size());
+                    place = static_cast<uint32_t>(matches.size());
                     matches.push_back({&item, nullptr, 0, nullptr, 0, 0, lowered.size(), nullptr});
                     lowered += name;
                 }
+                met.push_back({item.type, item.name, place});
             }
-            const uint32_t place = met[at].place;
             if (place == kUnmatched) continue;
             Match& match = matches[place];
             match.last = &item;
