@@ -61,11 +61,11 @@ struct ThingKey {
 // Pieces of one type nearly always bear one name: the type with the name's
 // length and ends spreads them, without reading every name whole.
 uint64_t ThingHash(int32_t type, std::string_view name) {
-    uint64_t hash = static_cast<uint32_t>(type) * 0x9E3779B97F4A7C15ull ^ name.size() * 0xC2B2AE3D27D4EB4Full;
+    uint64_t key = static_cast<uint32_t>(type) ^ static_cast<uint64_t>(name.size()) << 32;
     if (!name.empty())
-        hash ^= (static_cast<uint64_t>(static_cast<unsigned char>(name.front())) << 8 |
-                 static_cast<unsigned char>(name.back())) * 0x165667B19E3779F9ull;
-    return hash;
+        key ^= static_cast<uint64_t>(static_cast<unsigned char>(name.front())) << 40 |
+               static_cast<uint64_t>(static_cast<unsigned char>(name.back())) << 48;
+    return key * 0x9E3779B97F4A7C15ull;
 }
 
 // Whether two texts hold the same bytes, compared eight at a time in place
@@ -89,16 +89,19 @@ bool SameBytes(std::string_view a, std::string_view b) {
 }
 
 // A thing found by a search while the vaults are read: its first and last
-// piece (the kind of the last is the thing's), the vault it was last found
-// in, how many vaults hold it, where its name lower-cased begins and its
-// place in the list of things once they are sorted.
+// piece (the kind of the last is the thing's), how many of it lie in the
+// vaults, the vault it was last found in and the place of its holder there,
+// how many vaults hold it, where its name lower-cased begins and, once they
+// are sorted, its found thing.
 struct Match {
     const Thing* first = nullptr;
     const Thing* last = nullptr;
+    int64_t total = 0;
     const Vault* lastVault = nullptr;
+    uint32_t lastHolder = 0;
     uint32_t vaults = 0;
-    uint32_t sorted = 0;
     size_t lowered = 0;
+    FoundThing* thing = nullptr;
 };
 
 // The byte lower-cased, as a number: names order by their lower-cased bytes.
@@ -191,14 +194,16 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     // Their names lower-cased one after another, and the name being matched.
     std::string lowered;
     std::string name;
-    // Every piece found, in turn, with the place of its thing.
-    struct Hit {
-        const Thing* piece;
+    // Where each thing found lies: the container of its first piece in a
+    // vault, how many lie there, the row of the vault and the place of the thing.
+    struct Held {
+        std::string_view inside;
+        int64_t count;
         uint32_t row;
         uint32_t place;
     };
-    std::vector<Hit> hits;
-    hits.reserve(pieces);
+    std::vector<Held> held;
+    held.reserve(pieces);
     for (size_t r = 0; r < rows.size(); ++r) {
         const Vault& row = rows[r];
         if (!Searched(row.type, withPrivate)) continue;
@@ -207,25 +212,33 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
             const uint64_t hash = ThingHash(item.type, item.name);
             uint32_t at = metIndex.Find(
                 hash, [&](uint32_t i) { return met[i].type == item.type && SameBytes(met[i].name, item.name); });
-            if (at == ashen::record::PositionIndex::kNone) {
+            uint32_t place;
+            if (at != ashen::record::PositionIndex::kNone) {
+                place = met[at].place;
+            } else {
                 at = static_cast<uint32_t>(met.size());
-                met.push_back({item.type, item.name, kUnmatched});
                 metIndex.Add(hash, at);
                 LowerInto(item.name, name);
+                place = kUnmatched;
                 if (AnyTermMatches(terms, name)) {
-                    met[at].place = static_cast<uint32_t>(matches.size());
-                    matches.push_back({&item, nullptr, nullptr, 0, 0, lowered.size()});
+                    place = static_cast<uint32_t>(matches.size());
+                    matches.push_back({&item, nullptr, 0, nullptr, 0, 0, lowered.size(), nullptr});
                     lowered += name;
                 }
+                met.push_back({item.type, item.name, place});
             }
-            const uint32_t place = met[at].place;
             if (place == kUnmatched) continue;
-            hits.push_back({&item, static_cast<uint32_t>(r), place});
             Match& match = matches[place];
             match.last = &item;
-            if (match.lastVault == &row) continue;
+            match.total += item.count;
+            if (match.lastVault == &row) {
+                held[match.lastHolder].count += item.count;
+                continue;
+            }
             match.lastVault = &row;
+            match.lastHolder = static_cast<uint32_t>(held.size());
             ++match.vaults;
+            held.push_back({item.inside, item.count, static_cast<uint32_t>(r), place});
         }
     }
     // By name: the lower-cased names compared as ThingNameLess compares the names.
@@ -235,35 +248,34 @@ std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     // The first 16 bytes of each name as two numbers settle most comparisons;
     // kept beside the place, they are compared without looking elsewhere.
     struct Sorted {
-        std::pair<uint64_t, uint64_t> head;
+        uint64_t head;
+        uint64_t next;
         uint32_t place;
     };
     std::vector<Sorted> order(matches.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = {NameHead(loweredName(i)), static_cast<uint32_t>(i)};
+    for (size_t i = 0; i < order.size(); ++i) {
+        const auto [head, next] = NameHead(loweredName(i));
+        order[i] = {head, next, static_cast<uint32_t>(i)};
+    }
     std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
         if (a.head != b.head) return a.head < b.head;
+        if (a.next != b.next) return a.next < b.next;
         return loweredName(a.place) < loweredName(b.place);
     });
     // The things made once, in their order, each with room for its holders.
     std::vector<FoundThing> things(matches.size());
     for (size_t i = 0; i < order.size(); ++i) {
         Match& match = matches[order[i].place];
-        match.sorted = static_cast<uint32_t>(i);
         FoundThing& thing = things[i];
+        match.thing = &thing;
         thing.type = match.first->type;
         thing.name = match.first->name;
         thing.kind = match.last->kind;
+        thing.total = match.total;
         thing.holders.reserve(match.vaults);
     }
-    for (const Hit& hit : hits) {
-        const Vault* row = &rows[hit.row];
-        FoundThing& thing = things[matches[hit.place].sorted];
-        thing.total += hit.piece->count;
-        if (!thing.holders.empty() && thing.holders.back().vault == row)
-            thing.holders.back().count += hit.piece->count;
-        else
-            thing.holders.push_back({row, hit.piece->count, hit.piece->inside});
-    }
+    for (const Held& in : held)
+        matches[in.place].thing->holders.push_back({&rows[in.row], in.count, in.inside});
     for (FoundThing& thing : things) SortByCount(thing.holders);
     return things;
 }
@@ -688,8 +700,9 @@ void GuildVaults::DrawThings(float height) {
     for (const FoundThing& thing : things) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(thing.name.c_str());
-        if (!thing.kind.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", thing.kind.c_str());
+        ImGui::TextUnformatted(thing.name.data(), thing.name.data() + thing.name.size());
+        if (!thing.kind.empty() && ImGui::IsItemHovered())
+            ImGui::SetTooltip("%.*s", static_cast<int>(thing.kind.size()), thing.kind.data());
         ImGui::TableNextColumn();
         ImGui::Text("%lld", static_cast<long long>(thing.total));
         ImGui::TableNextColumn();
@@ -703,7 +716,7 @@ void GuildVaults::DrawThings(float height) {
             }
             const bool lit = !m_lit.empty() && m_lit.front().key == row.key;
             if (ImGui::Selectable(where.c_str(), lit))
-                LightUp({{row.key, std::to_string(holder.count) + " " + thing.name}}, now);
+                LightUp({{row.key, std::to_string(holder.count) + " " + std::string(thing.name)}}, now);
             if (ImGui::IsItemHovered()) {
                 const std::string map = row.map != playerMap ? ", on " + worldgraph::MapNameOf(row.map) : "";
                 ImGui::SetTooltip("Seen %s by %s%s.", ashen::learned::views::TimeAgo(row.seen, unixNow).c_str(),

@@ -53,11 +53,12 @@ struct FoundIn {
     std::string_view inside;  // the container of the first piece found, read in place
 };
 
-// One thing found by a search, told apart by type number and name.
+// One thing found by a search, told apart by type number and name, its
+// texts read in place: good until the store next changes.
 struct FoundThing {
     int32_t type = 0;
-    std::string name;
-    std::string kind;  // of the last piece added
+    std::string_view name;
+    std::string_view kind;  // of the last piece added
     int64_t total = 0;
     std::vector<FoundIn> holders;
 };

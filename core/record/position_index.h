@@ -16,6 +16,7 @@ public:
 
     void Clear() {
         m_slots.clear();
+        m_mask = 0;
         m_count = 0;
     }
     // Room for `count` positions in all without growing.
@@ -26,9 +27,9 @@ public:
     // kNone when there is none.
     template <class Has>
     uint32_t Find(uint64_t hash, Has has) const {
-        if (m_slots.empty()) return kNone;
+        if (m_mask == 0) return kNone;
         const uint32_t tag = Tag(hash);
-        for (size_t at = Start(tag);; at = (at + 1) & (m_slots.size() - 1)) {
+        for (size_t at = Start(tag);; at = (at + 1) & m_mask) {
             const Slot& slot = m_slots[at];
             if (slot.position == kNone) return kNone;
             if (slot.tag == tag && has(slot.position)) return slot.position;
@@ -51,10 +52,10 @@ private:
     static uint32_t Tag(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
     // Where the probe for a tag begins: the tag spread over the table.
     size_t Start(uint32_t tag) const {
-        return static_cast<size_t>((tag * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
+        return static_cast<size_t>((tag * 0x9E3779B97F4A7C15ull) >> 32) & m_mask;
     }
     void PlaceAt(Slot slot, size_t at) {
-        while (m_slots[at].position != kNone) at = (at + 1) & (m_slots.size() - 1);
+        while (m_slots[at].position != kNone) at = (at + 1) & m_mask;
         m_slots[at] = slot;
     }
     // Room for at least twice `count` slots, the filed positions kept.
@@ -64,11 +65,13 @@ private:
         std::vector<Slot> old;
         old.swap(m_slots);
         m_slots.assign(size, Slot{});
+        m_mask = size - 1;
         for (const Slot& slot : old)
             if (slot.position != kNone) PlaceAt(slot, Start(slot.tag));
     }
 
     std::vector<Slot> m_slots;
+    size_t m_mask = 0;  // the slots' count less one, once there are slots
     size_t m_count = 0;
 };
 

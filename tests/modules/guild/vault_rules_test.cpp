@@ -27,7 +27,7 @@ protected:
 
 std::vector<std::string> ThingNames(const std::vector<FoundThing>& things) {
     std::vector<std::string> names;
-    for (const FoundThing& thing : things) names.push_back(thing.name);
+    for (const FoundThing& thing : things) names.emplace_back(thing.name);
     return names;
 }
 
