@@ -29,8 +29,6 @@ int64_t Digits(const std::string& text, size_t& i) {
     return n;
 }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // "1 minute and 30 seconds": the seconds in all; false when the text is
 // anything else. Numbers and the total are held at the largest 32-bit value.
 bool ReadDuration(const std::string& text, int32_t& seconds) {
@@ -45,7 +43,7 @@ bool ReadDuration(const std::string& text, int32_t& seconds) {
         const char c = text[i];
         if (c == ' ') {
             ++i;
-        } else if (IsLetter(c)) {
+        } else if (ashen::text::IsLetter(c)) {
             if (text.compare(i, 3, "and") != 0) return false;
             i += 3;
         } else if (c >= '0' && c <= '9') {

@@ -562,8 +562,7 @@ std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& r
         key += '\n';
         key += row.who;
         key += row.shared ? "\ns" : "\nc";
-        for (char& c : key)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        for (char& c : key) c = ashen::text::LowerChar(c);
         int64_t value = row.gold;
         if (way == 1) {
             value = record::SaturatingAdd(value, row.things_paid);

@@ -11,7 +11,6 @@ namespace text = ashen::text;
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool Has(const std::string& text, const char* piece) { return text.find(piece) != std::string::npos; }
 
 // The digits that end at `end`; 0 when none.
@@ -48,7 +47,7 @@ bool AmountOfWord(const std::string& lower, const std::string& word, int64_t& am
     amount = 0;
     for (size_t p = lower.find(word); p != std::string::npos; p = lower.find(word, p + 1)) {
         const size_t end = p + word.size();
-        if (end < lower.size() && IsLetter(lower[end])) continue;
+        if (end < lower.size() && text::IsLetter(lower[end])) continue;
         counted = true;
         size_t before = p;
         if (before >= 6 && lower.compare(before - 6, 6, "extra ") == 0) before -= 6;

@@ -171,12 +171,7 @@ std::vector<Holder> FindHolders(int32_t type, const std::string& name, bool with
 
 std::vector<text::Word> Terms(const std::string& query) { return text::ParseWords(query, text::Anywhere); }
 
-bool ThingNameLess(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i)
-        if (LowerByte(a[i]) != LowerByte(b[i])) return LowerByte(a[i]) < LowerByte(b[i]);
-    return a.size() < b.size();
-}
+bool ThingNameLess(const std::string& a, const std::string& b) { return text::LessLower(a, b); }
 
 std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
     constexpr uint32_t kUnmatched = UINT32_MAX;

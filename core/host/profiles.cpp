@@ -33,23 +33,13 @@ constexpr const char* kHeader = "; Tarnwick profile: ";
 constexpr size_t kLongestName = 40;
 constexpr uint32_t kFlushMs = 15000;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsNameByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
            c == '_';
 }
 
 // _stricmp's order: bytes compared after ASCII lower-casing.
-bool LessNoCase(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(Lower(a[i]));
-        const auto y = static_cast<unsigned char>(Lower(b[i]));
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
+bool LessNoCase(const std::string& a, const std::string& b) { return text::LessLower(a, b); }
 
 bool StartsNoCase(const std::string& text, const std::string& start) {
     return text.size() >= start.size() && SameTextNoCase(text.substr(0, start.size()), start);

@@ -29,6 +29,7 @@
 #include "core/patch/patch.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
+#include "core/text/text.h"
 #include "core/host/carried.h"
 #include "core/update/update_job.h"
 #include "core/update/build_identity.h"
@@ -46,12 +47,7 @@ namespace {
 constexpr const char* kFormerName = "Quillmere";
 constexpr const char* kName = "Tarnwick";
 
-bool ContainsDll(const std::string& name) {
-    std::string lower = name;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower.find(".dll") != std::string::npos;
-}
+bool ContainsDll(const std::string& name) { return text::Lower(name).find(".dll") != std::string::npos; }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "core/host/registry.h"
 #include "core/host/shared_state.h"
 #include "core/log/log.h"
+#include "core/text/text.h"
 
 namespace ashen::internal {
 
@@ -55,12 +56,6 @@ bool StartsWithIdleWord(std::string_view text) {
     for (const char* word : kIdleWords)
         if (StartsWith(text, word)) return true;
     return false;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
 }
 
 size_t HostRank(const Module* module) {
@@ -301,7 +296,7 @@ int StateOf(const Module& constModule) {
     if (state.hasSwitch && !state.isOn) return 1;
 
     const bool idle = status.empty() || internal::StartsWithIdleWord(status);
-    const std::string lower = internal::Lower(status);
+    const std::string lower = text::Lower(status);
     bool obstacle = false;
     for (const char* word : internal::kObstacleWords)
         if (lower.find(word) != std::string::npos) obstacle = true;

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "core/http/http.h"
+#include "core/text/text.h"
 
 namespace ashen::http::detail {
 
@@ -48,11 +49,6 @@ constexpr long kAddressMismatch = 64;
 
 std::mutex g_authorityLock;
 std::string g_authorityFile;
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 int DefaultPort(const std::string& scheme) {
     if (scheme == "http") return 80;
@@ -177,7 +173,7 @@ void InitialiseOnce() {
 bool SplitAddress(const std::string& address, AddressParts& parts) {
     const size_t colon = address.find("://");
     if (colon == std::string::npos || colon == 0) return false;
-    const std::string scheme = Lower(address.substr(0, colon));
+    const std::string scheme = text::Lower(address.substr(0, colon));
     if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return false;
     for (char c : scheme)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;

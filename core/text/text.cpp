@@ -10,8 +10,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 bool WholeWordIn(const std::string& name, const std::string& word) {
     for (size_t p = name.find(word); p != std::string::npos; p = name.find(word, p + 1)) {
         if (p != 0 && IsLetter(name[p - 1])) continue;
@@ -74,6 +72,16 @@ bool SameLower(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i)
         if (LowerChar(a[i]) != LowerChar(b[i])) return false;
     return true;
+}
+
+bool LessLower(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(LowerChar(a[i]));
+        const auto y = static_cast<unsigned char>(LowerChar(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
 }
 
 std::string TrimLineEnd(std::string text) {

@@ -45,9 +45,14 @@ struct Word {
 
 // The byte lower-cased when it is an ASCII capital; any other byte as it is.
 inline char LowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 std::string Lower(std::string text);
 // True when the two texts are equal once both are lower-cased.
 bool SameLower(std::string_view a, std::string_view b);
+// The order of the bytes once both texts are lower-cased, a shorter text
+// first when it begins the other (_stricmp's order).
+bool LessLower(std::string_view a, std::string_view b);
 // Without leading and trailing blanks and tabs (line breaks stay).
 std::string Trim(const std::string& text);
 // Without the blanks, carriage returns and line feeds at its end.

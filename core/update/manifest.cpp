@@ -23,8 +23,6 @@ static_assert(sizeof kKeyHeader + kPointSize == kDerSize, "header and point make
 std::mutex g_keyLock;
 std::string g_testKey;
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -70,7 +68,7 @@ bool GoodFileName(const std::string& name) {
 
 bool AllHex(const std::string& text) {
     for (char c : text)
-        if (!IsHex(c)) return false;
+        if (!text::IsHexDigit(c)) return false;
     return true;
 }
 

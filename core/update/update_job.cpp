@@ -14,6 +14,7 @@
 #include "core/platform/platform.h"
 #include "core/update/build_identity.h"
 #include "core/update/update_status.h"
+#include "core/text/text.h"
 #include "loader/loader_block.h"
 
 namespace ashen::internal {
@@ -308,14 +309,9 @@ std::string LoaderCode(const std::string& bytes) {
         const size_t bar = bytes.find('|', begin);
         if (bar == std::string::npos) continue;
         const std::string code = bytes.substr(begin, bar - begin);
-        const bool hex = std::all_of(code.begin(), code.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-        });
+        const bool hex = std::all_of(code.begin(), code.end(), text::IsHexDigit);
         if (code.empty() || code.size() > kLongestCode || !hex) continue;
-        std::string lower = code;
-        for (char& c : lower)
-            if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-        return lower;
+        return text::Lower(code);
     }
     return "";
 }
