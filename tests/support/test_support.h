@@ -25,6 +25,9 @@ private:
     std::string m_path;
 };
 
+// Whether `part` stands anywhere in `text`.
+inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 // Makes (or replaces) a file of `bytes` zero bytes without writing them:
 // a sparse file that takes no room on the disk. False when it failed.
 bool MakeSparseFile(const std::string& path, uint64_t bytes);

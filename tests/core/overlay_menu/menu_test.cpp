@@ -25,6 +25,7 @@
 #include "tests/support/host_fixture.h"
 #include "tests/support/host_session.h"
 #include "tests/support/named_values.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ M* Hosted() {
     return nullptr;
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using ashen::test::Has;
 
 class Menu : public ashen::test::HostSession {
 protected:

@@ -13,6 +13,7 @@
 #include "tests/support/list_lines.h"
 #include "tests/support/module_session.h"
 #include "tools/record_writer.h"
+#include "tests/support/test_support.h"
 
 namespace ashen::test {
 
@@ -39,7 +40,7 @@ protected:
     }
 };
 
-inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using ashen::test::Has;
 
 inline size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;

@@ -25,6 +25,7 @@
 #include "tests/support/learned_stores.h"
 #include "tests/support/module_session.h"
 #include "tools/record_writer.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr uint32_t kPlayer = 1001;
 constexpr uint32_t kAria = 3002;
 constexpr int64_t kOneMinute = 60000;
 
-bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using ashen::test::Has;
 
 class BuffBarSession : public ashen::test::ModuleSession {
 protected:

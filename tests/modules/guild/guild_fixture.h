@@ -19,10 +19,11 @@
 #include "sim/kit/fake_game.h"
 #include "tests/support/learned_stores.h"
 #include "tests/support/module_session.h"
+#include "tests/support/test_support.h"
 
 namespace guild_test {
 
-inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using ashen::test::Has;
 
 // The lines the client's chat printing was given.
 inline std::vector<std::string> g_printed;

@@ -15,9 +15,11 @@
 #include "tests/support/headless_frame.h"
 #include "tests/modules/items/wealth_rows.h"
 #include "tests/support/module_session.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
+using ashen::test::Has;
 using container_peek::Placement;
 using container_peek::Rect;
 using container_peek::Show;
@@ -225,7 +227,6 @@ protected:
         ASSERT_TRUE(ashen::game::ObjectOnScreen(id, x, y, width, height));
         m_game.MoveMouse(static_cast<int32_t>(x), static_cast<int32_t>(y));
     }
-    static bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 };
 
 TEST_F(ContainerPeekSession, ABagInTheBackpack) {

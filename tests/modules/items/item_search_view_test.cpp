@@ -12,6 +12,7 @@
 #include "sim/kit/clock.h"
 #include "tests/modules/items/item_search_fixture.h"
 #include "tests/support/headless_frame.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using ashen::test::StoredDays;
 using ashen::test::StoredRows;
 using ashen::test::Texts;
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using ashen::test::Has;
 
 holdings::Row Row(const char* server, const char* owner, int32_t place, const char* things, int64_t seen = 1) {
     return {server, owner, place, things, seen};

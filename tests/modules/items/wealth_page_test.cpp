@@ -11,9 +11,11 @@
 #include "sim/kit/clock.h"
 #include "tests/modules/items/wealth_rows.h"
 #include "tests/support/module_session.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
+using ashen::test::Has;
 using namespace wealth_test;
 using holdings::kBank;
 using holdings::kCarried;
@@ -206,7 +208,6 @@ protected:
     void Settings(const std::string& text) {
         ASSERT_EQ(ashen::platform::WriteWhole("Tarnwick.ini", "[Wealth]\n" + text, true), ashen::platform::kOk);
     }
-    static bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 };
 
 TEST_F(WealthPage, NothingWrittenDownYet) {

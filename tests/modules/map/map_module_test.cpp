@@ -21,9 +21,11 @@
 #include "tests/modules/map/memory_texture.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/module_session.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
+using ashen::test::Has;
 using ashen::places::MapRequest;
 
 TEST(MapRequests, OnlyRequestsForTheCharactersMapInTheWorldAreTaken) {
@@ -291,7 +293,6 @@ protected:
         StartModules();
     }
     std::string Ini() const { return Read("Tarnwick.ini"); }
-    static bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 };
 
 TEST_F(MapModule, SettingsAreReadSnappedAndWrittenUnderTheirKeys) {

@@ -20,11 +20,12 @@
 #include "modules/use_recorder.h"
 #include "tests/support/learned_stores.h"
 #include "tests/support/module_session.h"
+#include "tests/support/test_support.h"
 
 namespace ashen::test {
 
 // Whether a drawn page's text holds the piece.
-inline bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+using ashen::test::Has;
 
 class WorldWatchSession : public ModuleSession {
 protected:

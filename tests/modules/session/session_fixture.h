@@ -19,10 +19,11 @@
 #include "tests/support/learned_stores.h"
 #include "tests/support/module_session.h"
 #include "tools/record_writer.h"
+#include "tests/support/test_support.h"
 
 namespace session_test {
 
-inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using ashen::test::Has;
 
 class SessionModules : public ashen::test::ModuleSession {
 protected:
