@@ -104,14 +104,11 @@ struct Match {
     FoundThing* thing = nullptr;
 };
 
-// The byte lower-cased, as a number: names order by their lower-cased bytes.
-unsigned char LowerByte(char c) { return static_cast<unsigned char>(text::LowerChar(c)); }
-
 // The text lower-cased into `lowered`, whose room serves again.
 void LowerInto(std::string_view text, std::string& lowered) {
     lowered.resize(text.size());
     char* out = lowered.data();
-    for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(LowerByte(text[i]));
+    for (size_t i = 0; i < text.size(); ++i) out[i] = text::LowerChar(text[i]);
 }
 
 // The first 16 bytes of the text, the missing ones 0, as two numbers that

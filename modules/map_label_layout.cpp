@@ -168,8 +168,6 @@ void PixelMap::Set(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
     for (int32_t y = std::max(r0 - kBand + 1, 0); y <= r1; ++y) mark(band, y);
 }
 
-bool PixelMap::Any(int32_t c0, int32_t c1, int32_t r0, int32_t r1) const { return AnyIn(SpanOf(c0, c1), r0, r1); }
-
 namespace {
 
 // The pixels of a row or column of `count` from the origin that the extent
@@ -192,12 +190,8 @@ bool CoverRange(float lo, float hi, float origin, int32_t count, int32_t& first,
 // meets the pixels that it overlaps by more than the margin. A met pixel
 // then lies inside the rectangle and overlaps the query, so the two overlap.
 bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
-    if (covered.Empty()) return false;
-    int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
-    if (!CoverRange(r.x0, r.x1, minX, covered.columns, c0, c1) || !CoverRange(r.y0, r.y1, minY, covered.rows, r0, r1)) {
-        return false;
-    }
-    return covered.AnyIn(SpanOf(c0, c1), r0, r1);
+    CoverSpan span{};
+    return CoverColumns(r.x0, r.x1, span) && SurelyOverlapsRows(span, r.y0, r.y1);
 }
 
 bool LabelLayout::Grid::CoverColumns(float x0, float x1, CoverSpan& span) const {

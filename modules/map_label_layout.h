@@ -59,11 +59,10 @@ struct PixelMap {
 
     void Reset(float x0, float y0, float x1, float y1);
     bool Empty() const { return bits.empty(); }
-    // Sets, or asks whether any is set among, pixels c0..c1 of rows r0..r1;
-    // all within the area, c0 <= c1 and r0 <= r1.
+    // Sets pixels c0..c1 of rows r0..r1, or asks whether any is set among
+    // the columns of `span` in rows r0..r1; all within the area, c0 <= c1
+    // and r0 <= r1.
     void Set(int32_t c0, int32_t c1, int32_t r0, int32_t r1);
-    bool Any(int32_t c0, int32_t c1, int32_t r0, int32_t r1) const;
-    // The same for the columns of `span`.
     bool AnyIn(const CoverSpan& span, int32_t r0, int32_t r1) const;
 };
 
