@@ -20,4 +20,5 @@ function(tarnwick_data_blob target file header namespace variable)
     DEPENDS ${_depends}
     COMMENT "Generating the built-in bytes ${variable} from ${file}")
   target_sources(${target} PRIVATE ${_out})
+  set_source_files_properties(${_out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

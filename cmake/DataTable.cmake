@@ -22,4 +22,6 @@ function(tarnwick_data_table target tsv header namespace row_type variable)
     DEPENDS ${CMAKE_SOURCE_DIR}/${tsv} ${CMAKE_SOURCE_DIR}/cmake/data_table.cmake
     COMMENT "Generating the built-in table ${variable} from ${tsv}")
   target_sources(${target} PRIVATE ${_out})
+  # Each generated table stands alone: its rows are one constant array.
+  set_source_files_properties(${_out} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 struct _EXCEPTION_POINTERS;
 
@@ -41,6 +43,15 @@ inline int64_t GetValue(const LoaderBlock& block, const char* name, int64_t fall
     if (!block.GetValue) return fallback;
     const uint64_t bits = static_cast<uint64_t>(fallback);
     return block.GetValue(name, static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32));
+}
+
+// The installed main library's path that the block names, or empty where it
+// names none or one longer than a Windows path.
+inline std::string_view InstalledPath(const LoaderBlock& block) {
+    constexpr size_t kLongestPath = 260;
+    if (!block.installedPath) return {};
+    const size_t length = strnlen(block.installedPath, kLongestPath + 1);
+    return length <= kLongestPath ? std::string_view(block.installedPath, length) : std::string_view();
 }
 
 inline void SetValue(const LoaderBlock& block, const char* name, int64_t value) {

@@ -35,9 +35,7 @@ namespace {
 
 std::string Times(int32_t n) { return std::to_string(n) + (n == 1 ? " time" : " times"); }
 
-int32_t Chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    return static_cast<int32_t>(nav::Distance({ax, ay}, {bx, by}));
-}
+using nav::Chebyshev;
 
 }  // namespace
 

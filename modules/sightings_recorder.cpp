@@ -75,9 +75,7 @@ constexpr int64_t kMissingMs = 10000;
 constexpr int64_t kWalkedOutMs = 120000;
 constexpr int64_t kAnnounceAgainMs = 600000;
 
-int32_t Chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    return static_cast<int32_t>(nav::Distance({ax, ay}, {bx, by}));
-}
+using nav::Chebyshev;
 
 sightings::Rare* RareById(int32_t id) {
     if (id == 0) return nullptr;

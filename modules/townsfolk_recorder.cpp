@@ -89,9 +89,7 @@ townsfolk::Person* RowBySerial(int32_t serial) {
     return nullptr;
 }
 
-int32_t Chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
-    return static_cast<int32_t>(nav::Distance({ax, ay}, {bx, by}));
-}
+using nav::Chebyshev;
 
 class TownsfolkRecorder final : public Module {
 public:

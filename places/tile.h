@@ -19,4 +19,10 @@ inline int64_t Distance(Tile a, Tile b) {
     return dx > dy ? dx : dy;
 }
 
+// The same distance in 32 bits, held at the largest value where it would not fit.
+inline int32_t Chebyshev(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    const int64_t distance = Distance({ax, ay}, {bx, by});
+    return distance > INT32_MAX ? INT32_MAX : static_cast<int32_t>(distance);
+}
+
 }  // namespace ashen::nav

@@ -36,7 +36,7 @@ struct Pictures {
     Layer layers[2];
 };
 
-Pictures g;
+Pictures g_pictures;
 
 bool InsideWorld(int64_t x, int64_t y) { return x >= 0 && y >= 0 && x < kWorldSide && y < kWorldSide; }
 
@@ -72,7 +72,7 @@ void SetBits(std::vector<uint8_t>& bits, size_t from, size_t count) {
 // The layer's bits when it can be had, else null; reads it on first use.
 const std::vector<uint8_t>* TerrainBits(int32_t map, int32_t layer) {
     if (map != 0 || !BuildTerrain(layer)) return nullptr;
-    return &g.layers[layer == 1 ? 1 : 0].bits;
+    return &g_pictures.layers[layer == 1 ? 1 : 0].bits;
 }
 
 bool BitAt(const std::vector<uint8_t>& bits, size_t i) { return (bits[i / 8] >> (i % 8)) & 1u; }
@@ -227,15 +227,15 @@ bool detail::CheckJpegSegments(std::span<const unsigned char> jpeg, std::string&
 }
 
 int32_t PictureMode() {
-    if (g.mode >= 0) return g.mode;
+    if (g_pictures.mode >= 0) return g_pictures.mode;
     const int mode = Config(kSection).Int("mode", kDefaultMode);
-    g.mode = static_cast<unsigned>(mode) <= 2u ? mode : kDefaultMode;
-    return g.mode;
+    g_pictures.mode = static_cast<unsigned>(mode) <= 2u ? mode : kDefaultMode;
+    return g_pictures.mode;
 }
 
 void SetPictureMode(int32_t mode) {
-    g.mode = static_cast<uint32_t>(mode) <= 2u ? mode : kDefaultMode;
-    Config(kSection).SetInt("mode", g.mode);
+    g_pictures.mode = static_cast<uint32_t>(mode) <= 2u ? mode : kDefaultMode;
+    Config(kSection).SetInt("mode", g_pictures.mode);
 }
 
 uint32_t PictureColour(uint16_t packed) {
@@ -293,11 +293,11 @@ bool detail::DecodePicture(std::span<const unsigned char> jpeg, std::vector<uint
 }
 
 bool DecodeWorldPicture() {
-    if (g.pictureTried) return !g.picture.empty();
-    g.pictureTried = true;
+    if (g_pictures.pictureTried) return !g_pictures.picture.empty();
+    g_pictures.pictureTried = true;
     std::string failure;
-    if (!detail::DecodePicture(g_worldPictureData, g.picture, failure)) {
-        g.picture = {};
+    if (!detail::DecodePicture(g_worldPictureData, g_pictures.picture, failure)) {
+        g_pictures.picture = {};
         log::Info("Map picture: could not decode the world map (%s)", failure.c_str());
         return false;
     }
@@ -307,7 +307,7 @@ bool DecodeWorldPicture() {
 
 bool PictureAvailable(int32_t map) {
     if (map != 0) return false;
-    return !g.pictureTried || !g.picture.empty();
+    return !g_pictures.pictureTried || !g_pictures.picture.empty();
 }
 
 bool CopyPicture(int32_t map, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* buffer, bool overwrite) {
@@ -320,7 +320,7 @@ bool CopyPicture(int32_t map, int32_t x, int32_t y, int32_t width, int32_t heigh
         const int32_t first = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{x}, 0, width));
         const int32_t last = static_cast<int32_t>(std::clamp<int64_t>(kWorldSide - int64_t{x}, 0, width));
         uint32_t* row = buffer + static_cast<size_t>(r) * static_cast<size_t>(width);
-        const uint16_t* source = g.picture.data() + static_cast<size_t>(py) * kWorldSide;
+        const uint16_t* source = g_pictures.picture.data() + static_cast<size_t>(py) * kWorldSide;
         for (int32_t c = first; c < last; ++c) {
             if (overwrite || row[c] == 0) row[c] = PictureColour(source[static_cast<size_t>(int64_t{x} + c)]);
         }
@@ -330,7 +330,7 @@ bool CopyPicture(int32_t map, int32_t x, int32_t y, int32_t width, int32_t heigh
 
 uint32_t PicturePixel(int32_t map, int32_t x, int32_t y) {
     if (!InsideWorld(x, y) || map != 0 || !DecodeWorldPicture()) return 0;
-    return PictureColour(g.picture[static_cast<size_t>(y) * kWorldSide + static_cast<size_t>(x)]);
+    return PictureColour(g_pictures.picture[static_cast<size_t>(y) * kWorldSide + static_cast<size_t>(x)]);
 }
 
 bool detail::ReadTerrain(std::span<const unsigned char> blob, std::vector<uint8_t>& bits) {
@@ -361,7 +361,7 @@ bool detail::ReadTerrain(std::span<const unsigned char> blob, std::vector<uint8_
 }
 
 bool BuildTerrain(int32_t layer) {
-    Layer& l = g.layers[layer == 1 ? 1 : 0];
+    Layer& l = g_pictures.layers[layer == 1 ? 1 : 0];
     if (l.tried) return !l.bits.empty();
     l.tried = true;
     if (!detail::ReadTerrain(layer == 1 ? g_terrainLayer1Data : g_terrainLayer0Data, l.bits)) {
@@ -376,7 +376,7 @@ bool BuildTerrain(int32_t layer) {
 
 bool TerrainAvailable(int32_t map, int32_t layer) {
     if (map != 0) return false;
-    const Layer& l = g.layers[layer == 1 ? 1 : 0];
+    const Layer& l = g_pictures.layers[layer == 1 ? 1 : 0];
     return !l.tried || !l.bits.empty();
 }
 
@@ -400,6 +400,6 @@ bool TerrainBit(int32_t map, int32_t x, int32_t y, int32_t layer) {
     return bits && BitAt(*bits, static_cast<size_t>(y) * kWorldSide + static_cast<size_t>(x));
 }
 
-void detail::ForgetWorldPicture() { g = Pictures{}; }
+void detail::ForgetWorldPicture() { g_pictures = Pictures{}; }
 
 }  // namespace ashen::nav

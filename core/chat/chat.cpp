@@ -19,7 +19,7 @@ constexpr uintptr_t kSlashEntrySize = 0x34;
 constexpr uintptr_t kMostSlashBytes = 0xCB53;
 
 // A client text of a chat node or a slash entry; empty when not valid.
-std::string ReadText(uintptr_t address) {
+std::string ReadChatText(uintptr_t address) {
     std::string text;
     ReadClientString(address, text);
     return text;
@@ -109,8 +109,8 @@ std::vector<ChatLine> ChatLines(int maximum) {
          node = ReadPointer(node)) {
         ChatLine line;
         line.code = Read<uint8_t>(node + 0x20);
-        line.text = ReadText(node + 0x24);
-        line.secondText = ReadText(node + 0x08);
+        line.text = ReadChatText(node + 0x24);
+        line.secondText = ReadChatText(node + 0x08);
         line.value = Read<uint32_t>(node + 0x40);
         lines.push_back(std::move(line));
     }
@@ -125,7 +125,7 @@ std::vector<std::pair<std::string, std::string>> SlashCommands() {
     const uintptr_t end = ReadPointer(handler + 0x08);
     if (!begin || begin >= end || end - begin > kMostSlashBytes || end - begin < kSlashEntrySize) return commands;
     for (uintptr_t entry = begin; entry + kSlashEntrySize <= end; entry += kSlashEntrySize) {
-        commands.emplace_back(ReadText(entry + 0x18), ReadText(entry));
+        commands.emplace_back(ReadChatText(entry + 0x18), ReadChatText(entry));
     }
     return commands;
 }

@@ -7,8 +7,8 @@ namespace ashen::data {
 
 namespace {
 
-constexpr size_t kNameBytes = 32;
-constexpr size_t kColoursAt = kPaletteCount * kNameBytes;
+constexpr size_t kPaletteNameBytes = 32;
+constexpr size_t kColoursAt = kPaletteCount * kPaletteNameBytes;
 constexpr size_t kBlockBytes = kPaletteColours * 4;
 
 }  // namespace
@@ -27,7 +27,7 @@ bool PaletteTable::Decode(std::string_view bytes) {
     for (size_t k = 0; k < kPaletteCount; ++k) {
         Palette& palette = read[k];
         palette.index = static_cast<int32_t>(k);
-        palette.name = FieldText(bytes.substr(k * kNameBytes, kNameBytes));
+        palette.name = FieldText(bytes.substr(k * kPaletteNameBytes, kPaletteNameBytes));
         const char* block = bytes.data() + kColoursAt + k * kBlockBytes;
         for (size_t i = 0; i < kPaletteColours; ++i) {
             const auto low = static_cast<uint8_t>(block[4 * i]);

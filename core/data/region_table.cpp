@@ -7,8 +7,8 @@ namespace ashen::data {
 namespace {
 
 constexpr size_t kRegionBytes = 12;
-constexpr uint32_t kMostSide = 4096;
-constexpr uint64_t kMostCells = 1000000;
+constexpr uint32_t kMostRegionSide = 4096;
+constexpr uint64_t kMostRegionCells = 1000000;
 
 }  // namespace
 
@@ -35,9 +35,9 @@ bool RegionTable::Decode(std::string_view bytes, uint32_t maskStart) {
         const uint32_t height = in.ReadU32();
         if (!in.Ok() || region.id < 0) return false;
         ids.push_back(region.id);
-        if (width < 1 || width > kMostSide || height < 1 || height > kMostSide) return false;
+        if (width < 1 || width > kMostRegionSide || height < 1 || height > kMostRegionSide) return false;
         const uint64_t cells = static_cast<uint64_t>(width) * height;
-        if (cells > kMostCells || cells > in.Left() / 4) return false;
+        if (cells > kMostRegionCells || cells > in.Left() / 4) return false;
         region.width = static_cast<int32_t>(width);
         region.height = static_cast<int32_t>(height);
         region.cells.resize(static_cast<size_t>(cells));

@@ -13,7 +13,7 @@ struct SlotKind {
     size_t texts;
 };
 
-constexpr SlotKind kKinds[] = {{6, 8}, {33, 4}};
+constexpr SlotKind kSlotKinds[] = {{6, 8}, {33, 4}};
 
 }  // namespace
 
@@ -33,7 +33,7 @@ bool DecodeSlotFile(std::string_view bytes, std::vector<SlotRecord>& records, ui
         SlotRecord& record = read[static_cast<size_t>(slot)];
         const uint32_t kind = in.ReadU32();
         if (kind != 1 && kind != 2) return false;
-        const SlotKind& shape = kKinds[kind - 1];
+        const SlotKind& shape = kSlotKinds[kind - 1];
         record.slot = slot;
         record.name = in.ReadText(shape.nameBytes);
         record.numberA = in.ReadI32();

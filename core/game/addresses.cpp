@@ -277,6 +277,11 @@ void FillSlots(AddressSlots& table, const AddressValues& values) {
     for (size_t s = 0; s < kSlotCount; ++s) *slots[s] = values[names[s]];
 }
 
+uint32_t ValueOf(const AddressValues& values, const char* name) {
+    const int index = AddressIndex(name);
+    return index < 0 ? 0 : values[index];
+}
+
 int AddressIndex(const std::string& name) {
     for (size_t i = 0; i < kAddressCount; ++i)
         if (name == kAddressInfo[i].name) return static_cast<int>(i);

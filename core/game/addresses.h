@@ -163,6 +163,9 @@ struct AddressSlots {
 // FindAddresses.
 extern AddressSlots Addresses;
 
+// The client's game state record, or 0 before there is one.
+uintptr_t GameState();
+
 // The slots of a table in table order (the second slot of a "/" name right
 // after its first), and the name index of each slot.
 std::array<uintptr_t*, kSlotCount> SlotsOf(AddressSlots& table);
@@ -171,6 +174,8 @@ const std::array<uint8_t, kSlotCount>& SlotNames();
 void FillSlots(AddressSlots& table, const AddressValues& values);
 // The index of a name in the table, or -1.
 int AddressIndex(const std::string& name);
+// The value of a name, or 0 for a name not in the table.
+uint32_t ValueOf(const AddressValues& values, const char* name);
 
 // One reason why a name was not taken.
 struct AddressFailure {

@@ -18,8 +18,6 @@ const char* const kSlotNames[kEquipSlotCount] = {
     "Left_Hand", "Ring", "Belt", "Legs", "Feet", "Ring", "Ship",
 };
 
-uintptr_t GameState() { return ReadPointer(Addresses.pGame); }
-
 bool Readable() { return InWorld() && GameState(); }
 
 // Calls `visit(object)` for each found object of a container window's item

@@ -30,11 +30,6 @@ void NoteNeededZeros(const AddressValues& values, AddressFailures& failures) {
             NoteAddressFailure(failures, static_cast<uint32_t>(i), "it is 0 in the kept addresses");
 }
 
-uint32_t ValueOf(const AddressValues& values, const char* name) {
-    const int index = AddressIndex(name);
-    return index < 0 ? 0 : values[index];
-}
-
 }  // namespace
 
 GameProcess RunningGame() {

@@ -68,8 +68,6 @@ void CheckIndex() {
     }
 }
 
-uintptr_t GameState() { return ReadPointer(Addresses.pGame); }
-
 uint32_t GameWord(uintptr_t offset) {
     const uintptr_t game = GameState();
     return game ? Read<uint32_t>(game + offset) : 0;
@@ -120,6 +118,8 @@ void RemoveMakerSuffix(std::string& name) {
 }
 
 }  // namespace
+
+uintptr_t GameState() { return ReadPointer(Addresses.pGame); }
 
 // ---- accessors
 

@@ -376,11 +376,6 @@ void CheckAddressKinds(const GameImage& image, const AddressValues& values, Addr
 
 namespace {
 
-uint32_t ValueOf(const AddressValues& values, const char* name) {
-    const int index = AddressIndex(name);
-    return index < 0 ? 0 : values[index];
-}
-
 bool CallsTo(const GameImage& image, uint32_t site, uint32_t target) {
     uint32_t displacement = 0;
     if (!image.Readable(site, 5) || image.ByteAt(site) != 0xE8 || !image.Read32(site + 1, displacement)) return false;

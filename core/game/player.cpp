@@ -18,8 +18,6 @@ constexpr int32_t kGoldType = 119;
 constexpr int64_t kMostSightTiles = 30;
 constexpr uint32_t kMostSightMap = 1;
 
-uintptr_t GameState() { return ReadPointer(Addresses.pGame); }
-
 // The game state while InWorld; 0 otherwise.
 uintptr_t WorldGameState() { return InWorld() ? GameState() : 0; }
 

@@ -9,7 +9,7 @@
 namespace ashen::game {
 
 namespace {
-constexpr uint32_t kMostTabledLevel = 99;
+constexpr uint32_t kMostTabledSkillLevel = 99;
 constexpr uint32_t kIconLimit = 256;
 }  // namespace
 
@@ -26,7 +26,7 @@ bool SkillByIndex(uint32_t index, Skill& skill) {
     skill.experience = Read<uint32_t>(record + kSkillExperience);
     const uint32_t level = static_cast<uint32_t>(skill.level);
     skill.nextLevelExperience = -1;
-    if (level <= kMostTabledLevel && Addresses.kSkillExpTable)
+    if (level <= kMostTabledSkillLevel && Addresses.kSkillExpTable)
         skill.nextLevelExperience = Read<int32_t>(Addresses.kSkillExpTable + 4 * (level + 1));
     const uint32_t icon = Read<uint32_t>(record + kSkillIcon);
     skill.icon = icon < kIconLimit ? static_cast<int32_t>(icon) : -1;

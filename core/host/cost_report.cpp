@@ -22,7 +22,7 @@ constexpr size_t kMostItems = 64;
 constexpr double kSlowFrameMs = 50.0;
 constexpr uint64_t kNoteSpacingMs = 10000;
 constexpr uint64_t kPeriodMs = 600000;
-constexpr double kSmoothing = 0.02;
+constexpr double kUsualSmoothing = 0.02;
 constexpr size_t kNotedPieces = 6;
 constexpr size_t kSummedSources = 5;
 
@@ -63,7 +63,7 @@ void EndFrameCost() {
     if (stats.m_previousEndMs > 0.0) {
         const double h = g_frameCost.m_sdkMs;
         if (g_costPeriod.m_frames != 0 || stats.m_usualMs > 0.0)
-            stats.m_usualMs += kSmoothing * (h - stats.m_usualMs);
+            stats.m_usualMs += kUsualSmoothing * (h - stats.m_usualMs);
         else
             stats.m_usualMs = h;
         g_costPeriod.m_frames += 1;

@@ -21,7 +21,7 @@ namespace ashen::http::detail {
 namespace {
 
 constexpr size_t kLongestHost = 256;
-constexpr size_t kLongestPath = 2048;
+constexpr size_t kLongestUrlPath = 2048;
 constexpr size_t kLongestQuery = 2048;
 
 // WinINet's error numbers.
@@ -203,7 +203,7 @@ bool SplitAddress(const std::string& address, AddressParts& parts) {
     const size_t extra = std::min(address.find_first_of("?#", authorityEnd), address.size());
     std::string path = address.substr(authorityEnd, extra - authorityEnd);
     std::string query = address.substr(extra);
-    if (host.size() > kLongestHost || path.size() > kLongestPath || query.size() > kLongestQuery) return false;
+    if (host.size() > kLongestHost || path.size() > kLongestUrlPath || query.size() > kLongestQuery) return false;
 
     parts.scheme = scheme == "https" ? Scheme::kHttps : scheme == "http" ? Scheme::kHttp : Scheme::kOther;
     parts.host = std::move(host);

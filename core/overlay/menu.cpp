@@ -10,6 +10,7 @@
 #include "core/host/switches.h"
 #include "core/overlay/hotkeys.h"
 #include "core/overlay/overlay.h"
+#include "core/overlay/widgets.h"
 
 namespace ashen::overlay {
 
@@ -26,9 +27,6 @@ constexpr float kHomeTitleWidth = 170;
 constexpr float kHomeTextAt = 240;
 constexpr float kTitleScale = 1.35f;
 
-const ImVec4 kRed(1.0f, 0.5f, 0.42f, 1.0f);
-const ImVec4 kGrey(0.6f, 0.62f, 0.66f, 1.0f);
-const ImVec4 kAmber(0.9f, 0.62f, 0.22f, 1.0f);
 const ImVec4 kFaultRed(1.0f, 0.5f, 0.4f, 1.0f);
 const ImVec4 kSidebarBackground(0.13f, 0.14f, 0.17f, 1.0f);
 const ImVec4 kDotOff(0.30f, 0.32f, 0.37f, 1.0f);

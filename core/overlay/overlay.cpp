@@ -20,6 +20,7 @@
 #include "core/overlay/hotkeys.h"
 #include "core/overlay/menu.h"
 #include "core/overlay/textures.h"
+#include "core/overlay/widgets.h"
 #include "core/overlay/version_tag.h"
 #include "core/platform/platform.h"
 #include "loader/loader_block.h"
@@ -48,8 +49,6 @@ constexpr uint32_t kLastMouseMessage = 0x20E;   // WM_MOUSEHWHEEL
 constexpr uint32_t kFirstKeyMessage = 0x100;    // WM_KEYDOWN
 constexpr uint32_t kLastKeyMessage = 0x109;     // WM_UNICHAR
 constexpr uint32_t kStopWriterMs = 15000;
-
-const ImVec4 kAmber(0.90f, 0.62f, 0.22f, 1.0f);
 
 ImVec4 Amber(float alpha) { return ImVec4(kAmber.x, kAmber.y, kAmber.z, alpha); }
 

@@ -13,12 +13,13 @@
 
 namespace ashen::overlay {
 
-namespace {
-
-constexpr size_t kFirstCut = 20;
 const ImVec4 kRed(1.0f, 0.5f, 0.42f, 1.0f);
 const ImVec4 kGrey(0.6f, 0.62f, 0.66f, 1.0f);
 const ImVec4 kAmber(0.9f, 0.62f, 0.22f, 1.0f);
+
+namespace {
+
+constexpr size_t kFirstCut = 20;
 
 void WrappedTooltip(const char* text, float fontSizes) {
     if (!ImGui::IsItemHovered(ImGuiHoveredFlags_DelayShort)) return;

@@ -11,8 +11,14 @@
 #include "core/sdk.h"
 
 struct ImVec2;
+struct ImVec4;
 
 namespace ashen::overlay {
+
+// The menu's and the pages' colours: warnings, quiet text, headings.
+extern const ImVec4 kRed;
+extern const ImVec4 kGrey;
+extern const ImVec4 kAmber;
 
 // On the same line, "(?)" with `text` as its tooltip.
 void HelpMarker(const char* text);

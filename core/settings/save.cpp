@@ -36,7 +36,7 @@ constexpr uint32_t kLoadWaitMs = 15000;
 constexpr const char* kWorldName = "Tarnwick.world.ini";
 constexpr const char* kLegacySection = "Legacy sources";
 
-enum Kind { kMain = 0, kWorld = 1 };
+enum FileKind { kMain = 0, kWorld = 1 };
 
 // Shared with the writer thread.
 std::mutex g_writeLock;
@@ -439,7 +439,7 @@ uint32_t KeepBackup(const std::string& path) {
 }  // namespace
 
 void Save(const SaveJob& job) {
-    const Kind kind = job.world ? kWorld : kMain;
+    const FileKind kind = job.world ? kWorld : kMain;
     if (job.backup) {
         const uint32_t error = KeepBackup(job.path);
         if (error != platform::kOk && error != platform::kErrorFileNotFound)

@@ -27,7 +27,6 @@ namespace {
 
 constexpr uint32_t kPassMs = 5000;
 constexpr uint64_t kReloadGapMs = 15000;
-constexpr size_t kLongestPath = 260;
 
 // The watch threads that run, and their passes, for tests that wait on them.
 std::mutex g_countLock;
@@ -145,10 +144,7 @@ void WatchInstalledBuild() {
     if (g_watchStopEvent) return;
     WatchState state;
     if (const loader::LoaderBlock* block = g_block) {
-        if (block->installedPath) {
-            const size_t length = strnlen(block->installedPath, kLongestPath + 1);
-            if (length <= kLongestPath) state.path.assign(block->installedPath, length);
-        }
+        state.path.assign(loader::InstalledPath(*block));
         // Did the installed build fail to start: at the game's start the
         // loader fell back to the previous build, or the last reload failed.
         if (block->reloads == 0)

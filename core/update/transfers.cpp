@@ -12,7 +12,7 @@ namespace {
 
 constexpr uint32_t kTimeoutMs = 60000;
 constexpr size_t kPiece = 65536;
-constexpr size_t kLongestPath = 1024;
+constexpr size_t kLongestTransferPath = 1024;
 
 std::mutex g_testLock;
 std::string g_testSite;
@@ -116,7 +116,7 @@ bool Fetch(const std::string& address, uint64_t limit, internal::StopEvent& stop
     body.clear();
     http::detail::AddressParts parts;
     if (!http::detail::SplitAddress(address, parts) || parts.scheme != http::detail::Scheme::kHttps ||
-        parts.host.empty() || parts.path.size() + parts.query.size() > kLongestPath) {
+        parts.host.empty() || parts.path.size() + parts.query.size() > kLongestTransferPath) {
         reason = kNotHttps;
         return false;
     }

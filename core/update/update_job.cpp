@@ -30,7 +30,7 @@ constexpr uint32_t kLookGapMs = 10800000;
 constexpr int64_t kStaleSeconds = 3600;
 constexpr uint64_t kManifestLimit = 65536;
 constexpr uint64_t kSignatureLimit = 1024;
-constexpr size_t kLongestCode = 64;
+constexpr size_t kLongestLoaderCode = 64;
 constexpr char kStateName[] = "Tarnwick.update.txt";
 constexpr char kLoaderMarker[] = "Tarnwick|loader|";
 
@@ -310,7 +310,7 @@ std::string LoaderCode(const std::string& bytes) {
         if (bar == std::string::npos) continue;
         const std::string code = bytes.substr(begin, bar - begin);
         const bool hex = std::all_of(code.begin(), code.end(), text::IsHexDigit);
-        if (code.empty() || code.size() > kLongestCode || !hex) continue;
+        if (code.empty() || code.size() > kLongestLoaderCode || !hex) continue;
         return text::Lower(code);
     }
     return "";
@@ -377,16 +377,15 @@ void detail::ForgetUpdates() {
 namespace ashen::internal {
 
 namespace {
-constexpr size_t kLongestPath = 260;
 }  // namespace
 
 void StartUpdates() {
-    if (g_stopEvent || !g_block || !g_block->installedPath) return;
+    if (g_stopEvent || !g_block) return;
     // A path longer than a Windows path names no game folder to work in.
-    const size_t length = strnlen(g_block->installedPath, kLongestPath + 1);
-    if (length == 0 || length > kLongestPath) return;
+    const std::string_view installed = loader::InstalledPath(*g_block);
+    if (installed.empty()) return;
     update_logic::JobStart start;
-    start.installed.assign(g_block->installedPath, length);
+    start.installed.assign(installed);
     start.reloads = g_block->reloads;
     start.fellBack = loader::GetValue(*g_block, "fell_back", 0);
     auto stop = std::make_shared<StopEvent>();

@@ -13,7 +13,7 @@ namespace ashen::sim {
 namespace {
 
 constexpr size_t kImportsBytes = 0x1000;
-constexpr uint32_t kNtHeaders = 0x80;
+constexpr uint32_t kImportsNtHeaders = 0x80;
 constexpr uint32_t kDescriptors = 0x200;
 constexpr unsigned long kBufferOverflow = 111;
 
@@ -73,9 +73,9 @@ void FakeGame::LayImports() {
     m_imports = std::make_unique<LowBlock>(kImportsBytes);
     const uintptr_t image = m_imports->At();
     game::Write<uint16_t>(image, 0x5A4D);
-    game::Write<uint32_t>(image + 0x3C, kNtHeaders);
-    game::Write<uint32_t>(image + kNtHeaders, 0x00004550);
-    const uintptr_t optional = image + kNtHeaders + 0x18;
+    game::Write<uint32_t>(image + 0x3C, kImportsNtHeaders);
+    game::Write<uint32_t>(image + kImportsNtHeaders, 0x00004550);
+    const uintptr_t optional = image + kImportsNtHeaders + 0x18;
     game::Write<uint16_t>(optional, 0x20B);
     game::Write<uint32_t>(optional + 108, 16);
     game::Write<uint32_t>(optional + 112 + 8, kDescriptors);

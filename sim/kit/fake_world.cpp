@@ -17,7 +17,7 @@ using namespace kit;
 
 constexpr size_t kItemNodeBytes = 20;
 constexpr size_t kDrawNodeBytes = 16;
-constexpr size_t kImageBytes = 16;
+constexpr size_t kWorldImageBytes = 16;
 constexpr size_t kBoxBytes = 0x160;
 constexpr size_t kClassNameCount = 13;
 constexpr size_t kDamageTypeCount = 12;
@@ -233,7 +233,7 @@ uintptr_t FakeGame::SetWorldWindow(int32_t left, int32_t top, int32_t right, int
 }
 
 void FakeGame::AddImage(uint32_t imageId, int32_t word4, int32_t word8) {
-    const uintptr_t image = Record(kImageBytes);
+    const uintptr_t image = Record(kWorldImageBytes);
     game::Write<int32_t>(image + game::kImageLeftWidth, word4);
     game::Write<int32_t>(image + game::kImageTopHeight, word8);
     m_images[imageId] = image;

@@ -2,6 +2,7 @@
 
 #include "core/net/decoders.h"
 #include "core/net/message.h"
+#include "sim/kit/server_messages.h"
 
 namespace ashen::sim {
 
@@ -14,10 +15,6 @@ constexpr uint8_t kHasRank = 0x08;
 constexpr uint8_t kHasOnline = 0x10;
 constexpr uint8_t kGuildChannel = 1;
 
-ServerMessage Made(uint8_t opcode, const net::Writer& writer) {
-    return {opcode, std::string(writer.bytes.begin(), writer.bytes.end())};
-}
-
 }  // namespace
 
 ServerMessage GuildMemberAdded(uint32_t id, const std::string& name, uint8_t rank, bool online, bool fresh) {
@@ -28,14 +25,14 @@ ServerMessage GuildMemberAdded(uint32_t id, const std::string& name, uint8_t ran
     writer.PutByte(rank);
     writer.PutByte(online ? 1 : 0);
     writer.PutByte(fresh ? 1 : 0);
-    return Made(net::opcode::GuildMember, writer);
+    return MessageOf(net::opcode::GuildMember, writer);
 }
 
 ServerMessage GuildMemberRemoved(uint32_t id) {
     net::Writer writer;
     writer.PutByte(kRemoved);
     writer.PutU24(id);
-    return Made(net::opcode::GuildMember, writer);
+    return MessageOf(net::opcode::GuildMember, writer);
 }
 
 ServerMessage GuildMemberChanged(uint32_t id, std::optional<std::string> name, std::optional<uint8_t> rank,
@@ -46,20 +43,20 @@ ServerMessage GuildMemberChanged(uint32_t id, std::optional<std::string> name, s
     if (name) writer.PutString(*name);
     if (rank) writer.PutByte(*rank);
     if (online) writer.PutByte(*online ? 1 : 0);
-    return Made(net::opcode::GuildMember, writer);
+    return MessageOf(net::opcode::GuildMember, writer);
 }
 
 ServerMessage GuildMotdMessage(const std::string& motd) {
     net::Writer writer;
     writer.PutString(motd);
-    return Made(net::opcode::GuildMotd, writer);
+    return MessageOf(net::opcode::GuildMotd, writer);
 }
 
 ServerMessage GuildChatMessage(const std::string& said) {
     net::Writer writer;
     writer.PutByte(kGuildChannel);
     writer.PutString(said);
-    return Made(net::opcode::Say2, writer);
+    return MessageOf(net::opcode::Say2, writer);
 }
 
 }  // namespace ashen::sim

@@ -5,19 +5,15 @@
 
 namespace ashen::sim {
 
-namespace {
-
-ServerMessage Made(uint8_t opcode, const net::Writer& writer) {
+ServerMessage MessageOf(uint8_t opcode, const net::Writer& writer) {
     return {opcode, std::string(writer.bytes.begin(), writer.bytes.end())};
 }
-
-}  // namespace
 
 ServerMessage ChatMessage(uint8_t type, const std::string& text) {
     net::Writer writer;
     writer.PutByte(type);
     writer.PutString(text);
-    return Made(net::opcode::Say2, writer);
+    return MessageOf(net::opcode::Say2, writer);
 }
 
 ServerMessage DeathMessage() { return {net::opcode::Death, {}}; }
@@ -35,14 +31,14 @@ ServerMessage CombatTextMessage(uint8_t kind, uint32_t id, uint32_t amount,
             writer.PutU16(part);
         }
     }
-    return Made(net::opcode::CombatText, writer);
+    return MessageOf(net::opcode::CombatText, writer);
 }
 
 ServerMessage NamedObjectMessage(uint32_t id) {
     net::Writer writer;
     writer.PutByte(4);
     writer.PutU24(id);
-    return Made(net::opcode::CombatText, writer);
+    return MessageOf(net::opcode::CombatText, writer);
 }
 
 ServerMessage WindupMessage(uint32_t object, int32_t stage) {
@@ -50,7 +46,7 @@ ServerMessage WindupMessage(uint32_t object, int32_t stage) {
     writer.PutByte(3);
     writer.PutU32(static_cast<uint32_t>(stage));
     writer.PutU24(object);
-    return Made(net::opcode::SpellCommand, writer);
+    return MessageOf(net::opcode::SpellCommand, writer);
 }
 
 ServerMessage SpellWentOffMessage(int32_t spell, uint32_t caster, uint32_t target, uint8_t lastByte) {
@@ -60,14 +56,14 @@ ServerMessage SpellWentOffMessage(int32_t spell, uint32_t caster, uint32_t targe
     writer.PutU24(caster);
     writer.PutU24(target);
     writer.PutByte(lastByte);
-    return Made(net::opcode::SpellCommand, writer);
+    return MessageOf(net::opcode::SpellCommand, writer);
 }
 
 ServerMessage SwingMessage(uint32_t object, uint8_t attack) {
     net::Writer writer;
     writer.PutU24(object);
     writer.PutByte(attack);
-    return Made(net::opcode::Attack, writer);
+    return MessageOf(net::opcode::Attack, writer);
 }
 
 }  // namespace ashen::sim

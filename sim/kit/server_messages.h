@@ -9,7 +9,14 @@
 
 #include "sim/kit/fake_game.h"
 
+namespace ashen::net {
+struct Writer;
+}
+
 namespace ashen::sim {
+
+// A message of the opcode whose payload the writer holds.
+ServerMessage MessageOf(uint8_t opcode, const net::Writer& writer);
 
 // A chat line (Say2): its type byte, then the text.
 ServerMessage ChatMessage(uint8_t type, const std::string& text);
