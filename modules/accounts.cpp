@@ -69,7 +69,7 @@ private:
     uint64_t m_nextRead = 0;
 };
 
-const bool g_registered = [] {
+const bool g_accountsRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<Accounts>, "Accounts");
     return true;
 }();

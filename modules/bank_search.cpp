@@ -303,8 +303,6 @@ constexpr const char* kSearchHelp =
     "logs\". =Iron Ore names that thing alone. Leave it empty to look through one character's things.";
 constexpr const char* kNothingYet = "Nothing is written down yet. It begins as soon as a character is in the world.";
 
-int64_t UnixNow() { return ashen::platform::UnixSeconds(); }
-
 bool StaleBank(int32_t place, int64_t seen, int64_t now) {
     return place >= holdings::kBank && seen > 0 && now - seen > bank_search::kStaleBankSeconds;
 }
@@ -438,7 +436,7 @@ void BankSearch::ReadWindowPlace(int32_t place, uint32_t containerId) {
 }
 
 void BankSearch::WriteRows(bool final) {
-    const int64_t seen = UnixNow();
+    const int64_t seen = ashen::platform::UnixSeconds();
     bool sharedTaken = false;
     for (int32_t place = holdings::kCarried; place <= holdings::kSharedBank; ++place) {
         const Reading& reading = m_readings[place];
@@ -556,7 +554,7 @@ void BankSearch::ResultsView() {
         ImGui::TextDisabled("... and %d more things: the list below has them all.",
                             static_cast<int>(s.totals.size() - bank_search::kTotalLines));
 
-    const int64_t now = UnixNow();
+    const int64_t now = ashen::platform::UnixSeconds();
     const bool anyStale = std::any_of(s.found.begin(), s.found.end(), [now](const holdings::Found& f) {
         return StaleBank(f.place, f.seen, now);
     });
@@ -639,7 +637,7 @@ void BankSearch::BrowseView() {
     Refresh();
     if (!s.BuiltForPick() || s.places.empty()) return;
 
-    const int64_t now = UnixNow();
+    const int64_t now = ashen::platform::UnixSeconds();
     const std::string ago = ashen::learned::views::TimeAgo(s.linesSeen, now);
     ImGui::TextDisabled("%d kinds of thing, worth about %s gold. Seen %s.", static_cast<int>(s.lines.size()),
                         WholeGold(s.linesWorth).c_str(), ago.c_str());
@@ -696,7 +694,7 @@ void BankSearch::ForgetControls() {
     if (pressed && s.really) bank_search::Forget(s);
 }
 
-const bool g_registered = [] {
+const bool g_bankSearchRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<BankSearch>, "BankSearch");
     return true;
 }();

@@ -582,7 +582,7 @@ void BestiaryPage::DrawDrops(const BuiltInRow& row, const lore::Creature& creatu
     overlay::DescriptionLine(kDropsNote);
 }
 
-const bool g_registered = [] {
+const bool g_bestiaryPageRegistered = [] {
     internal::RegisterFactory(&internal::MakeModule<BestiaryPage>, "BestiaryPage");
     return true;
 }();

@@ -352,7 +352,7 @@ void BuffBar::OnDraw() {
     ImGui::End();
 }
 
-const bool g_registered = [] {
+const bool g_buffBarRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<BuffBar>, "BuffBar");
     return true;
 }();

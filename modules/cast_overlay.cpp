@@ -201,7 +201,7 @@ void CastOverlay::DrawRows(const char* window, const std::vector<co::Row>& rows,
     ImGui::End();
 }
 
-const bool g_registered = [] {
+const bool g_castOverlayRegistered = [] {
     internal::RegisterFactory(&internal::MakeModule<CastOverlay>, "CastOverlay");
     return true;
 }();

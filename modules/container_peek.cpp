@@ -467,7 +467,7 @@ void ContainerPeek::DrawTooltip(bool listAll) {
     ImGui::EndTooltip();
 }
 
-const bool g_registered = [] {
+const bool g_containerPeekRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<ContainerPeek>, "ContainerPeek");
     return true;
 }();

@@ -594,7 +594,7 @@ void DeathLog::DrawDeathTooltip(const Death& death) {
     ImGui::EndTooltip();
 }
 
-const bool g_registered = [] {
+const bool g_deathLogRegistered = [] {
     internal::RegisterFactory(&internal::MakeModule<DeathLog>, "DeathLog");
     return true;
 }();

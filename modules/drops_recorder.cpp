@@ -56,17 +56,17 @@ int64_t NowMs() { return static_cast<int64_t>(ashen::sdk::MsSinceStart()); }
 
 bool InUse(game::Object object) { return (game::ObjectFlags(object) & game::kFlagListed) != 0; }
 
-DropsRecorder& TheRecorder() {
+DropsRecorder& TheDropsRecorder() {
     static DropsRecorder recorder;
     return recorder;
 }
 
 }  // namespace
 
-ashen::Module* DropsRecorder::Instance() { return &TheRecorder(); }
+ashen::Module* DropsRecorder::Instance() { return &TheDropsRecorder(); }
 
 void drops::detail::Forget() {
-    DropsRecorder& recorder = TheRecorder();
+    DropsRecorder& recorder = TheDropsRecorder();
     recorder.ForgetAll();
     recorder.m_record = true;
     recorder.m_nextPass = 0;

@@ -405,7 +405,7 @@ void GameDataBrowser::ContentPage(uint32_t kind) {
     }
 }
 
-const bool g_registered = [] {
+const bool g_gameDataBrowserRegistered = [] {
     internal::RegisterFactory(&internal::MakeModule<GameDataBrowser>, "GameDataBrowser");
     return true;
 }();

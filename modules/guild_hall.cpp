@@ -55,8 +55,6 @@ bool IsGuildVault(int32_t type) {
            std::end(guildvaults::kGuildVaultTypes);
 }
 
-int64_t UnixNow() { return ashen::platform::UnixSeconds(); }
-
 // A number of the site as a whole number within 64 bits.
 int64_t Whole(double value) {
     if (std::isnan(value)) return 0;
@@ -492,7 +490,7 @@ bool Hall::Register(uint64_t now) {
 }
 
 bool Hall::SendRoster(const Account& account, uint64_t now) {
-    const Roster roster = BuildRoster(account.server, UnixNow());
+    const Roster roster = BuildRoster(account.server, ashen::platform::UnixSeconds());
     if (roster.body.empty()) return false;
     m_nextRoster = now + kRosterEveryMs;
     if (roster.text == m_rosterConfirmed) return false;
@@ -616,7 +614,7 @@ void Hall::Answer(uint64_t now) {
 void Hall::SiteSays(const std::string& role) {
     const Account* found = ThisAccount();
     if (!found) return;
-    const int64_t unixNow = UnixNow();
+    const int64_t unixNow = ashen::platform::UnixSeconds();
     if (found->role == role && unixNow - found->checked < kRecheckSeconds) return;
     if (found->role != role) Tell("The site says: " + RoleText(role) + ".");
     Account row = *found;
@@ -647,7 +645,7 @@ void Hall::TakeVaults(const json::Json& document) {
     const json::Json* list = MemberOf(document, "vaults");
     if (!list || list->kind != json::Array) return;
     const int64_t siteNow = NumberOf(document, "now", INT64_MAX);
-    const int64_t latest = std::min(std::min(UnixNow(), siteNow) + kSiteSkewSeconds, kLatestTime);
+    const int64_t latest = std::min(std::min(ashen::platform::UnixSeconds(), siteNow) + kSiteSkewSeconds, kLatestTime);
     int count = 0;
     int foreign = 0;
     for (const json::Json& item : list->items) {
@@ -920,7 +918,7 @@ void GuildHall::OnMenu() {
     ashen::overlay::DescriptionLine(kSharing);
 }
 
-const bool g_registered = [] {
+const bool g_guildHallRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<GuildHall>, "GuildHall");
     return true;
 }();

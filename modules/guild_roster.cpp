@@ -26,7 +26,7 @@ using guildlog::Event;
 using guildlog::Member;
 using guildlog::RosterLine;
 
-const ImVec4 kGreen(0.55f, 0.85f, 0.55f, 1.0f);
+using ashen::overlay::kPaleGreen;
 constexpr uint32_t kHeaderEvents = 12;
 
 std::string Ago(int64_t time, int64_t now) { return ashen::learned::views::TimeAgo(time, now); }
@@ -162,7 +162,7 @@ void GuildRoster::DrawHeader() {
     const std::string motd = game::GuildMotd();
     if (!motd.empty()) Wrapped("Message of the day: " + motd);
     if (!m_sinceLastHere.empty()) {
-        ImGui::PushStyleColor(ImGuiCol_Text, kGreen);
+        ImGui::PushStyleColor(ImGuiCol_Text, kPaleGreen);
         Wrapped("Since you were last here: " + guildlog::EventsText(m_sinceLastHere, kHeaderEvents));
         ImGui::PopStyleColor();
     }
@@ -242,7 +242,7 @@ void GuildRoster::DrawRoster() {
                     ImGui::TextDisabled("%s", rank.c_str());
                 ImGui::TableNextColumn();
                 if (line.online)
-                    ImGui::TextColored(kGreen, "online");
+                    ImGui::TextColored(kPaleGreen, "online");
                 else
                     ImGui::TextDisabled("offline");
                 ImGui::TableNextColumn();
@@ -465,7 +465,7 @@ void GuildRoster::DrawChat() {
                                                   : "Nothing has been said on the guild channel while this was watching.");
 }
 
-const bool g_registered = [] {
+const bool g_guildRosterRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<GuildRoster>, "GuildRoster");
     return true;
 }();

@@ -670,7 +670,7 @@ void GuildVaults::DrawLitLine() {
     ashen::places::MapLink(row->map, tile, guildvaults::VaultTitle(*row), "Map");
 }
 
-constexpr ImGuiTableFlags kTableFlags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
+constexpr ImGuiTableFlags kThingTableFlags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV |
                                         ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_ScrollY;
 
 void GuildVaults::DrawThings(float height) {
@@ -679,7 +679,7 @@ void GuildVaults::DrawThings(float height) {
         ImGui::TextDisabled("No known vault holds anything of that name.");
         return;
     }
-    if (!ImGui::BeginTable("found", 3, kTableFlags, ImVec2(0, height))) return;
+    if (!ImGui::BeginTable("found", 3, kThingTableFlags, ImVec2(0, height))) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("Thing", ImGuiTableColumnFlags_WidthStretch, 2.2f);
     ImGui::TableSetupColumn("All", ImGuiTableColumnFlags_WidthFixed, 70.0f);
@@ -727,7 +727,7 @@ void GuildVaults::DrawVaultList(float height) {
                             "page to fetch what others saw.");
         return;
     }
-    if (!ImGui::BeginTable("vaults", 4, kTableFlags, ImVec2(0, height))) return;
+    if (!ImGui::BeginTable("vaults", 4, kThingTableFlags, ImVec2(0, height))) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("Vault", ImGuiTableColumnFlags_WidthStretch, 2.4f);
     ImGui::TableSetupColumn("Holds", ImGuiTableColumnFlags_WidthStretch, 1.0f);
@@ -762,7 +762,7 @@ void GuildVaults::DrawVaultList(float height) {
     ImGui::EndTable();
 }
 
-const bool g_registered = [] {
+const bool g_guildVaultsRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<GuildVaults>, "GuildVaults");
     return true;
 }();

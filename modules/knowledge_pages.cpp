@@ -343,16 +343,11 @@ struct Page {
     void (*forgetAll)() = nullptr;
 };
 
-void Cell(const std::string& text) {
-    ImGui::TableNextColumn();
-    ImGui::TextUnformatted(text.c_str());
-}
+using ashen::overlay::TextCell;
 
 void Notes(const std::string& problems) {
     if (!problems.empty()) ashen::overlay::DescriptionLine(problems.c_str());
 }
-
-int64_t UnixNow() { return ashen::platform::UnixSeconds(); }
 
 // The width the table's columns need for what they drew in this frame, the
 // headers included, with their paddings and borders.
@@ -459,32 +454,32 @@ void ListPage(const Page<T>& page, const std::vector<const T*>& given) {
 // ---- spawns and checks
 
 void SpawnCells(const sightings::Place& row) {
-    Cell(row.kind);
+    TextCell(row.kind);
     if (ImGui::IsItemHovered()) {
         if (const ashen::lore::Creature* creature = ashen::lore::Find(row.kind))
             ImGui::SetTooltip("%s", creature->Summary().c_str());
     }
-    Cell(views::WhereText(row.map, row.x, row.y));
-    Cell(std::to_string(row.count) + " / " + std::to_string(row.most));
-    Cell(knowledge::BackInText(row));
-    Cell(knowledge::SpawnListed(row) ? "listed" : "seen by you");
-    Cell(views::TimeAgo(row.seen, UnixNow()));
+    TextCell(views::WhereText(row.map, row.x, row.y));
+    TextCell(std::to_string(row.count) + " / " + std::to_string(row.most));
+    TextCell(knowledge::BackInText(row));
+    TextCell(knowledge::SpawnListed(row) ? "listed" : "seen by you");
+    TextCell(views::TimeAgo(row.seen, ashen::platform::UnixSeconds()));
 }
 
 void CheckCells(const sightings::Check& row) {
-    Cell(row.kind);
-    Cell(views::WhereText(row.map, row.x, row.y));
-    Cell(knowledge::VisitsText(row));
-    Cell(views::TimeAgo(row.at, UnixNow()));
+    TextCell(row.kind);
+    TextCell(views::WhereText(row.map, row.x, row.y));
+    TextCell(knowledge::VisitsText(row));
+    TextCell(views::TimeAgo(row.at, ashen::platform::UnixSeconds()));
 }
 
 // ---- stations
 
 void StationCells(const stations::Station& row) {
-    Cell(knowledge::KindText(row.kind));
-    Cell(knowledge::StationText(row));
-    Cell(views::WhereText(row.map, row.x, row.y));
-    Cell(views::TimeAgo(row.seen, UnixNow()));
+    TextCell(knowledge::KindText(row.kind));
+    TextCell(knowledge::StationText(row));
+    TextCell(views::WhereText(row.map, row.x, row.y));
+    TextCell(views::TimeAgo(row.seen, ashen::platform::UnixSeconds()));
 }
 
 // ---- drops
@@ -492,10 +487,10 @@ void StationCells(const stations::Station& row) {
 void DropCells(const droprates::Monster& row) {
     ImGui::TableNextColumn();
     if (ImGui::Selectable(row.name.c_str(), row.name == Knowledge::g_selectedMonster)) Knowledge::g_selectedMonster = row.name;
-    Cell(std::to_string(row.kills) + " / " + std::to_string(row.corpses));
-    Cell(Knowledge::GoldText(knowledge::GoldPerCorpse(row)));
-    Cell(Knowledge::GoldText(knowledge::WorthPerCorpse(row)));
-    Cell(views::TimeAgo(row.seen, UnixNow()));
+    TextCell(std::to_string(row.kills) + " / " + std::to_string(row.corpses));
+    TextCell(Knowledge::GoldText(knowledge::GoldPerCorpse(row)));
+    TextCell(Knowledge::GoldText(knowledge::WorthPerCorpse(row)));
+    TextCell(views::TimeAgo(row.seen, ashen::platform::UnixSeconds()));
 }
 
 std::string MonsterName(const droprates::Monster& row) { return row.name; }
@@ -505,10 +500,10 @@ std::string MonsterName(const droprates::Monster& row) { return row.name; }
 void PersonCells(const townsfolk::Person& row) {
     ImGui::TableNextColumn();
     if (ImGui::Selectable(row.name.c_str(), row.serial == Knowledge::g_selectedPerson)) Knowledge::g_selectedPerson = row.serial;
-    Cell(knowledge::ServicesText(row));
-    Cell(views::WhereText(row.map, row.x, row.y));
-    Cell(knowledge::StockText(row));
-    Cell(views::TimeAgo(row.seen, UnixNow()));
+    TextCell(knowledge::ServicesText(row));
+    TextCell(views::WhereText(row.map, row.x, row.y));
+    TextCell(knowledge::StockText(row));
+    TextCell(views::TimeAgo(row.seen, ashen::platform::UnixSeconds()));
 }
 
 // ---- players
@@ -517,23 +512,23 @@ void PlayerCells(const players::Player& row, std::string& selection) {
     ImGui::TableNextColumn();
     const std::string lower = text::Lower(row.name);
     if (ImGui::Selectable(row.name.c_str(), lower == selection)) selection = lower;
-    Cell(row.level != 0 ? std::to_string(row.level) : "-");
-    Cell(knowledge::LabelWord(row.label));
-    Cell(row.tell ? "yes" : "-");
-    Cell(views::WhereText(row.map, row.x, row.y));
-    Cell(knowledge::PlayerLastText(row, static_cast<int64_t>(views::Now()), UnixNow()));
-    Cell(std::to_string(row.times));
-    Cell(row.note);
+    TextCell(row.level != 0 ? std::to_string(row.level) : "-");
+    TextCell(knowledge::LabelWord(row.label));
+    TextCell(row.tell ? "yes" : "-");
+    TextCell(views::WhereText(row.map, row.x, row.y));
+    TextCell(knowledge::PlayerLastText(row, static_cast<int64_t>(views::Now()), ashen::platform::UnixSeconds()));
+    TextCell(std::to_string(row.times));
+    TextCell(row.note);
 }
 
 // ---- prices
 
 void PriceCells(const pricebook::Entry& row) {
-    Cell(row.name);
+    TextCell(row.name);
     if (ImGui::IsItemHovered()) PriceBookModule::ThingInfoText(row.name);
-    Cell(row.buy > 0 ? Knowledge::GoldText(row.buy) : "-");
-    Cell(row.sell > 0 ? Knowledge::GoldText(row.sell) : "-");
-    Cell(knowledge::ShopLastText(row, UnixNow()));
+    TextCell(row.buy > 0 ? Knowledge::GoldText(row.buy) : "-");
+    TextCell(row.sell > 0 ? Knowledge::GoldText(row.sell) : "-");
+    TextCell(knowledge::ShopLastText(row, ashen::platform::UnixSeconds()));
 }
 
 }  // namespace
@@ -630,7 +625,7 @@ void Knowledge::ShopsAndBanksPage() {
     if (g_selectedPerson == 0 || row == townsfolk::g_people.end()) return;
     const std::string heading = row->shop.empty() ? row->name : row->name + " - " + row->shop;
     ashen::overlay::SectionHeading(heading.c_str());
-    const std::string read = row->waresAt != 0 ? views::TimeAgo(row->waresAt, UnixNow()) : "-";
+    const std::string read = row->waresAt != 0 ? views::TimeAgo(row->waresAt, ashen::platform::UnixSeconds()) : "-";
     ImGui::TextDisabled("Stock read %s; %d bank visits, %d shop visits", read.c_str(), row->bankOpened, row->shopOpened);
     if (ImGui::BeginChild("stock", ImVec2(0.0f, ImGui::GetTextLineHeightWithSpacing() * 7.0f), ImGuiChildFlags_Borders)) {
         ImGui::TextDisabled("Sells");

@@ -366,7 +366,7 @@ public:
     bool HasSwitch() override { return true; }
     bool IsOn() override { return m_window; }
     void Switch(bool on) override { m_window = on; }
-    void Declare(settings::Schema& schema) override {
+    void Declare(ashen::settings::Schema& schema) override {
         schema.List("places", m_myPlaces, places::SavedPlaceFields);
     }
     void OnLoad(Config& section) override;
@@ -1168,7 +1168,7 @@ void Map::DrawLayersPanel() {
     }
 }
 
-const bool g_registered = [] {
+const bool g_mapRegistered = [] {
     internal::RegisterFactory(&internal::MakeModule<Map>, "Map");
     return true;
 }();

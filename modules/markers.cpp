@@ -65,7 +65,7 @@ public:
     bool HasSwitch() override { return true; }
     bool IsOn() override { return m_enabled; }
     void Switch(bool on) override { m_enabled = on; }
-    void Declare(settings::Schema& schema) override {
+    void Declare(ashen::settings::Schema& schema) override {
         schema.OnOff("enabled", m_enabled);
         schema.OnOff("target", m_s.target);
         schema.OnOff("enemies", m_s.enemies);
@@ -147,7 +147,7 @@ void Markers::OnDraw() {
     list->PopClipRect();
 }
 
-const bool g_registered = [] {
+const bool g_markersRegistered = [] {
     internal::RegisterFactory(&internal::MakeModule<Markers>, "Markers");
     return true;
 }();

@@ -152,7 +152,7 @@ private:
     std::deque<notices::Shown> m_showing;
 };
 
-const bool g_registered = [] {
+const bool g_noticesRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<Notices>, "Notices");
     return true;
 }();

@@ -296,7 +296,7 @@ void PlayersRecorder::Selected(int64_t now) {
     ImGui::PopID();
 }
 
-const bool g_registered = [] {
+const bool g_playersRecorderRegistered = [] {
     internal::RegisterFactory(&internal::MakeModule<PlayersRecorder>, "PlayersRecorder");
     return true;
 }();

@@ -190,7 +190,7 @@ namespace {
 using namespace ashen;
 namespace rw = ashen::rare_watch;
 
-const ImVec4 kGreen(0.55f, 0.85f, 0.55f, 1.0f);
+using ashen::overlay::kPaleGreen;
 
 struct RarePickerState {
     char search[48] = {};
@@ -522,7 +522,7 @@ void RareWatch::Table(const std::vector<const sightings::Rare*>& rows, int32_t p
                                   row.y, mapName.c_str(), row.homeX, row.homeY);
             ImGui::TableNextColumn();
             if (row.inView) {
-                ImGui::PushStyleColor(ImGuiCol_Text, kGreen);
+                ImGui::PushStyleColor(ImGuiCol_Text, kPaleGreen);
                 ImGui::TextWrapped("in view now");
                 ImGui::PopStyleColor();
             } else if (row.gone) {
@@ -540,7 +540,7 @@ void RareWatch::Table(const std::vector<const sightings::Rare*>& rows, int32_t p
             ImGui::TableNextColumn();
             const std::string due = sightings::DueText(row, now);
             if (due == "due now") {
-                ImGui::PushStyleColor(ImGuiCol_Text, kGreen);
+                ImGui::PushStyleColor(ImGuiCol_Text, kPaleGreen);
                 ImGui::TextWrapped("%s", due.c_str());
                 ImGui::PopStyleColor();
             } else if (due.empty()) {
@@ -577,7 +577,7 @@ void RareWatch::Table(const std::vector<const sightings::Rare*>& rows, int32_t p
     if (forget != 0 && RemoveRares([forget](const sightings::Rare& r) { return r.id == forget; })) RefreshStatus();
 }
 
-const bool g_registered = [] {
+const bool g_rareWatchRegistered = [] {
     internal::RegisterFactory(&internal::MakeModule<RareWatch>, "RareWatch");
     return true;
 }();

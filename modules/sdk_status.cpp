@@ -75,10 +75,10 @@ namespace overlay = ashen::overlay;
 using sdkstatus::FormatMs;
 
 constexpr uint64_t kRefreshMs = 1000;
-constexpr ImGuiTableFlags kTableFlags =
+constexpr ImGuiTableFlags kStatusTableFlags =
     ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH;
-const ImVec4 kOrange(1.0f, 0.66f, 0.36f, 1.0f);
-const ImVec4 kGreen(0.45f, 0.8f, 0.45f, 1.0f);
+using ashen::overlay::kGreen;
+using ashen::overlay::kOrange;
 
 void Wrapped(const ImVec4& colour, const std::string& text) {
     ImGui::PushStyleColor(ImGuiCol_Text, colour);
@@ -189,7 +189,7 @@ private:
         if (!m_showParts) return;
         std::vector<internal::SectionCostRow> parts = internal::SectionCostRows();
         sdkstatus::SortByCost(parts);
-        if (!ImGui::BeginTable("sdk cost", 4, kTableFlags)) return;
+        if (!ImGui::BeginTable("sdk cost", 4, kStatusTableFlags)) return;
         Columns("Part", {"A call", "Worst", "Session, s"});
         for (const internal::SectionCostRow& part : parts) {
             ImGui::TableNextRow();
@@ -219,7 +219,7 @@ private:
         }
         ImGui::Text("All of them together: %s ms a tick, %s ms a frame", FormatMs(ticks).c_str(),
                     FormatMs(drawing).c_str());
-        if (!ImGui::BeginTable("cost", 6, kTableFlags)) return;
+        if (!ImGui::BeginTable("cost", 6, kStatusTableFlags)) return;
         Columns("Module", {"Tick", "Tick, worst", "Drawing", "Drawing, worst", "Session, s"});
         for (const internal::CostRow& row : rows) {
             const internal::ModuleCostView& cost = row.m_figures;
@@ -242,7 +242,7 @@ private:
     std::string m_status;
 };
 
-const bool g_registered = [] {
+const bool g_sdkStatusRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<SdkStatus>, "SdkStatus");
     return true;
 }();

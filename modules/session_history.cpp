@@ -57,8 +57,6 @@ std::string Joined(const std::vector<std::string>& entries, size_t most) {
     return text;
 }
 
-int64_t UnixNow() { return ashen::platform::UnixSeconds(); }
-
 size_t RemoveRows(const std::function<bool(const Session&)>& forget) {
     std::vector<Session>& rows = g_store.m_rows;
     const size_t before = rows.size();
@@ -163,7 +161,7 @@ void Recorder::Tick(uint64_t now) {
 }
 
 void Recorder::BeginOrContinue(const std::string& name, const std::string& server, uint64_t now) {
-    const int64_t t = UnixNow();
+    const int64_t t = ashen::platform::UnixSeconds();
     const int continued = FindContinued(g_store.m_rows, name, server, t);
     m_kills.clear();
     m_mapSeconds.clear();
@@ -191,7 +189,7 @@ void Recorder::BeginOrContinue(const std::string& name, const std::string& serve
     m_inSession = true;
     m_nextSkillCheck = 0;
     Update(0, now);
-    m_live.ended = UnixNow();
+    m_live.ended = ashen::platform::UnixSeconds();
     g_store.AddOrMerge(m_live);
     m_nextSave = now + kSaveEveryMs;
 }
@@ -226,7 +224,7 @@ void Recorder::Update(uint64_t elapsed, uint64_t now) {
 }
 
 void Recorder::SaveLive(uint64_t now) {
-    m_live.ended = UnixNow();
+    m_live.ended = ashen::platform::UnixSeconds();
     g_store.AddOrMerge(m_live);
     m_nextSave = now + kSaveEveryMs;
 }
@@ -369,10 +367,7 @@ void RateCell(int64_t value, int64_t seconds) {
         ImGui::TextDisabled("-");
 }
 
-void Cell(const std::string& text) {
-    ImGui::TableNextColumn();
-    ImGui::TextUnformatted(text.c_str());
-}
+using ashen::overlay::TextCell;
 
 class SessionHistory : public ashen::Module {
 public:
@@ -420,17 +415,17 @@ public:
 private:
     void TotalsRow(const char* label, const std::string& character, const pastsessions::Totals& t) {
         ImGui::TableNextRow();
-        Cell(label);
-        Cell(character);
-        Cell(std::to_string(t.sessions));
-        Cell(sessionhistory::DurationText(t.seconds));
-        Cell(GroupedNumber(t.experience));
-        Cell(t.seconds >= pastsessions::kRatedFromSeconds
+        TextCell(label);
+        TextCell(character);
+        TextCell(std::to_string(t.sessions));
+        TextCell(sessionhistory::DurationText(t.seconds));
+        TextCell(GroupedNumber(t.experience));
+        TextCell(t.seconds >= pastsessions::kRatedFromSeconds
                  ? GroupedNumber(pastsessions::RatePerHour(t.experience, t.seconds))
                  : std::string("0"));
-        Cell(GroupedNumber(t.gold));
-        Cell(std::to_string(t.deaths));
-        Cell(std::to_string(t.kills));
+        TextCell(GroupedNumber(t.gold));
+        TextCell(std::to_string(t.deaths));
+        TextCell(std::to_string(t.kills));
     }
 
     void DrawTotals(const std::vector<std::string>& characters) {
@@ -546,16 +541,16 @@ private:
                         ImGui::TextColored(kLive, "%s (now)", row.character.c_str());
                     else
                         ImGui::TextUnformatted(row.character.c_str());
-                    Cell(sessionhistory::DurationText(row.seconds));
-                    Cell(row.level_from < row.level_to
+                    TextCell(sessionhistory::DurationText(row.seconds));
+                    TextCell(row.level_from < row.level_to
                              ? std::to_string(row.level_from) + " > " + std::to_string(row.level_to)
                              : std::to_string(row.level_to));
-                    Cell(GroupedNumber(row.experience));
+                    TextCell(GroupedNumber(row.experience));
                     RateCell(row.experience, row.seconds);
-                    Cell(GroupedNumber(row.gold_to - row.gold_from));
+                    TextCell(GroupedNumber(row.gold_to - row.gold_from));
                     RateCell(row.gold_to - row.gold_from, row.seconds);
-                    Cell(std::to_string(row.deaths));
-                    Cell(std::to_string(row.kills));
+                    TextCell(std::to_string(row.deaths));
+                    TextCell(std::to_string(row.kills));
                     ImGui::TableNextColumn();
                     if (ImGui::SmallButton("Forget this session")) {
                         chosen = true;
@@ -597,7 +592,7 @@ private:
     bool m_really = false;
 };
 
-const bool g_registered = [] {
+const bool g_sessionHistoryRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<SessionHistory>, "SessionHistory");
     return true;
 }();

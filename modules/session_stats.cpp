@@ -37,7 +37,7 @@ constexpr size_t kWindowItems = 3;
 constexpr size_t kWindowSkills = 3;
 constexpr uint8_t kDeathOpcode = 0x46;
 constexpr float kNoteAt = 250;
-const ImVec4 kGreen(0.45f, 0.8f, 0.45f, 1.0f);
+using ashen::overlay::kGreen;
 
 bool BankOpen() { return game::ContainerWindowShown(kBankWindow) || game::ContainerWindowShown(kSecondBankWindow); }
 
@@ -533,7 +533,7 @@ private:
     sessionstats::Session m_session;
 };
 
-const bool g_registered = [] {
+const bool g_sessionStatsRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<SessionStats>, "SessionStats");
     return true;
 }();

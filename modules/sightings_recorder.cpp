@@ -100,7 +100,7 @@ const std::map<int32_t, std::vector<int32_t>>& ListedByMap() {
     return index;
 }
 
-class Recorder final : public Module {
+class SightingsModule final : public Module {
 public:
     struct InView {
         std::string name;
@@ -156,7 +156,7 @@ public:
     void OnTick() override;
     void OnMenu() override;
 
-    void Forget() { *this = Recorder(); }
+    void Forget() { *this = SightingsModule(); }
 
 private:
     void Reset();
@@ -197,7 +197,7 @@ private:
     std::string m_status;
 };
 
-void Recorder::OnLoad(Config& section) {
+void SightingsModule::OnLoad(Config& section) {
     m_record = section.Int("record", 1) != 0;
     *m_onlyUnlisted = section.Int("only_unlisted", 0) != 0;
     if (m_havePosition) Reset();
@@ -205,17 +205,17 @@ void Recorder::OnLoad(Config& section) {
     UpdateStatus();
 }
 
-void Recorder::OnSave(Config& section) {
+void SightingsModule::OnSave(Config& section) {
     section.SetInt("record", m_record ? 1 : 0);
     section.SetInt("only_unlisted", *m_onlyUnlisted ? 1 : 0);
 }
 
-void Recorder::OnMenu() {
+void SightingsModule::OnMenu() {
     ImGui::Checkbox("Only what the database lacks", m_onlyUnlisted);
     Knowledge::SpawnsPage();
 }
 
-void Recorder::Reset() {
+void SightingsModule::Reset() {
     m_havePosition = false;
     m_firstPassDone = false;
     for (const auto& [id, entry] : m_inView) m_goneIds[id] = entry.lastSeen;
@@ -229,7 +229,7 @@ void Recorder::Reset() {
     for (sightings::Rare& row : sightings::g_rareRows) row.inView = false;
 }
 
-void Recorder::UpdateStatus() {
+void SightingsModule::UpdateStatus() {
     const int32_t stamp = sightings::g_placeStore.Generation() + sightings::g_checkStore.Generation() +
                           sightings::g_rareStore.Generation();
     if (stamp == m_statusStamp) return;
@@ -237,7 +237,7 @@ void Recorder::UpdateStatus() {
     m_status = sr::StatusText(sightings::g_placeRows);
 }
 
-void Recorder::OnTick() {
+void SightingsModule::OnTick() {
     const int64_t now = static_cast<int64_t>(sdk::MsSinceStart());
     if (now < m_nextTick) return;
     m_nextTick = now + sr::kStepEveryMs;
@@ -377,7 +377,7 @@ void Recorder::OnTick() {
     UpdateStatus();
 }
 
-void Recorder::NoteMonster(game::Object object, int64_t now) {
+void SightingsModule::NoteMonster(game::Object object, int64_t now) {
     const uint32_t id = game::ObjectId(object);
     auto it = m_inView.find(id);
     if (it == m_inView.end()) {
@@ -479,7 +479,7 @@ void Recorder::NoteMonster(game::Object object, int64_t now) {
     WatchStep(entry, now);
 }
 
-void Recorder::WatchStep(InView& entry, int64_t now) {
+void SightingsModule::WatchStep(InView& entry, int64_t now) {
     sightings::Rare* row = nullptr;
     if (entry.namesGeneration != sightings::g_rareWatchGeneration) {
         entry.namesGeneration = sightings::g_rareWatchGeneration;
@@ -505,7 +505,7 @@ void Recorder::WatchStep(InView& entry, int64_t now) {
     row->seen = std::max(row->seen, unixNow);
 }
 
-sightings::Rare* Recorder::Link(InView& entry, int64_t now) {
+sightings::Rare* SightingsModule::Link(InView& entry, int64_t now) {
     const sightings::Rare* candidate = nullptr;
     int32_t best = 0;
     for (const sightings::Rare& row : sightings::g_rareRows) {
@@ -538,7 +538,7 @@ sightings::Rare* Recorder::Link(InView& entry, int64_t now) {
     return row;
 }
 
-void Recorder::Several(sightings::Rare& row) {
+void SightingsModule::Several(sightings::Rare& row) {
     if (row.several) return;
     sightings::MarkSeveral(row);
     m_rareDeathsHere.erase(row.id);
@@ -548,7 +548,7 @@ void Recorder::Several(sightings::Rare& row) {
               text::OneLine(worldgraph::MapNameOf(m_map)).c_str());
 }
 
-void Recorder::NoteDeath(uint32_t id, InView& entry, int64_t time) {
+void SightingsModule::NoteDeath(uint32_t id, InView& entry, int64_t time) {
     entry.dead = true;
     if (m_record) {
         auto [pending, added] = m_pendingDeaths.try_emplace(entry.lowerKind, time);
@@ -573,7 +573,7 @@ void Recorder::NoteDeath(uint32_t id, InView& entry, int64_t time) {
               text::OneLine(worldgraph::MapNameOf(m_map)).c_str(), sightings::DueText(*row, unixNow).c_str());
 }
 
-void Recorder::CheckListed(int64_t now) {
+void SightingsModule::CheckListed(int64_t now) {
     const auto& byMap = ListedByMap();
     const auto points = byMap.find(m_map);
     if (points == byMap.end()) return;
@@ -624,7 +624,7 @@ void Recorder::CheckListed(int64_t now) {
     }
 }
 
-void Recorder::NoteCheck(int32_t map, const std::string& name, int32_t x, int32_t y, bool shown, int64_t unixNow) {
+void SightingsModule::NoteCheck(int32_t map, const std::string& name, int32_t x, int32_t y, bool shown, int64_t unixNow) {
     const std::string lower = text::Lower(name);
     sightings::Check* row = nullptr;
     for (sightings::Check& c : sightings::g_checkRows)
@@ -652,13 +652,13 @@ void Recorder::NoteCheck(int32_t map, const std::string& name, int32_t x, int32_
     row->shown = std::min(row->visits, row->shown + 1);
 }
 
-Recorder& TheRecorder() {
-    static Recorder recorder;
+SightingsModule& TheSightingsModule() {
+    static SightingsModule recorder;
     return recorder;
 }
 
 }  // namespace
 
-Module& SightingsRecorder::Instance() { return TheRecorder(); }
+Module& SightingsRecorder::Instance() { return TheSightingsModule(); }
 
-void ashen::sightings_recorder::detail::Forget() { TheRecorder().Forget(); }
+void ashen::sightings_recorder::detail::Forget() { TheSightingsModule().Forget(); }

@@ -35,11 +35,11 @@ namespace {
 
 using namespace ashen;
 
-constexpr int64_t kScanEveryMs = 1000;
+constexpr int64_t kStationsScanMs = 1000;
 // Object types whose record carries both bits are never stations.
 constexpr int32_t kNotAStationBits = 0x10 | 0x20;
 
-class Recorder final : public Module {
+class StationsModule final : public Module {
 public:
     const char* Title() override { return "Stations"; }
     const char* Name() override { return "Stations"; }
@@ -81,7 +81,7 @@ private:
     std::string m_status;
 };
 
-void Recorder::OnLoad(Config& section) {
+void StationsModule::OnLoad(Config& section) {
     m_record = section.Int("record", 1) != 0;
     stations::g_kinds = section.Text("kinds", stations::kDefaultKinds);
     text::CopyCut(m_kindsEdit, sizeof m_kindsEdit, stations::g_kinds);
@@ -89,24 +89,24 @@ void Recorder::OnLoad(Config& section) {
     m_status = stations_recorder::StatusText(stations::g_store.m_rows.size());
 }
 
-void Recorder::OnSave(Config& section) {
+void StationsModule::OnSave(Config& section) {
     if (!overlay::MenuOpen() && stations::g_kinds.substr(0, sizeof m_kindsEdit - 1) != m_kindsEdit)
         TakeKinds(m_kindsEdit);
     section.SetInt("record", m_record ? 1 : 0);
     section.SetText("kinds", stations::g_kinds);
 }
 
-void Recorder::OnTick() {
+void StationsModule::OnTick() {
     if (!m_record) return;
     const int64_t now = static_cast<int64_t>(sdk::MsSinceStart());
     if (now < m_nextScan) return;
-    m_nextScan = static_cast<int64_t>(sdk::MsSinceStart()) + kScanEveryMs;
+    m_nextScan = static_cast<int64_t>(sdk::MsSinceStart()) + kStationsScanMs;
     if (!game::InWorld()) return;
     Scan();
     m_status = stations_recorder::StatusText(stations::g_store.m_rows.size());
 }
 
-void Recorder::Scan() {
+void StationsModule::Scan() {
     const game::Object me = game::PlayerObject();
     if (!me) return;
     const int32_t map = game::ObjectMap(me);
@@ -136,7 +136,7 @@ void Recorder::Scan() {
     }
 }
 
-void Recorder::OnMenu() {
+void StationsModule::OnMenu() {
     Knowledge::StationsPage();
     overlay::SectionHeading("What counts as a station");
     ImGui::InputText("Kinds", m_kindsEdit, sizeof m_kindsEdit);
@@ -151,16 +151,16 @@ void Recorder::OnMenu() {
     }
 }
 
-Recorder& TheRecorder() {
-    static Recorder recorder;
+StationsModule& TheStationsModule() {
+    static StationsModule recorder;
     return recorder;
 }
 
 }  // namespace
 
-Module& StationsRecorder::Instance() { return TheRecorder(); }
+Module& StationsRecorder::Instance() { return TheStationsModule(); }
 
 void ashen::stations_recorder::detail::Forget() {
     stations::g_kinds = stations::kDefaultKinds;
-    TheRecorder().Forget();
+    TheStationsModule().Forget();
 }

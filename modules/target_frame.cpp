@@ -83,7 +83,7 @@ namespace {
 
 namespace tf = targetframe;
 
-constexpr uint64_t kWeaponCheckMs = 500;
+constexpr uint64_t kFrameWeaponCheckMs = 500;
 constexpr float kBarWidth = 200.0f;
 constexpr float kOpacity = 0.55f;
 constexpr ImVec4 kHighlight(1.0f, 0.8f, 0.35f, 1.0f);
@@ -195,7 +195,7 @@ void TargetFrame::DrawTarget(game::Object target) {
 void TargetFrame::CheckWeapon() {
     const uint64_t now = sdk::MsSinceStart();
     if (now < m_nextWeaponCheck) return;
-    m_nextWeaponCheck = now + kWeaponCheckMs;
+    m_nextWeaponCheck = now + kFrameWeaponCheckMs;
     const int32_t kind = bestiary::WeaponKindNow();
     if (kind != m_weaponKind) m_lastTypeId = -1;
     m_weaponKind = kind;
@@ -208,7 +208,7 @@ void TargetFrame::RebuildLines(game::Object target) {
     m_lines = tf::KnowledgeLines(*knowledge, m_weaponKind);
 }
 
-const bool g_registered = [] {
+const bool g_targetFrameRegistered = [] {
     internal::RegisterFactory(&internal::MakeModule<TargetFrame>, "TargetFrame");
     return true;
 }();

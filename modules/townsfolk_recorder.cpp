@@ -505,7 +505,7 @@ void TownsfolkRecorder::OnMenu() {
         "open; what it pays is noted for the things you carried then.");
 }
 
-const bool g_registered = [] {
+const bool g_townsfolkRecorderRegistered = [] {
     price_book::g_shopKeeperKnown = &townsfolk_recorder::ShopKeeperKnown;
     internal::RegisterFactory(&internal::MakeModule<TownsfolkRecorder>, "TownsfolkRecorder");
     return true;

@@ -135,7 +135,7 @@ using namespace ashen;
 constexpr int64_t kLookEveryMs = 2000;
 constexpr ImVec4 kHereColour(0.45f, 0.8f, 0.45f, 1.0f);
 
-class Recorder final : public Module {
+class UseModule final : public Module {
 public:
     const char* Title() override { return "Map names"; }
     const char* Name() override { return "World Links"; }
@@ -156,19 +156,19 @@ private:
     char m_find[48] = {};
 };
 
-void Recorder::OnTick() {
+void UseModule::OnTick() {
     const int64_t now = static_cast<int64_t>(sdk::MsSinceStart());
     if (now < m_nextLook || !game::InWorld()) return;
     m_nextLook = now + kLookEveryMs;
     uses::LearnMapName(nav::PlayerMap(), nav::MapName());
 }
 
-void Recorder::OnFlush(const unsigned char* data, unsigned int size) {
+void UseModule::OnFlush(const unsigned char* data, unsigned int size) {
     if (!game::InWorld() || size == 0) return;
     for (const uint32_t id : uses::UsedObjects(data, size)) uses::Remember(id);
 }
 
-void Recorder::OnMenu() {
+void UseModule::OnMenu() {
     overlay::DescriptionLine(
         "The name of every map you have been on, as the game says it. Pages that name a map (\"on Silverthorn "
         "Mines\") go by this list; a map nobody here has been on is \"map 12\".");
@@ -201,16 +201,16 @@ void Recorder::OnMenu() {
     ImGui::EndTable();
 }
 
-Recorder& TheRecorder() {
-    static Recorder recorder;
+UseModule& TheUseModule() {
+    static UseModule recorder;
     return recorder;
 }
 
 }  // namespace
 
-Module& UseRecorder::Instance() { return TheRecorder(); }
+Module& UseRecorder::Instance() { return TheUseModule(); }
 
 void ashen::uses::detail::Forget() {
     g_lastUse = {};
-    TheRecorder().Forget();
+    TheUseModule().Forget();
 }

@@ -179,7 +179,7 @@ private:
 void VaultRecorder::OnTick() {
     const uint64_t now = ashen::sdk::MsSinceStart();
     if (now < m_nextPass) return;
-    m_nextPass = now + kPassEveryMs;
+    m_nextPass = now + vault_recorder::kPassEveryMs;
     if (!game::InWorld()) {
         for (auto& [key, watch] : vaults::g_watches)
             if (watch.open) Close(watch, false);
@@ -264,7 +264,7 @@ void VaultRecorder::Close(vaults::Watch& watch, bool inWorld) {
     watch.open = false;
 }
 
-const bool g_registered = [] {
+const bool g_vaultRecorderRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<VaultRecorder>, "VaultRecorder");
     return true;
 }();

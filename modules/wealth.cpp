@@ -592,7 +592,7 @@ void Wealth::DrawTop() {
     ImGui::EndTable();
 }
 
-const bool g_registered = [] {
+const bool g_wealthRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<Wealth>, "Wealth");
     return true;
 }();

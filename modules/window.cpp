@@ -94,7 +94,7 @@ using windowsettings::kMenuKeys;
 using windowsettings::kScaleLabels;
 
 constexpr float kListWidth = 220;
-const ImVec4 kOrange(1.0f, 0.66f, 0.36f, 1.0f);
+using ashen::overlay::kOrange;
 
 class Window : public ashen::Module {
 public:
@@ -174,7 +174,7 @@ private:
     std::string m_status;
 };
 
-const bool g_registered = [] {
+const bool g_windowRegistered = [] {
     ashen::internal::RegisterFactory(&ashen::internal::MakeModule<Window>, "Window");
     return true;
 }();

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 packages=(
-  g++ make cmake ninja-build pkg-config dpkg-dev file
+  g++ make cmake ninja-build pkg-config dpkg-dev file lld
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
   wine64 xvfb xauth libgl1-mesa-dri
   libgtest-dev libgmock-dev googletest libbenchmark-dev nlohmann-json3-dev rapidjson-dev

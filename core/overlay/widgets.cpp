@@ -16,6 +16,9 @@ namespace ashen::overlay {
 const ImVec4 kRed(1.0f, 0.5f, 0.42f, 1.0f);
 const ImVec4 kGrey(0.6f, 0.62f, 0.66f, 1.0f);
 const ImVec4 kAmber(0.9f, 0.62f, 0.22f, 1.0f);
+const ImVec4 kGreen(0.45f, 0.8f, 0.45f, 1.0f);
+const ImVec4 kPaleGreen(0.55f, 0.85f, 0.55f, 1.0f);
+const ImVec4 kOrange(1.0f, 0.66f, 0.36f, 1.0f);
 
 namespace {
 
@@ -85,6 +88,11 @@ bool ChoiceControl(const settings::Entry& setting, const char* label) {
 }
 
 }  // namespace
+
+void TextCell(const std::string& text) {
+    ImGui::TableNextColumn();
+    ImGui::TextUnformatted(text.c_str());
+}
 
 void HelpMarker(const char* text) {
     ImGui::SameLine();

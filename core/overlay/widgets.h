@@ -19,7 +19,13 @@ namespace ashen::overlay {
 extern const ImVec4 kRed;
 extern const ImVec4 kGrey;
 extern const ImVec4 kAmber;
+// Good news and warnings on the modules' pages.
+extern const ImVec4 kGreen;
+extern const ImVec4 kPaleGreen;
+extern const ImVec4 kOrange;
 
+// The text in the table's next column.
+void TextCell(const std::string& text);
 // On the same line, "(?)" with `text` as its tooltip.
 void HelpMarker(const char* text);
 // A small gap, then the text as an amber separator heading.
