@@ -376,9 +376,6 @@ void detail::ForgetUpdates() {
 
 namespace ashen::internal {
 
-namespace {
-}  // namespace
-
 void StartUpdates() {
     if (g_stopEvent || !g_block) return;
     // A path longer than a Windows path names no game folder to work in.

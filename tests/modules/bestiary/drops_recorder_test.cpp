@@ -44,9 +44,9 @@ TEST(DropsTexts, FlagRuleAndLootText) {
     EXPECT_EQ(drops::StatusOf({}), "0 kills, 0 corpses read");
 }
 
-using DropsRecorder = ashen::test::DropsWorld;
+using DropsRecording = ashen::test::DropsWorld;
 
-TEST_F(DropsRecorder, KillWindowAfterTheLastHit) {
+TEST_F(DropsRecording, KillWindowAfterTheLastHit) {
     struct Case {
         const char* what;
         uint64_t beforeDeath;  // ms from the last hit
@@ -77,7 +77,7 @@ TEST_F(DropsRecorder, KillWindowAfterTheLastHit) {
     }
 }
 
-TEST_F(DropsRecorder, CorpsePairingAndReading) {
+TEST_F(DropsRecording, CorpsePairingAndReading) {
     StartModules();
     Play(500);  // a first pass over the world
     // A wolf vanishes 1 s after the hit; its corpse comes 3 s later, a tile
@@ -105,7 +105,7 @@ TEST_F(DropsRecorder, CorpsePairingAndReading) {
     EXPECT_EQ(Status(), "1 kills, 1 corpses read");
 }
 
-TEST_F(DropsRecorder, CorpsesThatArePassedOver) {
+TEST_F(DropsRecording, CorpsesThatArePassedOver) {
     struct Case {
         const char* what;
         uint64_t deathToCorpse;
@@ -139,7 +139,7 @@ TEST_F(DropsRecorder, CorpsesThatArePassedOver) {
     }
 }
 
-TEST_F(DropsRecorder, TwoWolvesSideBySidePairWithTheNearestDeath) {
+TEST_F(DropsRecording, TwoWolvesSideBySidePairWithTheNearestDeath) {
     StartModules();
     Play(500);
     Wolf(3001, 104, 100);
@@ -161,7 +161,7 @@ TEST_F(DropsRecorder, TwoWolvesSideBySidePairWithTheNearestDeath) {
     EXPECT_EQ(Corpses("Grey Wolf"), 2);
 }
 
-TEST_F(DropsRecorder, WhatIsNeverRead) {
+TEST_F(DropsRecording, WhatIsNeverRead) {
     // A corpse lying there before recording starts is never read, nor one
     // never opened; a corpse emptied and closed within 1.2 s is recorded
     // with what was read when it goes.
@@ -190,7 +190,7 @@ TEST_F(DropsRecorder, WhatIsNeverRead) {
     EXPECT_EQ(Corpses("Grey Wolf"), 1) << "a corpse never opened is not recorded";
 }
 
-TEST_F(DropsRecorder, EmptyCorpseAndHitsNotRecorded) {
+TEST_F(DropsRecording, EmptyCorpseAndHitsNotRecorded) {
     m_game.AddObject({.id = 3002, .type = 1, .x = 101, .y = 100, .map = kMap, .health = 60, .maxHealth = 60,
                       .flags = game::kFlagCharacter | game::kFlagListed, .name = "Rook"});
     StartModules();
@@ -218,7 +218,7 @@ TEST_F(DropsRecorder, EmptyCorpseAndHitsNotRecorded) {
     EXPECT_EQ(Status(), "1 kills, 1 corpses read");
 }
 
-TEST_F(DropsRecorder, DeathMessageAndSwitchForgetPending) {
+TEST_F(DropsRecording, DeathMessageAndSwitchForgetPending) {
     StartModules();
     Play(500);
     Wolf(3001, 104, 100);
@@ -241,7 +241,7 @@ TEST_F(DropsRecorder, DeathMessageAndSwitchForgetPending) {
     EXPECT_EQ(::DropsRecorder::Instance()->StateNow(), 1);
 }
 
-TEST_F(DropsRecorder, StatusAfterLoadAndAFullStore) {
+TEST_F(DropsRecording, StatusAfterLoadAndAFullStore) {
     EXPECT_EQ(Status(), "") << "empty before the first load";
     StartModules();
     EXPECT_EQ(Status(), "0 kills, 0 corpses read");

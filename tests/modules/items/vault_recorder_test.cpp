@@ -120,7 +120,7 @@ protected:
 
 // One step of a scenario: at `at` ms the watch is in `state`; then `act`
 // changes the world.
-struct Step {
+struct VaultStep {
     uint64_t at;
     const char* state;
     std::function<void(VaultRecorderTest&)> act = nullptr;
@@ -128,7 +128,7 @@ struct Step {
 
 struct Scenario {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<VaultStep> steps;
     std::vector<std::string> lines;
 };
 
@@ -184,7 +184,7 @@ class VaultScenario : public VaultRecorderTest, public ::testing::WithParamInter
 
 TEST_P(VaultScenario, TheWatchThroughItsStates) {
     Start();
-    for (const Step& step : GetParam().steps) {
+    for (const VaultStep& step : GetParam().steps) {
         PlayTo(step.at);
         EXPECT_EQ(State(), step.state) << "at " << step.at << " ms";
         if (step.act) step.act(*this);
