@@ -20,6 +20,23 @@
 namespace ashen::nav {
 namespace {
 
+// The distance in 32 bits: the larger axis, held at the largest value where
+// the true distance does not fit.
+TEST(TileDistance, ChebyshevTable) {
+    struct Case {
+        int32_t ax, ay, bx, by, want;
+    };
+    const Case cases[] = {
+        {7, 7, 7, 7, 0},
+        {0, 0, 3, -5, 5},
+        {-10, 2, -4, 1, 6},
+        {0, 0, INT32_MAX, 0, INT32_MAX},
+        {0, INT32_MIN, 0, 0, INT32_MAX},
+        {INT32_MIN, 0, INT32_MAX, 0, INT32_MAX},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Chebyshev(c.ax, c.ay, c.bx, c.by), c.want) << c.ax << "," << c.ay;
+}
+
 // A window of costs from rows of text: '.' 100, '#' 0 (cannot be entered),
 // '2' 200, '9' 70000 (dearer than the search takes).
 struct Grid {
