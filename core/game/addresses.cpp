@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/game/memory.h"
+
 namespace ashen::game {
 
 const std::array<AddressInfo, kAddressCount> kAddressInfo = {{
@@ -276,6 +278,8 @@ void FillSlots(AddressSlots& table, const AddressValues& values) {
     const auto& names = SlotNames();
     for (size_t s = 0; s < kSlotCount; ++s) *slots[s] = values[names[s]];
 }
+
+uintptr_t GameState() { return ReadPointer(Addresses.pGame); }
 
 uint32_t ValueOf(const AddressValues& values, const char* name) {
     const int index = AddressIndex(name);

@@ -35,7 +35,7 @@ struct Item {
 // list order, at most 4096 of them, until it answers true.
 template <typename Visit>
 void ForEachWindow(Visit visit) {
-    const uintptr_t game = ReadPointer(Addresses.pGame);
+    const uintptr_t game = GameState();
     uintptr_t window = game ? ReadPointer(game + kGameWindowList) : 0;
     for (int n = 0; window && n < kMostWindows; ++n) {
         if (visit(window)) return;

@@ -19,7 +19,7 @@ constexpr int32_t kMostCountedRank = 98;
 
 // The game state while the player is in a guild; 0 otherwise.
 uintptr_t Guild() {
-    const uintptr_t game = ReadPointer(Addresses.pGame);
+    const uintptr_t game = GameState();
     return game && Read<uint8_t>(game + kGuildIn) != 0 ? game : 0;
 }
 

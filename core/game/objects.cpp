@@ -119,8 +119,6 @@ void RemoveMakerSuffix(std::string& name) {
 
 }  // namespace
 
-uintptr_t GameState() { return ReadPointer(Addresses.pGame); }
-
 // ---- accessors
 
 uint32_t ObjectId(Object object) { return Field<uint32_t>(object, kObjectId); }

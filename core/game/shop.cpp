@@ -13,7 +13,7 @@ namespace {
 
 // The open shop window and its kind; 0 when no shop is open.
 uintptr_t OpenShop(int32_t* kind = nullptr) {
-    if (!ReadPointer(Addresses.pGame)) return 0;
+    if (!GameState()) return 0;
     const uintptr_t window = ReadPointer(Addresses.pShopBox);
     if (!window || Read<uint32_t>(window + kWindowHidden) != 0) return 0;
     const uintptr_t type = Read<uint32_t>(window + kWindowClass);

@@ -101,7 +101,7 @@ int32_t RuneBarSlots() {
 
 int32_t CastingSpell() {
     const uintptr_t book = WorldSpellBook();
-    const uintptr_t game = ReadPointer(Addresses.pGame);
+    const uintptr_t game = GameState();
     if (!book || !game) return -1;
     if (Read<uint32_t>(game + kGameTargeting) == 0 || Read<uint32_t>(game + kGameChosenSpell) == 0) return -1;
     const int32_t number = Read<int32_t>(book + kSpellCasting);

@@ -185,7 +185,7 @@ std::vector<TypeBonus> ParseTypeBonuses(const std::string& text) {
 
 ObjectSummary ReadObjectSummary(uint32_t objectId) {
     ObjectSummary summary;
-    if (!InWorld() || !ReadPointer(Addresses.pGame)) return summary;
+    if (!InWorld() || !GameState()) return summary;
     const Object object = ObjectById(objectId);
     if (!object) return summary;
     const uint32_t flags = ObjectFlags(object);
@@ -231,7 +231,7 @@ std::vector<uint32_t> EquipSlotsOfType(int32_t typeId) {
 }
 
 uint32_t EquippedItemForObject(uint32_t objectId) {
-    if (!InWorld() || !ReadPointer(Addresses.pGame)) return 0;
+    if (!InWorld() || !GameState()) return 0;
     const Object object = ObjectById(objectId);
     if (!object) return 0;
     for (uint32_t slot : EquipSlotsOfType(ObjectTypeId(object))) {
@@ -247,7 +247,7 @@ bool OwnsExpansion(uint32_t expansion) {
 }
 
 bool ObjectUsable(uint32_t objectId) {
-    if (!InWorld() || !ReadPointer(Addresses.pGame)) return false;
+    if (!InWorld() || !GameState()) return false;
     const Object object = ObjectById(objectId);
     const uintptr_t def = ObjectType(object);
     if (!def || (ObjectFlags(object) & kFlagNotUsable)) return false;
@@ -261,7 +261,7 @@ bool ObjectUsable(uint32_t objectId) {
 
 bool MeetsRequirements(const TypeDefinition& definition) {
     Attributes attributes;
-    if (!InWorld() || !ReadPointer(Addresses.pGame) || !PlayerAttributes(attributes)) return false;
+    if (!InWorld() || !GameState() || !PlayerAttributes(attributes)) return false;
     int32_t level = PlayerLevel();
     if (definition.typeClass == kClassWeapon && definition.requiredSkill >= 0) {
         Skill skill;

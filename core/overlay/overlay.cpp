@@ -20,8 +20,8 @@
 #include "core/overlay/hotkeys.h"
 #include "core/overlay/menu.h"
 #include "core/overlay/textures.h"
-#include "core/overlay/widgets.h"
 #include "core/overlay/version_tag.h"
+#include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
 #include "loader/loader_block.h"
 
