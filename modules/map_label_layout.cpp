@@ -1,6 +1,7 @@
 #include "modules/map_label_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace ashen::map {
@@ -13,11 +14,11 @@ constexpr float kStayBonus = 0.75f;
 constexpr float kClusterBox = 140.0f;
 constexpr int32_t kLeaderRows = 7;
 constexpr size_t kBeside = 8;  // the candidates beside the mark, before the leader rows
+constexpr size_t kFixed = kBeside + 4 * kLeaderRows;  // and with the leader rows
 constexpr float kStackedCost = 3.0f;  // the least a stacked place costs
-// The cover bitmap: at most this many pixels a side, and the margin that
-// keeps its answers sure whatever the rounding of float coordinates.
+// The cover bitmap: at most this many pixels a side.
 constexpr int32_t kCoverMost = 2048;
-constexpr float kCoverMargin = 0.05f;
+constexpr float kCoverMargin = PixelMap::kMargin;
 
 // A coordinate relative to the area's origin rounded down or up to a pixel
 // edge, kept within -1..count.
@@ -59,6 +60,25 @@ void SetLeader(const MapLabel& label, LabelCandidate& c) {
     c.fromY = label.y + dy / length * reach;
 }
 
+// The rise of leader position k (from kBeside) above or below the middle
+// of the mark, for rows of pitch d.
+float LeaderDy(size_t k, float d) {
+    const size_t j = k - kBeside;
+    const float sign = (j & 1) != 0 ? 1.0f : -1.0f;
+    return sign * static_cast<float>(j / 4 + 1) * d;
+}
+
+// The cost of fixed candidate k as Candidates makes it.
+float FixedCost(size_t k, float d) {
+    constexpr float kBesideCost[kBeside] = {0.0f, 1.0f, 1.5f, 1.5f, 2.0f, 2.0f, 2.5f, 2.5f};
+    if (k < kBeside) return kBesideCost[k];
+    const float dy = LeaderDy(k, d);
+    float cost = 1.5f * std::fabs(dy) / d + 3.0f;
+    if ((((k - kBeside) >> 1) & 1) != 0) cost += 0.5f;
+    if (dy > 0.0f) cost += 0.1f;
+    return cost;
+}
+
 LabelCandidate Beside(float x, float y, float cost) {
     LabelCandidate c;
     c.placed = true;
@@ -79,6 +99,22 @@ LabelCandidate Leader(const MapLabel& label, float x, float y, float cost) {
     LabelCandidate c = Beside(x, y, cost);
     SetLeader(label, c);
     return c;
+}
+
+// A stable sort of label indexes that allocates nothing for the few of a
+// crowd's column.
+template <class Less>
+void StableSort(std::vector<int32_t>& items, Less less) {
+    if (items.size() > 32) {
+        std::stable_sort(items.begin(), items.end(), less);
+        return;
+    }
+    for (size_t i = 1; i < items.size(); ++i) {
+        const int32_t item = items[i];
+        size_t j = i;
+        for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
+        items[j] = item;
+    }
 }
 
 int32_t Find(std::vector<int32_t>& parent, int32_t i) {
@@ -150,7 +186,7 @@ void PixelMap::Reset(float x0, float y0, float x1, float y1) {
     minY = y0;
     columns = pixels(x1 - x0);
     rows = pixels(y1 - y0);
-    words = (columns + 63) / 64;
+    words = (columns + 63) / 64 + 2;
     bits.assign(static_cast<size_t>(words) * static_cast<size_t>(rows), 0);
     band.assign(bits.size(), 0);
 }
@@ -168,42 +204,12 @@ void PixelMap::Set(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
     for (int32_t y = std::max(r0 - kBand + 1, 0); y <= r1; ++y) mark(band, y);
 }
 
-namespace {
-
-// The pixels of a row or column of `count` from the origin that the extent
-// lo..hi overlaps by more than the margin: first..last; false when none.
-bool CoverRange(float lo, float hi, float origin, int32_t count, int32_t& first, int32_t& last) {
-    if (!(hi - lo > 2 * kCoverMargin)) return false;
-    // The pixels from the one under the first edge to the one under the
-    // last, within the area.
-    const float a = lo + kCoverMargin - origin, b = hi - kCoverMargin - origin;
-    const auto n = static_cast<float>(count);
-    if (!(a < n) || !(b > 0.0f)) return false;
-    first = a > 0.0f ? static_cast<int32_t>(a) : 0;
-    last = b >= n ? count - 1 : CeilIndex(b, count) - 1;
-    return first <= last;
-}
-
-}  // namespace
-
 // A rectangle marks the pixels it holds with the margin to spare; a query
 // meets the pixels that it overlaps by more than the margin. A met pixel
 // then lies inside the rectangle and overlaps the query, so the two overlap.
 bool LabelLayout::Grid::SurelyOverlaps(const Rect& r) const {
     CoverSpan span{};
     return CoverColumns(r.x0, r.x1, span) && SurelyOverlapsRows(span, r.y0, r.y1);
-}
-
-bool LabelLayout::Grid::CoverColumns(float x0, float x1, CoverSpan& span) const {
-    int32_t c0 = 0, c1 = 0;
-    if (covered.Empty() || !CoverRange(x0, x1, minX, covered.columns, c0, c1)) return false;
-    span = SpanOf(c0, c1);
-    return true;
-}
-
-bool LabelLayout::Grid::SurelyOverlapsRows(const CoverSpan& span, float y0, float y1) const {
-    int32_t r0 = 0, r1 = 0;
-    return CoverRange(y0, y1, minY, covered.rows, r0, r1) && covered.AnyIn(span, r0, r1);
 }
 
 void LabelLayout::Grid::Insert(const Rect& r, int32_t index) {
@@ -427,7 +433,19 @@ bool LabelLayout::FitsClear(const Rect& box, LabelCandidate& candidate) {
 void LabelLayout::Accept(int32_t index, const LabelCandidate& candidate) {
     const MapLabel& label = m_labels[static_cast<size_t>(index)];
     m_placements[static_cast<size_t>(index)] = static_cast<const LabelPlacement&>(candidate);
-    m_offsets[label.identity] = {candidate.x - label.x, candidate.y - label.y};
+    const std::pair<float, float> offset{candidate.x - label.x, candidate.y - label.y};
+    if (const auto found = m_offsets.find(label.identity); found != m_offsets.end()) {
+        found->second = offset;
+    } else if (!m_spareOffsets.empty()) {
+        // A node of an arrangement before, so that a frame allocates none.
+        auto node = std::move(m_spareOffsets.back());
+        m_spareOffsets.pop_back();
+        node.key() = label.identity;
+        node.mapped() = offset;
+        m_offsets.insert(std::move(node));
+    } else {
+        m_offsets.emplace(label.identity, offset);
+    }
     m_placedByGroup[label.group].push_back(index);
     m_placedRects.push_back({candidate.x - 2.0f, candidate.y - 2.0f, candidate.x + label.width + 2.0f,
                              candidate.y + label.height + 2.0f});
@@ -533,7 +551,7 @@ void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
     rightStart += 17.0f;
     leftEnd -= 17.0f;
     const auto byX = [&](int32_t a, int32_t b) { return m_labels[static_cast<size_t>(a)].x < m_labels[static_cast<size_t>(b)].x; };
-    std::stable_sort(kept.begin(), kept.end(), byX);
+    StableSort(kept, byX);
 
     std::vector<int32_t>& left = m_left;
     std::vector<int32_t>& right = m_right;
@@ -559,12 +577,12 @@ void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
         const float fitting = pitch > 0.0f ? std::floor(boundsHeight / pitch) : 1.0f;
         const size_t rows = fitting >= 1.0f ? static_cast<size_t>(std::min(fitting, 1e6f)) : 1;
         if (column.size() > rows) {
-            std::stable_sort(column.begin(), column.end(), [&](int32_t a, int32_t b) {
+            StableSort(column, [&](int32_t a, int32_t b) {
                 return m_labels[static_cast<size_t>(a)].priority < m_labels[static_cast<size_t>(b)].priority;
             });
             column.resize(rows);
         }
-        std::stable_sort(column.begin(), column.end(), [&](int32_t a, int32_t b) {
+        StableSort(column, [&](int32_t a, int32_t b) {
             return m_labels[static_cast<size_t>(a)].y < m_labels[static_cast<size_t>(b)].y;
         });
         float sum = 0.0f;
@@ -588,44 +606,51 @@ void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
 
 void LabelLayout::Choose(int32_t index) {
     const MapLabel& l = m_labels[static_cast<size_t>(index)];
-    Candidates(l, m_candidates, false);
-    const size_t fixed = m_candidates.size();
+    const float x = l.x, y = l.y, r = l.radius, w = l.width, h = l.height;
+    const float d = h + 4.0f;
+    // The fixed candidates' places as Candidates makes them: beside the mark,
+    // then four leader positions a row (right up and down, left up and down).
+    float cx[kFixed], cy[kFixed];
+    {
+        const float besideX[kBeside] = {x + r + 5.0f, x - r - 5.0f - w, x - w / 2.0f, x - w / 2.0f,
+                                        x + r + 1.0f, x + r + 1.0f, x - r - 1.0f - w, x - r - 1.0f - w};
+        const float besideY[kBeside] = {y - h / 2.0f, y - h / 2.0f, y - r - 2.5f - h, y + r + 2.5f,
+                                        y - r - h,    y + r,        y - r - h,        y + r};
+        std::copy(std::begin(besideX), std::end(besideX), cx);
+        std::copy(std::begin(besideY), std::end(besideY), cy);
+        const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w, middle = y - h / 2.0f;
+        for (size_t k = kBeside; k < kFixed; ++k) {
+            cx[k] = (((k - kBeside) >> 1) & 1) != 0 ? leftColumn : rightColumn;
+            cy[k] = middle + LeaderDy(k, d);
+        }
+    }
+    // With a row pitch of 4 or more the costs of the fixed candidates never
+    // fall from one to the next, and none is never chosen.
+    const bool ordered = d >= 4.0f && d < 1e30f;
+
     const auto previous = m_previousOffsets.find(l.identity);
     const bool remembered = previous != m_previousOffsets.end();
-    const auto stays = [&](const LabelCandidate& c) {
-        return remembered && std::fabs((c.x - l.x) - previous->second.first) < 0.5f &&
-               std::fabs((c.y - l.y) - previous->second.second) < 0.5f;
+    const float lastX = remembered ? previous->second.first : 0.0f, lastY = remembered ? previous->second.second : 0.0f;
+    const auto stays = [&](float px, float py) {
+        return remembered && std::fabs((px - x) - lastX) < 0.5f && std::fabs((py - y) - lastY) < 0.5f;
     };
     // The lowest cost wins, the first among equals. Last frame's place is
     // tried first: as it is usually kept, every candidate that cannot beat it
     // then goes untested.
     int32_t best = -1;
     float bestCost = kNeverCost;
-    // The leader rows of a column share its pixel columns: found when the
-    // first of them is tried. A stacked candidate is made only when its box
-    // does not surely overlap.
-    CoverSpan spans[2] = {};
-    int32_t columnsFound[2] = {0, 0};  // 1 found, -1 none of the cover, 0 not yet
-    const auto surely = [&](size_t k, const Rect& box) {
-        if (k >= fixed) return false;
-        if (k < kBeside) return m_placedGrid.SurelyOverlaps(box);
-        // Four candidates a row: right up and down, then left up and down.
-        const size_t side = ((k - kBeside) >> 1) & 1;
-        if (columnsFound[side] == 0) columnsFound[side] = m_placedGrid.CoverColumns(box.x0, box.x1, spans[side]) ? 1 : -1;
-        return columnsFound[side] > 0 && m_placedGrid.SurelyOverlapsRows(spans[side], box.y0, box.y1);
+    LabelCandidate chosen;
+    // Whether a candidate of this cost, at k, can no longer win.
+    const auto beaten = [&](float least, size_t k) {
+        return best >= 0 && (least > bestCost || (least == bestCost && static_cast<int32_t>(k) > best));
     };
-    const auto consider = [&](size_t k) {
-        LabelCandidate& c = m_candidates[k];
-        const bool stay = stays(c);
-        // The least cost it can come out with: the test only adds to it.
-        const float least = stay ? c.cost - kStayBonus : c.cost;
-        if (best >= 0 && (least > bestCost || (least == bestCost && static_cast<int32_t>(k) > best))) return;
-        const Rect box = BoxOf(c, l.width, l.height);
-        if (!RectsOverlap(box, m_bounds) || surely(k, box)) return;
+    // The full test of a candidate in view whose box is not surely covered.
+    const auto test = [&](size_t k, LabelCandidate& c, bool stay) {
+        const Rect box = BoxOf(c, w, h);
         if (!BoxClear(box)) {
             // A stacked place taken or crossed here may be so for every label.
-            if (k >= fixed) {
-                const auto [placed, slot] = m_stackedFrom[k - fixed];
+            if (k >= kFixed) {
+                const auto [placed, slot] = m_stackedFrom[k - kFixed];
                 if (placed >= 0) MarkIfDead(placed, slot, true);
             }
             return;
@@ -636,30 +661,89 @@ void LabelLayout::Choose(int32_t index) {
         if (best < 0 || c.cost < bestCost || (c.cost == bestCost && static_cast<int32_t>(k) < best)) {
             bestCost = c.cost;
             best = static_cast<int32_t>(k);
+            chosen = c;
         }
     };
-    m_tried.assign(fixed, 0);
+    const auto testFixed = [&](size_t k, float cost, bool stay) {
+        LabelCandidate c = Beside(cx[k], cy[k], cost);
+        c.leader = k >= kBeside;
+        test(k, c, stay);
+    };
+
+    uint64_t tried = 0;
     if (remembered) {
-        for (size_t k = 0; k < fixed; ++k) {
-            if (m_candidates[k].cost < kNeverCost && stays(m_candidates[k])) {
-                m_tried[k] = 1;
-                consider(k);
-            }
+        for (size_t k = 0; k < kFixed; ++k) {
+            if (!stays(cx[k], cy[k])) continue;
+            tried |= 1ull << k;
+            const float cost = FixedCost(k, d);
+            if (!(cost < kNeverCost) || beaten(cost - kStayBonus, k)) continue;
+            const Rect box{cx[k], cy[k], cx[k] + w, cy[k] + h};
+            if (RectsOverlap(box, m_bounds) && !m_placedGrid.SurelyOverlaps(box)) testFixed(k, cost, true);
         }
     }
-    for (size_t k = 0; k < fixed; ++k) {
-        if (!m_tried[k] && m_candidates[k].cost < kNeverCost) consider(k);
+    // The others (none of which stays) in order; with ordered costs, those
+    // from the first that cannot win on are left.
+    size_t end = kFixed;
+    if (ordered && best >= 0) {
+        end = 0;
+        while (end < kFixed && !beaten(FixedCost(end, d), end)) ++end;
+    }
+    // One pass over the cover first: the places out of view or surely
+    // covered. The places of a group share their pixel columns.
+    uint64_t refused = tried;
+    {
+        constexpr uint8_t kGroupEnd[] = {1, 2, 4, 6, 8};
+        size_t k = 0;
+        const auto pass = [&](size_t from, size_t to, size_t step) {
+            if (from >= end) return;
+            CoverSpan span{};
+            const float x0 = cx[from], x1 = cx[from] + w;
+            const bool across = x0 < m_bounds.x1 && m_bounds.x0 < x1;
+            const bool columns = across && m_placedGrid.CoverColumns(x0, x1, span);
+            for (size_t j = from; j < to && j < end; j += step) {
+                const float y0 = cy[j], y1 = cy[j] + h;
+                if (!across || !(y0 < m_bounds.y1 && m_bounds.y0 < y1) ||
+                    (columns && m_placedGrid.SurelyOverlapsRows(span, y0, y1))) {
+                    refused |= 1ull << j;
+                }
+            }
+        };
+        for (const uint8_t groupEnd : kGroupEnd) {
+            pass(k, groupEnd, 1);
+            k = groupEnd;
+        }
+        // Right column then left: the leader rows alternate in pairs.
+        for (size_t side = 0; side < 2; ++side) {
+            pass(kBeside + 2 * side, kFixed, 4);
+            pass(kBeside + 2 * side + 1, kFixed, 4);
+        }
+    }
+    for (uint64_t open = ~refused & ((end >= 64 ? 0ull : 1ull << end) - 1); open != 0; open &= open - 1) {
+        const auto k = static_cast<size_t>(std::countr_zero(open));
+        const float cost = FixedCost(k, d);
+        if (!(cost < kNeverCost)) continue;
+        if (beaten(cost, k)) {
+            if (ordered) break;
+            continue;
+        }
+        testFixed(k, cost, false);
     }
     // The stacked places cost 3 or more, 2.25 with last frame's bonus, and
     // come after the others: made only when one may win.
     if (best < 0 || bestCost > kStackedCost - kStayBonus) {
+        m_candidates.clear();
         StackedCandidates(l, m_candidates, best < 0 ? kNeverCost : bestCost);
-        for (size_t k = fixed; k < m_candidates.size(); ++k) {
-            if (m_candidates[k].cost < kNeverCost) consider(k);
+        for (size_t j = 0; j < m_candidates.size(); ++j) {
+            LabelCandidate& c = m_candidates[j];
+            if (!(c.cost < kNeverCost)) continue;
+            const size_t k = kFixed + j;
+            const bool stay = stays(c.x, c.y);
+            if (beaten(stay ? c.cost - kStayBonus : c.cost, k)) continue;
+            if (RectsOverlap(BoxOf(c, w, h), m_bounds)) test(k, c, stay);
         }
     }
     DropDeadRects();
-    if (best >= 0) Accept(index, m_candidates[static_cast<size_t>(best)]);
+    if (best >= 0) Accept(index, chosen);
 }
 
 void LabelLayout::Arrange() {
@@ -689,12 +773,15 @@ void LabelLayout::Arrange() {
 
     m_order.resize(m_labels.size());
     for (int32_t i = 0; i < count; ++i) m_order[static_cast<size_t>(i)] = i;
-    std::stable_sort(m_order.begin(), m_order.end(), [&](int32_t a, int32_t b) {
-        return m_labels[static_cast<size_t>(a)].priority < m_labels[static_cast<size_t>(b)].priority;
+    // By priority, in label order among equals: the order of a stable sort,
+    // without its buffer.
+    std::sort(m_order.begin(), m_order.end(), [&](int32_t a, int32_t b) {
+        const int32_t pa = m_labels[static_cast<size_t>(a)].priority, pb = m_labels[static_cast<size_t>(b)].priority;
+        return pa < pb || (pa == pb && a < b);
     });
     FindClusters(m_clusterOf, m_clusters);
 
-    std::vector<int32_t> crowd;
+    std::vector<int32_t>& crowd = m_crowd;
     for (const int32_t i : m_order) {
         if (m_placements[static_cast<size_t>(i)].placed) continue;
         if (IsDuplicate(i)) continue;
@@ -710,7 +797,7 @@ void LabelLayout::Arrange() {
     }
 
     m_previousOffsets.swap(m_offsets);
-    m_offsets.clear();
+    while (!m_offsets.empty()) m_spareOffsets.push_back(m_offsets.extract(m_offsets.begin()));
 }
 
 }  // namespace ashen::map

@@ -36,23 +36,35 @@ struct LabelCandidate : LabelPlacement {
 };
 
 // The words of columns `c0` to `c1` (c0 <= c1) of a row of bits and the
-// masks of the first and the last of them.
+// masks of the first and the last of them; for a span of at most three
+// words, the masks of the three from the first (zero past the last).
 struct CoverSpan {
     int32_t first, last;
     uint64_t firstMask, lastMask;
+    uint64_t three[3];
 };
 inline CoverSpan SpanOf(int32_t c0, int32_t c1) {
     const uint64_t from = ~0ull << (c0 & 63), to = ~0ull >> (63 - (c1 & 63));
     const int32_t first = c0 >> 6, last = c1 >> 6;
-    return {first, last, first == last ? from & to : from, to};
+    CoverSpan span{first, last, first == last ? from & to : from, to, {0, 0, 0}};
+    if (last - first <= 2) {
+        span.three[0] = span.firstMask;
+        if (last > first) span.three[last - first] = to;
+        if (last - first == 2) span.three[1] = ~0ull;
+    }
+    return span;
 }
 
 // A bit for each pixel of an area (at most 2048 a side), row by row; and the
 // bits of each row or-ed with those of the kBand - 1 rows under it, so that a
 // box a band high or more reads two rows, not one a pixel. Pixel (c, r)
-// spans minX + c .. minX + c + 1 across and likewise down.
+// spans minX + c .. minX + c + 1 across and likewise down. Each row ends in
+// two words of zeros, so that three words from any of its own can be read.
 struct PixelMap {
     static constexpr int32_t kBand = 8;
+    // What the rounding of float coordinates may move an edge by: a pixel
+    // is set when held with this to spare, and met when overlapped by more.
+    static constexpr float kMargin = 0.05f;
     float minX = 0.0f, minY = 0.0f;
     int32_t columns = 0, rows = 0, words = 0;
     std::vector<uint64_t> bits, band;
@@ -67,26 +79,51 @@ struct PixelMap {
 };
 
 inline bool PixelMap::AnyIn(const CoverSpan& span, int32_t r0, int32_t r1) const {
-    const auto any = [&](const std::vector<uint64_t>& from, int32_t y) {
-        const uint64_t* line = from.data() + static_cast<size_t>(y) * static_cast<size_t>(words);
-        if (span.last == span.first) return (line[span.first] & span.firstMask) != 0;
-        if ((line[span.first] & span.firstMask) != 0 || (line[span.last] & span.lastMask) != 0) return true;
+    const uint64_t* from = bits.data();
+    int32_t step = 1;
+    if (r1 - r0 + 1 >= kBand) {
+        // Bands from the top, the last one ending on the bottom row.
+        from = band.data();
+        step = kBand;
+        r1 -= kBand - 1;
+    }
+    const auto stride = static_cast<size_t>(words);
+    if (span.last - span.first <= 2) {
+        const uint64_t m0 = span.three[0], m1 = span.three[1], m2 = span.three[2];
+        const uint64_t* at = from + span.first;
+        for (int32_t y = r0;; y += step) {
+            if (y > r1) y = r1;
+            const uint64_t* line = at + static_cast<size_t>(y) * stride;
+            if (((line[0] & m0) | (line[1] & m1) | (line[2] & m2)) != 0) return true;
+            if (y == r1) return false;
+        }
+    }
+    for (int32_t y = r0;; y += step) {
+        if (y > r1) y = r1;
+        const uint64_t* line = from + static_cast<size_t>(y) * stride;
+        if (((line[span.first] & span.firstMask) | (line[span.last] & span.lastMask)) != 0) return true;
         for (int32_t w = span.first + 1; w < span.last; ++w) {
-            if (line[w] != 0) return true;  // a box spans a few words: no vector loop
+            if (line[w] != 0) return true;
         }
-        return false;
-    };
-    if (r1 - r0 + 1 < kBand) {
-        for (int32_t y = r0; y <= r1; ++y) {
-            if (any(bits, y)) return true;
-        }
-        return false;
+        if (y == r1) return false;
     }
-    // Bands from the top, the last one ending on the bottom row.
-    for (int32_t y = r0;; y += kBand) {
-        if (y + kBand - 1 >= r1) return any(band, r1 - kBand + 1);
-        if (any(band, y)) return true;
+}
+
+// The pixels of `count` from the origin that the extent lo..hi overlaps by
+// more than the margin: first..last; false when none. A pixel so met shares
+// area with anything that holds the pixel.
+inline bool CoverRange(float lo, float hi, float origin, int32_t count, int32_t& first, int32_t& last) {
+    const float a = lo + PixelMap::kMargin - origin, b = hi - PixelMap::kMargin - origin;
+    const auto n = static_cast<float>(count);
+    if (!(b > a) || !(b > 0.0f) || !(a < n)) return false;
+    first = a > 0.0f ? static_cast<int32_t>(a) : 0;
+    if (b >= n) {
+        last = count - 1;
+    } else {
+        const auto i = static_cast<int32_t>(b);
+        last = b > static_cast<float>(i) ? i : i - 1;
     }
+    return true;
 }
 
 class LabelLayout {
@@ -206,7 +243,6 @@ private:
     std::vector<int32_t> m_clusterOf;
     std::vector<std::vector<int32_t>> m_clusters;
     std::vector<LabelCandidate> m_candidates;
-    std::vector<char> m_tried;
     // The placed labels with a stacked place some label may still take,
     // by their index in m_placedRects; the narrowest width and the lowest
     // height among the labels.
@@ -219,6 +255,9 @@ private:
     static constexpr float kNeverSize = 1e9f;
     std::vector<int32_t> m_parent;
     std::vector<int32_t> m_kept, m_left, m_right;  // PlaceCluster's lists
+    std::vector<int32_t> m_crowd;
+    // Nodes taken out of m_offsets, for the next arrangement's offsets.
+    std::vector<std::unordered_map<uint64_t, std::pair<float, float>>::node_type> m_spareOffsets;
     // A set of labels being gathered into clusters: its size, cluster index
     // and the box around its anchors.
     struct SetBox {
@@ -235,6 +274,18 @@ bool SegmentMeetsRect(float ax, float ay, float bx, float by, const LabelLayout:
 inline bool RectsOverlap(const LabelLayout::Rect& a, const LabelLayout::Rect& b) {
     // Without short cuts: one branch, not four, where the answer is random.
     return (a.x0 < b.x1) & (b.x0 < a.x1) & (a.y0 < b.y1) & (b.y0 < a.y1);
+}
+
+inline bool LabelLayout::Grid::CoverColumns(float x0, float x1, CoverSpan& span) const {
+    int32_t c0 = 0, c1 = 0;
+    if (covered.Empty() || !CoverRange(x0, x1, minX, covered.columns, c0, c1)) return false;
+    span = SpanOf(c0, c1);
+    return true;
+}
+
+inline bool LabelLayout::Grid::SurelyOverlapsRows(const CoverSpan& span, float y0, float y1) const {
+    int32_t r0 = 0, r1 = 0;
+    return CoverRange(y0, y1, minY, covered.rows, r0, r1) && covered.AnyIn(span, r0, r1);
 }
 
 template <class Test>

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "modules/map_label_layout.h"
+#include "tests/modules/map/label_layout_plain.h"
 
 namespace {
 
@@ -540,6 +541,82 @@ TEST(LabelLayoutArrange, RandomScenesKeepTheirPlacements) {
     }
     EXPECT_GT(shown, 10000);
     EXPECT_EQ(all.value, 0x21b7ac4752bcf264ull) << std::hex << all.value;
+}
+
+// The layout against the plain one, which makes every candidate and tests
+// each in full, over random scenes of four frames (as placed, panned by a
+// fraction of a pixel, panned further with a label in five gone, the same
+// again): scenes sparse and crowded, with whole-pixel coordinates, with
+// labels of no width or height, with few groups.
+TEST(LabelLayoutArrange, RandomScenesMatchThePlainLayout) {
+    for (uint32_t seed = 1; seed <= 48; ++seed) {
+        SceneRandom random(seed * 7919u);
+        const int32_t kind = static_cast<int32_t>(seed % 4);
+        const float x0 = random.Between(-50, 300), y0 = random.Between(-50, 200);
+        const float wide = random.Between(60, 1100), high = random.Between(40, 800);
+        std::vector<MapLabel> labels;
+        std::vector<Rect> marks;
+        const int32_t count = seed % 12 == 0 ? 500 : random.Below(300);
+        const int32_t groups = 1 + random.Below(kind == 3 ? 4 : 60);
+        const float height = random.Between(8, 16);
+        for (int32_t i = 0; i < count; ++i) {
+            MapLabel l;
+            if (i > 0 && random.Below(kind == 3 ? 2 : 6) == 0) {
+                l.x = labels.back().x + random.Between(-25, 25);
+                l.y = labels.back().y + random.Between(-25, 25);
+            } else {
+                l.x = random.Between(x0 - 40, x0 + wide + 40);
+                l.y = random.Between(y0 - 40, y0 + high + 40);
+            }
+            l.radius = random.Below(4) == 0 ? 0.0f : random.Between(2, 9);
+            l.width = random.Between(10, 120);
+            l.height = random.Below(3) == 0 ? random.Between(8, 16) : height;
+            if (kind == 1) {
+                l.x = static_cast<float>(static_cast<int32_t>(l.x));
+                l.y = static_cast<float>(static_cast<int32_t>(l.y));
+                l.width = static_cast<float>(static_cast<int32_t>(l.width));
+                l.height = static_cast<float>(static_cast<int32_t>(l.height));
+            }
+            if (kind == 2 && random.Below(8) == 0) (random.Below(2) == 0 ? l.width : l.height) = 0.0f;
+            l.priority = random.Below(6);
+            l.identity = static_cast<uint64_t>(i + 1);
+            l.group = static_cast<uint64_t>(1 + random.Below(groups));
+            labels.push_back(l);
+            if (random.Below(3) != 0) {
+                const float half = l.radius + random.Between(0, 2);
+                marks.push_back({l.x - half, l.y - half, l.x + half, l.y + half});
+            }
+        }
+        LabelLayout layout;
+        layout.m_bounds = {x0, y0, x0 + wide, y0 + high};
+        label_layout_plain::Offsets offsets;
+        for (int32_t frame = 0; frame < 4; ++frame) {
+            const float pan = frame == 1 ? random.Between(-1, 1) : frame == 2 ? random.Between(-30, 30) : 0.0f;
+            for (MapLabel& l : labels) {
+                l.x += pan;
+                l.y -= pan;
+            }
+            for (Rect& o : marks) o = {o.x0 + pan, o.y0 - pan, o.x1 + pan, o.y1 - pan};
+            if (frame == 2) {
+                std::vector<MapLabel> kept;
+                for (size_t i = 0; i < labels.size(); ++i) {
+                    if (i % 5 != 3) kept.push_back(labels[i]);
+                }
+                labels = kept;
+            }
+            layout.m_labels = labels;
+            layout.m_obstacles = marks;
+            layout.Arrange();
+            const std::vector<LabelPlacement> plain = label_layout_plain::Arrange(layout.m_bounds, marks, labels, offsets);
+            ASSERT_EQ(layout.m_placements.size(), plain.size());
+            PlacementHash fast, slow;
+            for (size_t i = 0; i < plain.size(); ++i) {
+                fast.Add(layout.m_placements[i]);
+                slow.Add(plain[i]);
+            }
+            ASSERT_EQ(fast.value, slow.value) << "seed " << seed << ", frame " << frame;
+        }
+    }
 }
 
 }  // namespace
