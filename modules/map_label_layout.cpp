@@ -193,15 +193,26 @@ void PixelMap::Reset(float x0, float y0, float x1, float y1) {
 
 void PixelMap::Set(int32_t c0, int32_t c1, int32_t r0, int32_t r1) {
     const CoverSpan span = SpanOf(c0, c1);
-    const auto mark = [&](std::vector<uint64_t>& into, int32_t y) {
-        uint64_t* line = into.data() + static_cast<size_t>(y) * static_cast<size_t>(words);
-        line[span.first] |= span.firstMask;
-        if (span.last == span.first) return;
-        for (int32_t w = span.first + 1; w < span.last; ++w) line[w] = ~0ull;
-        line[span.last] |= span.lastMask;
+    const auto stride = static_cast<size_t>(words);
+    const auto mark = [&](std::vector<uint64_t>& into, int32_t from, int32_t to) {
+        uint64_t* line = into.data() + static_cast<size_t>(from) * stride + static_cast<size_t>(span.first);
+        if (span.last - span.first <= 2) {
+            // Three words a row, the last two of them maybe the row's zeros.
+            for (int32_t y = from; y <= to; ++y, line += stride) {
+                line[0] |= span.three[0];
+                line[1] |= span.three[1];
+                line[2] |= span.three[2];
+            }
+            return;
+        }
+        for (int32_t y = from; y <= to; ++y, line += stride) {
+            line[0] |= span.firstMask;
+            for (int32_t w = 1; w < span.last - span.first; ++w) line[w] = ~0ull;
+            line[span.last - span.first] |= span.lastMask;
+        }
     };
-    for (int32_t y = r0; y <= r1; ++y) mark(bits, y);
-    for (int32_t y = std::max(r0 - kBand + 1, 0); y <= r1; ++y) mark(band, y);
+    mark(bits, r0, r1);
+    mark(band, std::max(r0 - kBand + 1, 0), r1);
 }
 
 // A rectangle marks the pixels it holds with the margin to spare; a query
@@ -477,7 +488,8 @@ void LabelLayout::FindClusters(std::vector<int32_t>& clusterOf, std::vector<std:
     for (int32_t i = 0; i < count; ++i) {
         const MapLabel& a = m_labels[static_cast<size_t>(i)];
         const float rho = (a.height + 4.0f) * 1.5f;
-        m_clusterGrid.Query({a.x - rho, a.y - rho, a.x + rho, a.y + rho}, [&](int32_t j) {
+        // An anchor lies in one cell: met once without stamps.
+        m_clusterGrid.Any({a.x - rho, a.y - rho, a.x + rho, a.y + rho}, [&](int32_t j) {
             const MapLabel& b = m_labels[static_cast<size_t>(j)];
             const float dx = b.x - a.x, dy = b.y - a.y;
             if (dx * dx + dy * dy >= rho * rho) return false;
