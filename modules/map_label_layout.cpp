@@ -637,7 +637,7 @@ void LabelLayout::Choose(int32_t index) {
         }
     }
     // With a row pitch of 4 or more the costs of the fixed candidates never
-    // fall from one to the next, and none is never chosen.
+    // fall from one to the next, and all lie below the cost never chosen.
     const bool ordered = d >= 4.0f && d < 1e30f;
 
     const auto previous = m_previousOffsets.find(l.identity);
@@ -730,7 +730,7 @@ void LabelLayout::Choose(int32_t index) {
             pass(kBeside + 2 * side + 1, kFixed, 4);
         }
     }
-    for (uint64_t open = ~refused & ((end >= 64 ? 0ull : 1ull << end) - 1); open != 0; open &= open - 1) {
+    for (uint64_t open = ~refused & ((1ull << end) - 1); open != 0; open &= open - 1) {
         const auto k = static_cast<size_t>(std::countr_zero(open));
         const float cost = FixedCost(k, d);
         if (!(cost < kNeverCost)) continue;

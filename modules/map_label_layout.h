@@ -79,6 +79,15 @@ struct PixelMap {
 };
 
 inline bool PixelMap::AnyIn(const CoverSpan& span, int32_t r0, int32_t r1) const {
+    const auto rowCount = r1 - r0 + 1;
+    if (span.last - span.first <= 2 && rowCount >= kBand && rowCount <= 2 * kBand) {
+        // A label's box: the band from its top row and the one ending on its
+        // bottom row, three words each.
+        const uint64_t* top = band.data() + static_cast<size_t>(r0) * static_cast<size_t>(words) + span.first;
+        const uint64_t* bottom = top + static_cast<size_t>(rowCount - kBand) * static_cast<size_t>(words);
+        return (((top[0] | bottom[0]) & span.three[0]) | ((top[1] | bottom[1]) & span.three[1]) |
+                ((top[2] | bottom[2]) & span.three[2])) != 0;
+    }
     const uint64_t* from = bits.data();
     int32_t step = 1;
     if (r1 - r0 + 1 >= kBand) {
