@@ -706,12 +706,36 @@ void LabelLayout::Choose(int32_t index) {
     {
         constexpr uint8_t kGroupEnd[] = {1, 2, 4, 6, 8};
         size_t k = 0;
+        const PixelMap& cover = m_placedGrid.covered;
+        // A whole pitch: the boxes of a leader column lie whole pixel rows
+        // apart, so the rows of the first give those of the others.
+        const bool wholePitch = d > 0.0f && d < 1024.0f && d == static_cast<float>(static_cast<int32_t>(d));
         const auto pass = [&](size_t from, size_t to, size_t step) {
             if (from >= end) return;
             CoverSpan span{};
             const float x0 = cx[from], x1 = cx[from] + w;
             const bool across = x0 < m_bounds.x1 && m_bounds.x0 < x1;
             const bool columns = across && m_placedGrid.CoverColumns(x0, x1, span);
+            if (columns && step == 4 && wholePitch) {
+                // Rows as CoverRange finds them, before they are kept within
+                // the cover; the rounding of the places stays far within
+                // the margin while they lie within a few thousand pixels.
+                const float a = cy[from] + PixelMap::kMargin - cover.minY;
+                const float b = cy[from] + h - PixelMap::kMargin - cover.minY;
+                if (b > a && a > -4096.0f && b < 4096.0f) {
+                    auto top = static_cast<int32_t>(a), bottom = static_cast<int32_t>(b);  // towards zero
+                    if (a < static_cast<float>(top)) --top;
+                    if (!(b > static_cast<float>(bottom))) --bottom;
+                    const int32_t shift = ((from - kBeside) & 1) != 0 ? static_cast<int32_t>(d) : -static_cast<int32_t>(d);
+                    for (size_t j = from; j < to && j < end; j += step, top += shift, bottom += shift) {
+                        const int32_t r0 = std::max(top, 0), r1 = std::min(bottom, cover.rows - 1);
+                        if (!(cy[j] < m_bounds.y1 && m_bounds.y0 < cy[j] + h) || (r0 <= r1 && cover.AnyIn(span, r0, r1))) {
+                            refused |= 1ull << j;
+                        }
+                    }
+                    return;
+                }
+            }
             for (size_t j = from; j < to && j < end; j += step) {
                 const float y0 = cy[j], y1 = cy[j] + h;
                 if (!across || !(y0 < m_bounds.y1 && m_bounds.y0 < y1) ||
