@@ -32,16 +32,18 @@ struct Grid {
         if (!(c >= 0.0f)) return 0;
         return c >= static_cast<float>(count - 1) ? count - 1 : static_cast<int32_t>(c);
     }
-    template <class Visit>
-    void Walk(const Rect& r, Visit&& visit) const {
+    // The cells `r` touches, row by row.
+    std::vector<size_t> CellsOf(const Rect& r) const {
         const int32_t c0 = CellOf(r.x0, minX, columns), c1 = CellOf(r.x1, minX, columns);
         const int32_t r0 = CellOf(r.y0, minY, rows), r1 = CellOf(r.y1, minY, rows);
+        std::vector<size_t> at;
         for (int32_t row = r0; row <= r1; ++row) {
-            for (int32_t column = c0; column <= c1; ++column) visit(cells[static_cast<size_t>(row * columns + column)]);
+            for (int32_t column = c0; column <= c1; ++column) at.push_back(static_cast<size_t>(row * columns + column));
         }
+        return at;
     }
     void Insert(const Rect& r, int32_t index) {
-        Walk(r, [&](const std::vector<int32_t>& cell) { const_cast<std::vector<int32_t>&>(cell).push_back(index); });
+        for (const size_t at : CellsOf(r)) cells[at].push_back(index);
     }
     // Each item once: the stamp of the last query that met it.
     mutable std::vector<int32_t> marks;
@@ -49,14 +51,14 @@ struct Grid {
     template <class Visit>
     void Query(const Rect& r, Visit&& visit) const {
         ++stamp;
-        Walk(r, [&](const std::vector<int32_t>& cell) {
-            for (const int32_t i : cell) {
+        for (const size_t at : CellsOf(r)) {
+            for (const int32_t i : cells[at]) {
                 if (marks.size() <= static_cast<size_t>(i)) marks.resize(static_cast<size_t>(i) + 1, 0);
                 if (marks[static_cast<size_t>(i)] == stamp) continue;
                 marks[static_cast<size_t>(i)] = stamp;
                 visit(i);
             }
-        });
+        }
     }
 };
 
