@@ -45,7 +45,8 @@ LabelLayout::Rect LineBox(const LabelPlacement& l) {
 // by more than the rounding of the exact test could bridge.
 bool Apart(const LabelLayout::Rect& line, const LabelLayout::Rect& r) {
     const auto before = [](float a, float b) { return a < b - (0.01f + std::fabs(b) * 1e-5f); };
-    return before(line.x1, r.x0) || before(r.x1, line.x0) || before(line.y1, r.y0) || before(r.y1, line.y0);
+    // Without short cuts: one branch, not four, where the answer is random.
+    return before(line.x1, r.x0) | before(r.x1, line.x0) | before(line.y1, r.y0) | before(r.y1, line.y0);
 }
 
 // Sets the leader line of a candidate placed off its mark.
@@ -139,11 +140,9 @@ bool SegmentMeetsRect(float ax, float ay, float bx, float by, const LabelLayout:
             continue;
         }
         const float t = q[k] / p[k];
-        if (p[k] < 0.0f) {
-            t0 = std::max(t0, t);
-        } else {
-            t1 = std::min(t1, t);
-        }
+        const bool entering = p[k] < 0.0f;
+        t0 = entering ? std::max(t0, t) : t0;
+        t1 = entering ? t1 : std::min(t1, t);
         if (t0 > t1) return false;
     }
     return true;
@@ -330,8 +329,8 @@ void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCand
             const float dy = ly + h / 2.0f - y;
             if (std::fabs(dy) > g) continue;
             float cost = (1.5f * std::fabs(dy) + 0.5f * across) / d + 3.0f;
-            if (left) cost += 0.5f;
-            if (dy > 0.0f) cost += 0.1f;
+            cost += left ? 0.5f : 0.0f;  // adding 0 leaves it
+            cost += dy > 0.0f ? 0.1f : 0.0f;
             if (cost - kStayBonus >= beat) continue;  // cannot win even with last frame's bonus
             // One that surely cannot fit is left out: it could never be chosen.
             // A box that surely overlaps a placed label does so too when it is
@@ -426,7 +425,8 @@ bool LabelLayout::FitsClear(const Rect& box, LabelCandidate& candidate) {
         candidate.cost += 6.0f;
     }
     m_obstacleGrid.Query(box, [&](int32_t i) {
-        if (RectsOverlap(box, m_obstacles[static_cast<size_t>(i)])) candidate.cost += 4.0f;
+        // Adding 0 leaves the cost: no branch where the answer is random.
+        candidate.cost += 4.0f * static_cast<float>(RectsOverlap(box, m_obstacles[static_cast<size_t>(i)]));
         return false;
     });
     if (candidate.leader) {
