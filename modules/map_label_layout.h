@@ -264,7 +264,7 @@ private:
     static constexpr float kNeverSize = 1e9f;
     std::vector<int32_t> m_parent;
     std::vector<int32_t> m_kept, m_left, m_right;  // PlaceCluster's lists
-    std::vector<int32_t> m_crowd;
+    std::vector<int32_t> m_crowd;  // the crowd Arrange hands to PlaceCluster
     // Nodes taken out of m_offsets, for the next arrangement's offsets.
     std::vector<std::unordered_map<uint64_t, std::pair<float, float>>::node_type> m_spareOffsets;
     // A set of labels being gathered into clusters: its size, cluster index
