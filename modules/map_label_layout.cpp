@@ -80,6 +80,25 @@ float FixedCost(size_t k, float d) {
     return cost;
 }
 
+// The top-left corners of a label's fixed places, in the order they are
+// tried: beside the mark, then four leader positions a row (right up and
+// down, left up and down).
+void FixedPlaces(const MapLabel& l, float (&cx)[kFixed], float (&cy)[kFixed]) {
+    const float x = l.x, y = l.y, r = l.radius, w = l.width, h = l.height;
+    const float besideX[kBeside] = {x + r + 5.0f, x - r - 5.0f - w, x - w / 2.0f, x - w / 2.0f,
+                                    x + r + 1.0f, x + r + 1.0f, x - r - 1.0f - w, x - r - 1.0f - w};
+    const float besideY[kBeside] = {y - h / 2.0f, y - h / 2.0f, y - r - 2.5f - h, y + r + 2.5f,
+                                    y - r - h,    y + r,        y - r - h,        y + r};
+    std::copy(std::begin(besideX), std::end(besideX), cx);
+    std::copy(std::begin(besideY), std::end(besideY), cy);
+    const float d = h + 4.0f;
+    const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w, middle = y - h / 2.0f;
+    for (size_t k = kBeside; k < kFixed; ++k) {
+        cx[k] = (((k - kBeside) >> 1) & 1) != 0 ? leftColumn : rightColumn;
+        cy[k] = middle + LeaderDy(k, d);
+    }
+}
+
 LabelCandidate Beside(float x, float y, float cost) {
     LabelCandidate c;
     c.placed = true;
@@ -255,42 +274,18 @@ void LabelLayout::Grid::Remove(const Rect& r, int32_t index) {
 // --- Candidates and the test of one candidate ---
 
 void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out) {
-    Candidates(label, out, true);
+    float cx[kFixed], cy[kFixed];
+    FixedPlaces(label, cx, cy);
+    const float d = label.height + 4.0f;
+    out.resize(kFixed);
+    for (size_t k = 0; k < kFixed; ++k) {
+        const float cost = FixedCost(k, d);
+        out[k] = k < kBeside ? Beside(cx[k], cy[k], cost) : LineLater(cx[k], cy[k], cost);
+    }
+    StackedCandidates(label, out);
     for (LabelCandidate& c : out) {
         if (c.leader) SetLeader(label, c);
     }
-}
-
-void LabelLayout::Candidates(const MapLabel& label, std::vector<LabelCandidate>& out, bool stacked) {
-    const float x = label.x, y = label.y, r = label.radius, w = label.width, h = label.height;
-    // Written in place: a label's 36 are made for every label of every frame.
-    out.resize(kBeside + 4 * kLeaderRows);
-    LabelCandidate* c = out.data();
-    c[0] = Beside(x + r + 5.0f, y - h / 2.0f, 0.0f);
-    c[1] = Beside(x - r - 5.0f - w, y - h / 2.0f, 1.0f);
-    c[2] = Beside(x - w / 2.0f, y - r - 2.5f - h, 1.5f);
-    c[3] = Beside(x - w / 2.0f, y + r + 2.5f, 1.5f);
-    c[4] = Beside(x + r + 1.0f, y - r - h, 2.0f);
-    c[5] = Beside(x + r + 1.0f, y + r, 2.0f);
-    c[6] = Beside(x - r - 1.0f - w, y - r - h, 2.5f);
-    c[7] = Beside(x - r - 1.0f - w, y + r, 2.5f);
-
-    const float d = h + 4.0f;
-    const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w;
-    size_t k = kBeside;
-    for (int32_t n = 1; n <= kLeaderRows; ++n) {
-        for (const bool left : {false, true}) {
-            for (const float sign : {-1.0f, 1.0f}) {
-                const float dy = sign * static_cast<float>(n) * d;
-                float cost = 1.5f * std::fabs(dy) / d + 3.0f;
-                if (left) cost += 0.5f;
-                if (dy > 0.0f) cost += 0.1f;
-                c[k++] = LineLater(left ? leftColumn : rightColumn, y - h / 2.0f + dy, cost);
-            }
-        }
-    }
-
-    if (stacked) StackedCandidates(label, out);
 }
 
 void LabelLayout::StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out, float beat) {
@@ -618,24 +613,10 @@ void LabelLayout::PlaceCluster(const std::vector<int32_t>& indexes) {
 
 void LabelLayout::Choose(int32_t index) {
     const MapLabel& l = m_labels[static_cast<size_t>(index)];
-    const float x = l.x, y = l.y, r = l.radius, w = l.width, h = l.height;
+    const float x = l.x, y = l.y, w = l.width, h = l.height;
     const float d = h + 4.0f;
-    // The fixed candidates' places as Candidates makes them: beside the mark,
-    // then four leader positions a row (right up and down, left up and down).
     float cx[kFixed], cy[kFixed];
-    {
-        const float besideX[kBeside] = {x + r + 5.0f, x - r - 5.0f - w, x - w / 2.0f, x - w / 2.0f,
-                                        x + r + 1.0f, x + r + 1.0f, x - r - 1.0f - w, x - r - 1.0f - w};
-        const float besideY[kBeside] = {y - h / 2.0f, y - h / 2.0f, y - r - 2.5f - h, y + r + 2.5f,
-                                        y - r - h,    y + r,        y - r - h,        y + r};
-        std::copy(std::begin(besideX), std::end(besideX), cx);
-        std::copy(std::begin(besideY), std::end(besideY), cy);
-        const float rightColumn = x + r + 17.0f, leftColumn = x - r - 17.0f - w, middle = y - h / 2.0f;
-        for (size_t k = kBeside; k < kFixed; ++k) {
-            cx[k] = (((k - kBeside) >> 1) & 1) != 0 ? leftColumn : rightColumn;
-            cy[k] = middle + LeaderDy(k, d);
-        }
-    }
+    FixedPlaces(l, cx, cy);
     // With a row pitch of 4 or more the costs of the fixed candidates never
     // fall from one to the next, and all lie below the cost never chosen.
     const bool ordered = d >= 4.0f && d < 1e30f;

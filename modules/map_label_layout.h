@@ -232,7 +232,6 @@ public:
 
 private:
     bool IsDuplicate(int32_t index);
-    void Candidates(const MapLabel& label, std::vector<LabelCandidate>& out, bool stacked);
     // The candidates stacked on labels placed nearby, appended; only those
     // that may cost less than `beat`.
     void StackedCandidates(const MapLabel& label, std::vector<LabelCandidate>& out, float beat = 1e9f);

@@ -472,6 +472,42 @@ struct PlacementHash {
     }
 };
 
+// Adds label i of a random scene over the area: near the label before one
+// time in six (in two for crowded scenes), of the scene's usual height two
+// times in three, and with a mark two times in three. Whole-pixel scenes
+// round places and sizes; in scenes of empty labels one in eight has no
+// width or no height.
+enum class SceneKind { Plain, WholePixels, EmptyLabels, Crowded };
+void AddRandomLabel(SceneRandom& random, int32_t i, const Rect& area, float height, int32_t groups, SceneKind kind,
+                    std::vector<MapLabel>& labels, std::vector<Rect>& marks) {
+    MapLabel l;
+    if (i > 0 && random.Below(kind == SceneKind::Crowded ? 2 : 6) == 0) {
+        l.x = labels.back().x + random.Between(-25, 25);
+        l.y = labels.back().y + random.Between(-25, 25);
+    } else {
+        l.x = random.Between(area.x0 - 40, area.x1 + 40);
+        l.y = random.Between(area.y0 - 40, area.y1 + 40);
+    }
+    l.radius = random.Below(4) == 0 ? 0.0f : random.Between(2, 9);
+    l.width = random.Between(10, 120);
+    l.height = random.Below(3) == 0 ? random.Between(8, 16) : height;
+    if (kind == SceneKind::WholePixels) {
+        l.x = static_cast<float>(static_cast<int32_t>(l.x));
+        l.y = static_cast<float>(static_cast<int32_t>(l.y));
+        l.width = static_cast<float>(static_cast<int32_t>(l.width));
+        l.height = static_cast<float>(static_cast<int32_t>(l.height));
+    }
+    if (kind == SceneKind::EmptyLabels && random.Below(8) == 0) (random.Below(2) == 0 ? l.width : l.height) = 0.0f;
+    l.priority = random.Below(6);
+    l.identity = static_cast<uint64_t>(i + 1);
+    l.group = static_cast<uint64_t>(1 + random.Below(groups));
+    labels.push_back(l);
+    if (random.Below(3) != 0) {
+        const float half = l.radius + random.Between(0, 2);
+        marks.push_back({l.x - half, l.y - half, l.x + half, l.y + half});
+    }
+}
+
 uint64_t ArrangeScene(uint32_t seed, int32_t* shown) {
     SceneRandom random(seed);
     LabelLayout layout;
@@ -483,29 +519,8 @@ uint64_t ArrangeScene(uint32_t seed, int32_t* shown) {
     const int32_t count = dense ? 1000 : random.Below(400);
     const int32_t groups = 1 + random.Below(60);
     const float height = random.Between(8, 16);
-    for (int32_t i = 0; i < count; ++i) {
-        MapLabel l;
-        if (i > 0 && random.Below(6) == 0) {
-            // Crowds: near the label before.
-            const MapLabel& before = layout.m_labels.back();
-            l.x = before.x + random.Between(-25, 25);
-            l.y = before.y + random.Between(-25, 25);
-        } else {
-            l.x = random.Between(x0 - 40, x0 + wide + 40);
-            l.y = random.Between(y0 - 40, y0 + high + 40);
-        }
-        l.radius = random.Below(4) == 0 ? 0.0f : random.Between(2, 9);
-        l.width = random.Between(10, 120);
-        l.height = random.Below(3) == 0 ? random.Between(8, 16) : height;
-        l.priority = random.Below(6);
-        l.identity = static_cast<uint64_t>(i + 1);
-        l.group = static_cast<uint64_t>(1 + random.Below(groups));
-        layout.m_labels.push_back(l);
-        if (random.Below(3) != 0) {
-            const float half = l.radius + random.Between(0, 2);
-            layout.m_obstacles.push_back({l.x - half, l.y - half, l.x + half, l.y + half});
-        }
-    }
+    for (int32_t i = 0; i < count; ++i)
+        AddRandomLabel(random, i, layout.m_bounds, height, groups, SceneKind::Plain, layout.m_labels, layout.m_obstacles);
     PlacementHash hash;
     const float panX = random.Between(-30, 30), panY = random.Between(-30, 30);
     for (int32_t frame = 0; frame < 3; ++frame) {
@@ -551,42 +566,16 @@ TEST(LabelLayoutArrange, RandomScenesKeepTheirPlacements) {
 TEST(LabelLayoutArrange, RandomScenesMatchThePlainLayout) {
     for (uint32_t seed = 1; seed <= 48; ++seed) {
         SceneRandom random(seed * 7919u);
-        const int32_t kind = static_cast<int32_t>(seed % 4);
+        const auto kind = static_cast<SceneKind>(seed % 4);
         const float x0 = random.Between(-50, 300), y0 = random.Between(-50, 200);
         const float wide = random.Between(60, 1100), high = random.Between(40, 800);
         std::vector<MapLabel> labels;
         std::vector<Rect> marks;
         const int32_t count = seed % 12 == 0 ? 500 : random.Below(300);
-        const int32_t groups = 1 + random.Below(kind == 3 ? 4 : 60);
+        const int32_t groups = 1 + random.Below(kind == SceneKind::Crowded ? 4 : 60);
         const float height = random.Between(8, 16);
-        for (int32_t i = 0; i < count; ++i) {
-            MapLabel l;
-            if (i > 0 && random.Below(kind == 3 ? 2 : 6) == 0) {
-                l.x = labels.back().x + random.Between(-25, 25);
-                l.y = labels.back().y + random.Between(-25, 25);
-            } else {
-                l.x = random.Between(x0 - 40, x0 + wide + 40);
-                l.y = random.Between(y0 - 40, y0 + high + 40);
-            }
-            l.radius = random.Below(4) == 0 ? 0.0f : random.Between(2, 9);
-            l.width = random.Between(10, 120);
-            l.height = random.Below(3) == 0 ? random.Between(8, 16) : height;
-            if (kind == 1) {
-                l.x = static_cast<float>(static_cast<int32_t>(l.x));
-                l.y = static_cast<float>(static_cast<int32_t>(l.y));
-                l.width = static_cast<float>(static_cast<int32_t>(l.width));
-                l.height = static_cast<float>(static_cast<int32_t>(l.height));
-            }
-            if (kind == 2 && random.Below(8) == 0) (random.Below(2) == 0 ? l.width : l.height) = 0.0f;
-            l.priority = random.Below(6);
-            l.identity = static_cast<uint64_t>(i + 1);
-            l.group = static_cast<uint64_t>(1 + random.Below(groups));
-            labels.push_back(l);
-            if (random.Below(3) != 0) {
-                const float half = l.radius + random.Between(0, 2);
-                marks.push_back({l.x - half, l.y - half, l.x + half, l.y + half});
-            }
-        }
+        for (int32_t i = 0; i < count; ++i)
+            AddRandomLabel(random, i, {x0, y0, x0 + wide, y0 + high}, height, groups, kind, labels, marks);
         LabelLayout layout;
         layout.m_bounds = {x0, y0, x0 + wide, y0 + high};
         label_layout_plain::Offsets offsets;
