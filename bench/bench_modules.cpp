@@ -778,12 +778,13 @@ void GuildVaultSearch(benchmark::State& state, const std::string& query) {
         }
         vaults::g_store.m_rows.push_back(std::move(row));
     }
-    size_t found = 0;
+    // As the page searches: into the list of the frame before.
+    guildvaults::ThingSearch search;
     for (auto _ : state) {
-        const std::vector<guildvaults::FoundThing> things = guildvaults::FindThings(query, false);
-        found = things.size();
-        benchmark::DoNotOptimize(things.data());
+        guildvaults::FindThings(query, false, search);
+        benchmark::DoNotOptimize(search.found.data());
     }
+    const size_t found = search.found.size();
     state.counters["things found"] = static_cast<double>(found);
     vaults::g_store.m_rows = kept;
 }

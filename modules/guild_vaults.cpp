@@ -50,14 +50,6 @@ void SortByCount(std::vector<H>& holders) {
     std::sort(holders.begin(), holders.end(), [](const H& a, const H& b) { return a.count > b.count; });
 }
 
-// A thing of the store told apart by type number and name, the name read in
-// place, with the place of its found thing (kUnmatched when no term matches it).
-struct ThingKey {
-    int32_t type = 0;
-    std::string_view name;
-    uint32_t place = 0;
-};
-
 // Pieces of one type nearly always bear one name: the type with the name's
 // length and ends spreads them, without reading every name whole.
 uint64_t ThingHash(int32_t type, std::string_view name) {
@@ -87,22 +79,6 @@ bool SameBytes(std::string_view a, std::string_view b) {
         if (word(a.data() + i) != word(b.data() + i)) return false;
     return word(a.data() + n - 8) == word(b.data() + n - 8);  // the last eight, which may overlap
 }
-
-// A thing found by a search while the vaults are read: its first and last
-// piece (the kind of the last is the thing's), how many of it lie in the
-// vaults, the vault it was last found in and the place of its holder there,
-// how many vaults hold it, where its name lower-cased begins and, once they
-// are sorted, its found thing.
-struct Match {
-    const Thing* first = nullptr;
-    const Thing* last = nullptr;
-    int64_t total = 0;
-    const Vault* lastVault = nullptr;
-    uint32_t lastHolder = 0;
-    uint32_t vaults = 0;
-    size_t lowered = 0;
-    FoundThing* thing = nullptr;
-};
 
 // The text lower-cased into `lowered`, whose room serves again.
 void LowerInto(std::string_view text, std::string& lowered) {
@@ -171,105 +147,112 @@ std::vector<text::Word> Terms(const std::string& query) { return text::ParseWord
 bool ThingNameLess(const std::string& a, const std::string& b) { return text::LessLower(a, b); }
 
 std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate) {
+    ThingSearch search;
+    FindThings(query, withPrivate, search);
+    return std::move(search.found);
+}
+
+void FindThings(const std::string& query, bool withPrivate, ThingSearch& search) {
     constexpr uint32_t kUnmatched = UINT32_MAX;
     const std::vector<text::Word> terms = Terms(query);
-    const std::vector<Vault>& rows = vaults::g_store.m_rows;
-    // The pieces of the searched vaults, counted first to make room once.
-    size_t pieces = 0;
-    for (const Vault& row : rows)
-        if (Searched(row.type, withPrivate)) pieces += row.items.size();
-    // Every type and name met, matched once, found again by the index.
-    std::vector<ThingKey> met;
-    ashen::record::PositionIndex metIndex;
-    // The things found, by place.
-    std::vector<Match> matches;
-    // Their names lower-cased one after another, and the name being matched.
-    std::string lowered;
-    std::string name;
-    // Where each thing found lies: the container of its first piece in a
-    // vault, how many lie there, the row of the vault and the place of the thing.
-    struct Held {
-        std::string_view inside;
-        int64_t count;
-        uint32_t row;
-        uint32_t place;
-    };
-    std::vector<Held> held;
-    held.reserve(pieces);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const Vault& row = rows[r];
+    // Each type and name is matched once, when first met, and found again by
+    // the index. The names are copied one after another: compared there, not
+    // in the store's rows, the pieces found again read no memory far from
+    // the one walked.
+    auto& [things, met, names, index, matches, lowered, name, order] = search;
+    met.clear();
+    names.clear();
+    index.Forget();
+    matches.clear();
+    lowered.clear();
+    // The found things are made in `things` in the order they are met (their
+    // lists keep their room), and put in order at the end.
+    for (const Vault& row : vaults::g_store.m_rows) {
         if (!Searched(row.type, withPrivate)) continue;
         for (const Thing& item : row.items) {
             if (item.container) continue;
             const uint64_t hash = ThingHash(item.type, item.name);
-            uint32_t at = metIndex.Find(
-                hash, [&](uint32_t i) { return met[i].type == item.type && SameBytes(met[i].name, item.name); });
+            uint32_t at = index.Find(hash, [&](uint32_t i) {
+                const ThingSearch::Key& key = met[i];
+                return key.type == item.type &&
+                       SameBytes(std::string_view(names.data() + key.name, key.size), item.name);
+            });
             uint32_t place;
             if (at != ashen::record::PositionIndex::kNone) {
                 place = met[at].place;
             } else {
                 at = static_cast<uint32_t>(met.size());
-                metIndex.Add(hash, at);
+                index.Add(hash, at);
                 LowerInto(item.name, name);
                 place = kUnmatched;
                 if (AnyTermMatches(terms, name)) {
                     place = static_cast<uint32_t>(matches.size());
-                    matches.push_back({&item, nullptr, 0, nullptr, 0, 0, lowered.size(), nullptr});
+                    matches.push_back({&item, nullptr, nullptr, lowered.size()});
                     lowered += name;
+                    if (things.size() <= place) things.emplace_back();
+                    FoundThing& thing = things[place];
+                    thing.type = item.type;
+                    thing.name = item.name;
+                    thing.total = 0;
+                    thing.holders.clear();
                 }
-                met.push_back({item.type, item.name, place});
+                met.push_back({item.type, place, static_cast<uint32_t>(names.size()),
+                               static_cast<uint32_t>(item.name.size())});
+                names += item.name;
             }
             if (place == kUnmatched) continue;
-            Match& match = matches[place];
+            ThingSearch::Match& match = matches[place];
+            FoundThing& thing = things[place];
             match.last = &item;
-            match.total += item.count;
+            thing.total += item.count;
             if (match.lastVault == &row) {
-                held[match.lastHolder].count += item.count;
+                thing.holders.back().count += item.count;
                 continue;
             }
             match.lastVault = &row;
-            match.lastHolder = static_cast<uint32_t>(held.size());
-            ++match.vaults;
-            held.push_back({item.inside, item.count, static_cast<uint32_t>(r), place});
+            thing.holders.push_back({&row, item.count, item.inside});
         }
     }
-    // By name: the lower-cased names compared as ThingNameLess compares the names.
+    things.resize(matches.size());
+    for (size_t i = 0; i < things.size(); ++i) {
+        things[i].kind = matches[i].last->kind;
+        SortByCount(things[i].holders);
+    }
+    // By name: the lower-cased names compared as ThingNameLess compares the
+    // names. The first 16 bytes of each name as two numbers settle most
+    // comparisons; kept beside the place, they are compared without looking
+    // elsewhere.
     const auto loweredName = [&](size_t i) {
         return std::string_view(lowered).substr(matches[i].lowered, matches[i].first->name.size());
     };
-    // The first 16 bytes of each name as two numbers settle most comparisons;
-    // kept beside the place, they are compared without looking elsewhere.
-    struct Sorted {
-        uint64_t head;
-        uint64_t next;
-        uint32_t place;
-    };
-    std::vector<Sorted> order(matches.size());
+    order.resize(matches.size());
     for (size_t i = 0; i < order.size(); ++i) {
         const auto [head, next] = NameHead(loweredName(i));
         order[i] = {head, next, static_cast<uint32_t>(i)};
     }
-    std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+    std::sort(order.begin(), order.end(), [&](const ThingSearch::Sorted& a, const ThingSearch::Sorted& b) {
         if (a.head != b.head) return a.head < b.head;
         if (a.next != b.next) return a.next < b.next;
         return loweredName(a.place) < loweredName(b.place);
     });
-    // The things made once, in their order, each with room for its holders.
-    std::vector<FoundThing> things(matches.size());
+    // The things put in that order where they lie, a cycle of moves at a
+    // time: the thing at i comes from order[i].place.
+    constexpr uint32_t kMoved = UINT32_MAX;
     for (size_t i = 0; i < order.size(); ++i) {
-        Match& match = matches[order[i].place];
-        FoundThing& thing = things[i];
-        match.thing = &thing;
-        thing.type = match.first->type;
-        thing.name = match.first->name;
-        thing.kind = match.last->kind;
-        thing.total = match.total;
-        thing.holders.reserve(match.vaults);
+        if (order[i].place == kMoved || order[i].place == i) continue;
+        FoundThing held = std::move(things[i]);
+        size_t to = i;
+        for (;;) {
+            const size_t from = order[to].place;
+            order[to].place = kMoved;
+            if (from == i) {
+                things[to] = std::move(held);
+                break;
+            }
+            things[to] = std::move(things[from]);
+            to = from;
+        }
     }
-    for (const Held& in : held)
-        matches[in.place].thing->holders.push_back({&rows[in.row], in.count, in.inside});
-    for (FoundThing& thing : things) SortByCount(thing.holders);
-    return things;
 }
 
 std::vector<const Vault*> ListedVaults(bool withPrivate) {
@@ -480,6 +463,9 @@ private:
     void DrawVaultList(float height);
     void DrawLitVaults();
     void DrawTooltipLine();
+
+    // The search of the frame, its room kept for the next frame's.
+    guildvaults::ThingSearch m_search;
 };
 
 void GuildVaults::OnTick() {
@@ -674,7 +660,8 @@ constexpr ImGuiTableFlags kThingTableFlags = ImGuiTableFlags_RowBg | ImGuiTableF
                                         ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_ScrollY;
 
 void GuildVaults::DrawThings(float height) {
-    const std::vector<FoundThing> things = guildvaults::FindThings(m_query, m_private);
+    guildvaults::FindThings(m_query, m_private, m_search);
+    const std::vector<FoundThing>& things = m_search.found;
     if (things.empty()) {
         ImGui::TextDisabled("No known vault holds anything of that name.");
         return;

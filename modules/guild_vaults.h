@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/record/position_index.h"
 #include "core/text/text.h"
 #include "learned/vaults.h"
 
@@ -78,9 +79,47 @@ std::vector<ashen::text::Word> Terms(const std::string& query);
 // Names compared lower-cased byte by byte, a shorter name first when it
 // begins the other.
 bool ThingNameLess(const std::string& a, const std::string& b);
+// A search kept from one search to the next, as the page searches every
+// frame: its lists keep their room, so that a search allocates little.
+struct ThingSearch {
+    std::vector<FoundThing> found;  // what the last search found
+
+    // Room for the next search. Every type and name met, with where its name
+    // lies in `names` and the place of its found thing.
+    struct Key {
+        int32_t type = 0;
+        uint32_t place = 0;
+        uint32_t name = 0;
+        uint32_t size = 0;
+    };
+    std::vector<Key> met;
+    std::string names;
+    ashen::record::PositionIndex index;
+    // Of each thing found: its first and last piece, the vault it was last
+    // found in and where its name lower-cased begins in `lowered`.
+    struct Match {
+        const vaults::Thing* first = nullptr;
+        const vaults::Thing* last = nullptr;
+        const vaults::Vault* lastVault = nullptr;
+        size_t lowered = 0;
+    };
+    std::vector<Match> matches;
+    std::string lowered;
+    std::string name;  // the name being matched
+    // The things found by name: the first 16 bytes of it as two numbers,
+    // and the place of the thing.
+    struct Sorted {
+        uint64_t head = 0;
+        uint64_t next = 0;
+        uint32_t place = 0;
+    };
+    std::vector<Sorted> order;
+};
 // Every thing of the searched vaults that a term matches (all of them when
 // the text has no term), by name, each with its holders, the most first.
 std::vector<FoundThing> FindThings(const std::string& query, bool withPrivate);
+// The same into `search.found`.
+void FindThings(const std::string& query, bool withPrivate, ThingSearch& search);
 // The searched rows by map, then y, then x.
 std::vector<const vaults::Vault*> ListedVaults(bool withPrivate);
 // "Armor 2, Other 1, Weapons 5": the row's items counted by kind word;

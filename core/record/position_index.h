@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,11 @@ public:
     void Clear() {
         m_slots.clear();
         m_mask = 0;
+        m_count = 0;
+    }
+    // Takes every position out, keeping the room.
+    void Forget() {
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
         m_count = 0;
     }
     // Room for `count` positions in all without growing.

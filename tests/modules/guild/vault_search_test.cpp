@@ -113,6 +113,8 @@ TEST_F(VaultSearch, SameAsThePlainSearch) {
         " =A ", "b*c", "*", "\xc3\xb6re", "'gem'", "\"ring'", "e", "\"ore\"", "ores", "=iron ore 1", "x"};
     std::mt19937 random(40);
     const auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };
+    // As the page searches: one search kept across every store and query.
+    guildvaults::ThingSearch kept;
     for (int store = 0; store < 60; ++store) {
         ashen::test::Rebuild(vaults::g_store);
         const int rows = static_cast<int>(random() % 70);
@@ -134,9 +136,11 @@ TEST_F(VaultSearch, SameAsThePlainSearch) {
             std::string query = pick(pieces);
             for (int more = static_cast<int>(random() % 4); more > 0; --more) query += std::string(",") + pick(pieces);
             const bool withPrivate = random() % 2 == 0;
-            EXPECT_EQ(SearchText(guildvaults::FindThings(query, withPrivate)),
-                      SearchText(PlainSearch(query, withPrivate)))
+            const std::string plain = SearchText(PlainSearch(query, withPrivate));
+            EXPECT_EQ(SearchText(guildvaults::FindThings(query, withPrivate)), plain)
                 << "store " << store << ", query " << query;
+            guildvaults::FindThings(query, withPrivate, kept);
+            EXPECT_EQ(SearchText(kept.found), plain) << "kept search, store " << store << ", query " << query;
         }
     }
 }
