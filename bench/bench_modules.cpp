@@ -784,8 +784,7 @@ void GuildVaultSearch(benchmark::State& state, const std::string& query) {
         guildvaults::FindThings(query, false, search);
         benchmark::DoNotOptimize(search.found.data());
     }
-    const size_t found = search.found.size();
-    state.counters["things found"] = static_cast<double>(found);
+    state.counters["things found"] = static_cast<double>(search.found.size());
     vaults::g_store.m_rows = kept;
 }
 void BM_GuildVaultSearchOneThing(benchmark::State& state) { GuildVaultSearch(state, "=gold bar 101"); }

@@ -4,8 +4,8 @@
 // at a position has the key looked for; each key is added once.
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
