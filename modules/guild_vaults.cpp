@@ -187,7 +187,8 @@ void FindThings(const std::string& query, bool withPrivate, ThingSearch& search)
                 place = kUnmatched;
                 if (AnyTermMatches(terms, name)) {
                     place = static_cast<uint32_t>(matches.size());
-                    matches.push_back({&item, nullptr, nullptr, lowered.size()});
+                    matches.push_back(
+                        {nullptr, static_cast<uint32_t>(lowered.size()), static_cast<uint32_t>(name.size())});
                     lowered += name;
                     if (things.size() <= place) things.emplace_back();
                     FoundThing& thing = things[place];
@@ -203,7 +204,7 @@ void FindThings(const std::string& query, bool withPrivate, ThingSearch& search)
             if (place == kUnmatched) continue;
             ThingSearch::Match& match = matches[place];
             FoundThing& thing = things[place];
-            match.last = &item;
+            thing.kind = item.kind;  // the last piece's
             thing.total += item.count;
             if (match.lastVault == &row) {
                 thing.holders.back().count += item.count;
@@ -214,16 +215,13 @@ void FindThings(const std::string& query, bool withPrivate, ThingSearch& search)
         }
     }
     things.resize(matches.size());
-    for (size_t i = 0; i < things.size(); ++i) {
-        things[i].kind = matches[i].last->kind;
-        SortByCount(things[i].holders);
-    }
+    for (FoundThing& thing : things) SortByCount(thing.holders);
     // By name: the lower-cased names compared as ThingNameLess compares the
     // names. The first 16 bytes of each name as two numbers settle most
     // comparisons; kept beside the place, they are compared without looking
     // elsewhere.
     const auto loweredName = [&](size_t i) {
-        return std::string_view(lowered).substr(matches[i].lowered, matches[i].first->name.size());
+        return std::string_view(lowered).substr(matches[i].lowered, matches[i].size);
     };
     order.resize(matches.size());
     for (size_t i = 0; i < order.size(); ++i) {

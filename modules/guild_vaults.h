@@ -95,13 +95,12 @@ struct ThingSearch {
     std::vector<Key> met;
     std::string names;
     ashen::record::PositionIndex index;
-    // Of each thing found: its first and last piece, the vault it was last
-    // found in and where its name lower-cased begins in `lowered`.
+    // Of each thing found: the vault it was last found in, and where its
+    // name lower-cased lies in `lowered`.
     struct Match {
-        const vaults::Thing* first = nullptr;
-        const vaults::Thing* last = nullptr;
         const vaults::Vault* lastVault = nullptr;
-        size_t lowered = 0;
+        uint32_t lowered = 0;
+        uint32_t size = 0;
     };
     std::vector<Match> matches;
     std::string lowered;
