@@ -159,7 +159,7 @@ void FindThings(const std::string& query, bool withPrivate, ThingSearch& search)
     // the index. The names are copied one after another: compared there, not
     // in the store's rows, the pieces found again read no memory far from
     // the one walked.
-    auto& [things, met, names, index, matches, lowered, name, order] = search;
+    auto& [things, met, names, index, matches, lowered, name, order, ordered] = search;
     met.clear();
     names.clear();
     index.Forget();
@@ -187,8 +187,7 @@ void FindThings(const std::string& query, bool withPrivate, ThingSearch& search)
                 place = kUnmatched;
                 if (AnyTermMatches(terms, name)) {
                     place = static_cast<uint32_t>(matches.size());
-                    matches.push_back(
-                        {nullptr, static_cast<uint32_t>(lowered.size()), static_cast<uint32_t>(name.size())});
+                    matches.push_back({static_cast<uint32_t>(lowered.size()), static_cast<uint32_t>(name.size())});
                     lowered += name;
                     if (things.size() <= place) things.emplace_back();
                     FoundThing& thing = things[place];
@@ -202,16 +201,13 @@ void FindThings(const std::string& query, bool withPrivate, ThingSearch& search)
                 names += item.name;
             }
             if (place == kUnmatched) continue;
-            ThingSearch::Match& match = matches[place];
             FoundThing& thing = things[place];
             thing.kind = item.kind;  // the last piece's
             thing.total += item.count;
-            if (match.lastVault == &row) {
+            if (!thing.holders.empty() && thing.holders.back().vault == &row)
                 thing.holders.back().count += item.count;
-                continue;
-            }
-            match.lastVault = &row;
-            thing.holders.push_back({&row, item.count, item.inside});
+            else
+                thing.holders.push_back({&row, item.count, item.inside});
         }
     }
     things.resize(matches.size());
@@ -233,24 +229,12 @@ void FindThings(const std::string& query, bool withPrivate, ThingSearch& search)
         if (a.next != b.next) return a.next < b.next;
         return loweredName(a.place) < loweredName(b.place);
     });
-    // The things put in that order where they lie, a cycle of moves at a
-    // time: the thing at i comes from order[i].place.
-    constexpr uint32_t kMoved = UINT32_MAX;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i].place == kMoved || order[i].place == i) continue;
-        FoundThing held = std::move(things[i]);
-        size_t to = i;
-        for (;;) {
-            const size_t from = order[to].place;
-            order[to].place = kMoved;
-            if (from == i) {
-                things[to] = std::move(held);
-                break;
-            }
-            things[to] = std::move(things[from]);
-            to = from;
-        }
-    }
+    // Moved into `ordered` in that order, which then changes places with
+    // `things`: the holders' lists keep their room, and the things left
+    // behind, moved from, hold none.
+    ordered.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) ordered[i] = std::move(things[order[i].place]);
+    things.swap(ordered);
 }
 
 std::vector<const Vault*> ListedVaults(bool withPrivate) {

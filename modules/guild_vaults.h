@@ -95,10 +95,8 @@ struct ThingSearch {
     std::vector<Key> met;
     std::string names;
     ashen::record::PositionIndex index;
-    // Of each thing found: the vault it was last found in, and where its
-    // name lower-cased lies in `lowered`.
+    // Of each thing found: where its name lower-cased lies in `lowered`.
     struct Match {
-        const vaults::Vault* lastVault = nullptr;
         uint32_t lowered = 0;
         uint32_t size = 0;
     };
@@ -113,6 +111,7 @@ struct ThingSearch {
         uint32_t place = 0;
     };
     std::vector<Sorted> order;
+    std::vector<FoundThing> ordered;  // the things moved here in order
 };
 // Every thing of the searched vaults that a term matches (all of them when
 // the text has no term), by name, each with its holders, the most first.
