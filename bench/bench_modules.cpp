@@ -40,6 +40,8 @@
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/overlay/menu.h"
+#include "core/overlay/overlay.h"
+#include "core/overlay/textures.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/settings/save.h"
@@ -80,6 +82,7 @@
 #include "tests/support/alloc_faults.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/monster_tables.h"
+#include "tests/modules/map/memory_texture.h"
 #include "tests/support/row_makers.h"
 
 namespace {
@@ -1169,6 +1172,78 @@ private:
     Session m_session{200, m_tables.Bestiary()};
     ashen::places::Registration m_places;
 };
+
+// ---- the map window over the busiest world, drawn headless with its
+// picture in a texture in memory: 1,000 places around the player, 200
+// creatures, 20 casters and the player's mark under the labels. The view
+// still, or moving (the player steps a tile every frame, the view following
+// her, and a tenth of the creatures step). Timed: the Map module's drawing
+// a frame (the host's cost record), with the names on and off; the counters
+// are its mean and worst frame (goals for the labels: still under 0.05 ms a
+// frame, moving under 0.3 ms on average and 1 ms at worst).
+void BM_MapWindow(benchmark::State& state) {
+    const bool moving = state.range(0) != 0, names = state.range(1) != 0;
+    BusiestWorld world;
+    if (!world.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    ashen::overlay::OpenMenuAt("");
+    ashen::overlay::detail::UseTextureCalls(&ashen::map::test::kMemoryCalls);
+    ashen::overlay::g_device = reinterpret_cast<void*>(uintptr_t{1});
+    ashen::Module* map = nullptr;
+    {
+        const auto hold = ashen::internal::LockHost();
+        ashen::Config("Map").SetInt("labels", names ? 1 : 0);
+        map = ashen::internal::ModuleNamed("Map");
+        if (map) ashen::internal::LoadInto(*ashen::internal::EntryOf(map));
+    }
+    if (!map) {
+        state.SkipWithError("no map module");
+        return;
+    }
+    FakeGame& game = world.Played().Game();
+    int32_t step = 0;
+    const auto frame = [&] {
+        if (moving) {
+            // Back and forth across the places, a tile a frame.
+            const int32_t at = step % 80 < 40 ? step % 40 : 40 - step % 40;
+            game.MoveObject(1001, 80 + at, 100, 1);
+            for (int32_t i = step % 10; i < 200; i += 10) {
+                const int32_t wobble = (step / 10 + i) % 4 < 2 ? 1 : 0;
+                game.MoveObject(8000 + static_cast<uint32_t>(i), 80 + i % 40 + wobble, 80 + i / 40, 1);
+            }
+            ++step;
+        }
+        world.Played().Frame();
+        ashen::test::HeadlessFrame();
+    };
+    const NoReadBack noReadBack;
+    for (int i = 0; i < 60; ++i) frame();
+    const auto drawMs = [map] { return ashen::internal::ModuleCostOf(map).drawing.totalMs; };
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const double before = drawMs();
+        frame();
+        ms.push_back(drawMs() - before);
+        state.SetIterationTime(ms.back() / 1000);
+    }
+    state.counters["mean_ms"] = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+    state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
+    // The texture back in memory before the stub goes.
+    ashen::overlay::SaveTexturesBack();
+    ashen::overlay::g_device = nullptr;
+    ashen::overlay::detail::UseTextureCalls(nullptr);
+}
+BENCHMARK(BM_MapWindow)
+    ->ArgNames({"moving", "names"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->UseManualTime()
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_WholeSystemMenuClosed(benchmark::State& state) {
     BusiestWorld world;
