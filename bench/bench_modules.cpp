@@ -67,6 +67,7 @@
 #include "modules/guild_roster.h"
 #include "modules/guild_vaults.h"
 #include "modules/knowledge.h"
+#include "modules/map.h"
 #include "modules/map_label_layout.h"
 #include "modules/session_history.h"
 #include "modules/session_stats.h"
@@ -1178,9 +1179,12 @@ private:
 // creatures, 20 casters and the player's mark under the labels. The view
 // still, or moving (the player steps a tile every frame, the view following
 // her, and a tenth of the creatures step). Timed: the Map module's drawing
-// a frame (the host's cost record), with the names on and off; the counters
-// are its mean and worst frame (goals for the labels: still under 0.05 ms a
-// frame, moving under 0.3 ms on average and 1 ms at worst).
+// a frame (the host's cost record), with the names on and off. With the
+// names on, the window's labels are also placed again beside it, each
+// frame's inputs as the window gave them, timed alone: by labels of their
+// own, as the window places them (goals: still under 0.05 ms a frame,
+// moving under 0.3 ms on average and 1 ms at worst), and by a whole
+// arrangement every frame.
 void BM_MapWindow(benchmark::State& state) {
     const bool moving = state.range(0) != 0, names = state.range(1) != 0;
     BusiestWorld world;
@@ -1198,7 +1202,8 @@ void BM_MapWindow(benchmark::State& state) {
         map = ashen::internal::ModuleNamed("Map");
         if (map) ashen::internal::LoadInto(*ashen::internal::EntryOf(map));
     }
-    if (!map) {
+    const ashen::map::LabelPacer* window = ashen::map::LabelsOf(map);
+    if (!window) {
         state.SkipWithError("no map module");
         return;
     }
@@ -1221,15 +1226,41 @@ void BM_MapWindow(benchmark::State& state) {
     const NoReadBack noReadBack;
     for (int i = 0; i < 60; ++i) frame();
     const auto drawMs = [map] { return ashen::internal::ModuleCostOf(map).drawing.totalMs; };
-    std::vector<double> ms;
+    const auto timed = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    ashen::map::LabelPacer paced;
+    ashen::map::LabelLayout whole;
+    std::vector<double> ms, pacedMs, wholeMs;
     for (auto _ : state) {
         const double before = drawMs();
         frame();
         ms.push_back(drawMs() - before);
         state.SetIterationTime(ms.back() / 1000);
+        if (!names) continue;
+        paced.m_bounds = whole.m_bounds = window->m_bounds;
+        paced.m_obstacles = whole.m_obstacles = window->m_obstacles;
+        paced.m_labels = whole.m_labels = window->m_labels;
+        pacedMs.push_back(timed([&] { paced.Place(); }));
+        wholeMs.push_back(timed([&] { whole.Arrange(); }));
     }
-    state.counters["mean_ms"] = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
-    state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
+    const auto mean = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    };
+    state.counters["draw_mean_ms"] = mean(ms);
+    state.counters["draw_worst_ms"] = *std::max_element(ms.begin(), ms.end());
+    if (names && !pacedMs.empty()) {
+        state.counters["labels"] = static_cast<double>(window->m_labels.size());
+        state.counters["obstacles"] = static_cast<double>(window->m_obstacles.size());
+        state.counters["labels_mean_ms"] = mean(pacedMs);
+        state.counters["labels_worst_ms"] = *std::max_element(pacedMs.begin(), pacedMs.end());
+        state.counters["arranged_per_s"] =
+            static_cast<double>(paced.m_made) * 1000 / (static_cast<double>(pacedMs.size()) * kFrameMs);
+        state.counters["whole_mean_ms"] = mean(wholeMs);
+        state.counters["whole_worst_ms"] = *std::max_element(wholeMs.begin(), wholeMs.end());
+    }
     // The texture back in memory before the stub goes.
     ashen::overlay::SaveTexturesBack();
     ashen::overlay::g_device = nullptr;
