@@ -1223,9 +1223,6 @@ void BM_MapWindow(benchmark::State& state) {
         world.Played().Frame();
         ashen::test::HeadlessFrame();
     };
-    const NoReadBack noReadBack;
-    for (int i = 0; i < 60; ++i) frame();
-    const auto drawMs = [map] { return ashen::internal::ModuleCostOf(map).drawing.totalMs; };
     const auto timed = [](auto&& work) {
         const auto start = std::chrono::steady_clock::now();
         work();
@@ -1233,33 +1230,52 @@ void BM_MapWindow(benchmark::State& state) {
     };
     ashen::map::LabelPacer paced;
     ashen::map::LabelLayout whole;
-    std::vector<double> ms, pacedMs, wholeMs;
-    for (auto _ : state) {
-        const double before = drawMs();
-        frame();
-        ms.push_back(drawMs() - before);
-        state.SetIterationTime(ms.back() / 1000);
-        if (!names) continue;
+    std::vector<double> pacedMs, wholeMs;
+    const auto replay = [&] {
         paced.m_bounds = whole.m_bounds = window->m_bounds;
         paced.m_obstacles = whole.m_obstacles = window->m_obstacles;
         paced.m_labels = whole.m_labels = window->m_labels;
         pacedMs.push_back(timed([&] { paced.Place(); }));
         wholeMs.push_back(timed([&] { whole.Arrange(); }));
+    };
+    const NoReadBack noReadBack;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        if (names) replay();
+    }
+    pacedMs.clear();
+    wholeMs.clear();
+    const uint64_t madeBefore = paced.m_made;
+    const auto drawMs = [map] { return ashen::internal::ModuleCostOf(map).drawing.totalMs; };
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const double before = drawMs();
+        frame();
+        ms.push_back(drawMs() - before);
+        state.SetIterationTime(ms.back() / 1000);
+        if (names) replay();
     }
     const auto mean = [](const std::vector<double>& v) {
         return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
     };
+    const auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    // The frame that 99 in 100 stay within.
+    const auto p99 = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() * 99 / 100];
+    };
     state.counters["draw_mean_ms"] = mean(ms);
-    state.counters["draw_worst_ms"] = *std::max_element(ms.begin(), ms.end());
+    state.counters["draw_worst_ms"] = worst(ms);
     if (names && !pacedMs.empty()) {
         state.counters["labels"] = static_cast<double>(window->m_labels.size());
         state.counters["obstacles"] = static_cast<double>(window->m_obstacles.size());
         state.counters["labels_mean_ms"] = mean(pacedMs);
-        state.counters["labels_worst_ms"] = *std::max_element(pacedMs.begin(), pacedMs.end());
+        state.counters["labels_p99_ms"] = p99(pacedMs);
+        state.counters["labels_worst_ms"] = worst(pacedMs);
         state.counters["arranged_per_s"] =
-            static_cast<double>(paced.m_made) * 1000 / (static_cast<double>(pacedMs.size()) * kFrameMs);
+            static_cast<double>(paced.m_made - madeBefore) * 1000 / (static_cast<double>(pacedMs.size()) * kFrameMs);
         state.counters["whole_mean_ms"] = mean(wholeMs);
-        state.counters["whole_worst_ms"] = *std::max_element(wholeMs.begin(), wholeMs.end());
+        state.counters["whole_worst_ms"] = worst(wholeMs);
     }
     // The texture back in memory before the stub goes.
     ashen::overlay::SaveTexturesBack();
