@@ -656,7 +656,7 @@ bool Map::DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], boo
     const bool manyMatches = m_foundTotal > 150;
     m_foundTotal = 0;
     m_labelPacer.m_bounds = {frame.imageX, frame.imageY, frame.imageX + frame.imageWidth,
-                              frame.imageY + frame.imageHeight};
+                             frame.imageY + frame.imageHeight};
     m_labelPacer.m_obstacles.clear();
     m_labelPacer.m_labels.clear();
     m_labelTexts.clear();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -84,9 +83,6 @@ float FixedCost(size_t k, float d) {
     return cost;
 }
 
-// The top-left corners of a label's fixed places, in the order they are
-// tried: beside the mark, then four leader positions a row (right up and
-// down, left up and down).
 // The first place tried: right of the mark, level with it.
 LabelPlacement FirstPlace(const MapLabel& l) {
     LabelPlacement p;
@@ -96,6 +92,9 @@ LabelPlacement FirstPlace(const MapLabel& l) {
     return p;
 }
 
+// The top-left corners of a label's fixed places, in the order they are
+// tried: beside the mark, then four leader positions a row (right up and
+// down, left up and down).
 void FixedPlaces(const MapLabel& l, float (&cx)[kFixed], float (&cy)[kFixed]) {
     const float x = l.x, y = l.y, r = l.radius, w = l.width, h = l.height;
     const LabelPlacement first = FirstPlace(l);

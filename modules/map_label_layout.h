@@ -311,7 +311,9 @@ public:
 
     // What a frame may spend on arranging, in milliseconds of m_clock (by
     // default the platform's high-resolution counter); read at the start
-    // and after each label.
+    // and after each label. Beginning an arrangement (its sort and its
+    // crowds) counts against the budget; a frame places at least one label.
+    // With 1,000 labels an arrangement is made every dozen frames or so.
     double m_budgetMs = 0.2;
     std::function<double()> m_clock;
     // Arrangements begun and made so far.

@@ -626,9 +626,9 @@ void Give(LabelPacer& pacer, const FrameInputs& in) {
 }
 
 // A random scene of up to 300 labels with marks under most, and what moves
-// it from one frame to the next, chosen at random: nothing (a still view, as
-// often as the rest), a pan of everything, a mark stepping (obstacles only),
-// a label's mark stepping, the view resized, a label gone, a new label.
+// it from one frame to the next, chosen at random: half the time nothing (a
+// still view), else a pan of everything, a mark stepping (obstacles only), a
+// label's mark stepping, the view resized, a label gone or a new label.
 struct MovingScene {
     SceneRandom random;
     FrameInputs in;
