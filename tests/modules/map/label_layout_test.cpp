@@ -660,7 +660,8 @@ struct MovingScene {
             }
             case 1:
                 if (!in.obstacles.empty()) {
-                    Rect& o = in.obstacles[static_cast<size_t>(random.Below(static_cast<int32_t>(in.obstacles.size())))];
+                    const int32_t k = random.Below(static_cast<int32_t>(in.obstacles.size()));
+                    Rect& o = in.obstacles[static_cast<size_t>(k)];
                     o = {o.x0 + 2, o.y0, o.x1 + 2, o.y1};
                 }
                 break;
