@@ -40,6 +40,8 @@
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
 #include "core/overlay/menu.h"
+#include "core/overlay/overlay.h"
+#include "core/overlay/textures.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/settings/save.h"
@@ -65,6 +67,7 @@
 #include "modules/guild_roster.h"
 #include "modules/guild_vaults.h"
 #include "modules/knowledge.h"
+#include "modules/map.h"
 #include "modules/map_label_layout.h"
 #include "modules/session_history.h"
 #include "modules/session_stats.h"
@@ -80,6 +83,7 @@
 #include "tests/support/alloc_faults.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/monster_tables.h"
+#include "tests/modules/map/memory_texture.h"
 #include "tests/support/row_makers.h"
 
 namespace {
@@ -1169,6 +1173,124 @@ private:
     Session m_session{200, m_tables.Bestiary()};
     ashen::places::Registration m_places;
 };
+
+// ---- the map window over the busiest world, drawn headless with its
+// picture in a texture in memory: 1,000 places around the player, 200
+// creatures, 20 casters and the player's mark under the labels. The view
+// still, or moving (the player steps a tile every frame, the view following
+// her, and a tenth of the creatures step). Timed: the Map module's drawing
+// a frame (the host's cost record), with the names on and off. With the
+// names on, the window's labels are also placed again beside it, each
+// frame's inputs as the window gave them, timed alone: by labels of their
+// own, as the window places them (goals: still under 0.05 ms a frame,
+// moving under 0.3 ms on average and 1 ms at worst), and by a whole
+// arrangement every frame.
+void BM_MapWindow(benchmark::State& state) {
+    const bool moving = state.range(0) != 0, names = state.range(1) != 0;
+    BusiestWorld world;
+    if (!world.Started()) {
+        state.SkipWithError("the system did not start");
+        return;
+    }
+    ashen::overlay::OpenMenuAt("");
+    ashen::overlay::detail::UseTextureCalls(&ashen::map::test::kMemoryCalls);
+    ashen::overlay::g_device = reinterpret_cast<void*>(uintptr_t{1});
+    ashen::Module* map = nullptr;
+    {
+        const auto hold = ashen::internal::LockHost();
+        ashen::Config("Map").SetInt("labels", names ? 1 : 0);
+        map = ashen::internal::ModuleNamed("Map");
+        if (map) ashen::internal::LoadInto(*ashen::internal::EntryOf(map));
+    }
+    const ashen::map::LabelPacer* window = ashen::map::LabelsOf(map);
+    if (!window) {
+        state.SkipWithError("no map module");
+        return;
+    }
+    FakeGame& game = world.Played().Game();
+    int32_t step = 0;
+    const auto frame = [&] {
+        if (moving) {
+            // Back and forth across the places, a tile a frame.
+            const int32_t at = step % 80 < 40 ? step % 40 : 40 - step % 40;
+            game.MoveObject(1001, 80 + at, 100, 1);
+            for (int32_t i = step % 10; i < 200; i += 10) {
+                const int32_t wobble = (step / 10 + i) % 4 < 2 ? 1 : 0;
+                game.MoveObject(8000 + static_cast<uint32_t>(i), 80 + i % 40 + wobble, 80 + i / 40, 1);
+            }
+            ++step;
+        }
+        world.Played().Frame();
+        ashen::test::HeadlessFrame();
+    };
+    const auto timed = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    ashen::map::LabelPacer paced;
+    ashen::map::LabelLayout whole;
+    std::vector<double> pacedMs, wholeMs;
+    const auto replay = [&] {
+        paced.m_bounds = whole.m_bounds = window->m_bounds;
+        paced.m_obstacles = whole.m_obstacles = window->m_obstacles;
+        paced.m_labels = whole.m_labels = window->m_labels;
+        pacedMs.push_back(timed([&] { paced.Place(); }));
+        wholeMs.push_back(timed([&] { whole.Arrange(); }));
+    };
+    const NoReadBack noReadBack;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        if (names) replay();
+    }
+    pacedMs.clear();
+    wholeMs.clear();
+    const uint64_t madeBefore = paced.m_made;
+    const auto drawMs = [map] { return ashen::internal::ModuleCostOf(map).drawing.totalMs; };
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const double before = drawMs();
+        frame();
+        ms.push_back(drawMs() - before);
+        state.SetIterationTime(ms.back() / 1000);
+        if (names) replay();
+    }
+    const auto mean = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    };
+    const auto worst = [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    // The frame that 99 in 100 stay within.
+    const auto p99 = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() * 99 / 100];
+    };
+    state.counters["draw_mean_ms"] = mean(ms);
+    state.counters["draw_worst_ms"] = worst(ms);
+    if (names && !pacedMs.empty()) {
+        state.counters["labels"] = static_cast<double>(window->m_labels.size());
+        state.counters["obstacles"] = static_cast<double>(window->m_obstacles.size());
+        state.counters["labels_mean_ms"] = mean(pacedMs);
+        state.counters["labels_p99_ms"] = p99(pacedMs);
+        state.counters["labels_worst_ms"] = worst(pacedMs);
+        state.counters["arranged_per_s"] =
+            static_cast<double>(paced.m_made - madeBefore) * 1000 / (static_cast<double>(pacedMs.size()) * kFrameMs);
+        state.counters["whole_mean_ms"] = mean(wholeMs);
+        state.counters["whole_worst_ms"] = worst(wholeMs);
+    }
+    // The texture back in memory before the stub goes.
+    ashen::overlay::SaveTexturesBack();
+    ashen::overlay::g_device = nullptr;
+    ashen::overlay::detail::UseTextureCalls(nullptr);
+}
+BENCHMARK(BM_MapWindow)
+    ->ArgNames({"moving", "names"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->UseManualTime()
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_WholeSystemMenuClosed(benchmark::State& state) {
     BusiestWorld world;

@@ -374,6 +374,7 @@ public:
     void OnTick() override;
     void OnDraw() override;
     void OnMenu() override;
+    friend map::LabelPacer* map::LabelsOf(Module* module);
 
 private:
     void DrawFinder(bool inWorld, int32_t playerMap, const int32_t tile[2]);
@@ -414,7 +415,7 @@ private:
     };
     FinderList m_finder;
     char m_placeName[64] = {};
-    map::LabelLayout m_labelLayout;
+    map::LabelPacer m_labelPacer;
     std::vector<std::pair<std::string, uint32_t>> m_labelTexts;  // beside each label: its text and colour
     uint64_t m_hoveredLabel = 0;  // identity of the label under the pointer last frame
     char m_find[48] = {};
@@ -654,17 +655,17 @@ bool Map::DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], boo
     const std::string find = text::Lower(m_find);
     const bool manyMatches = m_foundTotal > 150;
     m_foundTotal = 0;
-    m_labelLayout.m_bounds = {frame.imageX, frame.imageY, frame.imageX + frame.imageWidth,
-                              frame.imageY + frame.imageHeight};
-    m_labelLayout.m_obstacles.clear();
-    m_labelLayout.m_labels.clear();
+    m_labelPacer.m_bounds = {frame.imageX, frame.imageY, frame.imageX + frame.imageWidth,
+                             frame.imageY + frame.imageHeight};
+    m_labelPacer.m_obstacles.clear();
+    m_labelPacer.m_labels.clear();
     m_labelTexts.clear();
     std::vector<map::FoundPlace> nearest;
     int32_t counts[map::kLayerCount] = {};
     const auto addLabel = [&](const ImVec2& at, float r, const std::string& name, int32_t priority, uint64_t identity,
                               uint64_t textKey, uint32_t colour) {
         const ImVec2 size = ImGui::CalcTextSize(name.c_str());
-        m_labelLayout.m_labels.push_back({at.x, at.y, r, size.x, ImGui::GetFontSize(), priority, identity, textKey});
+        m_labelPacer.m_labels.push_back({at.x, at.y, r, size.x, ImGui::GetFontSize(), priority, identity, textKey});
         m_labelTexts.emplace_back(name, colour);
     };
     // In find mode only what matches counts and shows, hidden layers too.
@@ -698,7 +699,7 @@ bool Map::DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], boo
         }
         const float r = baseRadius + (place.highlight ? 1.5f : 0.0f);
         map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, colour, r, layer == 11 && !place.highlight);
-        m_labelLayout.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
+        m_labelPacer.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
         bool labelled = false;
         const uint64_t identity = map::PlaceKey(place);
         if (findMode) {
@@ -743,7 +744,7 @@ bool Map::DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], boo
             }
             const float r = baseRadius + 1.5f;
             map::DrawIcon(draw, at.x, at.y, 1, map::kLayers[2].colour, r, false);
-            m_labelLayout.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
+            m_labelPacer.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
             if (m_labels) {
                 const uint64_t key = map::TextKey(member.name);
                 addLabel(at, r, member.name, 0, map::IdentityKey(key, member.x, member.y), key,
@@ -778,7 +779,7 @@ bool Map::DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], boo
         const ImVec2 at = screenOf(x, y);
         const float r = baseRadius + 0.5f;
         map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, map::kLayers[layer].colour, r, false);
-        m_labelLayout.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
+        m_labelPacer.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
         if (!hovers(at)) continue;
         char line[160];
         const int32_t health = game::ObjectHealth(object), most = game::ObjectMaxHealth(object);
@@ -794,20 +795,20 @@ bool Map::DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], boo
     std::copy(std::begin(counts), std::end(counts), m_layerCount);
     if (placed && inView(player[0], player[1])) {
         const ImVec2 at = screenOf(player[0], player[1]);
-        m_labelLayout.m_obstacles.push_back({at.x - 7, at.y - 7, at.x + 7, at.y + 7});
+        m_labelPacer.m_obstacles.push_back({at.x - 7, at.y - 7, at.x + 7, at.y + 7});
     }
 
     if (m_ring && inView(m_ringX, m_ringY)) {
         const ImVec2 at = screenOf(m_ringX, m_ringY);
         const float r = std::max(1.0f, frame.pixelsPerTile) + 12;
-        m_labelLayout.m_obstacles.push_back({at.x - r - 6, at.y - r, at.x + r + 6, at.y + r});
+        m_labelPacer.m_obstacles.push_back({at.x - r - 6, at.y - r, at.x + r + 6, at.y + r});
         if (m_labels && !m_ringLabel.empty()) {
             const uint64_t key = map::TextKey(m_ringLabel);
             // Clear of the ring's strokes, which reach 6 px past it.
             addLabel(at, r + 6, m_ringLabel, 0, map::IdentityKey(key, m_ringX, m_ringY), key, kRingColour);
         }
     }
-    m_labelLayout.Arrange();
+    m_labelPacer.Place();
     DrawLabels(draw, hoverActive, pointer);
 
     m_found = std::move(nearest);
@@ -871,8 +872,8 @@ bool Map::DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], boo
 
 // The placed labels, the one under the pointer on a dark box and ringed.
 void Map::DrawLabels(ImDrawList* draw, bool hoverActive, const ImVec2& pointer) {
-    const std::vector<map::LabelPlacement>& placements = m_labelLayout.m_placements;
-    const std::vector<map::MapLabel>& labels = m_labelLayout.m_labels;
+    const std::vector<map::LabelPlacement>& placements = m_labelPacer.m_placements;
+    const std::vector<map::MapLabel>& labels = m_labelPacer.m_labels;
     int32_t hovered = -1;
     if (hoverActive) {
         std::vector<map::LabelBox> boxes;
@@ -1174,3 +1175,8 @@ const bool g_mapRegistered = [] {
 }();
 
 }  // namespace
+
+ashen::map::LabelPacer* ashen::map::LabelsOf(ashen::Module* module) {
+    auto* window = dynamic_cast<Map*>(module);
+    return window ? &window->m_labelPacer : nullptr;
+}

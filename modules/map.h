@@ -12,7 +12,13 @@
 
 struct ImDrawList;
 
+namespace ashen {
+class Module;
+}
+
 namespace ashen::map {
+
+class LabelPacer;
 
 struct Layer {
     const char* title;
@@ -162,5 +168,9 @@ int32_t LabelUnder(const std::vector<LabelBox>& labels, float px, float py);
 // Whether the window takes a request: one for the character's own map,
 // while in the world.
 bool TakesRequest(const places::MapRequest& request, bool inWorld, int32_t playerMap);
+
+// The labels of the map window; null for any other module. For the
+// benchmarks that replay the window's labels.
+LabelPacer* LabelsOf(Module* module);
 
 }  // namespace ashen::map

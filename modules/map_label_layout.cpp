@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+
+#include "core/platform/platform.h"
 
 namespace ashen::map {
 
@@ -80,15 +83,25 @@ float FixedCost(size_t k, float d) {
     return cost;
 }
 
+// The first place tried: right of the mark, level with it.
+LabelPlacement FirstPlace(const MapLabel& l) {
+    LabelPlacement p;
+    p.placed = true;
+    p.x = l.x + l.radius + 5.0f;
+    p.y = l.y - l.height / 2.0f;
+    return p;
+}
+
 // The top-left corners of a label's fixed places, in the order they are
 // tried: beside the mark, then four leader positions a row (right up and
 // down, left up and down).
 void FixedPlaces(const MapLabel& l, float (&cx)[kFixed], float (&cy)[kFixed]) {
     const float x = l.x, y = l.y, r = l.radius, w = l.width, h = l.height;
-    const float besideX[kBeside] = {x + r + 5.0f, x - r - 5.0f - w, x - w / 2.0f, x - w / 2.0f,
+    const LabelPlacement first = FirstPlace(l);
+    const float besideX[kBeside] = {first.x, x - r - 5.0f - w, x - w / 2.0f, x - w / 2.0f,
                                     x + r + 1.0f, x + r + 1.0f, x - r - 1.0f - w, x - r - 1.0f - w};
-    const float besideY[kBeside] = {y - h / 2.0f, y - h / 2.0f, y - r - 2.5f - h, y + r + 2.5f,
-                                    y - r - h,    y + r,        y - r - h,        y + r};
+    const float besideY[kBeside] = {first.y,   y - h / 2.0f, y - r - 2.5f - h, y + r + 2.5f,
+                                    y - r - h, y + r,        y - r - h,        y + r};
     std::copy(std::begin(besideX), std::end(besideX), cx);
     std::copy(std::begin(besideY), std::end(besideY), cy);
     const float d = h + 4.0f;
@@ -136,6 +149,15 @@ void StableSort(std::vector<int32_t>& items, Less less) {
         items[j] = item;
     }
 }
+
+// Whether two lists of records without padding hold the same bytes: the
+// same inputs give the same arrangement, with no float compared loosely.
+template <class T>
+bool SameBytes(const std::vector<T>& a, const std::vector<T>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
+}
+static_assert(sizeof(MapLabel) == 5 * sizeof(float) + sizeof(int32_t) + 2 * sizeof(uint64_t));
+static_assert(sizeof(LabelLayout::Rect) == 4 * sizeof(float));
 
 int32_t Find(std::vector<int32_t>& parent, int32_t i) {
     while (parent[static_cast<size_t>(i)] != i) {
@@ -764,6 +786,12 @@ void LabelLayout::Choose(int32_t index) {
 }
 
 void LabelLayout::Arrange() {
+    Begin();
+    Continue(nullptr);
+    Finish();
+}
+
+void LabelLayout::Begin() {
     const auto count = static_cast<int32_t>(m_labels.size());
     m_placements.assign(m_labels.size(), LabelPlacement{});
     m_obstacleGrid.Reset(m_bounds, kCell);
@@ -797,9 +825,14 @@ void LabelLayout::Arrange() {
         return pa < pb || (pa == pb && a < b);
     });
     FindClusters(m_clusterOf, m_clusters);
+    m_next = 0;
+}
 
+bool LabelLayout::Continue(const std::function<bool()>& outOfTime) {
     std::vector<int32_t>& crowd = m_crowd;
-    for (const int32_t i : m_order) {
+    for (bool first = true; m_next < m_order.size(); first = false) {
+        if (!first && outOfTime && outOfTime()) return false;
+        const int32_t i = m_order[m_next++];
         if (m_placements[static_cast<size_t>(i)].placed) continue;
         if (IsDuplicate(i)) continue;
         const int32_t cluster = m_clusterOf[static_cast<size_t>(i)];
@@ -812,9 +845,86 @@ void LabelLayout::Arrange() {
         }
         Choose(i);
     }
+    return true;
+}
 
+void LabelLayout::Finish() {
+    // Settled when this arrangement's offsets are those it started from.
+    m_settled = m_offsets.size() == m_previousOffsets.size() &&
+                std::all_of(m_offsets.begin(), m_offsets.end(), [&](const auto& offset) {
+                    const auto found = m_previousOffsets.find(offset.first);
+                    return found != m_previousOffsets.end() && found->second == offset.second;
+                });
     m_previousOffsets.swap(m_offsets);
     while (!m_offsets.empty()) m_spareOffsets.push_back(m_offsets.extract(m_offsets.begin()));
+}
+
+// --- Arrangements spread over frames ---
+
+LabelPacer::LabelPacer() : m_clock(&platform::PerfMs) {}
+
+void LabelPacer::Place() {
+    const double deadline = m_clock() + m_budgetMs;
+    if (!m_arranging) {
+        const bool same = std::memcmp(&m_bounds, &m_layout.m_bounds, sizeof m_bounds) == 0 &&
+                          SameBytes(m_obstacles, m_layout.m_obstacles) && SameBytes(m_labels, m_layout.m_labels);
+        if (!same || !m_layout.Settled()) {
+            if (!same) {
+                m_layout.m_bounds = m_bounds;
+                m_layout.m_obstacles = m_obstacles;
+                m_layout.m_labels = m_labels;
+            }
+            m_layout.Begin();
+            m_arranging = true;
+            ++m_begun;
+        }
+    }
+    if (m_arranging && m_layout.Continue([&] { return m_clock() >= deadline; })) {
+        m_layout.Finish();
+        m_arranging = false;
+        ++m_made;
+        Keep();
+    }
+
+    if (SameBytes(m_labels, m_arranged)) {
+        m_placements = m_arrangedPlacements;
+        return;
+    }
+    // Each label at its last place moved with its mark; found at the same
+    // index as a rule, else by its identity.
+    m_placements.resize(m_labels.size());
+    for (size_t i = 0; i < m_labels.size(); ++i) {
+        const MapLabel& l = m_labels[i];
+        size_t from = i;
+        if (i >= m_arranged.size() || m_arranged[i].identity != l.identity) {
+            const auto found = std::lower_bound(m_byIdentity.begin(), m_byIdentity.end(),
+                                                std::pair<uint64_t, int32_t>{l.identity, INT32_MIN});
+            if (found == m_byIdentity.end() || found->first != l.identity) {
+                m_placements[i] = FirstPlace(l);
+                continue;
+            }
+            from = static_cast<size_t>(found->second);
+        }
+        LabelPlacement& p = m_placements[i];
+        p = m_arrangedPlacements[from];
+        if (!p.placed) continue;
+        const float dx = l.x - m_arranged[from].x, dy = l.y - m_arranged[from].y;
+        p.x += dx;
+        p.y += dy;
+        p.fromX += dx;
+        p.fromY += dy;
+        p.toX += dx;
+        p.toY += dy;
+    }
+}
+
+// Keeps the arrangement just made, for the frames until the next.
+void LabelPacer::Keep() {
+    m_arranged = m_layout.m_labels;
+    m_arrangedPlacements = m_layout.m_placements;
+    m_byIdentity.resize(m_arranged.size());
+    for (size_t i = 0; i < m_arranged.size(); ++i) m_byIdentity[i] = {m_arranged[i].identity, static_cast<int32_t>(i)};
+    std::sort(m_byIdentity.begin(), m_byIdentity.end());
 }
 
 }  // namespace ashen::map

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -219,6 +220,17 @@ public:
     std::unordered_map<uint64_t, std::vector<int32_t>> m_placedByGroup;
 
     void Arrange();
+    // The same in steps, so that one arrangement may be spread over frames:
+    // Begin, then Continue until it answers true, then Finish. Continue
+    // places the labels in turn, at least one a call, and stops early when
+    // `outOfTime` answers true after a label. The inputs must not change
+    // from Begin to Finish.
+    void Begin();
+    bool Continue(const std::function<bool()>& outOfTime);
+    void Finish();
+    // Whether the last arrangement left every label's offset as it found
+    // it: another over the same inputs would give the same placements.
+    bool Settled() const { return m_settled; }
 
     // The places to try for a label, in order (the vector is emptied first).
     void Candidates(const MapLabel& label, std::vector<LabelCandidate>& out);
@@ -273,6 +285,52 @@ private:
         float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
     };
     std::vector<SetBox> m_sets;
+    size_t m_next = 0;  // the place in m_order of the next label to place
+    bool m_settled = false;
+};
+
+// The labels of the map window frame by frame, without a frame paying for a
+// whole arrangement: the layout's arrangement runs over the inputs of the
+// frame it began in, spread over as many frames as it takes, each spending
+// at most its budget on it; when it is made, the next begins over the inputs
+// of that frame, if they have changed since or the arrangement did not
+// settle. Meanwhile each label keeps its place from the last arrangement
+// made, moved with its mark; a label that arrangement did not have goes to
+// the first place beside its mark. While the inputs stay those of a settled
+// arrangement, its placements stand as they are.
+class LabelPacer {
+public:
+    LabelPacer();
+
+    // This frame's inputs, as LabelLayout's, set by the caller before Place.
+    LabelLayout::Rect m_bounds;
+    std::vector<LabelLayout::Rect> m_obstacles;
+    std::vector<MapLabel> m_labels;
+    // The outcome, one per label in the order of m_labels.
+    std::vector<LabelPlacement> m_placements;
+
+    // What a frame may spend on arranging, in milliseconds of m_clock (by
+    // default the platform's high-resolution counter); read at the start
+    // and after each label. Beginning an arrangement (its sort and its
+    // crowds) counts against the budget; a frame places at least one label.
+    // With 1,000 labels an arrangement is made every dozen frames or so.
+    double m_budgetMs = 0.2;
+    std::function<double()> m_clock;
+    // Arrangements begun and made so far.
+    uint64_t m_begun = 0, m_made = 0;
+
+    void Place();
+
+private:
+    void Keep();
+
+    LabelLayout m_layout;  // its inputs: those of the arrangement under way or last made
+    bool m_arranging = false;
+    // The labels of the last arrangement made and their placements; their
+    // identities with their index, in order.
+    std::vector<MapLabel> m_arranged;
+    std::vector<LabelPlacement> m_arrangedPlacements;
+    std::vector<std::pair<uint64_t, int32_t>> m_byIdentity;
 };
 
 // Liang-Barsky: whether the segment meets the rectangle. A segment that only

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "modules/map_label_layout.h"
@@ -16,6 +17,7 @@ namespace {
 
 using ashen::map::LabelCandidate;
 using ashen::map::LabelLayout;
+using ashen::map::LabelPacer;
 using ashen::map::LabelPlacement;
 using ashen::map::MapLabel;
 using Rect = LabelLayout::Rect;
@@ -606,6 +608,270 @@ TEST(LabelLayoutArrange, RandomScenesMatchThePlainLayout) {
             ASSERT_EQ(fast.value, slow.value) << "seed " << seed << ", frame " << frame;
         }
     }
+}
+
+// ---- The labels frame by frame: arrangements spread over frames ----
+
+// The inputs of one frame.
+struct FrameInputs {
+    Rect bounds;
+    std::vector<Rect> obstacles;
+    std::vector<MapLabel> labels;
+};
+
+void Give(LabelPacer& pacer, const FrameInputs& in) {
+    pacer.m_bounds = in.bounds;
+    pacer.m_obstacles = in.obstacles;
+    pacer.m_labels = in.labels;
+}
+
+// A random scene of up to 300 labels with marks under most, and what moves
+// it from one frame to the next, chosen at random: half the time nothing (a
+// still view), else a pan of everything, a mark stepping (obstacles only), a
+// label's mark stepping, the view resized, a label gone or a new label.
+struct MovingScene {
+    SceneRandom random;
+    FrameInputs in;
+    int32_t next = 0;
+    int32_t groups;
+    float height;
+
+    explicit MovingScene(uint32_t seed, int32_t count = -1) : random(seed) {
+        const float x0 = random.Between(-50, 300), y0 = random.Between(-50, 200);
+        in.bounds = {x0, y0, x0 + random.Between(200, 1100), y0 + random.Between(150, 800)};
+        groups = 1 + random.Below(60);
+        height = random.Between(8, 16);
+        if (count < 0) count = seed % 5 == 0 ? 300 : random.Below(200);
+        for (; next < count; ++next) Add();
+    }
+    void Add() {
+        AddRandomLabel(random, next, in.bounds, height, groups, SceneKind::Plain, in.labels, in.obstacles);
+    }
+    void Step() {
+        switch (random.Below(12)) {
+            case 0: {
+                const float dx = random.Between(-20, 20), dy = random.Between(-20, 20);
+                for (MapLabel& l : in.labels) {
+                    l.x += dx;
+                    l.y += dy;
+                }
+                for (Rect& o : in.obstacles) o = {o.x0 + dx, o.y0 + dy, o.x1 + dx, o.y1 + dy};
+                break;
+            }
+            case 1:
+                if (!in.obstacles.empty()) {
+                    const int32_t k = random.Below(static_cast<int32_t>(in.obstacles.size()));
+                    Rect& o = in.obstacles[static_cast<size_t>(k)];
+                    o = {o.x0 + 2, o.y0, o.x1 + 2, o.y1};
+                }
+                break;
+            case 2:
+                if (!in.labels.empty()) {
+                    MapLabel& l = in.labels[static_cast<size_t>(random.Below(static_cast<int32_t>(in.labels.size())))];
+                    l.y += random.Between(-6, 6);
+                }
+                break;
+            case 3:
+                in.bounds.x1 += random.Between(-10, 10);
+                break;
+            case 4:
+                if (!in.labels.empty())
+                    in.labels.erase(in.labels.begin() + random.Below(static_cast<int32_t>(in.labels.size())));
+                break;
+            case 5: {
+                std::vector<Rect> marks;  // a new label, its mark with it
+                AddRandomLabel(random, next++, in.bounds, height, groups, SceneKind::Plain, in.labels, marks);
+                in.obstacles.insert(in.obstacles.end(), marks.begin(), marks.end());
+                break;
+            }
+            default:
+                break;
+        }
+    }
+};
+
+void ExpectSamePlacements(const std::vector<LabelPlacement>& got, const std::vector<LabelPlacement>& want,
+                          const std::string& where) {
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const LabelPlacement &g = got[i], &w = want[i];
+        ASSERT_EQ(g.placed, w.placed) << where << ", label " << i;
+        if (!g.placed) continue;
+        ASSERT_EQ(g.leader, w.leader) << where << ", label " << i;
+        ASSERT_EQ(g.x, w.x) << where << ", label " << i;
+        ASSERT_EQ(g.y, w.y) << where << ", label " << i;
+        if (!g.leader) continue;
+        ASSERT_EQ(g.fromX, w.fromX) << where << ", label " << i;
+        ASSERT_EQ(g.fromY, w.fromY) << where << ", label " << i;
+        ASSERT_EQ(g.toX, w.toX) << where << ", label " << i;
+        ASSERT_EQ(g.toY, w.toY) << where << ", label " << i;
+    }
+}
+
+// With all the time it wants, each frame either arranges once or keeps the
+// last placements: the same, frame by frame, as a fresh arrangement every
+// frame, whatever moved; and a still view costs no arrangement once settled.
+TEST(LabelPacer, ReuseGivesWhatAFreshArrangementGives) {
+    uint64_t frames = 0, arranged = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        MovingScene scene(seed * 104729u);
+        LabelPacer pacer;
+        pacer.m_clock = [] { return 0.0; };
+        LabelLayout fresh;
+        for (int32_t frame = 0; frame < 40; ++frame) {
+            if (frame > 0) scene.Step();
+            Give(pacer, scene.in);
+            pacer.Place();
+            fresh.m_bounds = scene.in.bounds;
+            fresh.m_obstacles = scene.in.obstacles;
+            fresh.m_labels = scene.in.labels;
+            fresh.Arrange();
+            ExpectSamePlacements(pacer.m_placements, fresh.m_placements,
+                                 "seed " + std::to_string(seed) + ", frame " + std::to_string(frame));
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(pacer.m_made, pacer.m_begun);
+        }
+        frames += 40;
+        arranged += pacer.m_made;
+    }
+    // Most frames of a scene standing still arrange nothing.
+    EXPECT_LT(arranged, frames * 3 / 4);
+}
+
+// Each frame spends at most its budget on the arrangement under way (the
+// clock moves on a 64th of a millisecond at each reading), and an
+// arrangement of 100 labels, 16 a frame, is made in its seventh frame over
+// the inputs of its first, whatever changed meanwhile; the next begins the
+// frame after, over that frame's inputs. Once an arrangement over unchanged
+// inputs settles, no more begin and the clock is read once a frame.
+TEST(LabelPacer, SpendsItsBudgetAFrameAndNoMore) {
+    // Labels far apart: each stays at its first place.
+    FrameInputs in;
+    in.bounds = {0, 0, 2000, 1000};
+    for (int32_t i = 0; i < 100; ++i) {
+        const float x = 20 + 190 * static_cast<float>(i % 10), y = 20 + 95 * static_cast<float>(i / 10);
+        in.labels.push_back(Label(x, y, 60, 12, i % 3, static_cast<uint64_t>(i + 1), static_cast<uint64_t>(i + 1)));
+        in.obstacles.push_back({x - 4, y - 4, x + 4, y + 4});
+    }
+    int64_t reads = 0;
+    LabelPacer pacer;
+    pacer.m_budgetMs = 0.25;
+    pacer.m_clock = [&] { return static_cast<double>(reads++) / 64.0; };
+    const auto frame = [&] {
+        Give(pacer, in);
+        const int64_t before = reads;
+        pacer.Place();
+        return reads - before;
+    };
+
+    const FrameInputs first = in;
+    for (int32_t f = 1; f <= 7; ++f) {
+        const int64_t read = frame();
+        EXPECT_EQ(read, f == 7 ? 4 : 17) << f;  // each label but the first, and the start
+        EXPECT_LE(static_cast<double>(read - 1) / 64.0, pacer.m_budgetMs) << f;
+        EXPECT_EQ(pacer.m_begun, 1u) << f;
+        EXPECT_EQ(pacer.m_made, f == 7 ? 1u : 0u) << f;
+        for (MapLabel& l : in.labels) l.x += 1;  // moving meanwhile
+    }
+    LabelLayout layout;  // what the first frame's inputs give
+    layout.m_bounds = first.bounds;
+    layout.m_obstacles = first.obstacles;
+    layout.m_labels = first.labels;
+    layout.Arrange();
+    for (size_t i = 0; i < layout.m_placements.size(); ++i) {
+        ASSERT_TRUE(pacer.m_placements[i].placed);
+        // The labels had moved on 6 px by the seventh frame.
+        EXPECT_EQ(pacer.m_placements[i].x, layout.m_placements[i].x + 6) << i;
+        EXPECT_EQ(pacer.m_placements[i].y, layout.m_placements[i].y) << i;
+    }
+    // Standing still from the eighth frame on: the second arrangement, over
+    // its inputs, is made in seven frames and, having left every offset as
+    // it found it, settles: nothing more begins.
+    for (int32_t f = 8; f <= 14; ++f) {
+        frame();
+        EXPECT_EQ(pacer.m_begun, 2u) << f;
+        EXPECT_EQ(pacer.m_made, f == 14 ? 2u : 1u) << f;
+    }
+    for (int32_t f = 0; f < 20; ++f) EXPECT_EQ(frame(), 1);
+    EXPECT_EQ(pacer.m_begun, 2u);
+
+    // With a clock that does not move, a whole arrangement a frame. Over
+    // unchanged inputs the first of a new pacer does not settle (there was
+    // no offset before it): the second frame arranges again.
+    LabelPacer still;
+    still.m_clock = [] { return 5.0; };
+    for (int32_t f = 1; f <= 4; ++f) {
+        Give(still, in);
+        still.Place();
+        EXPECT_EQ(still.m_made, static_cast<uint64_t>(std::min(f, 2))) << f;
+    }
+}
+
+// Between arrangements each label keeps the place of the last arrangement
+// made, moved with its mark, leader line and all; a label that arrangement
+// did not have shows at the first place beside its mark; one it left out
+// stays out. Checked in every frame of random moving scenes whose
+// arrangements each take several frames, against the layout arranging, in
+// turn, the inputs each arrangement began with.
+TEST(LabelPacer, BetweenArrangementsEachLabelKeepsItsOffsetFromItsMark) {
+    uint64_t followed = 0, fresh = 0;
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        MovingScene scene(seed * 7919u + 5, 120 + static_cast<int32_t>(seed) * 10);
+        int64_t reads = 0;
+        LabelPacer pacer;
+        pacer.m_budgetMs = 0.25;
+        pacer.m_clock = [&] { return static_cast<double>(reads++) / 64.0; };
+        LabelLayout layout;
+        FrameInputs begun;
+        std::vector<MapLabel> made;
+        std::vector<LabelPlacement> placements;
+        for (int32_t frame = 0; frame < 120; ++frame) {
+            // Mostly moving: a still view is the other test's.
+            for (int32_t k = 0; k < 3; ++k) scene.Step();
+            Give(pacer, scene.in);
+            const uint64_t begunBefore = pacer.m_begun, madeBefore = pacer.m_made;
+            pacer.Place();
+            if (pacer.m_begun != begunBefore) begun = scene.in;
+            if (pacer.m_made != madeBefore) {
+                ASSERT_EQ(pacer.m_made, madeBefore + 1);
+                layout.m_bounds = begun.bounds;
+                layout.m_obstacles = begun.obstacles;
+                layout.m_labels = begun.labels;
+                layout.Arrange();
+                made = begun.labels;
+                placements = layout.m_placements;
+            }
+            const std::string where = "seed " + std::to_string(seed) + ", frame " + std::to_string(frame);
+            ASSERT_EQ(pacer.m_placements.size(), scene.in.labels.size()) << where;
+            for (size_t i = 0; i < scene.in.labels.size(); ++i) {
+                const MapLabel& l = scene.in.labels[i];
+                const auto at = std::find_if(made.begin(), made.end(),
+                                             [&](const MapLabel& m) { return m.identity == l.identity; });
+                LabelPlacement want;
+                if (at == made.end()) {
+                    want.placed = true;
+                    want.x = l.x + l.radius + 5;
+                    want.y = l.y - l.height / 2;
+                    ++fresh;
+                } else {
+                    want = placements[static_cast<size_t>(at - made.begin())];
+                    const float dx = l.x - at->x, dy = l.y - at->y;
+                    want.x += dx;
+                    want.y += dy;
+                    want.fromX += dx;
+                    want.fromY += dy;
+                    want.toX += dx;
+                    want.toY += dy;
+                    ++followed;
+                }
+                ExpectSamePlacements({pacer.m_placements[i]}, {want}, where + ", label " + std::to_string(i));
+                if (HasFatalFailure()) return;
+            }
+        }
+        EXPECT_GT(pacer.m_made, 3u) << seed;
+    }
+    EXPECT_GT(followed, 100000u);
+    EXPECT_GT(fresh, 1000u);
 }
 
 }  // namespace
