@@ -128,11 +128,11 @@ TEST_F(Requests, CredentialsGoOnlyOverHttps) {
     EXPECT_NE(echo.body.find("\nAuthorization: Bearer secret\n"), std::string::npos) << echo.body;
 }
 
-// A keyed POST (the key in a header and in the body) redirected every way
-// from the https site: only an https target is followed; the body goes on
-// only with a 307 or 308; the header only to the same host and port.
+// A POST with a key in its body, and one with a key in a header too,
+// redirected every way from the https site: only an https target is
+// followed; the body goes on only with a 307 or 308; the header only to the
+// same host and port.
 TEST_F(Requests, RedirectsAreFollowedOnlyToHttps) {
-    const std::string headers = "Authorization: Bearer secret\r\nX-Test: yes";
     const std::string body = "key=secret";
     const std::string log = s_servers.siteFolder + "guild-requests";
     struct Target {
@@ -152,27 +152,32 @@ TEST_F(Requests, RedirectsAreFollowedOnlyToHttps) {
          true, true},
         {"https, a path of the same site", "/echo", true, true},
     };
-    for (const int status : {301, 302, 303, 307, 308}) {
-        for (const Target& target : targets) {
-            SCOPED_TRACE(testing::Message() << status << " to " << target.what);
-            platform::Delete(log);
-            const Result result = Fetch(
-                "POST", s_servers.Https("/redirect/" + std::to_string(status) + "?" + target.address), headers, body);
-            std::string reached;
-            platform::ReadWhole(log, reached);
-            EXPECT_EQ(reached, "");
-            if (!target.followed) {
-                EXPECT_EQ(result.status, status);
-                continue;
+    for (const std::string& headers : {std::string("X-Test: yes"), std::string("Authorization: Bearer secret\r\nX-Test: yes")}) {
+        const bool keyed = CarriesCredentials(headers);
+        for (const int status : {301, 302, 303, 307, 308}) {
+            for (const Target& target : targets) {
+                SCOPED_TRACE(testing::Message() << status << " to " << target.what << (keyed ? ", keyed" : ""));
+                platform::Delete(log);
+                const Result result = Fetch(
+                    "POST", s_servers.Https("/redirect/" + std::to_string(status) + "?" + target.address), headers, body);
+                std::string reached;
+                platform::ReadWhole(log, reached);
+                EXPECT_EQ(reached, "");
+                if (!target.followed) {
+                    EXPECT_EQ(result.status, status);
+                    continue;
+                }
+                EXPECT_EQ(result.status, 200);
+                const bool keepsBody = status == 307 || status == 308;
+                EXPECT_EQ(result.body.rfind(keepsBody ? "POST /echo\n" : "GET /echo\n", 0), 0u) << result.body;
+                EXPECT_EQ(test::Has(result.body, "\nAuthorization: Bearer secret\n"), keyed && target.credentials)
+                    << result.body;
+                EXPECT_TRUE(test::Has(result.body, "\nX-Test: yes\n")) << result.body;
+                const std::string tail = keepsBody ? "\n\n" + body : "\n\n";
+                EXPECT_TRUE(result.body.size() >= tail.size() &&
+                            result.body.compare(result.body.size() - tail.size(), tail.size(), tail) == 0)
+                    << result.body;
             }
-            EXPECT_EQ(result.status, 200);
-            const bool keepsBody = status == 307 || status == 308;
-            EXPECT_EQ(result.body.rfind(keepsBody ? "POST /echo\n" : "GET /echo\n", 0), 0u) << result.body;
-            EXPECT_EQ(test::Has(result.body, "\nAuthorization: Bearer secret\n"), target.credentials) << result.body;
-            EXPECT_TRUE(test::Has(result.body, "\nX-Test: yes\n")) << result.body;
-            const std::string tail = keepsBody ? "\n\n" + body : "\n\n";
-            ASSERT_GE(result.body.size(), tail.size());
-            EXPECT_EQ(result.body.substr(result.body.size() - tail.size()), tail);
         }
     }
 
