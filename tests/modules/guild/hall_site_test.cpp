@@ -1,7 +1,7 @@
 // Guild Hall against the local test servers over real HTTPS (the run's
 // certificate authority trusted): the scripted guild site of tools/test-server
 // takes Wren's registration and uploads and gives what Moss saw; a 500, a
-// refused connection and an untrusted certificate.
+// refused connection, an untrusted certificate, and redirects.
 #include <gtest/gtest.h>
 
 #include <chrono>
