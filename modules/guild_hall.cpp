@@ -19,6 +19,7 @@
 #include "core/platform/platform.h"
 #include "core/record/fields.h"
 #include "core/sdk.h"
+#include "core/settings/save.h"
 #include "core/settings/schema.h"
 #include "core/text/text.h"
 #include "learned/guildlog.h"
@@ -50,6 +51,12 @@ bool IsHttps(const std::string& address) {
 
 std::string Number(int64_t value) { return std::to_string(value); }
 
+// The key's cell in a full write; empty when it cannot be sealed.
+std::string SealedCell(const std::string& key) {
+    std::string sealed;
+    return ashen::platform::ProtectForUser(key, sealed) ? kSealed + text::HexOf(sealed) : std::string();
+}
+
 bool IsGuildVault(int32_t type) {
     return std::find(std::begin(guildvaults::kGuildVaultTypes), std::end(guildvaults::kGuildVaultTypes), type) !=
            std::end(guildvaults::kGuildVaultTypes);
@@ -76,8 +83,7 @@ void AccountFields(ashen::record::Fields& fields, Account& row) {
     fields.Text("character", row.character);
     std::string cell;
     if (fields.m_mode == ashen::record::kWrite) {
-        std::string sealed;
-        if (ashen::platform::ProtectForUser(row.key, sealed)) cell = kSealed + text::HexOf(sealed);
+        cell = SealedCell(row.key);
     } else if (fields.m_mode == ashen::record::kWriteShared) {
         cell = row.clearAtRest ? "clear" : "";
     }
@@ -125,6 +131,8 @@ void SealClearKeys() {
     for (Account& row : g_accounts.m_rows) {
         if (!row.clearAtRest) continue;
         row.clearAtRest = false;
+        // The copies of the world file that hold the key clear get it sealed too.
+        ashen::settings::SealInCopies(row.key, SealedCell(row.key));
         g_accounts.Changed(&row, false);
     }
 }

@@ -101,7 +101,8 @@ namespace guildhall {
 
 inline ashen::learned::Store<Account> g_accounts{AccountStoreOptions()};
 
-// Marks the rows read with a clear key changed, so that the next save seals them.
+// Marks the rows read with a clear key changed, so that the next save seals
+// them in the world file and in its copies.
 void SealClearKeys();
 // The first row of that server and character, ignoring case; null when none.
 Account* FindAccount(const std::string& server, const std::string& character);

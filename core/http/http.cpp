@@ -74,13 +74,14 @@ void Perform(const Request& request, Job& job) {
         Finish(job, 0, kCredentialsNeedHttps);
         return;
     }
-    detail::Reply reply = detail::Exchange(parts, request, credentials);
+    detail::Reply reply = detail::Exchange(parts, request);
     switch (reply.outcome) {
         case detail::Reply::Outcome::kAnswered: Finish(job, reply.status, std::move(reply.body)); return;
         case detail::Reply::Outcome::kNotSent:
             Finish(job, 0, kNotSent + std::to_string(reply.error) + ")");
             return;
-        case detail::Reply::Outcome::kNoConnection: break;
+        case detail::Reply::Outcome::kNoConnection:
+        case detail::Reply::Outcome::kRedirected: break;
     }
     Finish(job, 0, kNoConnection);
 }
@@ -98,27 +99,73 @@ std::string RandomHex(int count) {
     return text::HexOf(bytes);
 }
 
-bool CarriesCredentials(const std::string& headers) {
+namespace {
+
+// Whether the header line from `at` to `end` is an "Authorization" header.
+bool IsCredentialsLine(const std::string& headers, size_t at, size_t end) {
     static constexpr char kName[] = "authorization";
     constexpr size_t kLength = sizeof kName - 1;
+    while (at < end && (headers[at] == ' ' || headers[at] == '\t' || headers[at] == '\r')) ++at;
+    size_t i = 0;
+    while (i < kLength && at + i < end && std::tolower(static_cast<unsigned char>(headers[at + i])) == kName[i]) ++i;
+    if (i < kLength) return false;
+    size_t colon = at + i;
+    while (colon < end && (headers[colon] == ' ' || headers[colon] == '\t')) ++colon;
+    return colon < end && headers[colon] == ':';
+}
+
+}  // namespace
+
+std::string WithoutCredentials(const std::string& headers) {
+    std::string kept;
     size_t line = 0;
     while (line < headers.size()) {
         size_t end = headers.find('\n', line);
-        if (end == std::string::npos) end = headers.size();
-        size_t at = line;
-        while (at < end && (headers[at] == ' ' || headers[at] == '\t' || headers[at] == '\r')) ++at;
-        size_t i = 0;
-        while (i < kLength && at + i < end &&
-               std::tolower(static_cast<unsigned char>(headers[at + i])) == kName[i])
-            ++i;
-        if (i == kLength) {
-            size_t colon = at + i;
-            while (colon < end && (headers[colon] == ' ' || headers[colon] == '\t')) ++colon;
-            if (colon < end && headers[colon] == ':') return true;
-        }
-        line = end + 1;
+        end = end == std::string::npos ? headers.size() : end + 1;
+        if (!IsCredentialsLine(headers, line, end)) kept.append(headers, line, end - line);
+        line = end;
     }
-    return false;
+    return kept;
 }
+
+bool CarriesCredentials(const std::string& headers) { return WithoutCredentials(headers).size() != headers.size(); }
+
+namespace detail {
+
+bool FollowRedirect(const Request& first, const AddressParts& origin, int status, const std::string& target,
+                    Request& hop, AddressParts& parts) {
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+    AddressParts to;
+    if (!SplitAddress(target, to) || to.scheme != Scheme::kHttps || to.host.empty()) return false;
+    if ((status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST")) {
+        hop.method = "GET";
+        hop.body.clear();
+    }
+    hop.address = target;
+    const bool sameOrigin = text::Lower(to.host) == text::Lower(origin.host) && to.port == origin.port;
+    hop.headers = sameOrigin ? first.headers : WithoutCredentials(first.headers);
+    parts = std::move(to);
+    return true;
+}
+
+Reply Exchange(const AddressParts& parts, const Request& request, BodySink* sink) {
+    Request hop = request;
+    AddressParts at = parts;
+    for (int redirects = 0;; ++redirects) {
+        // Made apart: the exchange still uses the request it sent.
+        Request next;
+        AddressParts nextParts;
+        const auto follows = [&](int status, const std::string& target) {
+            next = hop;
+            return redirects < kMostRedirects && FollowRedirect(request, parts, status, target, next, nextParts);
+        };
+        Reply reply = ExchangeOnce(at, hop, sink, follows);
+        if (reply.outcome != Reply::Outcome::kRedirected) return reply;
+        hop = std::move(next);
+        at = std::move(nextParts);
+    }
+}
+
+}  // namespace detail
 
 }  // namespace ashen::http

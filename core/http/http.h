@@ -67,6 +67,8 @@ void Finish(Job& job, int status, std::string body);
 bool IsBrowserAddress(const std::string& address);
 // Whether the header lines hold an "Authorization" header.
 bool CarriesCredentials(const std::string& headers);
+// The header lines without their "Authorization" headers.
+std::string WithoutCredentials(const std::string& headers);
 
 // Starts a callable on a thread of its own; drops it when none can be made.
 using ThreadStarter = std::function<void(std::function<void()>)>;
@@ -91,12 +93,25 @@ bool SplitAddress(const std::string& address, AddressParts& parts);
 
 // How the exchange with the server ended.
 struct Reply {
-    enum class Outcome { kNoConnection, kNotSent, kAnswered };
+    // kRedirected: the reply was a redirect that is followed.
+    enum class Outcome { kNoConnection, kNotSent, kAnswered, kRedirected };
     Outcome outcome = Outcome::kNoConnection;
     uint32_t error = 0;  // the Windows error number when not sent
     int status = 0;
     std::string body;
 };
+// How many redirects one request follows at most.
+inline constexpr int kMostRedirects = 10;
+
+// The request that a redirect answered with `status` to the absolute
+// address `target` leads to, made from the request that got it (`hop`, with
+// `parts`): false when the reply is the answer. Only https targets are
+// followed; 303, and 301 or 302 after a POST, go on as a GET without a body;
+// the Authorization header goes only to the host and port of the first
+// request (`first`, `origin`).
+bool FollowRedirect(const Request& first, const AddressParts& origin, int status, const std::string& target,
+                    Request& hop, AddressParts& parts);
+
 // Takes a reply's body piece by piece in place of the reply, for transfers
 // that watch each read.
 class BodySink {
@@ -114,10 +129,17 @@ public:
     virtual size_t PieceSize() const = 0;
 };
 
-// Opens the session, connects, sends the request and reads the reply.
-// Redirects are followed unless `credentials`. With a sink the body goes to
-// it and the reply's body stays empty.
-Reply Exchange(const AddressParts& parts, const Request& request, bool credentials, BodySink* sink = nullptr);
+// Sends the request and reads the reply, following redirects as
+// FollowRedirect says. With a sink the body goes to it and the reply's body
+// stays empty.
+Reply Exchange(const AddressParts& parts, const Request& request, BodySink* sink = nullptr);
+// Asked once the status of a reply is known, with the absolute address of its
+// "Location" (empty when none): true when the reply is a redirect to follow.
+using FollowsRedirect = std::function<bool(int status, const std::string& target)>;
+// One exchange, the system's side: opens the session, connects, sends the
+// request and reads the reply. A reply that `follows` takes is not read: the
+// exchange ends with kRedirected.
+Reply ExchangeOnce(const AddressParts& parts, const Request& request, BodySink* sink, const FollowsRedirect& follows);
 
 bool RandomBytes(unsigned char* into, size_t count);
 bool ShellOpen(const std::string& address);

@@ -71,6 +71,14 @@ struct Transfer {
     bool sinkEnded = false;  // the sink ended the transfer
 };
 
+// A redirect's body is held back from the sink: whether the redirect is
+// followed is known only once the transfer ended.
+bool HeldBack(const Transfer& transfer) {
+    long status = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    return status >= 300 && status < 400;
+}
+
 // Hands the status to the sink once; false when it wants no body.
 bool BeginSink(Transfer& transfer) {
     if (transfer.began) return true;
@@ -84,7 +92,7 @@ bool BeginSink(Transfer& transfer) {
 
 size_t TakeBody(char* data, size_t size, size_t count, void* context) {
     auto* transfer = static_cast<Transfer*>(context);
-    if (transfer->sink) {
+    if (transfer->sink && !HeldBack(*transfer)) {
         // A read of curl's stands for one of WinINet's: the stop is asked
         // before the piece is taken.
         if (!BeginSink(*transfer) || !transfer->sink->GoOn() || !transfer->sink->Take(data, size * count)) {
@@ -213,7 +221,7 @@ bool SplitAddress(const std::string& address, AddressParts& parts) {
     return true;
 }
 
-Reply Exchange(const AddressParts& parts, const Request& request, bool credentials, BodySink* sink) {
+Reply ExchangeOnce(const AddressParts& parts, const Request& request, BodySink* sink, const FollowsRedirect& follows) {
     Reply reply;
     if (parts.host.empty()) return reply;
     InitialiseOnce();
@@ -267,9 +275,8 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     }
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, credentials ? 0L : 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Redirects are followed one exchange at a time (Exchange).
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!authority.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, authority.c_str());
@@ -284,13 +291,27 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    char* target = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target);
+    if (status != 0 && follows(static_cast<int>(status), target ? target : "")) {
+        reply.outcome = Reply::Outcome::kRedirected;
+        return reply;
+    }
     if (status != 0) {
         // The reply's head came: what went wrong after it only ends the body.
         reply.outcome = Reply::Outcome::kAnswered;
         reply.status = static_cast<int>(status);
-        reply.body = std::move(transfer.body);
-        // An empty body reaches the sink here; a broken one ends it.
-        if (sink && BeginSink(transfer) && !transfer.sinkEnded && code != CURLE_OK)
+        if (!sink) {
+            reply.body = std::move(transfer.body);
+            return reply;
+        }
+        // A body held back reaches the sink now; an empty body reaches it
+        // here too; a broken one ends it.
+        const std::string& held = transfer.body;
+        if (BeginSink(transfer) && !transfer.sinkEnded && !held.empty() &&
+            (!sink->GoOn() || !sink->Take(held.data(), held.size())))
+            transfer.sinkEnded = true;
+        if (BeginSink(transfer) && !transfer.sinkEnded && code != CURLE_OK)
             sink->BrokeOff(WinInetError(curl, code, transfer));
         return reply;
     }

@@ -39,6 +39,25 @@ void SetTimeouts(HINTERNET handle, unsigned int ms) {
     }
 }
 
+// The reply's "Location" as an absolute address against the request's own
+// address; empty when there is none.
+std::string RedirectTarget(HINTERNET call, const std::string& address) {
+    std::vector<char> location(kPathBuffer);
+    DWORD size = static_cast<DWORD>(location.size());
+    if (!HttpQueryInfoA(call, HTTP_QUERY_LOCATION, location.data(), &size, nullptr)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return "";
+        location.resize(size + 1);
+        size = static_cast<DWORD>(location.size());
+        if (!HttpQueryInfoA(call, HTTP_QUERY_LOCATION, location.data(), &size, nullptr)) return "";
+    }
+    location.resize(size);
+    location.push_back('\0');
+    std::vector<char> target(location.size() + address.size() + kPathBuffer);
+    DWORD length = static_cast<DWORD>(target.size());
+    if (!InternetCombineUrlA(address.c_str(), location.data(), target.data(), &length, ICU_NO_ENCODE)) return "";
+    return std::string(target.data(), length);
+}
+
 }  // namespace
 
 bool SplitAddress(const std::string& address, AddressParts& parts) {
@@ -64,7 +83,7 @@ bool SplitAddress(const std::string& address, AddressParts& parts) {
     return true;
 }
 
-Reply Exchange(const AddressParts& parts, const Request& request, bool credentials, BodySink* sink) {
+Reply ExchangeOnce(const AddressParts& parts, const Request& request, BodySink* sink, const FollowsRedirect& follows) {
     Reply reply;
     Handle session(InternetOpenA("Tarnwick", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session.handle) return reply;
@@ -78,7 +97,8 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
 
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
     if (parts.scheme == Scheme::kHttps) flags |= INTERNET_FLAG_SECURE;
-    if (credentials) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+    // Redirects are followed one exchange at a time (Exchange).
+    flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
     const std::string object = parts.path + parts.query;
     const char* method = request.method.empty() ? nullptr : request.method.c_str();
     Handle call(HttpOpenRequestA(connection.handle, method, object.c_str(), nullptr, nullptr, nullptr, flags, 0));
@@ -101,6 +121,10 @@ Reply Exchange(const AddressParts& parts, const Request& request, bool credentia
     DWORD size = sizeof status;
     if (HttpQueryInfoA(call.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
         reply.status = static_cast<int>(status);
+    if (follows(reply.status, RedirectTarget(call.handle, request.address))) {
+        reply.outcome = Reply::Outcome::kRedirected;
+        return reply;
+    }
     if (sink) {
         if (!sink->Begin(reply.status)) return reply;
         std::vector<char> piece(sink->PieceSize());

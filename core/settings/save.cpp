@@ -47,6 +47,8 @@ bool g_failureLogged[2] = {false, false};
 // Told each time the game's side has read or changed what it shares with the
 // save jobs (tests make the writer thread go on at a moment of their choice).
 std::function<void()> g_sharedStateHook;
+// Secrets sealed since the last world write was handed in (game's thread).
+std::vector<std::pair<std::string, std::string>> g_seals;
 
 void SharedStateSeen() {
     if (g_sharedStateHook) g_sharedStateHook();
@@ -155,6 +157,10 @@ void ForgetWorldLoad() {
     g_worldLoaded = false;
     g_worldWorthBackup = false;
     g_worldBackupTaken = false;
+}
+
+void SealInCopies(const std::string& clear, const std::string& sealed) {
+    if (!clear.empty()) g_seals.emplace_back(clear, sealed);
 }
 
 bool PutAside(const std::string& path) {
@@ -387,6 +393,8 @@ void SaveWorld() {
     job.world = true;
     job.backup = !g_worldBackupTaken && g_worldWorthBackup;
     g_worldBackupTaken = true;
+    job.seals = std::move(g_seals);
+    g_seals.clear();
     for (const auto& [name, section] : g_worldSections)
         if (!section.keys.empty()) job.parts.push_back(section.texts);
     Hand(std::move(job));
@@ -421,19 +429,57 @@ void SaveAll() {
 
 namespace {
 
-// Copies the file to path + ".bak" as safely as the file itself is written:
-// whole under a name of its own, on the disk, then moved into place. A ".bak"
-// is therefore complete or the one before it; the partial copy goes.
-uint32_t KeepBackup(const std::string& path) {
-    const std::string backup = path + ".bak";
-    const std::string partial = backup + ".tmp";
-    std::string old;
-    uint32_t error = platform::ReadWhole(path, old);
-    if (error != platform::kOk) return error;
-    error = platform::WriteWhole(partial, old, true);
-    if (error == platform::kOk) error = platform::MoveReplace(partial, backup, true);
-    if (error != platform::kOk) platform::Delete(partial);
+using Seals = std::vector<std::pair<std::string, std::string>>;
+
+// Puts the sealed form in place of every clear text; true when one was there.
+bool ApplySeals(std::string& text, const Seals& seals) {
+    bool found = false;
+    for (const auto& [clear, sealed] : seals)
+        for (size_t at = text.find(clear); at != std::string::npos; at = text.find(clear, at + sealed.size())) {
+            text.replace(at, clear.size(), sealed);
+            found = true;
+        }
+    return found;
+}
+
+// Writes the text whole under path + ".tmp", on the disk, then moves it over
+// the file; the partial file goes when that fails.
+uint32_t WriteThrough(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".tmp";
+    uint32_t error = platform::WriteWhole(temporary, text, true);
+    if (error == platform::kOk) error = platform::MoveReplace(temporary, path, true);
+    if (error != platform::kOk) platform::Delete(temporary);
     return error;
+}
+
+// Copies the file to path + ".bak" as safely as the file itself is written,
+// with the secrets sealed. A ".bak" is therefore complete or the one before it.
+uint32_t KeepBackup(const std::string& path, const Seals& seals) {
+    std::string old;
+    const uint32_t error = platform::ReadWhole(path, old);
+    if (error != platform::kOk) return error;
+    ApplySeals(old, seals);
+    return WriteThrough(path + ".bak", old);
+}
+
+// Writes again, sealed, each copy of the file that holds a secret in the
+// clear, and drops what a copy cut short left under ".tmp". A copy that
+// cannot be written again (or read) is deleted.
+void SealCopies(const std::string& path, const Seals& seals) {
+    for (const char* suffix : {".bak", ".damaged"}) {
+        const std::string copy = path + suffix;
+        platform::Delete(copy + ".tmp");
+        std::string text;
+        uint32_t error = platform::ReadWhole(copy, text);
+        if (error == platform::kErrorFileNotFound) continue;
+        if (error == platform::kOk && !ApplySeals(text, seals)) continue;
+        if (error == platform::kOk && WriteThrough(copy, text) == platform::kOk) continue;
+        error = platform::Delete(copy);
+        if (error != platform::kOk && error != platform::kErrorFileNotFound)
+            log::Error("settings: %s may hold a secret in the clear and could neither be written again nor deleted "
+                       "(error %lu)",
+                       copy.c_str(), static_cast<unsigned long>(error));
+    }
 }
 
 }  // namespace
@@ -441,11 +487,13 @@ uint32_t KeepBackup(const std::string& path) {
 void Save(const SaveJob& job) {
     const FileKind kind = job.world ? kWorld : kMain;
     if (job.backup) {
-        const uint32_t error = KeepBackup(job.path);
+        const uint32_t error = KeepBackup(job.path, job.seals);
         if (error != platform::kOk && error != platform::kErrorFileNotFound)
             log::Error("settings: no backup of %s could be made (error %lu); it is written all the same",
                        job.path.c_str(), static_cast<unsigned long>(error));
     }
+    // Before the file holds a secret sealed, no copy of it holds it clear.
+    if (!job.seals.empty()) SealCopies(job.path, job.seals);
     // The new text must be on the disk before it replaces the old file.
     std::string joined;
     if (!job.parts.empty()) {
@@ -457,11 +505,8 @@ void Save(const SaveJob& job) {
         for (const auto& list : job.parts)
             for (const auto& part : *list) joined += *part;
     }
-    const std::string temporary = job.path + ".tmp";
-    uint32_t error = platform::WriteWhole(temporary, job.parts.empty() ? job.text : joined, true);
-    if (error == platform::kOk) error = platform::MoveReplace(temporary, job.path, true);
+    const uint32_t error = WriteThrough(job.path, job.parts.empty() ? job.text : joined);
     if (error != platform::kOk) {
-        platform::Delete(temporary);
         if (!g_failureLogged[kind])
             log::Error("settings: %s could not be written (error %lu); the file is left as it was and tried again at "
                        "the next save",

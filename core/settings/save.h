@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ashen::settings {
@@ -22,6 +23,10 @@ struct SaveJob {
     std::vector<std::shared_ptr<const std::vector<std::shared_ptr<const std::string>>>> parts;
     bool world = false;   // counted in the pending world writes
     bool backup = false;  // copy the old file to ".bak" first
+    // Secrets sealed since the last world write: each clear text and its
+    // sealed form. Before the new text lands, the file's copies are made to
+    // hold the sealed forms in place of the clear texts.
+    std::vector<std::pair<std::string, std::string>> seals;
 };
 
 extern std::string g_mainPath;
@@ -48,6 +53,10 @@ std::string BuildMainText();
 std::string ProblemText();
 // Makes the next LoadAll count as the first since start for the world file.
 void ForgetWorldLoad();
+// A secret that the world file held in the clear is sealed: from the next
+// world write on, which lands only after them, the world file's copies
+// (".bak", ".damaged") hold `sealed` wherever they held `clear`.
+void SealInCopies(const std::string& clear, const std::string& sealed);
 
 // The body of a save job, run by the file writer.
 void Save(const SaveJob& job);

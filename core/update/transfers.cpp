@@ -125,9 +125,10 @@ bool Fetch(const std::string& address, uint64_t limit, internal::StopEvent& stop
     request.address = address;
     request.timeoutMs = kTimeoutMs;
     LimitedBody sink(limit, stop, body);
-    const http::detail::Reply reply = http::detail::Exchange(parts, request, false, &sink);
+    const http::detail::Reply reply = http::detail::Exchange(parts, request, &sink);
     switch (reply.outcome) {
-        case http::detail::Reply::Outcome::kNoConnection: reason = kNoConnection; break;
+        case http::detail::Reply::Outcome::kNoConnection:
+        case http::detail::Reply::Outcome::kRedirected: reason = kNoConnection; break;
         case http::detail::Reply::Outcome::kNotSent:
             reason = "the request did not go out (error " + std::to_string(reply.error) + ")";
             break;

@@ -34,6 +34,7 @@ std::string TestServers::Url(const char* scheme, const char* host, int port, con
 bool ReadTestServers(TestServers& servers) {
     servers.http = Port("TARNWICK_TEST_HTTP");
     servers.https = Port("TARNWICK_TEST_HTTPS");
+    servers.otherHttps = Port("TARNWICK_TEST_OTHER_HTTPS");
     servers.untrusted = Port("TARNWICK_TEST_UNTRUSTED");
     servers.closed = Port("TARNWICK_TEST_CLOSED");
     servers.authorityFile = Text("TARNWICK_TEST_CA");
@@ -49,7 +50,7 @@ bool ReadTestServers(TestServers& servers) {
         servers.siteFolder += "/";
 #endif
     }
-    return servers.http > 0 && servers.https > 0 && servers.untrusted > 0 && servers.closed > 0 &&
+    return servers.http > 0 && servers.https > 0 && servers.otherHttps > 0 && servers.untrusted > 0 && servers.closed > 0 &&
            !servers.authorityFile.empty() && !servers.authorityDer.empty() && !servers.siteFolder.empty();
 }
 

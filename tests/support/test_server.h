@@ -12,6 +12,7 @@ namespace ashen::test {
 struct TestServers {
     int http = 0;       // plain HTTP
     int https = 0;      // HTTPS, certificate for "localhost" from the run's authority
+    int otherHttps = 0;  // a second such server: another origin
     int untrusted = 0;  // HTTPS, a self-signed certificate for "localhost"
     int closed = 0;     // refuses every connection
     std::string authorityFile;  // the authority's certificate, PEM
@@ -24,6 +25,7 @@ struct TestServers {
     static std::string Url(const char* scheme, const char* host, int port, const std::string& path);
     std::string Http(const std::string& path) const { return Url("http", "127.0.0.1", http, path); }
     std::string Https(const std::string& path) const { return Url("https", "localhost", https, path); }
+    std::string OtherHttps(const std::string& path) const { return Url("https", "localhost", otherHttps, path); }
     // The update site on the HTTPS server, whose download folder is siteFolder.
     std::string Site() const { return Https("/"); }
 };

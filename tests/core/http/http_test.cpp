@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/http/http.h"
+#include "core/platform/platform.h"
 #include "tests/support/test_server.h"
+#include "tests/support/test_support.h"
 
 namespace ashen::http {
 namespace {
@@ -113,7 +115,7 @@ TEST_F(Requests, FailuresFinishWithStatusZeroAndWhatHappened) {
     EXPECT_EQ(slow.body.rfind(kNotSent, 0), 0u) << slow.body;
 }
 
-TEST_F(Requests, CredentialsGoOnlyOverHttpsAndAreNotRedirected) {
+TEST_F(Requests, CredentialsGoOnlyOverHttps) {
     const std::string credentials = "Authorization: Bearer secret";
     // Not over plain HTTP, whatever the header's letter case.
     for (const std::string& headers : {credentials, std::string("X-A: 1\r\nauthorization : Basic eDp5")}) {
@@ -124,14 +126,77 @@ TEST_F(Requests, CredentialsGoOnlyOverHttpsAndAreNotRedirected) {
     const Result echo = Fetch("GET", s_servers.Https("/echo"), credentials);
     EXPECT_EQ(echo.status, 200);
     EXPECT_NE(echo.body.find("\nAuthorization: Bearer secret\n"), std::string::npos) << echo.body;
+}
 
-    // A redirect is followed without credentials and handed back with them.
+// A POST with a key in its body, and one with a key in a header too,
+// redirected every way from the https site: only an https target is
+// followed; the body goes on only with a 307 or 308; the header only to the
+// same host and port.
+TEST_F(Requests, RedirectsAreFollowedOnlyToHttps) {
+    const std::string body = "key=secret";
+    const std::string log = s_servers.siteFolder + "guild-requests";
+    struct Target {
+        const char* what;
+        std::string address;
+        bool followed;
+        bool credentials;  // the Authorization header reaches it
+    };
+    const Target targets[] = {
+        {"plain http", s_servers.Http("/guild/leak"), false, false},
+        {"plain http, the same host name", TestServers::Url("http", "localhost", s_servers.http, "/guild/leak"), false,
+         false},
+        {"another scheme", "ftp://localhost/leak", false, false},
+        {"https, another port", s_servers.OtherHttps("/echo"), true, false},
+        {"https, the same host and port", s_servers.Https("/echo"), true, true},
+        {"https, the same host written otherwise", TestServers::Url("https", "LocalHost", s_servers.https, "/echo"),
+         true, true},
+        {"https, a path of the same site", "/echo", true, true},
+    };
+    for (const std::string& headers : {std::string("X-Test: yes"), std::string("Authorization: Bearer secret\r\nX-Test: yes")}) {
+        const bool keyed = CarriesCredentials(headers);
+        for (const int status : {301, 302, 303, 307, 308}) {
+            for (const Target& target : targets) {
+                SCOPED_TRACE(testing::Message() << status << " to " << target.what << (keyed ? ", keyed" : ""));
+                platform::Delete(log);
+                const Result result = Fetch(
+                    "POST", s_servers.Https("/redirect/" + std::to_string(status) + "?" + target.address), headers, body);
+                std::string reached;
+                platform::ReadWhole(log, reached);
+                EXPECT_EQ(reached, "");
+                if (!target.followed) {
+                    EXPECT_EQ(result.status, status);
+                    continue;
+                }
+                EXPECT_EQ(result.status, 200);
+                const bool keepsBody = status == 307 || status == 308;
+                EXPECT_EQ(result.body.rfind(keepsBody ? "POST /echo\n" : "GET /echo\n", 0), 0u) << result.body;
+                EXPECT_EQ(test::Has(result.body, "\nAuthorization: Bearer secret\n"), keyed && target.credentials)
+                    << result.body;
+                EXPECT_TRUE(test::Has(result.body, "\nX-Test: yes\n")) << result.body;
+                const std::string tail = keepsBody ? "\n\n" + body : "\n\n";
+                EXPECT_TRUE(result.body.size() >= tail.size() &&
+                            result.body.compare(result.body.size() - tail.size(), tail.size(), tail) == 0)
+                    << result.body;
+            }
+        }
+    }
+
+    // A request of plain HTTP is not redirected to plain HTTP either.
+    const Result plain = Fetch("GET", s_servers.Http("/redirect"));
+    EXPECT_EQ(plain.status, 302);
     const Result followed = Fetch("GET", s_servers.Https("/redirect"));
     EXPECT_EQ(followed.status, 200);
     EXPECT_EQ(followed.body, "hello from the test server");
-    const Result handedBack = Fetch("GET", s_servers.Https("/redirect"), credentials);
-    EXPECT_EQ(handedBack.status, 302);
-    EXPECT_EQ(handedBack.body, "moved");
+}
+
+TEST_F(Requests, ARequestFollowsTenRedirectsAtMost) {
+    for (const int redirects : {10, 11}) {
+        SCOPED_TRACE(redirects);
+        std::string address = s_servers.OtherHttps("/hello");
+        for (int i = 0; i < redirects; ++i) address = s_servers.Https("/redirect/307?" + address);
+        const Result result = Fetch("GET", address);
+        EXPECT_EQ(result.status, redirects == 10 ? 200 : 307);
+    }
 }
 
 // ---- jobs --------------------------------------------------------------------
@@ -215,18 +280,23 @@ TEST(Headers, CredentialsAreAnAuthorizationHeader) {
     struct Case {
         const char* headers;
         bool credentials;
+        const char* without;  // the headers without credentials
     };
     const Case cases[] = {
-        {"", false},
-        {"Authorization: Bearer x", true},
-        {"X-One: 1\r\nAUTHORIZATION:Basic eDp5\r\n", true},
-        {"X-One: 1\nauthorization  : x", true},
-        {"X-Authorization: x", false},
-        {"Proxy-Authorization: x", false},
-        {"X-Note: Authorization: x", false},
-        {"Authorizations: x", false},
+        {"", false, ""},
+        {"Authorization: Bearer x", true, ""},
+        {"X-One: 1\r\nAUTHORIZATION:Basic eDp5\r\n", true, "X-One: 1\r\n"},
+        {"X-One: 1\nauthorization  : x", true, "X-One: 1\n"},
+        {"Content-Type: a\r\nAuthorization: Bearer x\r\nX-Two: 2\r\n", true, "Content-Type: a\r\nX-Two: 2\r\n"},
+        {"X-Authorization: x", false, "X-Authorization: x"},
+        {"Proxy-Authorization: x", false, "Proxy-Authorization: x"},
+        {"X-Note: Authorization: x", false, "X-Note: Authorization: x"},
+        {"Authorizations: x", false, "Authorizations: x"},
     };
-    for (const Case& c : cases) EXPECT_EQ(CarriesCredentials(c.headers), c.credentials) << c.headers;
+    for (const Case& c : cases) {
+        EXPECT_EQ(CarriesCredentials(c.headers), c.credentials) << c.headers;
+        EXPECT_EQ(WithoutCredentials(c.headers), c.without) << c.headers;
+    }
 }
 
 TEST(Browser, OnlyWebAddressesInLowerCaseOpen) {

@@ -656,5 +656,157 @@ TEST_F(SettingsFiles, AKillWhileTheBackupIsMadeNeverLeavesAShortBackup) {
     }
 }
 
+// A secret that stood clear in the world file, sealed: once the file holds
+// it sealed, none of its copies holds it clear, and each copy is still what it
+// was with the sealed form in place of the clear text.
+class SealedSecrets : public SettingsFiles {
+protected:
+    static constexpr const char* kClear = "c1ea2c1ea2c1ea2c1ea2";
+    static constexpr const char* kSealed = "sealed:5ea1ed";
+    const std::string m_world = std::string("[Keys]\r\naccount1 = Wren|") + kClear + "|member\r\n\r\n";
+    const std::string m_olderWorld = std::string("[Keys]\r\naccount1 = Wren|") + kClear + "|pending\r\n\r\n";
+    const std::string m_damaged = "[Keys]\r\naccount1 = Wren|" + std::string(kClear) + std::string("|\0", 2);
+    const std::string m_sealedWorld = std::string("[Keys]\r\naccount1 = Wren|") + kSealed + "|member\r\n\r\n";
+
+    // The world file, a backup, a file put aside and a backup's copy cut
+    // short, every one holding the secret clear; then a new start.
+    void PutFiles(const std::string& world) {
+        for (const std::string& name : platform::ListFolder(m_dir.Path(), "Tarnwick.world.ini*"))
+            platform::Delete(m_dir / name);
+        Put("Tarnwick.world.ini", world);
+        Put("Tarnwick.world.ini.bak", m_olderWorld);
+        Put("Tarnwick.world.ini.damaged", m_damaged);
+        Put("Tarnwick.world.ini.bak.tmp", m_olderWorld.substr(0, m_olderWorld.size() - 5));
+        Restart();
+    }
+    // The secret sealed, as its owner does once it read it clear.
+    void Seal() {
+        SealInCopies(kClear, kSealed);
+        Config::Exact("Keys").SetText("account1", std::string("Wren|") + kSealed + "|member");
+    }
+    // The files of the folder that hold the secret clear.
+    Strings HoldingTheSecret() const {
+        Strings names;
+        for (const std::string& name : platform::ListFolder(m_dir.Path(), "*"))
+            if (test::Has(Get(name), kClear)) names.push_back(name);
+        return names;
+    }
+};
+
+TEST_F(SealedSecrets, NoCopyKeepsASecretOnceTheFileHoldsItSealed) {
+    PutFiles(m_world);
+    Seal();
+    SaveAll();
+    files::Flush(15000);
+    EXPECT_EQ(HoldingTheSecret(), Strings{});
+    EXPECT_EQ(Get("Tarnwick.world.ini"), m_sealedWorld);
+    // The backup is the file as the last run left it, the secret sealed.
+    EXPECT_EQ(Get("Tarnwick.world.ini.bak"), "[Keys]\r\naccount1 = Wren|" + std::string(kSealed) + "|member\r\n\r\n");
+    EXPECT_EQ(Get("Tarnwick.world.ini.damaged"), "[Keys]\r\naccount1 = Wren|" + std::string(kSealed) + std::string("|\0", 2));
+    EXPECT_FALSE(Exists("Tarnwick.world.ini.bak.tmp"));
+    EXPECT_TRUE(Messages().empty());
+
+    // The backup still serves when the file is found damaged at a start.
+    Put("Tarnwick.world.ini", kNul);
+    Restart();
+    EXPECT_EQ(Config::Exact("Keys").Text("account1", ""), std::string("Wren|") + kSealed + "|member");
+
+    // With no backup to make this time (not the first write of the start),
+    // the copies there are sealed all the same.
+    PutFiles(m_world);
+    Config::Exact("Keys").SetText("other", "1");
+    SaveAll();
+    Seal();
+    SaveAll();
+    files::Flush(15000);
+    EXPECT_EQ(HoldingTheSecret(), Strings{});
+    EXPECT_EQ(Get("Tarnwick.world.ini.bak"), "[Keys]\r\naccount1 = Wren|" + std::string(kSealed) + "|member\r\n\r\n");
+
+    // A file found damaged at the start is put aside and written again at
+    // once from its backup, both with the secret clear; sealed, it is in
+    // neither, nor in what a backup's copy cut short left.
+    PutFiles(m_damaged);
+    EXPECT_EQ(Get("Tarnwick.world.ini"), m_olderWorld);
+    Seal();
+    SaveAll();
+    files::Flush(15000);
+    EXPECT_EQ(HoldingTheSecret(), Strings{});
+    EXPECT_EQ(Get("Tarnwick.world.ini"), m_sealedWorld);
+    EXPECT_EQ(Get("Tarnwick.world.ini.bak"), "[Keys]\r\naccount1 = Wren|" + std::string(kSealed) + "|pending\r\n\r\n");
+    EXPECT_EQ(Get("Tarnwick.world.ini.damaged"), "[Keys]\r\naccount1 = Wren|" + std::string(kSealed) + std::string("|\0", 2));
+}
+
+TEST_F(SealedSecrets, ACopyThatCannotBeWrittenAgainGoes) {
+    const std::string damaged = m_dir / "Tarnwick.world.ini.damaged";
+    struct Case {
+        const char* name;
+        bool deleteFails;
+        Strings log;
+    };
+    const Case cases[] = {
+        {"deleted", false, {}},
+        {"left, and said so", true,
+         {"ERROR settings: " + damaged +
+          " may hold a secret in the clear and could neither be written again nor deleted (error 5)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutFiles(m_world);
+        Seal();
+        platform::UseFileFault([&](const std::string& op, const std::string& path) -> uint32_t {
+            const bool fails = (op == "move" && path == damaged) || (c.deleteFails && op == "delete" && path == damaged);
+            return fails ? platform::kErrorAccessDenied : platform::kOk;
+        });
+        SaveAll();
+        files::Flush(15000);
+        platform::UseFileFault(nullptr);
+        EXPECT_EQ(Messages(), c.log);
+        EXPECT_EQ(HoldingTheSecret(), c.deleteFails ? Strings{"Tarnwick.world.ini.damaged"} : Strings{});
+        // The file is written whatever became of its copies.
+        EXPECT_EQ(Get("Tarnwick.world.ini"), m_sealedWorld);
+    }
+}
+
+// The process is killed at each moment of the save that seals the secret:
+// while the file still holds it clear its copies may too, but once the file
+// holds it sealed no copy holds it clear; every file left is whole; and the
+// next start, sealing it again where it is still clear, leaves it nowhere.
+TEST_F(SealedSecrets, AKillAtAnyMomentOfTheSaveLeavesNoSecretBesideASealedFile) {
+    for (int kill = 1;; ++kill) {
+        SCOPED_TRACE(testing::Message() << "killed at file operation " << kill);
+        PutFiles(m_world);
+        Seal();
+        int operations = 0;
+        bool killed = false;
+        platform::UseFileFault([&](const std::string&, const std::string&) -> uint32_t {
+            if (!killed && ++operations < kill) return platform::kOk;
+            killed = true;
+            return platform::kErrorAccessDenied;
+        });
+        SaveAll();
+        files::Flush(15000);
+        platform::UseFileFault(nullptr);
+        if (!killed) break;  // every operation of the save had its turn
+
+        const std::string world = Get("Tarnwick.world.ini");
+        EXPECT_TRUE(world == m_world || world == m_sealedWorld) << world;
+        if (world == m_sealedWorld) {
+            EXPECT_EQ(HoldingTheSecret(), Strings{});
+        }
+        const std::string backup = Get("Tarnwick.world.ini.bak");
+        EXPECT_TRUE(backup == m_olderWorld ||
+                    backup == "[Keys]\r\naccount1 = Wren|" + std::string(kSealed) + "|member\r\n\r\n")
+            << backup;
+
+        Restart();
+        if (test::Has(Config::Exact("Keys").Text("account1", ""), kClear)) Seal();
+        Config::Exact("Keys").SetText("more", "1");
+        SaveAll();
+        files::Flush(15000);
+        EXPECT_EQ(HoldingTheSecret(), Strings{});
+        EXPECT_EQ(Config::Exact("Keys").Text("account1", ""), std::string("Wren|") + kSealed + "|member");
+    }
+}
+
 }  // namespace
 }  // namespace ashen::settings

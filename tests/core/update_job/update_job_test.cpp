@@ -633,6 +633,14 @@ TEST_F(UpdateJob, FetchOutcomes) {
         {"exactly the limit", s_servers.Https("/download/exact"), 5000, "", 5000},
         {"one byte over the limit", s_servers.Https("/download/exact"), 4999, "more came than was expected", 0},
         {"a missing file", s_servers.Https("/download/none"), 5000, "the site answered 404", 0},
+        // A download may come from another https site; never over plain HTTP.
+        {"redirected to another https site", s_servers.Https("/redirect/302?" + s_servers.OtherHttps("/download/exact")),
+         5000, "", 5000},
+        {"redirected within the site", s_servers.Https("/redirect/307?/download/exact"), 5000, "", 5000},
+        {"redirected to plain http", s_servers.Https("/redirect/302?" + s_servers.Http("/download/exact")), 5000,
+         "the site answered 302", 0},
+        {"redirected to plain http keeping the request", s_servers.Https("/redirect/308?" + s_servers.Http("/download/exact")),
+         5000, "the site answered 308", 0},
         // Half of it is more than the sockets' buffers hold: the reset comes
         // once the body is being read, not while the reply's head is.
         {"a body that breaks off", s_servers.Https("/cut/32000000"), 32000000, "the download broke off (error ", 0},

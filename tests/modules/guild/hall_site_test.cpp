@@ -1,10 +1,11 @@
 // Guild Hall against the local test servers over real HTTPS (the run's
 // certificate authority trusted): the scripted guild site of tools/test-server
 // takes Wren's registration and uploads and gives what Moss saw; a 500, a
-// refused connection and an untrusted certificate.
+// refused connection, an untrusted certificate, and redirects.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,6 +52,12 @@ protected:
     void Script(const std::string& name, int status, const std::string& body) {
         ASSERT_EQ(ashen::platform::WriteWhole(m_servers.siteFolder + "guild-" + name, std::to_string(status) + "\n" + body,
                                               true),
+                  ashen::platform::kOk);
+    }
+    // The site answers the request with a redirect to `target`.
+    void ScriptRedirect(const std::string& name, int status, const std::string& target) {
+        ASSERT_EQ(ashen::platform::WriteWhole(m_servers.siteFolder + "guild-" + name,
+                                              std::to_string(status) + " " + target + "\n", true),
                   ashen::platform::kOk);
     }
     // The requests the site got, one line each.
@@ -148,6 +155,69 @@ TEST_F(GuildHallOverHttps, A401AndA403FromTheSite) {
     AskAgain(&guildhall::Hall::m_nextMe);
     EXPECT_EQ(guildhall::FindAccount("Dawnmere", "Wren")->role, "unknown");
     EXPECT_FALSE(Hall().m_registered);
+}
+
+// The registration carries the key in its body: the site's 307 to plain
+// HTTP is the answer, and nothing goes there.
+TEST_F(GuildHallOverHttps, ARegistrationRedirectedToPlainHttpGoesNowhere) {
+    ScriptRedirect("register", 307, m_servers.Http("/guild/leak/api/v1/register"));
+    StartModules();
+    PlayUntilSent(2);
+    const guildhall::Account* wren = guildhall::FindAccount("Dawnmere", "Wren");
+    ASSERT_NE(wren, nullptr);
+    EXPECT_EQ(Requests(), (Lines{"GET /api/v1/site||", "POST /api/v1/register||{\"key\":\"" + wren->key +
+                                                            "\",\"character\":\"Wren\",\"server\":\"Dawnmere\","
+                                                            "\"guild\":\"Lantern Wardens\",\"rank\":2,\"rankName\":"
+                                                            "\"Keeper\"}"}));
+    EXPECT_EQ(Hall().m_message, "The site would not register this character (307).");
+    EXPECT_EQ(wren->role, "");
+}
+
+// Redirects to https are followed: the registration's body goes on with a
+// 308, to another site too; the bearer key only to the site's own host and
+// port; and nothing to plain HTTP.
+TEST_F(GuildHallOverHttps, KeyedRequestsFollowOnlyHttpsAndTheBearerKeyStaysWithItsSite) {
+    ScriptRedirect("register", 308, m_servers.OtherHttps("/guild/elsewhere/api/v1/register-elsewhere"));
+    Script("register-elsewhere", 200, "{\"status\":\"member\"}");
+    StartModules();
+    PlayUntilSent(7);
+    const guildhall::Account* wren = guildhall::FindAccount("Dawnmere", "Wren");
+    ASSERT_NE(wren, nullptr);
+    const std::string bearer = "Bearer " + wren->key;
+    const std::string registration = "||{\"key\":\"" + wren->key + "\",";
+    Lines requests = Requests();
+    ASSERT_EQ(requests.size(), 7u);
+    EXPECT_EQ(requests[1].rfind("POST /api/v1/register" + registration, 0), 0u) << requests[1];
+    EXPECT_EQ(requests[2].rfind("POST /elsewhere/api/v1/register-elsewhere" + registration, 0), 0u) << requests[2];
+    EXPECT_EQ(wren->role, "member");
+
+    const std::string me =
+        "{\"role\":\"member\",\"rankName\":\"Keeper\",\"can\":{\"vaults\":true},\"skills\":{\"share\":true}}";
+    Script("me-elsewhere", 200, me);
+    Script("me-here", 200, me);
+    struct Step {
+        const char* what;
+        int status;
+        std::string target;
+        Lines reached;  // what the redirect reached
+    };
+    const Step steps[] = {
+        {"plain http", 307, m_servers.Http("/guild/leak/api/v1/me"), {}},
+        {"plain http", 308, m_servers.Http("/guild/leak/api/v1/me"), {}},
+        {"another site", 302, m_servers.OtherHttps("/guild/elsewhere/api/v1/me-elsewhere"),
+         {"GET /elsewhere/api/v1/me-elsewhere||"}},
+        {"the site itself", 301, "/guild/api/v1/me-here", {"GET /api/v1/me-here|" + bearer + "|"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.status << " to " << step.what);
+        ScriptRedirect("me", step.status, step.target);
+        const size_t before = Requests().size();
+        AskAgain(&guildhall::Hall::m_nextMe);
+        requests = Requests();
+        ASSERT_EQ(requests.size(), before + 1 + step.reached.size());
+        EXPECT_EQ(requests[before], "GET /api/v1/me|" + bearer + "|");
+        EXPECT_EQ(Lines(requests.begin() + static_cast<std::ptrdiff_t>(before) + 1, requests.end()), step.reached);
+    }
 }
 
 }  // namespace
