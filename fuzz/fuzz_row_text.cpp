@@ -155,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadsBackUnchanged(sightings::PlaceFields, split, extraText, id);
     ReadsBackUnchanged(sessionhistory::SessionFields, split, extraText, id);
     ReadsBackUnchanged(vaults::VaultFields, split, extraText, id);
+    ReadsBackUnchanged(vaults::ThingFields, split, extraText, id);
     ReadsBackUnchanged(players::PlayerFields, split, extraText, id);
     ReadsBackUnchanged(stations::StationFields, split, extraText, id);
     ReadsBackUnchanged(pricebook::EntryFields, split, extraText, id);

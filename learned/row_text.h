@@ -53,10 +53,10 @@ std::string NestedListText(const std::vector<R>& rows, const FieldFunction& fiel
 bool HasNestedListMarker(const std::string& text);
 
 // Reads a marked nested-list text into rows (emptied first): each row text
-// is read by the field function into a fresh row, kept when its name is not
-// empty. False, with rows empty, when the text has no marker.
-template <class R, class FieldFunction>
-bool ReadNestedList(const std::string& text, std::vector<R>& rows, const FieldFunction& fields) {
+// is read by the field function into a fresh row, kept when `keep` takes it.
+// False, with rows empty, when the text has no marker.
+template <class R, class FieldFunction, class Keep>
+bool ReadNestedList(const std::string& text, std::vector<R>& rows, const FieldFunction& fields, const Keep& keep) {
     rows.clear();
     if (!HasNestedListMarker(text)) return false;
     const std::vector<std::string> texts = Split(std::string_view(text).substr(sizeof kNestedListMarker - 1));
@@ -64,9 +64,15 @@ bool ReadNestedList(const std::string& text, std::vector<R>& rows, const FieldFu
         R row{};
         Fields visitor(kRead, Split(rowText));
         fields(visitor, row);
-        if (!row.name.empty()) rows.push_back(std::move(row));
+        if (keep(row)) rows.push_back(std::move(row));
     }
     return true;
+}
+
+// As above, keeping the rows whose name is not empty.
+template <class R, class FieldFunction>
+bool ReadNestedList(const std::string& text, std::vector<R>& rows, const FieldFunction& fields) {
+    return ReadNestedList(text, rows, fields, [](const R& row) { return !row.name.empty(); });
 }
 
 }  // namespace ashen::record

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "learned/row_text.h"
 #include "learned/store_impl.h"
 
 namespace vaults {
@@ -47,19 +48,26 @@ int64_t Of(const Totals& totals, const Totals::key_type& key) {
 
 }  // namespace
 
-std::string ThingsText(const std::vector<Thing>& things) {
-    std::string text;
-    for (const Thing& thing : things) {
-        if (&thing != &things.front()) text += '\n';
-        text += record::Decimal(thing.type) + '\t' + record::Decimal(thing.count) + '\t' + record::Decimal(thing.slot) +
-                '\t' + record::Decimal(thing.value) + '\t' + (thing.container ? "1" : "0") + '\t' + thing.inside + '\t' +
-                thing.kind + '\t' + thing.name;
-    }
-    return text;
+void ThingFields(record::Fields& fields, Thing& thing) {
+    fields.Int32InRange("type", thing.type, kLowest32, kHighest32, 0);
+    fields.Int32InRange("count", thing.count, kLowest32, kHighest32, 1);
+    fields.Int32InRange("slot", thing.slot, kLowest32, kHighest32, -1);
+    fields.Int32InRange("value", thing.value, kLowest32, kHighest32, 0);
+    fields.Flag("container", thing.container);
+    fields.Text("inside", thing.inside);
+    fields.Text("kind", thing.kind);
+    fields.Text("name", thing.name);
+    if (fields.m_mode != record::kRead) return;
+    if (thing.count <= 0) thing.count = 1;
+    thing.value = std::max(thing.value, 0);
 }
+
+std::string ThingsText(const std::vector<Thing>& things) { return record::NestedListText(things, ThingFields); }
 
 std::vector<Thing> ReadThings(const std::string& text) {
     std::vector<Thing> things;
+    if (record::ReadNestedList(text, things, ThingFields, [](const Thing&) { return true; })) return things;
+    // The older form: a line per thing, its eight parts joined by tabs.
     size_t position = 0;
     while (position < text.size()) {
         size_t end = text.find('\n', position);

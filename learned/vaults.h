@@ -59,9 +59,14 @@ struct Change {
 using Totals = std::map<std::pair<int32_t, std::string>, uint64_t>;
 
 void VaultFields(ashen::record::Fields& fields, Vault& row);
-// One line per thing: type, count, slot, value, container, inside, kind and
-// name, joined by tabs; the lines joined by line feeds.
+// The cells of a thing: type, count, slot, value, container, inside, kind
+// and name; the id is never written.
+void ThingFields(ashen::record::Fields& fields, Thing& thing);
+// The things as a nested-list text, so that every byte of their texts comes
+// back; empty for no things.
 std::string ThingsText(const std::vector<Thing>& things);
+// Reads a nested-list text, or the older form: one line per thing, its eight
+// parts joined by tabs, the name last.
 std::vector<Thing> ReadThings(const std::string& text);
 std::string KeyOf(const std::string& server, int32_t map, int32_t x, int32_t y);
 Totals CountThings(const std::vector<Thing>& things);

@@ -282,7 +282,6 @@ public:
     int Kind() override { return 1; }
     const char* Group() override { return "Records"; }
     int MenuOrder() override { return 90; }
-    // Listed in the sidebar: the menu shows no page of a module that is not.
     const char* Description() override {
         return "Search items, creatures, recipes, quests, feats, encounters, animations and the other client tables.";
     }

@@ -55,7 +55,6 @@ public:
     int Kind() override { return 1; }
     const char* Group() override { return "Records"; }
     int MenuOrder() override { return 90; }
-    bool Listed() override { return false; }
     const char* PageFor(const char* asked) override { return OpenTab(asked); }
     const char* Description() override;
     int StateNow() override { return 2; }

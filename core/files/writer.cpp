@@ -81,10 +81,21 @@ Writer& TheWriter() {
     return *writer;
 }
 
+std::string LineBreakBefore(const std::string& path, const std::string& text) {
+    if (text.empty() || text.back() != '\n') return std::string();
+    const int64_t size = platform::FileSize(path);
+    std::string last;
+    if (size <= 0 || platform::ReadRange(path, static_cast<uint64_t>(size - 1), 1, last) != platform::kOk ||
+        last.size() != 1 || last[0] == '\n')
+        return std::string();
+    if (last[0] == '\r') return "\n";
+    return text.size() > 1 && text[text.size() - 2] == '\r' ? "\r\n" : "\n";
+}
+
 Job WriteJob(const std::string& path, std::string text, bool append) {
     return [path, text = std::move(text), append] {
         if (append)
-            platform::AppendTo(path, text);
+            platform::AppendTo(path, LineBreakBefore(path, text) + text);
         else
             platform::WriteWhole(path, text, false);
     };

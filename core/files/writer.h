@@ -22,7 +22,9 @@ struct WriterStatus {
 
 // Replaces the file's content with `text` ("wb"). Failures are silent.
 void Write(const std::string& path, std::string text);
-// Appends `text` to the file, creating it ("ab"). Failures are silent.
+// Appends `text` to the file, creating it ("ab"). Lines (a text that ends
+// in a line feed) start on a line of their own: when the file ends inside a
+// line (a write cut short), a line end goes first. Failures are silent.
 void Append(const std::string& path, std::string text);
 // Hands in any job; an empty one is ignored.
 void Enqueue(Job job);
@@ -60,6 +62,10 @@ struct Writer {
 namespace detail {
 Writer& TheWriter();
 Job WriteJob(const std::string& path, std::string text, bool append);
+// What an append of `text` puts first: nothing unless `text` ends in a line
+// feed and the file ends in something else; then a line feed after a
+// carriage return, else the line end that `text` ends in ("\r\n" or "\n").
+std::string LineBreakBefore(const std::string& path, const std::string& text);
 void Enqueue(Writer& writer, Job job);
 bool Flush(Writer& writer, uint32_t ms);
 void StopWriter(Writer& writer, uint32_t ms);

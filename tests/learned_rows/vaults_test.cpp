@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/learned_rows/rows_fixture.h"
@@ -40,18 +41,22 @@ TEST_F(Vaults, KeysAndThingsText) {
     EXPECT_EQ(vaults::ThingsText({}), "");
     EXPECT_TRUE(vaults::ReadThings("").empty());
     const Thing ruby{9, 77, "Ruby", 12, 4, "Pouch", 30, "Gems", false};
-    EXPECT_EQ(vaults::ThingsText({ruby}), "77\t12\t4\t30\t0\tPouch\tGems\tRuby");
-    EXPECT_EQ(vaults::ThingsText({ruby, ruby}), "77\t12\t4\t30\t0\tPouch\tGems\tRuby\n77\t12\t4\t30\t0\tPouch\tGems\tRuby");
-    const std::vector<Thing> back = vaults::ReadThings(vaults::ThingsText({ruby}));
-    ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back[0].id, 0);
-    EXPECT_EQ(back[0].type, 77);
-    EXPECT_EQ(back[0].count, 12);
-    EXPECT_EQ(back[0].slot, 4);
-    EXPECT_EQ(back[0].value, 30);
-    EXPECT_EQ(back[0].inside, "Pouch");
-    EXPECT_EQ(back[0].kind, "Gems");
-    EXPECT_EQ(back[0].name, "Ruby");
+    EXPECT_EQ(vaults::ThingsText({ruby}), "record:1|77\\|12\\|4\\|30\\|0\\|Pouch\\|Gems\\|Ruby");
+    EXPECT_EQ(vaults::ThingsText({ruby, ruby}),
+              "record:1|77\\|12\\|4\\|30\\|0\\|Pouch\\|Gems\\|Ruby|77\\|12\\|4\\|30\\|0\\|Pouch\\|Gems\\|Ruby");
+    // The older form, a tab-joined line per thing, reads the same.
+    for (const std::string& text : {vaults::ThingsText({ruby}), std::string("77\t12\t4\t30\t0\tPouch\tGems\tRuby")}) {
+        const std::vector<Thing> back = vaults::ReadThings(text);
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0].id, 0);
+        EXPECT_EQ(back[0].type, 77);
+        EXPECT_EQ(back[0].count, 12);
+        EXPECT_EQ(back[0].slot, 4);
+        EXPECT_EQ(back[0].value, 30);
+        EXPECT_EQ(back[0].inside, "Pouch");
+        EXPECT_EQ(back[0].kind, "Gems");
+        EXPECT_EQ(back[0].name, "Ruby");
+    }
 }
 
 TEST_F(Vaults, ReadingThingLines) {
@@ -82,6 +87,42 @@ TEST_F(Vaults, ReadingThingLines) {
     }
     EXPECT_EQ(vaults::ReadThings(" 12abc\t1\tx\t7\t1\tin\tK\tN")[0].type, 12);
     EXPECT_EQ(vaults::ReadThings(" 12abc\t1\tx\t7\t1\tin\tK\tN")[0].slot, 0);
+}
+
+TEST_F(Vaults, AnOlderStoredRowReadsAsBeforeAndIsWrittenBackWhole) {
+    // Things in the older form, a line per thing (the cell's line feeds
+    // escaped by the row), names with a backslash and a blank as they are.
+    m_files.PutWorld("[Vaults]\r\nvault.schema = 1\r\n"
+                     "vault0 = Alpha\\|1\\|2\\|3|Alpha|1|2|3|900|Vault||60|"
+                     "77\t12\t4\t30\t0\tPouch\tGems\tRu\\\\by\\n5\t1\t-1\t0\t1\t\tContainers\tBag\t2|"
+                     "1700000000|Hero|0|1700000000\r\n");
+    vaults::g_store.Load();
+    ASSERT_EQ(vaults::g_store.m_rows.size(), 1u);
+    const std::vector<Thing> things = vaults::g_store.m_rows[0].items;
+    ASSERT_EQ(things.size(), 2u);
+    EXPECT_EQ(things[0].name, "Ru\\by");
+    EXPECT_EQ(things[0].inside, "Pouch");
+    EXPECT_EQ(things[1].name, "Bag\t2");
+    EXPECT_TRUE(things[1].container);
+
+    vaults::g_store.m_rows[0].seen += 1;
+    vaults::g_store.Changed(&vaults::g_store.m_rows[0], true);
+    vaults::g_store.SaveIfChanged(1000, true);
+    m_files.WriteAndReadBack();
+    EXPECT_NE(WorldFiles::Value("Vaults", "vault0").find("|record:1\\|77\\\\\\|12"), std::string::npos)
+        << "written in the nested form";
+    Rebuild(vaults::g_store);
+    vaults::g_store.Load();
+    ASSERT_EQ(vaults::g_store.m_rows.size(), 1u);
+    const std::vector<Thing>& back = vaults::g_store.m_rows[0].items;
+    ASSERT_EQ(back.size(), 2u);
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].name, things[i].name);
+        EXPECT_EQ(back[i].inside, things[i].inside);
+        EXPECT_EQ(back[i].kind, things[i].kind);
+        EXPECT_EQ(std::tie(back[i].type, back[i].count, back[i].slot, back[i].value, back[i].container),
+                  std::tie(things[i].type, things[i].count, things[i].slot, things[i].value, things[i].container));
+    }
 }
 
 TEST_F(Vaults, LabelMerges) {

@@ -41,8 +41,8 @@ TEST(PlaceSources, TheSixAreRegisteredInOrderWithTheirKindsAndStamps) {
         std::string name;
         int32_t kinds;
     };
-    const Expected expected[] = {{"our notes", 32},   {"the community map", 11308}, {"the DU Vozuvuda", 1088},
-                                 {"Spawns Seen", 64}, {"Stations", 16},             {"Shops and Banks", 12}};
+    const Expected expected[] = {{"Shops and Banks", 12},  {"Stations", 16},             {"Spawns Seen", 64},
+                                 {"the DU Vozuvuda", 1088}, {"the community map", 11308}, {"our notes", 32}};
     std::vector<const detail::Entry*> found;
     for (const Expected& e : expected) {
         for (const detail::Entry& entry : detail::Global().entries) {
@@ -59,11 +59,11 @@ TEST(PlaceSources, TheSixAreRegisteredInOrderWithTheirKindsAndStamps) {
             EXPECT_GT(found[i]->id, found[i - 1]->id) << "registered in this order";
         }
     }
-    EXPECT_EQ(placesources::g_questNotes.id, found[0]->id);
-    EXPECT_EQ(placesources::g_townsfolk.id, found[5]->id);
-    EXPECT_EQ(found[0]->stamp(), 1);
-    EXPECT_EQ(found[1]->stamp(), 1);
-    EXPECT_EQ(found[2]->stamp(), static_cast<int>(data::Generation() + 1));
+    EXPECT_EQ(placesources::g_townsfolk.id, found[0]->id);
+    EXPECT_EQ(placesources::g_questNotes.id, found[5]->id);
+    EXPECT_EQ(found[5]->stamp(), 1);
+    EXPECT_EQ(found[4]->stamp(), 1);
+    EXPECT_EQ(found[3]->stamp(), static_cast<int>(data::Generation() + 1));
 }
 
 TEST(PlaceSources, CommunityKindsWhatAndDetail) {

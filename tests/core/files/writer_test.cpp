@@ -69,6 +69,33 @@ TEST(WriterSynchronous, WriteThenAppendAreDoneBeforeTheCallReturns) {
     EXPECT_FALSE(files::WriterState().running);
 }
 
+TEST(WriterSynchronous, LinesAppendedAfterALineCutShortStartALineOfTheirOwn) {
+    test::TempFolder folder;
+    const std::string path = folder / "cut.log";
+    const struct {
+        const char* before;  // null: no file
+        const char* text;
+        const char* after;
+    } cases[] = {
+        {"2024-01-02 03:04:05\tMain\tGuild\tcut sh", "2024-01-02 03:04:06\tMain\tGuild\tnext\r\n",
+         "2024-01-02 03:04:05\tMain\tGuild\tcut sh\r\n2024-01-02 03:04:06\tMain\tGuild\tnext\r\n"},
+        {"one\r\ncut", "two\nthree\n", "one\r\ncut\ntwo\nthree\n"},
+        {"cut between\r", "next\r\n", "cut between\r\nnext\r\n"},
+        {"whole\r\n", "next\r\n", "whole\r\nnext\r\n"},
+        {"whole\n", "next\n", "whole\nnext\n"},
+        {"", "first\r\n", "first\r\n"},
+        {nullptr, "first\r\n", "first\r\n"},
+        {"a piece", "+ more", "a piece+ more"},
+        {"a piece", "", "a piece"},
+    };
+    for (const auto& c : cases) {
+        platform::Delete(path);
+        if (c.before) files::Write(path, c.before);
+        files::Append(path, c.text);
+        EXPECT_EQ(Read(path), c.after) << (c.before ? c.before : "(no file)") << " + " << c.text;
+    }
+}
+
 TEST(WriterSynchronous, AFileThatCannotBeOpenedIsPassedOverSilently) {
     test::TempFolder folder;
     files::Write(folder / "missing-folder/out.txt", "lost");

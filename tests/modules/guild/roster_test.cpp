@@ -468,5 +468,21 @@ TEST_F(Roster, LinesHeardBeforeTheReadFollowTheFilesLines) {
     EXPECT_TRUE(alone.m_chatLoaded);
 }
 
+TEST_F(RosterMessages, ALineHeardAfterALineCutShortIsReadBackOnItsOwn) {
+    // The last session's last line was cut short: no line end.
+    ashen::files::Flush(15000);
+    ashen::platform::WriteWhole(guildlog::kGuildLogFile,
+                                "2026-03-14 12:00:00\tDawnmere\tLantern Wardens\twhole\r\n"
+                                "2026-03-14 12:00:01\tDawnmere\tLantern Wardens\tcut sh",
+                                false);
+    Receive(ashen::sim::GuildChatMessage("Moss: after the cut"));
+    ashen::files::Flush(15000);
+    guildlog::Roster next;
+    LoadNow(next);
+    std::vector<std::string> texts;
+    for (const guildlog::Line& line : next.m_chat) texts.push_back(line.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"whole", "cut sh", "Moss: after the cut"}));
+}
+
 }  // namespace
 }  // namespace guild_test

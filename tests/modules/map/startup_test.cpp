@@ -43,9 +43,13 @@ TEST(MapStartUp, EachSharedStoreStandsOnceInTheListOfStores) {
 TEST(MapStartUp, TheSixPlaceSourcesStandInTheListAndAHandleTakesItsProviderAway) {
     std::vector<std::string> names;
     for (const places::detail::Entry& entry : places::detail::Global().entries) names.push_back(entry.name);
-    for (const char* name :
-         {"Shops and Banks", "Stations", "Spawns Seen", "the DU Vozuvuda", "the community map", "our notes"})
-        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    const std::vector<std::string> six = {"Shops and Banks", "Stations",          "Spawns Seen",
+                                          "the DU Vozuvuda", "the community map", "our notes"};
+    for (const std::string& name : six) EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+    std::vector<std::string> order;
+    for (const std::string& name : names)
+        if (std::count(six.begin(), six.end(), name)) order.push_back(name);
+    EXPECT_EQ(order, six) << "in the order of their registration";
 
     const size_t before = places::detail::Global().entries.size();
     {
