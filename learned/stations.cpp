@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/overlay/widgets.h"
 #include "core/text/text.h"
 #include "learned/store_impl.h"
 #include "places/tile.h"
@@ -123,8 +124,11 @@ bool Record(int32_t map, const std::string& kind, const std::string& name, int32
 
 bool NameTickBox(const std::string& name, const char* hint, std::string& list, size_t limit) {
     bool ticked = ashen::text::ListHas(list, name);
-    const std::string label = hint && *hint ? name + "   " + hint + "###" + name : name;
-    if (!ImGui::Checkbox(label.c_str(), &ticked)) return false;
+    // The box is known by the name alone, with or without the hint.
+    ashen::overlay::PushTextId(name);
+    const bool clicked = ashen::overlay::TextCheckbox("##tick", hint && *hint ? name + "   " + hint : name, &ticked);
+    ImGui::PopID();
+    if (!clicked) return false;
     std::vector<std::string> entries = ashen::text::SplitCommas(list);
     const std::string wanted = ashen::text::Trim(name);
     if (ticked) {

@@ -53,8 +53,8 @@ std::string KindOf(const std::string& name, const std::string& typeName);
 // Refreshes the station of this kind within 3 tiles, or adds one; true when
 // a row was added.
 bool Record(int32_t map, const std::string& kind, const std::string& name, int32_t x, int32_t y, int64_t when);
-// One Dear ImGui tick box for a name in a comma list; true when a click
-// changed the list. A change that would make the list reach `limit`
+// One Dear ImGui tick box for a name in a comma list, known by the name
+// (pushed as an ID of its own); true when a click changed the list. A change that would make the list reach `limit`
 // characters is dropped.
 bool NameTickBox(const std::string& name, const char* hint, std::string& list, size_t limit);
 

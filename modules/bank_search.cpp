@@ -609,7 +609,7 @@ void BankSearch::BrowseView() {
             ImGui::PushID(static_cast<int>(i));
             const bool picked = holder.shared == s.pickShared &&
                                 holdings::SameHolder(holder.server, holder.owner, s.pickServer, s.pickName);
-            if (ImGui::Selectable(m_holderTexts[i].c_str(), picked)) {
+            if (ashen::overlay::TextSelectable("##holder", m_holderTexts[i], picked)) {
                 s.pickServer = holder.server;
                 s.pickName = holder.owner;
                 s.pickShared = holder.shared;

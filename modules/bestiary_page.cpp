@@ -467,7 +467,8 @@ void BestiaryPage::DrawRow(const BuiltInRow& row, int32_t level, int& lookups) {
     ImGui::TableNextRow();
     ImGui::TableSetColumnIndex(0);
     ImGui::PushID(&row);
-    if (ImGui::Selectable(lore::TextOf(row.name), m_selected == &row, ImGuiSelectableFlags_SpanAllColumns)) {
+    if (overlay::TextSelectable("##monster", lore::TextOf(row.name), m_selected == &row,
+                                ImGuiSelectableFlags_SpanAllColumns)) {
         m_selected = &row;
         m_usedIn = bestiary::ComputeUsedIn(row);
     }

@@ -8,6 +8,7 @@
 
 #include "core/data/tables.h"
 #include "core/game/objects.h"
+#include "core/overlay/widgets.h"
 #include "core/text/text.h"
 
 namespace ashen::spells {
@@ -224,7 +225,8 @@ int Chooser(int32_t kind, bool offerNone, int32_t selected, const std::function<
             const bool castable = filter.fromTable || game::SpellCanCast(spell.number);
             if (!castable) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
             ImGui::TableNextColumn();
-            if (ImGui::Selectable(spell.name.c_str(), spell.number == selected, ImGuiSelectableFlags_SpanAllColumns))
+            if (overlay::TextSelectable("##spell", spell.name, spell.number == selected,
+                                        ImGuiSelectableFlags_SpanAllColumns))
                 chosen = spell.number;
             if (ImGui::IsItemHovered() && ImGui::BeginTooltip()) {
                 ImGui::PushTextWrapPos(ImGui::GetFontSize() * 26);

@@ -445,11 +445,11 @@ void DeathLog::DrawCharacterChoice(const std::vector<Death>& rows) {
     const std::vector<std::string> names = deathlog::Characters(rows);
     if (!m_character.empty() && !std::binary_search(names.begin(), names.end(), m_character)) m_character.clear();
     ImGui::SetNextItemWidth(14 * ImGui::GetFontSize());
-    if (!ImGui::BeginCombo("Character", m_character.empty() ? "everyone" : m_character.c_str())) return;
+    if (!overlay::BeginTextCombo("Character", m_character.empty() ? "everyone" : m_character)) return;
     if (ImGui::Selectable("everyone", m_character.empty())) m_character.clear();
     for (size_t i = 0; i < names.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        if (ImGui::Selectable(names[i].c_str(), names[i] == m_character)) m_character = names[i];
+        if (overlay::TextSelectable("##character", names[i], names[i] == m_character)) m_character = names[i];
         ImGui::PopID();
     }
     ImGui::EndCombo();

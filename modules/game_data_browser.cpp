@@ -60,15 +60,13 @@ std::vector<int32_t> ListRows(const data::RecordFile& file, const std::string& f
 std::string RowLabel(const data::Row& row) {
     const std::string name = row.Text("name");
     const std::string desc = row.Text("desc");
-    const std::string identity = "###" + Decimal(row.Index());
     char shown[kLabelBytes];
     if (!desc.empty() && desc.size() < kShortDescription && desc != name) {
-        std::snprintf(shown, kLabelBytes - identity.size(), "%5d  %s  (shown as: %s)", row.Index(), name.c_str(),
-                      desc.c_str());
+        std::snprintf(shown, sizeof shown, "%5d  %s  (shown as: %s)", row.Index(), name.c_str(), desc.c_str());
     } else {
-        std::snprintf(shown, kLabelBytes - identity.size(), "%5d  %s", row.Index(), name.c_str());
+        std::snprintf(shown, sizeof shown, "%5d  %s", row.Index(), name.c_str());
     }
-    return shown + identity;
+    return shown;
 }
 
 std::string CreatureLine(int32_t index) {
@@ -339,8 +337,10 @@ void GameDataBrowser::DrawRecordTable() {
         while (clipper.Step()) {
             for (int line = clipper.DisplayStart; line < clipper.DisplayEnd; ++line) {
                 const int32_t index = m_page.rows[static_cast<size_t>(line)];
-                if (ImGui::Selectable(gamedata::RowLabel(file.Row(index)).c_str(), index == m_page.selected))
+                ImGui::PushID(index);
+                if (overlay::TextSelectable("##row", gamedata::RowLabel(file.Row(index)), index == m_page.selected))
                     m_page.selected = index;
+                ImGui::PopID();
             }
         }
         clipper.End();
@@ -390,8 +390,10 @@ void GameDataBrowser::ContentPage(uint32_t kind) {
         clipper.Begin(static_cast<int>(entries.size()));
         while (clipper.Step()) {
             for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-                const std::string label = entries[static_cast<size_t>(i)].label + "###content_" + std::to_string(i);
-                if (ImGui::Selectable(label.c_str(), i == m_page.selected)) m_page.selected = i;
+                ImGui::PushID(i);
+                if (overlay::TextSelectable("##entry", entries[static_cast<size_t>(i)].label, i == m_page.selected))
+                    m_page.selected = i;
+                ImGui::PopID();
             }
         }
         clipper.End();

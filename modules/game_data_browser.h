@@ -42,8 +42,7 @@ std::string TableFile(int32_t table);
 std::vector<int32_t> ListRows(const data::RecordFile& file, const std::string& find, bool creaturesOnly);
 // The list line of a record: "%5d  <name>  (shown as: <desc>)" when the
 // description is short (under 48 bytes) and not the name, else
-// "%5d  <name>"; cut to fit 200 bytes with the "###<index>" that keeps the
-// line's identity.
+// "%5d  <name>"; cut to fit 200 bytes.
 std::string RowLabel(const data::Row& row);
 // "Level 5, health 30-40, hits with Blunt, and its hits leave Poison" for a
 // creature record of the Object types table; empty for any other record.

@@ -177,8 +177,8 @@ const RosterLine* GuildRoster::SelectedLine() const {
 
 void GuildRoster::NameCell(const RosterLine& line) {
     if (!line.online) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-    const bool picked = ImGui::Selectable(line.name.c_str(), ashen::text::SameLower(m_selected, line.name),
-                                          ImGuiSelectableFlags_SpanAllColumns);
+    const bool picked = overlay::TextSelectable("##member", line.name, ashen::text::SameLower(m_selected, line.name),
+                                                ImGuiSelectableFlags_SpanAllColumns);
     if (!line.online) ImGui::PopStyleColor();
     if (!picked) return;
     m_selected = line.name;

@@ -676,7 +676,7 @@ void GuildVaults::DrawThings(float height) {
                 where += holder.inside;
             }
             const bool lit = !m_lit.empty() && m_lit.front().key == row.key;
-            if (ImGui::Selectable(where.c_str(), lit))
+            if (ashen::overlay::TextSelectable("##where", where, lit))
                 LightUp({{row.key, std::to_string(holder.count) + " " + std::string(thing.name)}}, now);
             if (ImGui::IsItemHovered()) {
                 const std::string map = row.map != playerMap ? ", on " + worldgraph::MapNameOf(row.map) : "";
@@ -705,13 +705,14 @@ void GuildVaults::DrawVaultList(float height) {
     ImGui::TableHeadersRow();
     const uint64_t now = ashen::sdk::MsSinceStart();
     const int64_t unixNow = ashen::platform::UnixSeconds();
-    for (const Vault* row : rows) {
-        ImGui::PushID(row->key.c_str());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Vault* row = rows[i];
+        ImGui::PushID(static_cast<int>(i));
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         const std::string title = guildvaults::VaultTitle(*row);
         const bool lit = !m_lit.empty() && m_lit.front().key == row->key;
-        if (ImGui::Selectable(title.c_str(), lit, ImGuiSelectableFlags_SpanAllColumns)) {
+        if (ashen::overlay::TextSelectable("##vault", title, lit, ImGuiSelectableFlags_SpanAllColumns)) {
             LightUp({{row->key, title}}, now);
             m_query[0] = '\0';
         }

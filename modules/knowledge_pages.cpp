@@ -486,7 +486,8 @@ void StationCells(const stations::Station& row) {
 
 void DropCells(const droprates::Monster& row) {
     ImGui::TableNextColumn();
-    if (ImGui::Selectable(row.name.c_str(), row.name == Knowledge::g_selectedMonster)) Knowledge::g_selectedMonster = row.name;
+    if (ashen::overlay::TextSelectable("##monster", row.name, row.name == Knowledge::g_selectedMonster))
+        Knowledge::g_selectedMonster = row.name;
     TextCell(std::to_string(row.kills) + " / " + std::to_string(row.corpses));
     TextCell(Knowledge::GoldText(knowledge::GoldPerCorpse(row)));
     TextCell(Knowledge::GoldText(knowledge::WorthPerCorpse(row)));
@@ -499,7 +500,8 @@ std::string MonsterName(const droprates::Monster& row) { return row.name; }
 
 void PersonCells(const townsfolk::Person& row) {
     ImGui::TableNextColumn();
-    if (ImGui::Selectable(row.name.c_str(), row.serial == Knowledge::g_selectedPerson)) Knowledge::g_selectedPerson = row.serial;
+    if (ashen::overlay::TextSelectable("##person", row.name, row.serial == Knowledge::g_selectedPerson))
+        Knowledge::g_selectedPerson = row.serial;
     TextCell(knowledge::ServicesText(row));
     TextCell(views::WhereText(row.map, row.x, row.y));
     TextCell(knowledge::StockText(row));
@@ -511,7 +513,7 @@ void PersonCells(const townsfolk::Person& row) {
 void PlayerCells(const players::Player& row, std::string& selection) {
     ImGui::TableNextColumn();
     const std::string lower = text::Lower(row.name);
-    if (ImGui::Selectable(row.name.c_str(), lower == selection)) selection = lower;
+    if (ashen::overlay::TextSelectable("##player", row.name, lower == selection)) selection = lower;
     TextCell(row.level != 0 ? std::to_string(row.level) : "-");
     TextCell(knowledge::LabelWord(row.label));
     TextCell(row.tell ? "yes" : "-");

@@ -577,7 +577,7 @@ void Map::DrawToolBar() {
         if (ImGui::GetContentRegionAvail().x < ImGui::CalcTextSize(clear.c_str()).x + 2 * ImGui::GetStyle().FramePadding.x) {
             ImGui::NewLine();
         }
-        if (ImGui::SmallButton(clear.c_str())) m_ring = false;
+        if (overlay::TextButton("##clear ring", clear, true)) m_ring = false;
     }
 }
 
@@ -597,7 +597,7 @@ void Map::DrawSidePanel(const int32_t player[2]) {
             char line[160];
             std::snprintf(line, sizeof line, "%4d  %s",
                           std::max(std::abs(found.x - player[0]), std::abs(found.y - player[1])), found.name.c_str());
-            if (ImGui::Selectable(line)) {
+            if (overlay::TextSelectable("##found", line, false)) {
                 m_view.m_follow = false;
                 m_view.m_centreX = found.x;
                 m_view.m_centreY = found.y;
@@ -935,7 +935,7 @@ void Map::DrawMapMenu(int32_t playerMap) {
     if (!m_view.m_follow && ImGui::MenuItem("Follow me again")) m_view.m_follow = true;
     if (m_ring) {
         const std::string clear = "Clear \"" + m_ringLabel + "\"";
-        if (ImGui::MenuItem(clear.c_str())) m_ring = false;
+        if (overlay::TextMenuItem("##clear ring", clear)) m_ring = false;
     }
     ImGui::Separator();
     ImGui::TextDisabled("Save this spot as a place of my own");

@@ -401,10 +401,14 @@ public:
         if (!m_filter.empty() && std::find(characters.begin(), characters.end(), m_filter) == characters.end())
             m_filter.clear();
         ImGui::SetNextItemWidth(ImGui::GetFontSize() * 14);
-        if (ImGui::BeginCombo("Character", m_filter.empty() ? "everyone" : m_filter.c_str())) {
+        if (overlay::BeginTextCombo("Character", m_filter.empty() ? "everyone" : m_filter)) {
             if (ImGui::Selectable("everyone", m_filter.empty())) m_filter.clear();
-            for (const std::string& name : characters)
-                if (ImGui::Selectable(name.c_str(), name == m_filter)) m_filter = name;
+            for (size_t i = 0; i < characters.size(); ++i) {
+                ImGui::PushID(static_cast<int>(i));
+                if (overlay::TextSelectable("##character", characters[i], characters[i] == m_filter))
+                    m_filter = characters[i];
+                ImGui::PopID();
+            }
             ImGui::EndCombo();
         }
         DrawTotals(characters);
@@ -573,7 +577,7 @@ private:
         ImGui::Checkbox("Really", &m_really);
         ImGui::SameLine(0, -1);
         ImGui::BeginDisabled(!m_really);
-        if (ImGui::Button(("Forget all of " + m_filter + "###forget all").c_str()) && m_really) {
+        if (overlay::TextButton("##forget all", "Forget all of " + m_filter) && m_really) {
             if (m_recorder.m_inSession && m_recorder.m_live.character == m_filter) m_recorder.m_inSession = false;
             const size_t removed = pastsessions::ForgetCharacter(m_filter);
             ashen::log::Info("Session History: forgot the %u sessions of %s", static_cast<unsigned>(removed),

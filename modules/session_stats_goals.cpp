@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 #include "core/chat/chat.h"
 #include "core/data/records.h"
@@ -29,7 +28,6 @@ constexpr int32_t kTopLevel = 100;
 constexpr double kNoFigure = 9e18;
 constexpr size_t kDetailsPerList = 3;
 constexpr size_t kBarTextMost = 63;
-constexpr size_t kSkillLabelMost = 95;
 constexpr float kListWidth = 220;
 const char* const kAttributes[] = {"Strength", "Intelligence", "Dexterity"};
 
@@ -382,14 +380,15 @@ void AddRow(Skills& skills) {
     for (const game::Skill& skill : list)
         if (skill.index == skills.m_chosenSkill) chosen = &skill;
     ImGui::SetNextItemWidth(kListWidth);
-    if (ImGui::BeginCombo("##skill", chosen ? chosen->name.c_str() : "choose a skill")) {
+    if (ashen::overlay::BeginTextCombo("##skill", chosen ? chosen->name : "choose a skill")) {
         for (const game::Skill& skill : list) {
-            char label[kSkillLabelMost + 1];
-            std::snprintf(label, sizeof label, "%s  (%d)##%d", skill.name.c_str(), skill.level, skill.index);
-            if (ImGui::Selectable(label, skill.index == skills.m_chosenSkill)) {
+            ImGui::PushID(skill.index);
+            const std::string shown = skill.name + "  (" + std::to_string(skill.level) + ")";
+            if (ashen::overlay::TextSelectable("##skill", shown, skill.index == skills.m_chosenSkill)) {
                 skills.m_chosenSkill = skill.index;
                 skills.m_chosenTarget = std::min(skill.level + 1, kTopLevel);
             }
+            ImGui::PopID();
         }
         ImGui::EndCombo();
     }

@@ -494,7 +494,12 @@ void Wealth::DrawTables(size_t at) {
     const std::vector<std::string>& owners = m_owners[at];
     ashen::overlay::SectionHeading(m_headings[at].c_str());
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerV;
-    if (!ImGui::BeginTable(group.server.c_str(), 8, flags)) return;
+    // The server's table by the server's name, whatever its bytes.
+    ashen::overlay::PushTextId(group.server);
+    if (!ImGui::BeginTable("holders", 8, flags)) {
+        ImGui::PopID();
+        return;
+    }
     // The columns share the page's width in proportion to their widths at
     // full size, so that the table never runs past the page.
     ImGui::TableSetupColumn("Character", ImGuiTableColumnFlags_WidthStretch, 110);
@@ -557,6 +562,7 @@ void Wealth::DrawTables(size_t at) {
             ImGui::TextUnformatted(ago.c_str());
     }
     ImGui::EndTable();
+    ImGui::PopID();
 }
 
 void Wealth::DrawTop() {

@@ -87,6 +87,25 @@ bool ChoiceControl(const settings::Entry& setting, const char* label) {
     return changed;
 }
 
+// ImGui::RenderTextClipped without its cut at "##": the whole text, and the
+// whole text in the frame's log.
+void WholeTextClipped(const ImVec2& from, const ImVec2& to, const std::string& text, const ImVec2& size,
+                      const ImVec2& align, const ImRect& clip) {
+    if (text.empty()) return;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    ImGui::RenderTextClippedEx(ImGui::GetWindowDrawList(), from, to, begin, end, &size, align, &clip);
+    if (ImGui::GetCurrentContext()->LogEnabled) ImGui::LogRenderedText(&from, begin, end);
+}
+
+// The last item was added and drew itself: in view, or out of view with the
+// frame's texts logged (the log takes every item's text).
+bool ItemDrawn() { return ImGui::IsItemVisible() || ImGui::GetCurrentContext()->ItemUnclipByLog; }
+
+ImVec2 WholeTextSize(const std::string& text) {
+    return ImGui::CalcTextSize(text.data(), text.data() + text.size(), false);
+}
+
 }  // namespace
 
 void TextCell(const std::string& text) {
@@ -102,9 +121,144 @@ void HelpMarker(const char* text) {
 
 void SectionHeading(const char* text) {
     ImGui::Dummy(ImVec2(0, 4));
+    if (ImGui::GetCurrentWindow()->SkipItems) return;
+    if (!text) text = "";
     ImGui::PushStyleColor(ImGuiCol_Text, kAmber);
-    ImGui::SeparatorText(text ? text : "");
+    // ImGui::SeparatorText with the whole text: it would end it at "##".
+    ImGui::SeparatorTextEx(0, text, text + std::strlen(text), 0.0f);
     ImGui::PopStyleColor();
+}
+
+bool TextSelectable(const char* id, const std::string& text, bool selected, int flags) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) return false;
+    // Laid out for the text as Selectable lays out its label: as wide as the
+    // text, its box reaching the right edge (or the text's end beyond it).
+    const ImVec2 size = WholeTextSize(text);
+    const ImVec2 at(window->DC.CursorPos.x, window->DC.CursorPos.y + window->DC.CurrLineTextBaseOffset);
+    const float room = (flags & ImGuiSelectableFlags_SpanAllColumns) ? window->ParentWorkRect.GetWidth()
+                                                                     : window->WorkRect.Max.x - at.x;
+    if (size.x < room) flags |= ImGuiSelectableFlags_SpanAvailWidth;
+    const bool pressed = ImGui::Selectable(id, selected, flags, size);
+    if (ItemDrawn()) {
+        const ImRect box(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        WholeTextClipped(at, ImVec2(window->WorkRect.Max.x, at.y + size.y), text, size,
+                         ImGui::GetStyle().SelectableTextAlign, box);
+    }
+    return pressed;
+}
+
+bool TextButton(const char* id, const std::string& text, bool small) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) return false;
+    ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 size = WholeTextSize(text);
+    // A small button has no padding above and below and sits on the line's
+    // text base, as SmallButton has it.
+    const float paddingY = style.FramePadding.y;
+    if (small) style.FramePadding.y = 0.0f;
+    const ImVec2 padding = style.FramePadding;
+    const bool pressed =
+        ImGui::ButtonEx(id, ImVec2(size.x + padding.x * 2.0f, size.y + padding.y * 2.0f),
+                        small ? static_cast<ImGuiButtonFlags>(ImGuiButtonFlags_AlignTextBaseLine) : 0);
+    style.FramePadding.y = paddingY;
+    if (ItemDrawn()) {
+        const ImRect box(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        // ButtonEx left its brackets waiting for a label it did not log.
+        if (ImGui::GetCurrentContext()->LogEnabled)
+            ImGui::LogSetNextTextDecoration(text.empty() ? nullptr : "[", text.empty() ? nullptr : "]");
+        WholeTextClipped(ImVec2(box.Min.x + padding.x, box.Min.y + padding.y),
+                         ImVec2(box.Max.x - padding.x, box.Max.y - padding.y), text, size, style.ButtonTextAlign, box);
+    }
+    return pressed;
+}
+
+bool TextMenuItem(const char* id, const std::string& text) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) return false;
+    // As MenuItem lays out an item of a menu's column: the row reaches the
+    // menu's edge, the width declared to the menu's columns for the next frame.
+    const ImVec2 at = window->DC.CursorPos;
+    const ImVec2 size = WholeTextSize(text);
+    const float tick = IM_TRUNC(ImGui::GetFontSize() * 1.20f);
+    const float width = window->DC.MenuColumns.DeclColumns(0.0f, size.x, 0.0f, tick);
+    ImGui::PushID(id);
+    const bool pressed = ImGui::Selectable("", false,
+                                           ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_NoSetKeyOwner |
+                                               ImGuiSelectableFlags_SetNavIdOnHover | ImGuiSelectableFlags_SpanAvailWidth,
+                                           ImVec2(width, size.y));
+    if (ImGui::IsItemVisible())
+        ImGui::RenderText(ImVec2(at.x + window->DC.MenuColumns.OffsetLabel, at.y), text.data(),
+                          text.data() + text.size(), false);
+    ImGui::PopID();
+    return pressed;
+}
+
+bool TextCheckbox(const char* id, const std::string& text, bool* value) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems || !value) return false;
+    // Checkbox's box and layout, its label the whole text.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImGuiID itemId = window->GetID(id);
+    const ImVec2 size = WholeTextSize(text);
+    const float square = ImGui::GetFrameHeight();
+    const ImVec2 at = window->DC.CursorPos;
+    const float textWidth = size.x > 0.0f ? style.ItemInnerSpacing.x + size.x : 0.0f;
+    const ImRect whole(at, ImVec2(at.x + square + textWidth, at.y + size.y + style.FramePadding.y * 2.0f));
+    ImGui::ItemSize(whole, style.FramePadding.y);
+    if (!ImGui::ItemAdd(whole, itemId)) return false;
+    bool hovered = false, held = false;
+    const bool pressed = ImGui::ButtonBehavior(whole, itemId, &hovered, &held);
+    if (pressed) {
+        *value = !*value;
+        ImGui::MarkItemEdited(itemId);
+    }
+    const ImRect box(at, ImVec2(at.x + square, at.y + square));
+    ImGui::RenderNavCursor(whole, itemId);
+    ImGui::RenderFrame(box.Min, box.Max,
+                       ImGui::GetColorU32(held && hovered ? ImGuiCol_FrameBgActive
+                                          : hovered       ? ImGuiCol_FrameBgHovered
+                                                          : ImGuiCol_FrameBg),
+                       true, style.FrameRounding);
+    if (*value) {
+        const float pad = std::max(1.0f, IM_TRUNC(square / 6.0f));
+        ImGui::RenderCheckMark(window->DrawList, ImVec2(box.Min.x + pad, box.Min.y + pad),
+                               ImGui::GetColorU32(ImGuiCol_CheckMark), square - pad * 2.0f);
+    }
+    const ImVec2 textAt(box.Max.x + style.ItemInnerSpacing.x, box.Min.y + style.FramePadding.y);
+    if (ImGui::GetCurrentContext()->LogEnabled) ImGui::LogRenderedText(&textAt, *value ? "[x]" : "[ ]");
+    ImGui::RenderText(textAt, text.data(), text.data() + text.size(), false);
+    return pressed;
+}
+
+bool BeginTextCombo(const char* label, const std::string& preview) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (window->SkipItems) return ImGui::BeginCombo(label, nullptr);
+    // The closed box as BeginCombo lays it out; the preview goes over it
+    // once drawn, in this window's own draw list (the open list has its own).
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 at = window->DC.CursorPos;
+    const ImRect frame(at, ImVec2(at.x + ImGui::CalcItemWidth(), at.y + ImGui::GetFrameHeight()));
+    const ImVec2 from(frame.Min.x + style.FramePadding.x, frame.Min.y + style.FramePadding.y);
+    const ImVec2 to(std::max(frame.Min.x, frame.Max.x - ImGui::GetFrameHeight()), frame.Max.y);
+    const bool shown = !preview.empty() && (ImGui::IsRectVisible(frame.Min, frame.Max) ||
+                                            ImGui::GetCurrentContext()->ItemUnclipByLog);
+    const char* begin = preview.data();
+    const char* end = begin + preview.size();
+    // Logged before the label, as BeginCombo logs its preview.
+    if (shown && ImGui::GetCurrentContext()->LogEnabled) {
+        ImGui::LogSetNextTextDecoration("{", "}");
+        ImGui::LogRenderedText(&from, begin, end);
+    }
+    ImDrawList* list = window->DrawList;
+    const bool open = ImGui::BeginCombo(label, nullptr);
+    if (shown) ImGui::RenderTextClippedEx(list, from, to, begin, end, nullptr, ImVec2(0.0f, 0.0f), nullptr);
+    return open;
+}
+
+void PushTextId(const std::string& text) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImGui::PushOverrideID(ImHashData(text.data(), text.size(), window->IDStack.back()));
 }
 
 DescriptionCut CutDescription(const char* text) {

@@ -28,7 +28,8 @@ extern const ImVec4 kOrange;
 void TextCell(const std::string& text);
 // On the same line, "(?)" with `text` as its tooltip.
 void HelpMarker(const char* text);
-// A small gap, then the text as an amber separator heading.
+// A small gap, then the text as an amber separator heading, drawn as it
+// stands ("##" in it is text).
 void SectionHeading(const char* text);
 // Grey text: the text up to its first stop, wrapped at the page's edge, the
 // whole text on hover.
@@ -55,6 +56,31 @@ void FilledBar(float fill, float width, const std::array<float, 4>& colour, cons
 // The width a FilledBar needs to show all of `text`, or of a text that wide.
 float FilledBarWidth(const std::string& text);
 float FilledBarWidth(float textWidth);
+
+// ---- Widgets that show text from outside -------------------------------------------
+// Names and texts from the game, other players or a web site, on a widget as
+// they stand: "##" and "###" in them are text, never an ID marker, and none is
+// used as a format. Each widget's ID is `id`, a fixed "##" label of the
+// caller's; rows of a list keep apart by the ID the caller pushes for each
+// (ImGui::PushID of its index, or PushTextId of its key). Each answers and
+// lays out as the Dear ImGui widget of that kind with `text` as its label,
+// and stays the last item (for IsItemHovered and tooltips).
+
+// ImGui::Selectable; `flags`: ImGuiSelectableFlags.
+bool TextSelectable(const char* id, const std::string& text, bool selected, int flags = 0);
+// ImGui::Button, or ImGui::SmallButton when `small`.
+bool TextButton(const char* id, const std::string& text, bool small = false);
+// ImGui::MenuItem in a pop-up or menu (not in a menu bar).
+bool TextMenuItem(const char* id, const std::string& text);
+// ImGui::Checkbox: a click on the box or the text flips `value`.
+bool TextCheckbox(const char* id, const std::string& text, bool* value);
+// ImGui::BeginCombo(label, preview): `label` is the page's own, `preview`
+// the text shown in the closed box. ImGui::EndCombo follows when it answers
+// true.
+bool BeginTextCombo(const char* label, const std::string& preview);
+// ImGui::PushID of every byte of the text ("###" in it resets nothing);
+// ImGui::PopID follows.
+void PushTextId(const std::string& text);
 
 // ---- Decisions, without Dear ImGui ----------------------------------------------
 // Where a description is cut: at its first '.', ':' or ';' at index 20 or

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/overlay/widgets.h"
 #include "tests/learned_rows/rows_fixture.h"
 
 namespace ashen::test {
@@ -125,7 +126,9 @@ protected:
         ImGui::Begin("page");
         const bool changed = stations::NameTickBox(name, hint, list, limit);
         m_id = ImGui::GetItemID();
-        m_nameId = ImGui::GetID(("###" + name).c_str());
+        ashen::overlay::PushTextId(name);
+        m_nameId = ImGui::GetID("##tick");
+        ImGui::PopID();
         m_box = ImVec2((ImGui::GetItemRectMin().x + ImGui::GetItemRectMax().x) / 2,
                        (ImGui::GetItemRectMin().y + ImGui::GetItemRectMax().y) / 2);
         ImGui::End();
@@ -143,7 +146,7 @@ protected:
         return Frame(name, hint, list, limit);
     }
     ImGuiID m_id = 0;
-    ImGuiID m_nameId = 0;  // of "###" and the name
+    ImGuiID m_nameId = 0;  // of "##tick" under the name
     ImVec2 m_box;
 };
 

@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -89,6 +90,17 @@ void FileReads::Release() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_released = true;
     m_changed.notify_all();
+}
+
+std::vector<std::string> ShownOrder(const std::string& text, const std::vector<std::string>& names,
+                                    const std::string& before, const std::string& after) {
+    std::vector<std::pair<size_t, std::string>> found;
+    for (const std::string& name : names)
+        if (const size_t at = text.find(before + name + after); at != std::string::npos) found.emplace_back(at, name);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> order;
+    for (const auto& [at, name] : found) order.push_back(name);
+    return order;
 }
 
 }  // namespace ashen::test

@@ -28,6 +28,12 @@ private:
 // Whether `part` stands anywhere in `text`.
 inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The names in the order `text` first shows them, each as `before`, the name
+// and `after` (a list's lines as a frame drew them); a name not shown is left
+// out.
+std::vector<std::string> ShownOrder(const std::string& text, const std::vector<std::string>& names,
+                                    const std::string& before, const std::string& after);
+
 // Makes (or replaces) a file of `bytes` zero bytes without writing them:
 // a sparse file that takes no room on the disk. False when it failed.
 bool MakeSparseFile(const std::string& path, uint64_t bytes);

@@ -72,6 +72,24 @@ TEST_F(BestiaryPage, TheTableListsTheBestiaryAndTheBandFollowsThePlayer) {
     EXPECT_FALSE(Has(DrawPage("Bestiary"), "Around my level")) << "level 0";
 }
 
+// Monster names drawn as they stand, each row picked apart: a name a label
+// would cut at "##", one differing from it only after "##", one with "###"
+// and "%s" (in the table's order, which is the list's).
+TEST_F(BestiaryPage, NamesShowWholeAndEachRowIsPickedApart) {
+    const ashen::lore::BuiltInRow rows[] = {{"Bat ###x %s", 3, 20, "Animal", "", 0, {}, 0, 0},
+                                            {"Rat##2", 4, 30, "Animal", "", 0, {}, 0, 0},
+                                            {"Rat##3", 5, 40, "Animal", "", 0, {}, 0, 0}};
+    const ashen::test::ScopedMonsterTables scope(rows, {});
+    StartModules();
+    const std::string text = DrawPage("Bestiary");
+    for (int line = 0; line < 3; ++line) {
+        const std::string name = rows[line].name;
+        EXPECT_TRUE(Has(text, "| " + name + " | " + std::to_string(rows[line].level) + " |")) << name << " in\n"
+                                                                                             << text;
+        EXPECT_TRUE(Has(Pick(line), "--- " + name + "\n")) << name;
+    }
+}
+
 TEST_F(BestiaryPage, NotesLookUpFourMonstersAFrameAndKeepWhatTheyFound) {
     std::vector<Record> records;
     for (size_t i = 0; i < 10; ++i) records.push_back(Creature(m_tables.m_bestiary[i].name, 0, 0, i == 2 ? 10 : 6));

@@ -88,6 +88,49 @@ TEST_F(GameDataPage, ARecordTableAndTheFieldsOfThePickedRow) {
     EXPECT_TRUE(Has(text, "2 of 3 rows (Data07)"));
 }
 
+// Names from the client's files drawn as they stand on a record table and a
+// content page, each row picked apart: a name a label would cut at "##", one
+// differing from it only after "##", one with "###" and "%s".
+TEST_F(GameDataPage, NamesShowWholeAndEachRowIsPickedApart) {
+    const std::vector<std::string> names = {"Rat##2", "Rat##3", "Bat ###x %s"};
+    std::vector<Record> records;
+    std::vector<data::Feat> feats;
+    for (size_t i = 0; i < names.size(); ++i) {
+        records.push_back(Record().Text("name", names[i]).Int("fam", 3));
+        feats.push_back({static_cast<int32_t>(i) + 5, 0, 1, 0, names[i], "The feat " + names[i] + ".", false, {}});
+    }
+    ASSERT_EQ(ashen::platform::WriteWhole(DataFolder() + "Data28", ashen::tools::FeatsFile(feats, {}), false),
+              ashen::platform::kOk);
+    WriteObjectTypes(records);
+    StartModules();
+    struct Case {
+        const char* table;  // picked in the Table box; empty: the first
+        const char* list;
+        std::string (*line)(size_t i, const std::string& name);
+        std::string (*picked)(const std::string& name);
+    };
+    const Case cases[] = {
+        {"", "rows", [](size_t i, const std::string& name) { return "    " + std::to_string(i) + "  " + name + "\n"; },
+         [](const std::string& name) { return "| name | " + name + " |"; }},
+        {"Feats", "content_rows", [](size_t i, const std::string& name) { return std::to_string(i + 5) + "  " + name; },
+         [](const std::string& name) { return "The feat " + name + ".\n"; }},
+    };
+    for (const Case& c : cases) {
+        if (*c.table) {
+            DrawPage("Game Data");
+            ashen::test::Press(ashen::test::ItemId(ashen::test::WindowId(), {"Table"}));
+            ashen::test::Press(ashen::test::ItemId(ashen::test::WindowId("##Combo_00"), {c.table}));
+        }
+        const std::string text = DrawPage("Game Data");
+        for (size_t i = 0; i < names.size(); ++i) {
+            EXPECT_TRUE(Has(text, c.line(i, names[i]))) << c.line(i, names[i]) << " in\n" << text;
+            ClickLine(c.list, static_cast<int>(i), false);
+            const std::string page = DrawPage("Game Data");
+            EXPECT_TRUE(Has(page, c.picked(names[i]))) << c.picked(names[i]) << " in\n" << page;
+        }
+    }
+}
+
 TEST_F(GameDataPage, AStoredTableAbove18IsTheLast) {
     StartWithTable("25");
     const std::string text = DrawPage("Game Data");

@@ -93,16 +93,14 @@ TEST_F(ClientFiles, CreaturesOnlyIsAppliedAfterTheSearch) {
 }
 
 TEST_F(ClientFiles, LabelsShowAShortDescriptionThatIsNotTheName) {
-    EXPECT_EQ(Labels(Listed("")), (Strings{"    0  Wolf  (shown as: Grey Wolf)###0", "    2  Sword###2",
-                                           "    3  Bat###3", "    4    (shown as: Only a desc)###4",
-                                           "    5  WOLF PELT###5"}));
+    EXPECT_EQ(Labels(Listed("")), (Strings{"    0  Wolf  (shown as: Grey Wolf)", "    2  Sword", "    3  Bat",
+                                           "    4    (shown as: Only a desc)", "    5  WOLF PELT"}));
     const std::string longName(300, 'n');
     const std::string bytes = tools::RecordFileBytes({tools::Record().Text("name", longName)}, 0);
     data::RecordFile file;
     ASSERT_TRUE(file.Parse(bytes, 0));
     const std::string label = RowLabel(file.Row(0));
     EXPECT_LT(label.size(), 200u);
-    EXPECT_EQ(label.substr(label.size() - 4), "###0") << "a cut label keeps its identity";
     EXPECT_EQ(label.substr(0, 10), "    0  nnn");
 }
 

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -536,6 +537,60 @@ TEST_F(ListPages, SelectedMonsterAndPerson) {
     EXPECT_TRUE(Has(text, "Stock read -; 0 bank visits, 0 shop visits"));
     EXPECT_TRUE(Has(text, "Sword: 42.50 gold"));
     EXPECT_TRUE(Has(text, "Ore: price unknown"));
+}
+
+// Names from the game drawn as they stand on every list of them, each row
+// picked apart by a click: one that a label would cut at "##", one that
+// differs from it only after "##", one whose "###" would be taken for an ID
+// and whose "%s" for a format.
+TEST_F(ListPages, OutsideNamesShowWholeAndEachRowIsPickedApart) {
+    const std::vector<std::string> names = {"Rat##2", "Rat##3", "Bat ###x %s"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        droprates::Monster monster;
+        monster.name = names[i];
+        monster.kills = monster.corpses = 1;
+        droprates::g_monsters.push_back(monster);
+        townsfolk::Person person;
+        person.serial = static_cast<int32_t>(i) + 1;
+        person.name = names[i];
+        person.shop = "Stall";
+        person.isMerchant = true;
+        townsfolk::g_people.push_back(person);
+        players::Player player;
+        player.name = names[i];
+        players::g_players.push_back(player);
+    }
+    struct Case {
+        void (*draw)();
+        const char* heading;          // "--- " and the picked name begin it, when the page has one
+        std::string (*picked)();      // the page's picked row, lower-cased
+    };
+    const Case cases[] = {
+        {[] { Knowledge::DropsPage(); }, "", [] { return ashen::text::Lower(Knowledge::g_selectedMonster); }},
+        {[] { Knowledge::ShopsAndBanksPage(); }, " - Stall",
+         [] {
+             for (const townsfolk::Person& person : townsfolk::g_people)
+                 if (person.serial == Knowledge::g_selectedPerson) return ashen::text::Lower(person.name);
+             return std::string();
+         }},
+        {[] { Knowledge::PlayersPage(nullptr); }, nullptr, [] { return players::g_editedName; }},
+    };
+    for (const Case& c : cases) {
+        g_page = c.draw;
+        const std::string text = Draw(c.draw);
+        // Each name whole in its cell; the lines in the order drawn.
+        const std::vector<std::string> lines = ashen::test::ShownOrder(text, names, "| ", " |");
+        ASSERT_EQ(lines.size(), names.size()) << text;
+        for (size_t line = 0; line < lines.size(); ++line) {
+            const std::string& name = lines[line];
+            ASSERT_TRUE(ashen::test::ClickListLine("rows", static_cast<int>(line), true, [] { Draw(g_page); }));
+            EXPECT_EQ(c.picked(), ashen::text::Lower(name)) << "line " << line;
+            if (c.heading) {
+                const std::string page = Draw(c.draw) + "\n";  // the heading may end the page
+                EXPECT_TRUE(Has(page, "--- " + name + c.heading + "\n")) << name << " in\n" << page;
+            }
+        }
+    }
 }
 
 // Spawn places against a small table of listed spawns: orcs at (70, 50) of

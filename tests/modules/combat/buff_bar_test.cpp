@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "sim/kit/server_messages.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/learned_stores.h"
+#include "tests/support/list_lines.h"
 #include "tests/support/module_session.h"
 #include "tools/record_writer.h"
 #include "tests/support/test_support.h"
@@ -379,6 +381,32 @@ TEST_F(BuffBarSession, ThePageAndItsSpellChooser) {
     ashen::spells::g_chooser.alsoOthers = true;
     chooser = DrawPage("Buff Bar");
     EXPECT_TRUE(Has(chooser, "3 spells.")) << chooser;
+}
+
+// Spell names from the game drawn as they stand in the chooser, each picked
+// apart by a click on its line: a name a label would cut at "##", one
+// differing from it only after "##", one with "###" and "%s".
+TEST_F(BuffBarSession, SpellNamesShowWholeInTheChooserAndArePickedApart) {
+    LayWorld();
+    m_game.SetSpell({1, "Rat##2", "Raises your strength by 5 for 30 minutes.", 2, 1, 0, 8, 0, false, 2, 0, 10});
+    m_game.SetSpell({2, "Rat##3", "Guards you from harm for 2 minutes.", 1, 1, 0, 8, 0, false, 3, 0, 12});
+    m_game.SetSpell({5, "Bat ###x %s", "Speeds your movement.", 3, 1, 0, 8, 0, false, 4, 0, 20});
+    StartModules();
+    const std::vector<std::string> names = {"Rat##2", "Rat##3", "Bat ###x %s"};
+    std::string wanted;
+    for (const std::string& name : names) {
+        ashen::test::OpenPagePopup({"Add a spell"}, "spell chooser");
+        DrawPage("Buff Bar");
+        const std::string chooser = DrawPage("Buff Bar");
+        // Each name whole in its cell; the lines in the order drawn.
+        const std::vector<std::string> lines = ashen::test::ShownOrder(chooser, names, "| ", " |");
+        ASSERT_EQ(lines.size(), names.size()) << chooser;
+        const int line = static_cast<int>(std::find(lines.begin(), lines.end(), name) - lines.begin());
+        ASSERT_TRUE(ashen::test::ClickListLine("spells", line, true, [this] { DrawPage("Buff Bar"); }));
+        wanted += (wanted.empty() ? "" : ", ") + name;
+        const std::string page = DrawPage("Buff Bar");
+        EXPECT_TRUE(Has(page, "{ " + wanted + " }")) << page;
+    }
 }
 
 TEST_F(BuffBarSession, OutOfTheWorldTheChooserListsTheSpellsTableAndOffersNothing) {

@@ -23,6 +23,7 @@
 #include "modules/death_log.h"
 #include "sim/kit/server_messages.h"
 #include "tests/modules/combat/fight_session.h"
+#include "tests/support/headless_frame.h"
 
 namespace {
 
@@ -632,6 +633,31 @@ TEST_F(DeathLog, ThePageListsKillersPlacesAndDeaths) {
     EXPECT_EQ(rows[0].when, now - 7200);
     EXPECT_EQ(rows[1].character, "Rook");
     EXPECT_EQ(deathlog::g_store.Generation(), before + 1);
+}
+
+// Characters' names drawn as they stand in the Character box and its list:
+// a name a label would cut at "##", one differing from it only after "##"
+// (another choice), one with "###" and "%s".
+TEST_F(DeathLog, CharacterNamesShowWholeAndArePickedApart) {
+    using ashen::test::FrameText;
+    using ashen::test::ItemId;
+    using ashen::test::Press;
+    using ashen::test::WindowId;
+    EnterWorld();
+    StartModules();
+    const std::vector<std::string> names = {"Bat ###x %s", "Rat##2", "Rat##3"};  // in the list's order
+    for (size_t i = 0; i < names.size(); ++i)
+        deathlog::g_store.m_rows.push_back(Row(names[i], kStartUnixSeconds - 600 * static_cast<int64_t>(i + 1), ""));
+    for (size_t i = 0; i < names.size(); ++i) {
+        DrawPage("Death Log");
+        Press(ItemId(WindowId(), {"Character"}));
+        for (const std::string& name : names) EXPECT_TRUE(Has(FrameText(), name + "\n")) << name << FrameText();
+        Press(ItemId(WindowId("##Combo_00"), {static_cast<int>(i), "##character"}));
+        const std::string page = DrawPage("Death Log");
+        EXPECT_TRUE(Has(page, "{ " + names[i] + " } Character")) << page;
+        for (size_t j = 0; j < names.size(); ++j)
+            EXPECT_EQ(Has(page, "| " + names[j] + " |"), i == j) << names[j] << " with " << names[i] << " chosen";
+    }
 }
 
 }  // namespace

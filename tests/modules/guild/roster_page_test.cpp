@@ -10,6 +10,7 @@
 #include "modules/guild_roster.h"
 #include "tests/modules/guild/guild_fixture.h"
 #include "tests/support/headless_frame.h"
+#include "tests/support/list_lines.h"
 
 namespace guild_test {
 namespace {
@@ -47,6 +48,28 @@ TEST_F(RosterPage, OutOfTheWorldTheActivityStillShowsEveryGuild) {
     EXPECT_TRUE(Has(page, "Shown while the character is in the world and in a guild.")) << page;
     page = Tab("Chat");
     EXPECT_TRUE(Has(page, "Nothing has been said on the guild channel while this was watching.")) << page;
+}
+
+// Members' names drawn as they stand, each row picked apart by a click: a
+// name a label would cut at "##", one differing from it only after "##", one
+// with "###" and "%s".
+TEST_F(RosterPage, NamesShowWholeAndEachMemberIsPickedApart) {
+    const std::vector<std::string> names = {"Rat##2", "Rat##3", "Bat ###x %s"};
+    EnterGuild({{kWren, "Wren", 2, true}, {3002, names[0], 3, true}, {3003, names[1], 3, true},
+                {3004, names[2], 3, true}});
+    StartModules();
+    Play(7000);
+    const std::string page = Page();
+    // Each name whole in its cell; the rows in the order drawn, Wren's too.
+    std::vector<std::string> members = names;
+    members.push_back("Wren");
+    const std::vector<std::string> lines = ashen::test::ShownOrder(page, members, "| ", " |");
+    ASSERT_EQ(lines.size(), members.size()) << page;
+    for (size_t line = 0; line < lines.size(); ++line) {
+        ASSERT_TRUE(ashen::test::ClickListLine("roster", static_cast<int>(line), true, [this] { Page(); }));
+        const std::string picked = Page();
+        EXPECT_TRUE(Has(picked, "--- " + lines[line] + "\n")) << lines[line] << " in\n" << picked;
+    }
 }
 
 TEST_F(RosterPage, InAGuildTheHeaderAndTheRoster) {

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "tests/modules/guild/guild_fixture.h"
 #include "tests/modules/guild/vault_rows.h"
 #include "tests/support/headless_frame.h"
+#include "tests/support/list_lines.h"
 
 namespace guild_test {
 namespace {
@@ -283,6 +285,44 @@ TEST_F(Vaults, ThePageSearches) {
     page = DrawPage("Guild Vaults");
     EXPECT_TRUE(Has(page, "No vault is known yet")) << page;
     EXPECT_TRUE(Has(page, "Lit up: ?")) << page;
+}
+
+// Labels from the guild's site and names from the game drawn as they stand
+// on the page, each vault picked apart: labels a Dear ImGui label would cut
+// at "##" and that differ only after it, a vault's name with "###" and "%s",
+// and the bags things are in.
+TEST_F(Vaults, OutsideNamesShowWholeAndEachVaultIsPickedApart) {
+    vaults::g_store.m_rows.clear();
+    AddVault(Vault("a", kGuildVault, 1, 101, 100, {Thing(kOre, "Iron Ore", 6, "Sack ##2")}, "Guild Vault",
+                   "Loot ##7 room"));
+    AddVault(Vault("b", kGuildVault, 1, 102, 100, {Thing(kOre, "Iron Ore", 4, "Bag ###x %s")}, "Guild Vault",
+                   "Loot ##8 room"));
+    AddVault(Vault("c", kGuildVault, 1, 103, 100, {Thing(kOre, "Iron Ore", 2)}, "Vault ###x %s"));
+    const std::vector<std::pair<std::string, std::string>> vaults = {
+        {"a", "Loot ##7 room"}, {"b", "Loot ##8 room"}, {"c", "Vault ###x %s (103, 100)"}};
+    // The list of vaults, by place: a click on a line lights that vault up.
+    std::string page = DrawPage("Guild Vaults");
+    for (size_t line = 0; line < vaults.size(); ++line) {
+        const auto& [key, title] = vaults[line];
+        EXPECT_TRUE(Has(page, "| " + title + " | 1 |")) << title << " in\n" << page;
+        ASSERT_TRUE(ashen::test::ClickListLine("vaults", static_cast<int>(line), true,
+                                               [this] { DrawPage("Guild Vaults"); }));
+        ASSERT_FALSE(State().m_lit.empty()) << title;
+        EXPECT_EQ(State().m_lit.front().key, key) << title;
+        EXPECT_TRUE(Has(DrawPage("Guild Vaults"), "Lit up: " + title + " [ Stop ]")) << title;
+    }
+    // Where a thing is: each holder's line, the bag it is in too, pressed
+    // apart.
+    std::snprintf(State().m_query, sizeof State().m_query, "%s", "ore");
+    page = DrawPage("Guild Vaults");
+    for (const char* line : {"| Iron Ore | 12 | 6 in Loot ##7 room / Sack ##2\n", "\n4 in Loot ##8 room / Bag ###x %s\n",
+                             "\n2 in Vault ###x %s (103, 100) |"})
+        EXPECT_TRUE(Has(page, line)) << line << " in\n" << page;
+    for (int holder = 0; holder < 3; ++holder) {
+        ashen::test::Press(ashen::test::ItemId(ashen::test::WindowId(), {"found", holder, "##where"}));
+        ASSERT_FALSE(State().m_lit.empty());
+        EXPECT_EQ(State().m_lit.front().key, vaults[static_cast<size_t>(holder)].first);
+    }
 }
 
 }  // namespace

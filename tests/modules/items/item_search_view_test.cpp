@@ -2,6 +2,7 @@
 // forgetting one, and the window and the page drawn headless over what the
 // module wrote down of the fake world.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <cstring>
@@ -281,6 +282,31 @@ TEST_F(ItemSearchFaces, BrowsingAHolderShowsItsPlaceAndAnOldBankIsMarked) {
     Query("ore");
     page = DrawPage("Bank Search");
     EXPECT_TRUE(Has(page, "A bank last looked into that long ago may hold something else by now.")) << page;
+}
+
+// Holders' names drawn as they stand in the list of holders, each picked
+// apart: a name a label would cut at "##", one differing from it only after
+// "##", one with "###" and "%s".
+TEST_F(ItemSearchFaces, HoldersNamesShowWholeAndArePickedApart) {
+    m_game.LeaveWorld();
+    const std::vector<std::string> names = {"Rat##2", "Rat##3", "Bat ###x %s"};
+    for (const std::string& name : names) holdings::g_rowStore.AddOrMerge(Row("Dawnmere", name.c_str(), 0, "Gold=5"));
+    StartModules();
+    const std::string page = DrawPage("Bank Search");
+    // Each name whole on its line; the lines in the order drawn.
+    const std::vector<std::string> lines = ashen::test::ShownOrder(page, names, "\n", "\n");
+    ASSERT_EQ(lines.size(), names.size()) << page;
+    // The list box: a child window named after its id.
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "/%08X", ashen::test::ItemId(ashen::test::WindowId(), {"##who"}));
+    ImGuiID list = 0;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (std::string(window->Name).ends_with(suffix)) list = window->ID;
+    ASSERT_NE(list, 0u);
+    for (size_t line = 0; line < lines.size(); ++line) {
+        ashen::test::Press(ashen::test::ItemId(list, {static_cast<int>(line), "##holder"}));
+        EXPECT_EQ(TheSearch().pickName, lines[line]);
+    }
 }
 
 }  // namespace

@@ -257,4 +257,19 @@ TEST_F(WealthPage, GoldOnlyLeavesTheThingsOut) {
     EXPECT_TRUE(Has(again, "42 gold")) << again;
 }
 
+// Servers' and characters' names drawn as they stand in the headings and
+// the tables: a name a label would cut at "##", servers that differ only
+// after "##" (two tables), and "###" with "%s".
+TEST_F(WealthPage, ServerAndCharacterNamesShowWhole) {
+    const int64_t now = m_clock.unixSeconds;
+    Hold(Holding("Dawn##2", "Rat##2", kCarried, "Gold=10", now));
+    Hold(Holding("Dawn##3", "Bat ###x %s", kCarried, "Gold=20", now));
+    StartModules();
+    const std::string page = DrawPage("Wealth");
+    for (const char* piece : {"--- Dawn##2: 10 gold\n", "--- Dawn##3: 20 gold\n", "| Rat##2 | 10 |", "| Bat ###x %s | 20 |"})
+        EXPECT_TRUE(Has(page, piece)) << piece << "\n" << page;
+    EXPECT_LT(page.find("Dawn##2: 10 gold"), page.find("| Rat##2 |")) << page;
+    EXPECT_LT(page.find("| Rat##2 |"), page.find("Dawn##3: 20 gold")) << "each in its own table: " << page;
+}
+
 }  // namespace

@@ -560,6 +560,21 @@ protected:
         ImGui::GetIO().AddInputCharactersUTF8(text);
         DrawWindows();
     }
+    // The side panel with the find box and the layers; null when not drawn.
+    static ImGuiWindow* Side() {
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+            if (w->Active && std::string(w->Name).rfind("Map##lite/side_", 0) == 0) return w;
+        return nullptr;
+    }
+    // The text typed into the find box; the texts of the frame after.
+    std::string Find(const char* text) {
+        ImGui::ActivateItemByID(Side()->GetID("##find"));
+        DrawWindows();
+        Type(text);
+        ImGui::ClearActiveID();
+        DrawWindows();
+        return DrawWindows();
+    }
     void Key(ImGuiKey key) {
         ImGui::GetIO().AddKeyEvent(key, true);
         DrawWindows();
@@ -648,17 +663,9 @@ TEST_F(MapWindow, TheFindBoxListsTheNearestEightOfHiddenLayersTooAndHowManyMore)
     }
     section += "places10 = Dry Well|1|100|101|\n";
     Open(section);
-    ImGuiWindow* side = nullptr;
-    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
-        if (std::string(w->Name).rfind("Map##lite/side_", 0) == 0) side = w;
-    }
+    ImGuiWindow* side = Side();
     ASSERT_NE(side, nullptr);
-    ImGui::ActivateItemByID(side->GetID("##find"));
-    DrawWindows();
-    Type("CAMP");
-    ImGui::ClearActiveID();
-    DrawWindows();
-    std::string text = DrawWindows();
+    std::string text = Find("CAMP");
     for (const char* line : {"   1  Camp 1", "   8  Camp 8", "... and 2 more, further off", "[ Clear ]"}) {
         EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
     }
@@ -676,17 +683,51 @@ TEST_F(MapWindow, TheFindBoxListsTheNearestEightOfHiddenLayersTooAndHowManyMore)
     EXPECT_FALSE(Has(PointAt(TileOnScreen(103, 100)), "Camp 3")) << "the layer hidden again";
 }
 
+// Names drawn as they stand: saved places on the find box's list, each
+// pressed apart (a name a label would cut at "##", one differing from it only
+// after "##", one with "###" and "%s"), and a ringed place's name on the
+// button and the menu item that clear the ring.
+TEST_F(MapWindow, PlaceNamesShowWholeAndArePickedApart) {
+    const std::vector<std::string> names = {"Rat##2", "Rat##3", "Rat ###x %s"};
+    std::string section = "places.rows = 3\n";
+    for (size_t i = 0; i < names.size(); ++i)
+        section += "places" + std::to_string(i) + " = " + names[i] + "|1|" + std::to_string(101 + i) + "|100|\n";
+    Open(section);
+    ImGuiWindow* side = Side();
+    ASSERT_NE(side, nullptr);
+    std::string text = Find("rat");
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string line = "   " + std::to_string(i + 1) + "  " + names[i] + "\n";
+        EXPECT_TRUE(Has(text, line)) << line << text;
+    }
+    for (int i = 0; i < 3; ++i) {
+        ashen::test::Press(ashen::test::ItemId(side->ID, {i, "##found"}));
+        text = PointAt(TileOnScreen(101 + i, 100, 101 + i, 100));
+        EXPECT_TRUE(Has(text, "saved place: " + names[static_cast<size_t>(i)] + " (")) << "centred on it: " << text;
+    }
+
+    const std::string clear = "Clear \"" + names[2] + "\"";
+    ashen::places::g_mapRequest = {true, ashen::nav::PlayerMap(), 90, 95, names[2]};
+    Play(100);
+    RightClick();
+    text = DrawWindows();  // the menu's second frame, laid out
+    EXPECT_TRUE(Has(text, "[ " + clear + " ]")) << text;
+    EXPECT_TRUE(Has(text, "\n" + clear + "\n")) << "the menu's item: " << text;
+    ashen::test::Press(MenuItem("##clear ring"));
+    EXPECT_FALSE(Has(DrawWindows(), "Clear \"")) << ashen::test::FrameText();
+    ashen::places::g_mapRequest = {true, ashen::nav::PlayerMap(), 90, 95, names[2]};
+    Play(100);
+    ASSERT_TRUE(Has(DrawWindows(), "[ " + clear + " ]"));
+    ashen::test::Press(ashen::test::ItemId(ashen::test::WindowId("Map##lite"), {"##clear ring"}));
+    EXPECT_FALSE(Has(DrawWindows(), "Clear \"")) << ashen::test::FrameText();
+}
+
 // ---- the map window's key: the layers panel at the side
 
 // The key's rows pressed as the user clicks them, their tooltips read with
 // the pointer resting on a row; the shown layers as the settings keep them.
 class MapKey : public MapWindow {
 protected:
-    ImGuiWindow* Side() {
-        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-            if (w->Active && std::string(w->Name).rfind("Map##lite/side_", 0) == 0) return w;
-        return nullptr;
-    }
     unsigned Row(const char* group, int layer) {
         return ashen::test::ItemId(Side()->ID, {group, layer, "##layer"});
     }

@@ -63,15 +63,15 @@ protected:
         return DrawPage("Rare Watch");
     }
     // Ticks the checkbox of that name under the picker's list of that
-    // identity ("listed", "nearby", "all").
+    // identity ("listed", "nearby", "all"): the box "##tick" under the
+    // name's bytes.
     void Tick(const char* list, const std::string& name) {
         unsigned names = 0;
         for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
             if (std::string(window->Name).find("/names_") != std::string::npos) names = window->ID;
         ASSERT_NE(names, 0u) << "the picker's list is drawn";
-        const std::string id = "###" + name;
-        const bool withLevel = std::string(list) == "all";
-        ashen::test::Press(ashen::test::ItemId(names, {list, withLevel ? id.c_str() : name.c_str()}));
+        const ImGuiID box = ImHashData(name.data(), name.size(), ashen::test::ItemId(names, {list}));
+        ashen::test::Press(ashen::test::ItemId(box, {"##tick"}));
     }
     ashen::test::ScopedMonsterTables m_tables{kBestiary, {}};
 };
@@ -132,6 +132,26 @@ TEST_F(RarePicker, TheSearchNarrowsTheCreaturesAroundAndTheBestiary) {
     ImGui::GetIO().AddInputCharactersUTF8("x");
     const std::string none = DrawPage("Rare Watch");
     EXPECT_TRUE(Has(none, "Around you now ###\nnothing")) << none;
+}
+
+// Names drawn as they stand by their tick boxes, each ticked apart: a name a
+// label would cut at "##", one differing from it only after "##", one with
+// "###" and "%s".
+TEST_F(RarePicker, NamesShowWholeAndAreTickedApart) {
+    ashen::Config section("Rare Watch");
+    section.SetText("names", "Rat##2, Rat##3, Bat ###x %s");
+    {
+        ashen::Module& module = *Hosted("Rare Watch");
+        const auto hold = ashen::internal::LockHost();
+        module.OnLoad(section);
+    }
+    const std::string page = Picker();
+    for (const char* name : {"Rat##2", "Rat##3", "Bat ###x %s"})
+        EXPECT_TRUE(Has(page, std::string("[x] ") + name + "\n")) << name << " in\n" << page;
+    Tick("listed", "Rat##2");
+    EXPECT_EQ(sightings::g_rareWatch.names, "Rat##3, Bat ###x %s");
+    Tick("listed", "Bat ###x %s");
+    EXPECT_EQ(sightings::g_rareWatch.names, "Rat##3");
 }
 
 }  // namespace

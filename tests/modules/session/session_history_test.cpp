@@ -275,7 +275,7 @@ TEST_F(PastSessions, TotalsByPeriodAndCharacter) {
     using ashen::test::Press;
     using ashen::test::WindowId;
     Press(ItemId(WindowId(), {"Character"}));
-    Press(ItemId(WindowId("##Combo_00"), {"Moss"}));
+    Press(ItemId(WindowId("##Combo_00"), {0, "##character"}));  // Moss, before Wren
     page = DrawPage("Past sessions");
     EXPECT_TRUE(Has(page, "| Last 30 days | Moss | 2 |")) << page;
     EXPECT_FALSE(Has(page, "Wren |")) << page;
@@ -322,8 +322,8 @@ TEST_F(PastSessions, ForgettingOneSessionOrEveryOneOfACharacter) {
     EXPECT_EQ(g_store.m_rows.size(), 3u) << "the next tick begins a new session for Wren";
 
     Press(ItemId(WindowId(), {"Character"}));
-    Press(ItemId(WindowId("##Combo_00"), {"Moss"}));
-    const unsigned forgetAll = ItemId(WindowId(), {"Forget all of Moss###forget all"});
+    Press(ItemId(WindowId("##Combo_00"), {0, "##character"}));  // Moss, before Wren
+    const unsigned forgetAll = ItemId(WindowId(), {"##forget all"});
     Press(forgetAll);
     EXPECT_EQ(g_store.m_rows.size(), 3u) << "not without Really";
     Press(ItemId(WindowId(), {"Really"}));
@@ -333,6 +333,39 @@ TEST_F(PastSessions, ForgettingOneSessionOrEveryOneOfACharacter) {
     const std::string page = DrawPage("Past sessions");
     EXPECT_TRUE(Has(page, "everyone")) << "the choice is back to everyone: " << page;
     EXPECT_FALSE(Has(page, "Forget all of")) << page;
+}
+
+// Characters' names drawn as they stand in the Character box, its list and
+// the button that forgets one's sessions: a name a label would cut at "##",
+// one differing from it only after "##" (another choice, forgotten apart),
+// one with "###" and "%s".
+TEST_F(PastSessions, CharacterNamesShowWholeAndArePickedApart) {
+    using ashen::test::FrameText;
+    using ashen::test::ItemId;
+    using ashen::test::Press;
+    using ashen::test::WindowId;
+    StartModules();
+    const std::vector<std::string> names = {"Bat ###x %s", "Rat##2", "Rat##3"};  // in the list's order
+    for (size_t i = 0; i < names.size(); ++i)
+        g_store.AddOrMerge(Row(names[i], kStart - 9000 + 1000 * static_cast<int64_t>(i), 600));
+    for (size_t i = 0; i < names.size(); ++i) {
+        DrawPage("Past sessions");
+        Press(ItemId(WindowId(), {"Character"}));
+        for (const std::string& name : names) EXPECT_TRUE(Has(FrameText(), name + "\n")) << name << FrameText();
+        Press(ItemId(WindowId("##Combo_00"), {static_cast<int>(i), "##character"}));
+        const std::string page = DrawPage("Past sessions");
+        EXPECT_TRUE(Has(page, "{ " + names[i] + " } Character")) << page;
+        EXPECT_TRUE(Has(page, "[ Forget all of " + names[i] + " ]")) << page;
+        for (size_t j = 0; j < names.size(); ++j)
+            EXPECT_EQ(Has(page, "| " + names[j] + " |"), i == j) << names[j] << " with " << names[i] << " chosen";
+    }
+    // Rat##2's sessions forgotten, Rat##3's kept.
+    Press(ItemId(WindowId(), {"Character"}));
+    Press(ItemId(WindowId("##Combo_00"), {1, "##character"}));
+    Press(ItemId(WindowId(), {"Really"}));
+    Press(ItemId(WindowId(), {"##forget all"}));
+    ASSERT_EQ(g_store.m_rows.size(), 2u);
+    for (const Session& row : g_store.m_rows) EXPECT_NE(row.character, "Rat##2");
 }
 
 }  // namespace

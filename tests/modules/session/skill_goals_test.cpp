@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/platform/platform.h"
@@ -353,7 +354,7 @@ TEST_F(SkillGoals, AGoalIsAddedAndRemovedOnThePage) {
     const unsigned list = WindowId("##Combo_00");
     ASSERT_NE(list, 0u);
     EXPECT_TRUE(Has(ashen::test::FrameText(), "Alchemy  (0)")) << ashen::test::FrameText();
-    Press(ItemId(list, {"Mining  (12)##0"}));
+    Press(ItemId(list, {kMining, "##skill"}));
     page = DrawPage("This session");
     EXPECT_TRUE(Has(page, "Mining")) << page;
     Press(ItemId(WindowId(), {"Add this goal"}));
@@ -369,10 +370,10 @@ TEST_F(SkillGoals, AGoalIsAddedAndRemovedOnThePage) {
 
     // Three goals; "x" on the second leaves the first and the third.
     Press(ItemId(WindowId(), {"##skill"}));
-    Press(ItemId(WindowId("##Combo_00"), {"Fishing  (3)##1"}));
+    Press(ItemId(WindowId("##Combo_00"), {kFishing, "##skill"}));
     Press(ItemId(WindowId(), {"Add this goal"}));
     Press(ItemId(WindowId(), {"##skill"}));
-    Press(ItemId(WindowId("##Combo_00"), {"Alchemy  (0)##2"}));
+    Press(ItemId(WindowId("##Combo_00"), {kAlchemy, "##skill"}));
     Press(ItemId(WindowId(), {"Add this goal"}));
     Press(ItemId(WindowId(), {"goals", 1, "x"}));
     EXPECT_TRUE(Has(Saved(), "goals.rows = 2\r\ngoals0 = 0|13|0|0|11500|Mining\r\ngoals1 = 2|1|0|0|0|Alchemy"))
@@ -381,6 +382,34 @@ TEST_F(SkillGoals, AGoalIsAddedAndRemovedOnThePage) {
     Press(ItemId(WindowId(), {"goals", 0, "x"}));
     page = DrawPage("This session");
     EXPECT_TRUE(Has(page, "no goals yet - add one below")) << page;
+}
+
+// Skill names from the game drawn as they stand in the chooser's list, its
+// box and the goals: a name a label would cut at "##", one differing from it
+// only after "##" (another choice), one with "###" and "%s".
+TEST_F(SkillGoals, SkillNamesShowWholeAndArePickedApart) {
+    using ashen::test::FrameText;
+    using ashen::test::ItemId;
+    using ashen::test::Press;
+    using ashen::test::WindowId;
+    const std::tuple<int, std::string, int> skills[] = {
+        {kMining, "Rat##2", 12}, {kFishing, "Rat##3", 3}, {kAlchemy, "Bat ###x %s", 0}};
+    for (const auto& [index, name, level] : skills) m_game.SetSkill(index, name, level, level * 1000);
+    Start();
+    for (const auto& [index, name, level] : skills) {
+        DrawPage("This session");
+        Press(ItemId(WindowId(), {"##skill"}));
+        for (const auto& [other, shown, at] : skills) {
+            const std::string line = shown + "  (" + std::to_string(at) + ")\n";
+            EXPECT_TRUE(Has(FrameText(), line)) << line << " in\n" << FrameText();
+        }
+        Press(ItemId(WindowId("##Combo_00"), {index, "##skill"}));
+        EXPECT_TRUE(Has(DrawPage("This session"), "{ " + name + " }")) << name;
+        Press(ItemId(WindowId(), {"Add this goal"}));
+    }
+    const std::string page = DrawPage("This session");
+    for (const auto& [index, name, level] : skills)
+        EXPECT_TRUE(Has(page, "| " + name + " | " + std::to_string(level) + " |")) << name << " in\n" << page;
 }
 
 TEST_F(SkillGoals, OutsideTheWorldTheGoalsAreListedFromWhatIsStored) {
