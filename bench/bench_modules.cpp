@@ -107,7 +107,6 @@ public:
         platform::UseFakeInput(true);
         platform::SetFakeOwnWindow(kGameWindow);
         platform::SetFakeForegroundWindow(kGameWindow);
-        m_game.keepCalls = false;
         ashen::bench::LayBusyWorld(m_game, creatures, kinds);
         m_game.Play();
         m_block.size = sizeof m_block;
