@@ -465,6 +465,7 @@ int main() {
         if (frame == 2900) {
             std::printf("sim: the bank and the shop close\n");
             game.CloseContainer(ashen::game::BankContainerId);
+            game.CloseContainer(ashen::game::SharedBankContainerId);
             game.CloseShop();
         }
         if (frame == 3000) {
