@@ -128,6 +128,8 @@ public:
     }
     ~Session() {
         AshenStop();
+        // The data read-ahead may still read the tables the benchmark put in place.
+        ashen::internal::detail::WaitForWorkers(15000);
         ashen::test::EndPlayedOverlay();
         ashen::files::Flush(15000);
         FakeGame::StopPlaying();
