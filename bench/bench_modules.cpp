@@ -111,7 +111,6 @@ public:
         platform::UseFakeInput(true);
         platform::SetFakeOwnWindow(kGameWindow);
         platform::SetFakeForegroundWindow(kGameWindow);
-        m_game.keepCalls = false;
         ashen::bench::LayBusyWorld(m_game, creatures, kinds);
         m_game.Play();
         m_block.size = sizeof m_block;
@@ -133,6 +132,8 @@ public:
     }
     ~Session() {
         AshenStop();
+        // The data read-ahead may still read the tables the benchmark put in place.
+        ashen::internal::detail::WaitForWorkers(15000);
         ashen::test::EndPlayedOverlay();
         ashen::files::Flush(15000);
         FakeGame::StopPlaying();

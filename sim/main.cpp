@@ -23,6 +23,7 @@
 #include "core/game/player.h"
 #include "core/game/projection.h"
 #include "core/game/shop.h"
+#include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/host/start_stop.h"
 #include "core/host/tick.h"
@@ -465,6 +466,7 @@ int main() {
         if (frame == 2900) {
             std::printf("sim: the bank and the shop close\n");
             game.CloseContainer(ashen::game::BankContainerId);
+            game.CloseContainer(ashen::game::SharedBankContainerId);
             game.CloseShop();
         }
         if (frame == 3000) {
@@ -538,6 +540,8 @@ int main() {
     std::printf("\n");
 
     const int stopped = AshenStop();
+    // The data read-ahead read the generated tables: it ends before they go.
+    ashen::internal::detail::WaitForWorkers(15000);
     guildhall::g_send = nullptr;
     ashen::test::EndPlayedOverlay();
     PrintNewLogLines();

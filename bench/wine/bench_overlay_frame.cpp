@@ -82,7 +82,6 @@ struct Game {
         std::filesystem::create_directories(folder);
         std::filesystem::current_path(folder);
         client.UseImportsOf(ashen::platform::MainImage());
-        client.keepCalls = false;
         ashen::bench::LayBusyWorld(client, 200);
         client.Play();
         rig = std::make_unique<ashen::sim::GameRig>();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "core/data/made_ahead.h"
 #include "core/text/text.h"
 
 namespace ashen::data {
@@ -196,26 +198,58 @@ std::string CraftsUsing(std::span<const lore::RecipeRow> recipes, std::span<cons
     return found != crafts.end() ? found->second : "";
 }
 
+namespace {
+
+struct CraftsIndex {
+    RecipeTables from;
+    std::map<std::string, std::string> crafts;
+};
+
+bool SameTables(const RecipeTables& a, const RecipeTables& b) {
+    return a.stamp == b.stamp && a.recipes.data() == b.recipes.data() && a.recipes.size() == b.recipes.size() &&
+           a.ingredients.data() == b.ingredients.data() && a.ingredients.size() == b.ingredients.size();
+}
+
+CraftsIndex MakeIndex(const RecipeTables& tables) {
+    return {tables, CraftsByIngredient(tables.recipes, tables.ingredients)};
+}
+
+// Never destroyed: a read-ahead still making the index when the process ends
+// must not find it gone.
+MadeAhead<CraftsIndex>& AheadIndex() {
+    static auto* ahead = new MadeAhead<CraftsIndex>;
+    return *ahead;
+}
+
+// The index CraftsUsing answers from; game thread.
+CraftsIndex& UsedIndex() {
+    static CraftsIndex used;
+    return used;
+}
+
+}  // namespace
+
+RecipeTables RecipeTablesNow() { return {lore::TablesStamp(), lore::g_recipes, lore::g_ingredients}; }
+
+void PreloadCrafts(const RecipeTables& tables) {
+    AheadIndex().Make([&tables] { return MakeIndex(tables); });
+}
+
 std::string CraftsUsing(const std::string& name) {
     // The built-in tables never change; tests put others in their place.
-    struct Index {
-        uint64_t stamp = UINT64_MAX;
-        const lore::RecipeRow* recipes = nullptr;
-        size_t recipeCount = 0;
-        const lore::IngredientRow* ingredients = nullptr;
-        size_t ingredientCount = 0;
-        std::map<std::string, std::string> crafts;
-    };
-    static Index index;
-    if (index.stamp != lore::TablesStamp() || index.recipes != lore::g_recipes.data() ||
-        index.recipeCount != lore::g_recipes.size() || index.ingredients != lore::g_ingredients.data() ||
-        index.ingredientCount != lore::g_ingredients.size()) {
-        index = {lore::TablesStamp(),        lore::g_recipes.data(),
-                 lore::g_recipes.size(),     lore::g_ingredients.data(),
-                 lore::g_ingredients.size(), CraftsByIngredient(lore::g_recipes, lore::g_ingredients)};
+    CraftsIndex& used = UsedIndex();
+    const RecipeTables now = RecipeTablesNow();
+    if (!SameTables(used.from, now)) {
+        std::optional<CraftsIndex> ahead = AheadIndex().Take();
+        used = ahead && SameTables(ahead->from, now) ? std::move(*ahead) : MakeIndex(now);
     }
-    const auto found = index.crafts.find(text::Lower(name));
-    return found != index.crafts.end() ? found->second : "";
+    const auto found = used.crafts.find(text::Lower(name));
+    return found != used.crafts.end() ? found->second : "";
+}
+
+void detail::ForgetCraftsIndex() {
+    UsedIndex() = {};
+    AheadIndex().Forget();
 }
 
 }  // namespace ashen::data

@@ -76,12 +76,31 @@ int32_t MaterialOf(const ItemFacts& facts);
 bool NameMatches(const ItemFacts& facts, const std::string& terms);
 // The crafts of the built-in recipes that have an ingredient of that name
 // (ignoring case), each once, in table order, joined by ", "; from an index
-// made once for the tables.
+// made once for the tables: by the read-ahead when it has finished it for
+// the tables in place, otherwise now. Game thread.
 std::string CraftsUsing(const std::string& name);
 std::string CraftsUsing(std::span<const lore::RecipeRow> recipes, std::span<const lore::IngredientRow> ingredients,
                         const std::string& name);
 // That text for every lower-cased ingredient name of the tables.
 std::map<std::string, std::string> CraftsByIngredient(std::span<const lore::RecipeRow> recipes,
                                                       std::span<const lore::IngredientRow> ingredients);
+
+// The recipe tables in place, as the game's thread finds them; their rows
+// must outlive a read-ahead that is handed them.
+struct RecipeTables {
+    uint64_t stamp = UINT64_MAX;  // lore::TablesStamp
+    std::span<const lore::RecipeRow> recipes;
+    std::span<const lore::IngredientRow> ingredients;
+};
+RecipeTables RecipeTablesNow();
+// The read-ahead's part: makes CraftsUsing's index for those tables on the
+// worker thread, unless CraftsUsing has already been asked.
+void PreloadCrafts(const RecipeTables& tables);
+
+namespace detail {
+// CraftsUsing's index is made again, and may be made ahead again (tests; no
+// read-ahead running).
+void ForgetCraftsIndex();
+}  // namespace detail
 
 }  // namespace ashen::data

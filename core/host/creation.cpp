@@ -25,6 +25,7 @@
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
 #include "core/settings/save.h"
+#include "core/data/item_kinds.h"
 #include "core/data/tables.h"
 #include "core/host/carried.h"
 #include "learned/store.h"
@@ -45,9 +46,10 @@ void CreateModules() {
     g_lastSave = platform::TickCount();
     SetCrashCallback();
 
-    RunOnThread([folder = data::Folder()] {
+    RunOnThread([folder = data::Folder(), recipes = data::RecipeTablesNow()] {
         const uint64_t began = platform::TickCount();
         data::Preload(folder);
+        data::PreloadCrafts(recipes);
         log::Info("the game's data tables were read ahead in %llu ms, on a thread of their own",
                   static_cast<unsigned long long>(platform::TickCount() - began));
     });

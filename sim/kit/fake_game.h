@@ -510,9 +510,10 @@ public:
     std::vector<uint32_t> followerIds;       // fnIsFollower
     std::vector<uint32_t> protectedIds;      // fnPassesTargetProtection refuses these
     std::vector<ClientCall> clientCalls;
-    // Off: the calls are answered but not kept (benchmarks, where the list
-    // would grow without end).
-    bool keepCalls = true;
+    // On: each call is kept in `clientCalls` (tests that check the calls).
+    // Off, the calls are only answered: a session's list would grow without
+    // end, and its storage with it.
+    bool keepCalls = false;
 
     // ---- the chat window (fake_chat.cpp)
     // What the client's print function was asked to show through the

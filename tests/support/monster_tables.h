@@ -60,7 +60,9 @@ std::vector<std::string> MonsterTableProblems(std::span<const lore::BuiltInRow> 
                                               std::span<const lore::IngredientRow> ingredients);
 
 // Puts the four tables in place of the built-in ones while it lives; caches
-// made from the tables are made again for them.
+// made from the tables are made again for them. The data read-ahead that a
+// session's first tick starts reads the recipe tables then in place: they
+// must outlive it.
 class ScopedMonsterTables {
 public:
     ScopedMonsterTables(std::span<const lore::BuiltInRow> bestiary, std::span<const lore::DropRow> drops,

@@ -1,15 +1,20 @@
 // The data folder, the nine record tables and their read-ahead on a thread of
-// the host's thread starter.
+// the host's thread starter; a value made ahead and handed over, and the
+// read-ahead's crafts index.
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/data/item_kinds.h"
+#include "core/data/made_ahead.h"
 #include "core/data/tables.h"
 #include "core/host/guard.h"
 #include "core/platform/platform.h"
+#include "tests/support/monster_tables.h"
 #include "tests/support/test_support.h"
 #include "tools/record_writer.h"
 
@@ -185,6 +190,127 @@ TEST_F(RecordTables, ANewFolderAfterTheReadAheadReadsAfresh) {
     test::FileReads reads;
     EXPECT_EQ(RecordTable(kSkills).RecordCount(), 3u);
     EXPECT_EQ(reads.Paths(), std::vector<std::string>{other / "Data13"});
+}
+
+// ---- a value made ahead ----------------------------------------------------
+
+using Made = std::shared_ptr<std::string>;
+
+TEST(MadeAhead, AFinishedValueIsHandedOverWholeOnce) {
+    MadeAhead<Made> slot;
+    int makes = 0;
+    std::thread worker([&] {
+        slot.Make([&] {
+            ++makes;
+            return std::make_shared<std::string>("index");
+        });
+    });
+    worker.join();
+    const std::optional<Made> taken = slot.Take();
+    ASSERT_TRUE(taken && *taken);
+    EXPECT_EQ(**taken, "index");
+    EXPECT_EQ(makes, 1);
+    EXPECT_FALSE(slot.Take()) << "handed over once";
+}
+
+TEST(MadeAhead, AskedForBeforeTheWorkerBeginsItIsTheGameThreadsAndTheWorkerSkipsIt) {
+    MadeAhead<Made> slot;
+    EXPECT_FALSE(slot.Take());
+    int makes = 0;
+    std::thread worker([&] {
+        slot.Make([&] {
+            ++makes;
+            return std::make_shared<std::string>("index");
+        });
+    });
+    worker.join();
+    EXPECT_EQ(makes, 0);
+    EXPECT_FALSE(slot.Take());
+}
+
+// The game's thread asks while the worker is inside `make`: it gets nothing
+// at once (the worker is still held there), and the worker lets go of what
+// it then makes.
+TEST(MadeAhead, AskedForWhileItIsMadeTheGameThreadDoesNotWaitAndTheWorkersValueIsDropped) {
+    MadeAhead<Made> slot;
+    test::Signal making;
+    test::Signal finish;
+    std::weak_ptr<std::string> made;
+    std::thread worker([&] {
+        slot.Make([&] {
+            making.Raise();
+            finish.Wait();
+            Made value = std::make_shared<std::string>("index");
+            made = value;
+            return value;
+        });
+    });
+    making.Wait();
+    EXPECT_FALSE(slot.Take());
+    finish.Raise();
+    worker.join();
+    EXPECT_TRUE(made.expired()) << "the worker keeps nothing nobody will read";
+    EXPECT_FALSE(slot.Take());
+}
+
+TEST(MadeAhead, ForgottenItIsMadeAheadAgain) {
+    MadeAhead<Made> slot;
+    EXPECT_FALSE(slot.Take());
+    slot.Forget();
+    std::thread worker([&] { slot.Make([] { return std::make_shared<std::string>("again"); }); });
+    worker.join();
+    const std::optional<Made> taken = slot.Take();
+    ASSERT_TRUE(taken && *taken);
+    EXPECT_EQ(**taken, "again");
+}
+
+// ---- the crafts index of the read-ahead ---------------------------------------
+
+// Recipe tables in place of the built-in ones: Flax is sewn, Iron Ore forged.
+class CraftsAhead : public ::testing::Test {
+protected:
+    void SetUp() override { detail::ForgetCraftsIndex(); }
+    void TearDown() override { detail::ForgetCraftsIndex(); }
+
+    // Runs the read-ahead's part on a thread of its own, with the tables in
+    // place now, and waits for it.
+    static void ReadCraftsAhead() {
+        std::thread worker([tables = RecipeTablesNow()] { PreloadCrafts(tables); });
+        worker.join();
+    }
+
+    std::vector<lore::RecipeRow> m_recipes = {{"Sewing", "Linen", 1, 5, 0, 1}, {"Iron Forging", "Bar", 1, 9, 1, 1}};
+    std::vector<lore::IngredientRow> m_ingredients = {{"Flax", 3}, {"Iron Ore", 2}, {nullptr, 0}};
+};
+
+TEST_F(CraftsAhead, TheIndexMadeAheadIsTheOneAnswered) {
+    const test::ScopedMonsterTables tables({}, {}, m_recipes, m_ingredients);
+    ReadCraftsAhead();
+    // A change the read-ahead did not see: an index made now would see it.
+    m_recipes[0].skill = "Weaving";
+    EXPECT_EQ(CraftsUsing("Flax"), "Sewing");
+    EXPECT_EQ(CraftsUsing("iron ore"), "Iron Forging");
+
+    detail::ForgetCraftsIndex();
+    EXPECT_EQ(CraftsUsing("Flax"), "Weaving");
+}
+
+TEST_F(CraftsAhead, AnIndexOfOtherTablesIsNotAnswered) {
+    {
+        const test::ScopedMonsterTables tables({}, {}, m_recipes, m_ingredients);
+        ReadCraftsAhead();
+    }
+    std::vector<lore::RecipeRow> recipes = {{"Weaving", "Rug", 1, 5, 0, 1}};
+    const test::ScopedMonsterTables other({}, {}, recipes, m_ingredients);
+    EXPECT_EQ(CraftsUsing("Flax"), "Weaving");
+    EXPECT_EQ(CraftsUsing("Iron Ore"), "");
+}
+
+TEST_F(CraftsAhead, AskedForBeforeTheReadAheadTheIndexIsMadeAtOnce) {
+    const test::ScopedMonsterTables tables({}, {}, m_recipes, m_ingredients);
+    EXPECT_EQ(CraftsUsing("Flax"), "Sewing");
+    ReadCraftsAhead();
+    EXPECT_EQ(CraftsUsing("Iron Ore"), "Iron Forging");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ protected:
     void SetUp() override {
         log::detail::Reset(m_logFolder.Path());
         detail::ForgetObjects();
+        m_game.keepCalls = true;
         m_game.Play();
         Addresses = m_game.Addresses();
     }

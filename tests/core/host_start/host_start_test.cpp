@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/item_kinds.h"
 #include "core/files/writer.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
@@ -31,6 +32,7 @@
 #include "sim/kit/fake_game.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/host_session.h"
+#include "tests/support/monster_tables.h"
 
 namespace {
 
@@ -220,6 +222,23 @@ TEST_F(HostStart, StartWithTheGameHooksTheClientAndCreatesModulesAtTheFirstTick)
     EXPECT_LT(at("module loaded: Alpha One"), at("module loaded: Alpha Two"));
     EXPECT_EQ(messages[0].rfind("Tarnwick build 25 (", 0), 0u);
     EXPECT_EQ(messages[0].substr(messages[0].size() - 9), " starting");
+}
+
+// The read-ahead that the first tick starts also makes the crafts index, of
+// the recipe tables in place at that tick, and hands it to the game's thread.
+TEST_F(HostStart, TheFirstTickHasTheCraftsIndexMadeAheadForTheTablesInPlace) {
+    std::vector<ashen::lore::RecipeRow> recipes = {{"Sewing", "Linen", 1, 5, 0, 1}};
+    const std::vector<ashen::lore::IngredientRow> ingredients = {{"Flax", 3}, {nullptr, 0}};
+    const ashen::test::ScopedMonsterTables tables({}, {}, recipes, ingredients);
+    ashen::data::detail::ForgetCraftsIndex();
+    EXPECT_EQ(Start(), 1);
+    Frame();
+    EXPECT_EQ(Stop(), 1);
+    ASSERT_TRUE(ashen::internal::detail::WaitForWorkers(15000));
+    // A change the read-ahead did not see.
+    recipes[0].skill = "Weaving";
+    EXPECT_EQ(ashen::data::CraftsUsing("flax"), "Sewing");
+    ashen::data::detail::ForgetCraftsIndex();
 }
 
 TEST_F(HostStart, NullBlockIsAStartWithTheGame) {
