@@ -63,6 +63,12 @@ int64_t Whole(double value) {
     return static_cast<int64_t>(value);
 }
 
+// A time of the site held within 0 .. `latest`, itself held within
+// 0 .. kLatestTime.
+int64_t SiteTime(int64_t value, int64_t latest) {
+    return std::clamp<int64_t>(value, 0, std::clamp<int64_t>(latest, 0, kLatestTime));
+}
+
 int32_t Int32Of(const json::Json& object, const std::string& key, int32_t fallback) {
     return static_cast<int32_t>(std::clamp<int64_t>(NumberOf(object, key, fallback), INT32_MIN, INT32_MAX));
 }
@@ -310,9 +316,9 @@ bool ReadSiteVault(const json::Json& item, int64_t latest, Vault& row) {
     row.name = item.Text("name");
     row.label = item.Text("label");
     row.cells = Int32Of(item, "cells", -1);
-    row.seen = std::clamp<int64_t>(NumberOf(item, "seenAt", 0), 0, latest);
+    row.seen = SiteTime(NumberOf(item, "seenAt", 0), latest);
     row.seen_by = item.Text("seenBy");
-    row.changed = std::clamp<int64_t>(NumberOf(item, "changedAt", 0), 0, latest);
+    row.changed = SiteTime(NumberOf(item, "changedAt", 0), latest);
     row.from_site = true;
     if (const json::Json* items = MemberOf(item, "items"); items && items->kind == json::Array) {
         for (const json::Json& element : items->items) {
@@ -644,8 +650,10 @@ void Hall::TakeRank(const json::Json& document) {
 void Hall::TakeVaults(const json::Json& document) {
     const json::Json* list = MemberOf(document, "vaults");
     if (!list || list->kind != json::Array) return;
+    // No row is later than the earlier of the two clocks, a little ahead.
     const int64_t siteNow = NumberOf(document, "now", INT64_MAX);
-    const int64_t latest = std::min(std::min(ashen::platform::UnixSeconds(), siteNow) + kSiteSkewSeconds, kLatestTime);
+    const int64_t latest =
+        SiteTime(std::min(ashen::platform::UnixSeconds(), siteNow), kLatestTime - kSiteSkewSeconds) + kSiteSkewSeconds;
     int count = 0;
     int foreign = 0;
     for (const json::Json& item : list->items) {
@@ -684,7 +692,7 @@ void Hall::TakeVaults(const json::Json& document) {
         TakeUntracked({texts.begin(), texts.end()});
     }
     if (const json::Json* now = MemberOf(document, "now"); now && now->kind == json::Number)
-        m_since = std::max<int64_t>(Whole(now->number), INT64_MIN + 60) - 60;
+        m_since = SiteTime(Whole(now->number), kLatestTime) - 60;
     if (count > 0)
         Tell("Took what other members saw in " + Number(count) + (count == 1 ? " vault." : " vaults."));
 }

@@ -169,8 +169,8 @@ const json::Json* MemberOf(const json::Json& object, const std::string& key);
 bool FlagOf(const json::Json& object, const std::string& key);
 int64_t NumberOf(const json::Json& object, const std::string& key, int64_t fallback);
 std::vector<std::string> TextsOf(const json::Json& list);
-// A vault object of a "vaults" answer as a row of the site, its times no
-// later than `latest`; false when it has no key.
+// A vault object of a "vaults" answer as a row of the site, its times within
+// 0 .. `latest` (itself held within 0 .. kLatestTime); false when it has no key.
 bool ReadSiteVault(const json::Json& item, int64_t latest, vaults::Vault& row);
 
 // ---- the module's state ----------------------------------------------------------

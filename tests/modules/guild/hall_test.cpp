@@ -3,6 +3,8 @@
 // answer's rules, a character change under way, and the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,58 @@ TEST_F(GuildHallVaults, WhatTheSiteSendsIsBounded) {
     // A site whose clock runs ahead does not move the bound past local time.
     TakeVaults("{\"vaults\":[{\"key\":\"Dawnmere|1|6|6\",\"seenAt\":99999999999}],\"now\":99999999999}");
     EXPECT_LE(Row("Dawnmere|1|6|6")->seen, ashen::platform::UnixSeconds() + guildhall::kSiteSkewSeconds);
+}
+
+// Whatever the site says of the time, each time taken from it stays within
+// 0 .. 4102444800, and a vault's no later than the earlier clock allows.
+TEST_F(GuildHallVaults, HostileTimesFromTheSiteStayInRange) {
+    const int64_t local = ashen::platform::UnixSeconds();
+    const int64_t ahead = local + guildhall::kSiteSkewSeconds;
+    const int64_t last = guildhall::kLatestTime;
+    constexpr int64_t kKept = 12345;  // "now" is no number: the time mark stays
+    const struct {
+        const char* now;   // the answer's "now"
+        const char* time;  // each vault's "seenAt" and "changedAt"
+        int64_t taken;     // the row's seen and changed
+        int64_t since;     // the time mark afterwards
+    } cases[] = {
+        {"-1e18", "1773489000", guildhall::kSiteSkewSeconds, -60},
+        {"-1e300", "1773489000", guildhall::kSiteSkewSeconds, -60},
+        {"-1e400", "-1e400", 0, -60},
+        {"-inf", "-inf", 0, -60},
+        {"-9223372036854775808", "-9223372036854775808", 0, -60},
+        {"nan", "nan", 0, -60},
+        {"-nan", "1773489000", guildhall::kSiteSkewSeconds, -60},
+        {"-5", "-5", 0, -60},
+        {"1773489600", "99999999999", std::min<int64_t>(local, 1773489600) + guildhall::kSiteSkewSeconds, 1773489540},
+        {"1e300", "1e300", ahead, last - 60},
+        {"inf", "1e400", ahead, last - 60},
+        {"infinity", "9223372036854775807", ahead, last - 60},
+        {"4102444801", "4102444801", ahead, last - 60},
+        {"0x7fffffffffffffff", "0x1p80", ahead, last - 60},
+        {"\"soon\"", "\"soon\"", 0, kKept},
+        {"null", "1773489000", std::min<int64_t>(1773489000, ahead), kKept},
+        {"[1]", "true", 0, kKept},
+        {"{}", "{\"at\":5}", 0, kKept},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string key = "Dawnmere|1|30|" + std::to_string(n++);
+        Hall().m_since = kKept;
+        TakeVaults("{\"vaults\":[{\"key\":\"" + key + "\",\"seenAt\":" + c.time + ",\"changedAt\":" + c.time +
+                   "}],\"now\":" + c.now + "}");
+        const vaults::Vault* row = Row(key);
+        ASSERT_NE(row, nullptr) << c.now << " " << c.time;
+        EXPECT_EQ(row->seen, c.taken) << c.now << " " << c.time;
+        EXPECT_EQ(row->changed, c.taken) << c.now << " " << c.time;
+        EXPECT_EQ(Hall().m_since, c.since) << c.now << " " << c.time;
+    }
+    for (const vaults::Vault& row : vaults::g_store.m_rows) {
+        EXPECT_GE(row.seen, 0) << row.key;
+        EXPECT_LE(row.seen, last) << row.key;
+        EXPECT_GE(row.changed, 0) << row.key;
+        EXPECT_LE(row.changed, last) << row.key;
+    }
 }
 
 TEST_F(GuildHallVaults, KeysAndUntrackedDropTheSitesRowsOnly) {
