@@ -334,7 +334,8 @@ public:
     // The kept row the row was merged into, or the appended copy; null when
     // the store is full and has no rank to make room by.
     T* AddOrMerge(const T& row, bool* added = nullptr);
-    // The same, the row's parts moved in when it is appended.
+    // The same for a row handed over: moved in when appended, merged by
+    // mergeRecordedTaking where the store has it.
     T* AddOrMerge(T&& row, bool* added = nullptr);
 
     // The row's text in a writing mode: own number, cells, nested lists.

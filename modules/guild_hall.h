@@ -7,7 +7,8 @@
 //
 // `Hall` holds the module's state and its decisions, driven by `Pass` with
 // the time; the module (in the source file) adds its identity, settings and
-// page. Game's thread only.
+// page. Game's thread only, but for ReadAnswer, which each request's own
+// thread runs on its answer and which touches nothing shared.
 #pragma once
 
 #include <cstddef>
