@@ -24,7 +24,9 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -79,6 +81,7 @@
 #include "places/player_map.h"
 #include "sim/kit/clock.h"
 #include "sim/kit/fake_game.h"
+#include "sim/kit/fake_guild_site.h"
 #include "sim/kit/server_messages.h"
 #include "tests/support/alloc_faults.h"
 #include "tests/support/headless_frame.h"
@@ -855,16 +858,86 @@ void BM_GuildHallTakeVaults(benchmark::State& state) {
     guildhall::Hall hall;
     hall.m_siteServer = "Dawnmere";
     for (auto _ : state) {
-        json::Json document;
-        size_t position = 0;
-        json::Read(answer, position, document, 0);
-        hall.TakeVaults(document);
+        guildhall::Reading reading = guildhall::ReadAnswer(200, answer, "vaults");
+        hall.TakeVaults(reading);
         benchmark::DoNotOptimize(vaults::g_store.m_rows.data());
     }
     state.counters["vaults"] = static_cast<double>(vaults::g_store.m_rows.size());
     vaults::g_store.m_rows = kept;
 }
 BENCHMARK(BM_GuildHallTakeVaults)->Unit(benchmark::kMillisecond);
+
+// Guild Hall's largest vaults answer, 400 vaults in 4 MiB (kMostAnswerBytes),
+// read on the request's thread: what that thread does with it.
+void BM_GuildHallReadLargestAnswer(benchmark::State& state) {
+    const std::string answer = ashen::sim::LargestVaultsAnswer(guildhall::kMostAnswerVaults, guildhall::kMostAnswerBytes);
+    size_t rows = 0;
+    for (auto _ : state) {
+        const guildhall::Reading reading = guildhall::ReadAnswer(200, answer, "vaults");
+        rows = reading.rows.size();
+        benchmark::DoNotOptimize(reading.rows.data());
+    }
+    state.counters["bytes"] = static_cast<double>(answer.size());
+    state.counters["vaults"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_GuildHallReadLargestAnswer)->Unit(benchmark::kMillisecond);
+
+// The game thread's part of that answer (each run reads it anew, untimed,
+// hence the fixed number of runs): its handling once read, from the
+// finished job to the rows in the store (and what is left of the answer
+// freed). Into an empty store (the first fetch); over older rows of the same
+// vaults, as large, holding other counts (every row replaced, as at the
+// first fetch of a session); over newer rows of the same vaults under other
+// labels (every row relabelled).
+enum class Stored { kNone, kOlder, kNewerLabelled };
+void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
+    // Wren of Dawnmere in the world: the drop of rows that "keys" leaves
+    // out reads her names.
+    Session session;
+    const std::vector<vaults::Vault> kept = vaults::g_store.m_rows;
+    const std::string answer = ashen::sim::LargestVaultsAnswer(guildhall::kMostAnswerVaults, guildhall::kMostAnswerBytes);
+    std::vector<vaults::Vault> older;
+    if (stored != Stored::kNone) {
+        guildhall::Reading reading = guildhall::ReadAnswer(200, answer, "vaults");
+        for (vaults::Vault& row : reading.rows) {
+            if (stored == Stored::kOlder) {
+                row.seen -= 600;
+                for (vaults::Thing& thing : row.items) ++thing.count;
+            } else {
+                row.seen += 60;
+                row.label = "Ores";
+            }
+        }
+        older = std::move(reading.rows);
+    }
+    guildhall::Hall hall;
+    hall.m_siteServer = "Dawnmere";
+    hall.m_tag = "vaults";
+    size_t things = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vaults::g_store.m_rows = older;
+        hall.m_job = std::make_shared<ashen::http::Job>();
+        ashen::http::Finish(*hall.m_job, 200, "");
+        hall.m_reading = std::make_shared<std::optional<guildhall::Reading>>(guildhall::ReadAnswer(200, answer, "vaults"));
+        state.ResumeTiming();
+        hall.Answer(ashen::sdk::MsSinceStart());
+        benchmark::DoNotOptimize(vaults::g_store.m_rows.data());
+    }
+    for (const vaults::Vault& row : vaults::g_store.m_rows) things += row.items.size();
+    state.counters["bytes"] = static_cast<double>(answer.size());
+    state.counters["vaults"] = static_cast<double>(vaults::g_store.m_rows.size());
+    state.counters["things"] = static_cast<double>(things);
+    vaults::g_store.m_rows = kept;
+}
+void BM_GuildHallTakeLargestAnswer(benchmark::State& state) { GuildHallLargestAnswer(state, Stored::kNone); }
+BENCHMARK(BM_GuildHallTakeLargestAnswer)->Unit(benchmark::kMillisecond)->Iterations(40);
+void BM_GuildHallTakeLargestAnswerOverOlder(benchmark::State& state) { GuildHallLargestAnswer(state, Stored::kOlder); }
+BENCHMARK(BM_GuildHallTakeLargestAnswerOverOlder)->Unit(benchmark::kMillisecond)->Iterations(40);
+void BM_GuildHallTakeLargestAnswerRelabelling(benchmark::State& state) {
+    GuildHallLargestAnswer(state, Stored::kNewerLabelled);
+}
+BENCHMARK(BM_GuildHallTakeLargestAnswerRelabelling)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // ---- one frame of a Knowledge list page at its store's capacity, every row
 // shown: the search, the order keys and the stable sort run each frame, the

@@ -83,6 +83,9 @@ struct Options {
     int32_t minCells = 0;
     std::function<bool(const T& held, const T& other)> sameKey;
     std::function<void(T& kept, const T& incoming)> mergeRecorded;
+    // The same for a row handed over whole (AddOrMerge of a temporary), free
+    // to take its parts; mergeRecorded serves when it is unset.
+    std::function<void(T& kept, T&& incoming)> mergeRecordedTaking;
     std::function<bool(const T& a, const T& b)> lessUsed;  // a is of less use than b
     std::function<bool(T& row)> keep;
     std::function<bool(int32_t storedVersion, std::vector<std::string>& cells)> upgrade;
@@ -331,6 +334,9 @@ public:
     // The kept row the row was merged into, or the appended copy; null when
     // the store is full and has no rank to make room by.
     T* AddOrMerge(const T& row, bool* added = nullptr);
+    // The same for a row handed over: moved in when appended, merged by
+    // mergeRecordedTaking where the store has it.
+    T* AddOrMerge(T&& row, bool* added = nullptr);
 
     // The row's text in a writing mode: own number, cells, nested lists.
     std::string RowText(const T& row, int32_t mode) const;
@@ -417,6 +423,9 @@ private:
     bool Hold(KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const;
     // The index of the rows while a read of stored rows is under way.
     KeyIndex* m_readIndex = nullptr;
+    // AddOrMerge, copying or moving the row in.
+    template <class Row>
+    T* Put(Row&& row, bool* added);
 
 public:
     // The position of the first row of the row's key (by the read's index

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/settings/config.h"
@@ -508,12 +509,30 @@ void Store<T>::ClearStatesFrom(size_t position) {
 
 template <class T>
 T* Store<T>::AddOrMerge(const T& row, bool* added) {
+    return Put(row, added);
+}
+
+template <class T>
+T* Store<T>::AddOrMerge(T&& row, bool* added) {
+    return Put(std::move(row), added);
+}
+
+template <class T>
+template <class Row>
+T* Store<T>::Put(Row&& row, bool* added) {
     if (added) *added = false;
     ++m_generation;
     m_dirty = true;
     if (m_options.sameKey) {
         for (size_t i = 0; i < m_rows.size(); ++i) {
             if (!SameKey(m_rows[i], row)) continue;
+            if constexpr (std::is_same_v<Row, T>) {
+                if (m_options.mergeRecordedTaking) {
+                    m_options.mergeRecordedTaking(m_rows[i], std::move(row));
+                    detail::Touch(m_rowStates, m_touched, i);
+                    return &m_rows[i];
+                }
+            }
             if (m_options.mergeRecorded) m_options.mergeRecorded(m_rows[i], row);
             detail::Touch(m_rowStates, m_touched, i);
             return &m_rows[i];
@@ -529,7 +548,7 @@ T* Store<T>::AddOrMerge(const T& row, bool* added) {
         ClearStatesFrom(candidate);
         m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(candidate));
     }
-    m_rows.push_back(row);
+    m_rows.push_back(std::forward<Row>(row));
     detail::Touch(m_rowStates, m_touched, m_rows.size() - 1);
     if (added) *added = true;
     return &m_rows.back();

@@ -201,12 +201,21 @@ std::vector<Change> DescribeChanges(const std::vector<Thing>& before, const std:
 
 bool SameVault(const Vault& a, const Vault& b) { return a.key == b.key; }
 
-void MergeVault(Vault& kept, const Vault& incoming) {
+namespace {
+
+template <class Incoming>
+void Merge(Vault& kept, Incoming&& incoming) {
     std::string label = !incoming.label.empty() || incoming.from_site || incoming.label_given ? incoming.label : kept.label;
-    if (!(incoming.seen < kept.seen)) kept = incoming;
+    if (!(incoming.seen < kept.seen)) kept = std::forward<Incoming>(incoming);
     kept.label = std::move(label);
     kept.label_given = false;
 }
+
+}  // namespace
+
+void MergeVault(Vault& kept, const Vault& incoming) { Merge(kept, incoming); }
+
+void MergeVault(Vault& kept, Vault&& incoming) { Merge(kept, std::move(incoming)); }
 
 bool VaultLessUsed(const Vault& a, const Vault& b) { return a.seen < b.seen; }
 
@@ -221,7 +230,8 @@ ashen::learned::Options<Vault> StoreOptions() {
     options.fields = VaultFields;
     options.minCells = 10;
     options.sameKey = SameVault;
-    options.mergeRecorded = MergeVault;
+    options.mergeRecorded = [](Vault& kept, const Vault& incoming) { MergeVault(kept, incoming); };
+    options.mergeRecordedTaking = [](Vault& kept, Vault&& incoming) { MergeVault(kept, std::move(incoming)); };
     options.lessUsed = VaultLessUsed;
     options.keep = KeepVault;
     options.isPrivate = true;

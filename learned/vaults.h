@@ -76,6 +76,8 @@ std::vector<Change> DescribeChanges(const std::vector<Thing>& before, const std:
 
 bool SameVault(const Vault& a, const Vault& b);
 void MergeVault(Vault& kept, const Vault& incoming);
+// The same, taking the incoming row's parts.
+void MergeVault(Vault& kept, Vault&& incoming);
 bool VaultLessUsed(const Vault& a, const Vault& b);
 bool KeepVault(Vault& row);
 ashen::learned::Options<Vault> StoreOptions();

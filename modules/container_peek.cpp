@@ -24,6 +24,7 @@
 #include "core/host/tick.h"
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
 #include "learned/list_helpers.h"
@@ -104,7 +105,8 @@ VaultRows RowsOfVault(const std::vector<vaults::Thing>& things) {
         row.purpose = info.purpose;
         row.flagBit3 = info.flagBit3;
         row.isContainer = thing.container;
-        result.worth += static_cast<int64_t>(thing.value) * static_cast<int64_t>(thing.count);
+        // Value times count fits 64 bits; the sum is held at the limits.
+        result.worth = ashen::record::SaturatingAdd(result.worth, static_cast<int64_t>(thing.value) * thing.count);
         result.rows.push_back(std::move(row));
     }
     return result;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "core/game/guild.h"
@@ -70,8 +71,64 @@ int64_t Whole(double value) {
     return static_cast<int64_t>(value);
 }
 
+// A time of the site held within 0 .. `latest`, itself held within
+// 0 .. kLatestTime.
+int64_t SiteTime(int64_t value, int64_t latest) {
+    return std::clamp<int64_t>(value, 0, std::clamp<int64_t>(latest, 0, kLatestTime));
+}
+
 int32_t Int32Of(const json::Json& object, const std::string& key, int32_t fallback) {
     return static_cast<int32_t>(std::clamp<int64_t>(NumberOf(object, key, fallback), INT32_MIN, INT32_MAX));
+}
+
+// The members of an answer that are read, and of its "skills"; of its "can",
+// the permission words.
+constexpr const char* kAnswerMembers[] = {"error", "status", "message", "claimed", "guild",
+                                          "server", "role", "rankName", "owner", "can",
+                                          "skills", "share", "changed", "untracked", "now"};
+constexpr const char* kSkillsMembers[] = {"share", "digest"};
+
+bool IsPermission(const std::string& name) {
+    return std::any_of(std::begin(kPermissions), std::end(kPermissions),
+                       [&](const Permission& permission) { return name == permission.word; });
+}
+
+template <class Names>
+bool Among(const std::string& name, const Names& names) {
+    return std::any_of(std::begin(names), std::end(names), [&](const char* each) { return name == each; });
+}
+
+// A value down to its kind: no items, no members, its text cut.
+void Emptied(json::Json& value) {
+    value.items.clear();
+    value.members.clear();
+    if (value.text.size() > kMostAnswerText) value.text.resize(kMostAnswerText);
+}
+
+// Keeps of an object the first member of each name that `wanted` takes; the
+// others go.
+template <class Wanted>
+void KeepFirst(json::Json& object, Wanted wanted) {
+    std::vector<std::pair<std::string, json::Json>> kept;
+    for (auto& member : object.members) {
+        if (!wanted(member.first) ||
+            std::any_of(kept.begin(), kept.end(), [&](const auto& held) { return held.first == member.first; }))
+            continue;
+        kept.push_back(std::move(member));
+    }
+    object.members = std::move(kept);
+}
+
+// The texts of a list of keys; false when it holds more than a list may.
+bool KeysOf(const json::Json& list, const char* name, std::set<std::string>& keys, std::string& refused) {
+    if (list.items.size() > kMostAnswerKeys) {
+        refused = Number(static_cast<int64_t>(list.items.size())) + " " + name + ", more than the " +
+                  Number(static_cast<int64_t>(kMostAnswerKeys)) + " an answer may list";
+        return false;
+    }
+    const std::vector<std::string> texts = TextsOf(list);
+    keys = {texts.begin(), texts.end()};
+    return true;
 }
 
 }  // namespace
@@ -318,9 +375,9 @@ bool ReadSiteVault(const json::Json& item, int64_t latest, Vault& row) {
     row.name = item.Text("name");
     row.label = item.Text("label");
     row.cells = Int32Of(item, "cells", -1);
-    row.seen = std::clamp<int64_t>(NumberOf(item, "seenAt", 0), 0, latest);
+    row.seen = SiteTime(NumberOf(item, "seenAt", 0), latest);
     row.seen_by = item.Text("seenBy");
-    row.changed = std::clamp<int64_t>(NumberOf(item, "changedAt", 0), 0, latest);
+    row.changed = SiteTime(NumberOf(item, "changedAt", 0), latest);
     row.from_site = true;
     if (const json::Json* items = MemberOf(item, "items"); items && items->kind == json::Array) {
         for (const json::Json& element : items->items) {
@@ -338,6 +395,60 @@ bool ReadSiteVault(const json::Json& item, int64_t latest, Vault& row) {
         }
     }
     return true;
+}
+
+Reading ReadAnswer(int status, const std::string& body, const std::string& tag) {
+    Reading reading;
+    if (status == 0) {
+        reading.failure = body;
+        return reading;
+    }
+    if (body.size() > kMostAnswerBytes) {
+        reading.refused = Number(static_cast<int64_t>(body.size())) + " bytes, more than the " +
+                          Number(static_cast<int64_t>(kMostAnswerBytes)) + " an answer may have";
+        return reading;
+    }
+    json::Json document;
+    size_t position = 0;
+    if (!json::Read(body, position, document, 0) || document.kind != json::Object) return reading;
+    if (const json::Json* keys = MemberOf(document, "keys"); keys && keys->kind == json::Array) {
+        if (!KeysOf(*keys, "keys", reading.keys, reading.refused)) return reading;
+        reading.hasKeys = true;
+    }
+    if (const json::Json* untracked = MemberOf(document, "untracked"); untracked && untracked->kind == json::Array) {
+        if (!KeysOf(*untracked, "untracked keys", reading.untracked, reading.refused)) return reading;
+        reading.hasUntracked = true;
+    }
+    const json::Json* list = tag == "vaults" ? MemberOf(document, "vaults") : nullptr;
+    if (list && list->kind == json::Array) {
+        if (list->items.size() > kMostAnswerVaults) {
+            reading.refused = Number(static_cast<int64_t>(list->items.size())) + " vaults, more than the " +
+                              Number(static_cast<int64_t>(kMostAnswerVaults)) + " an answer may list";
+            return reading;
+        }
+        reading.hasVaults = true;
+        reading.rows.reserve(list->items.size());
+        for (const json::Json& item : list->items) {
+            Vault row;
+            if (ReadSiteVault(item, kLatestTime, row)) reading.rows.push_back(std::move(row));
+        }
+    }
+    // The rest of the body goes here, not on the game's thread.
+    KeepFirst(document, [](const std::string& name) { return Among(name, kAnswerMembers); });
+    for (auto& [name, value] : document.members) {
+        if (value.kind != json::Object || (name != "can" && name != "skills")) {
+            Emptied(value);
+            continue;
+        }
+        if (name == "can")
+            KeepFirst(value, IsPermission);
+        else
+            KeepFirst(value, [](const std::string& inner) { return Among(inner, kSkillsMembers); });
+        for (auto& inner : value.members) Emptied(inner.second);
+    }
+    reading.isObject = true;
+    reading.document = std::move(document);
+    return reading;
 }
 
 // ---- the exchange ------------------------------------------------------------------------
@@ -361,12 +472,18 @@ void Hall::Request(const std::string& tag, const std::string& method, const std:
     m_tag = tag;
     m_jobKey = key;
     m_jobWho = m_who;
+    m_reading.reset();
     // The key goes nowhere but to the site over https.
     if (!IsHttps(g_site)) return;
-    const ashen::http::Request request{method, g_site + path, headers, body, kRequestTimeoutMs};
-    m_job = g_send ? g_send(request)
-                   : ashen::http::Send(request.method, request.address, request.headers, request.body,
-                                       request.timeoutMs);
+    ashen::http::Request request{method, g_site + path, headers, body, kRequestTimeoutMs};
+    // The answer is read on the request's own thread; the job keeps no copy.
+    auto reading = std::make_shared<std::optional<Reading>>();
+    request.read = [reading, tag](int status, std::string& answer) {
+        *reading = ReadAnswer(status, answer, tag);
+        std::string().swap(answer);
+    };
+    m_reading = reading;
+    m_job = g_send ? g_send(request) : ashen::http::Send(std::move(request));
 }
 
 void Hall::SiteState() {
@@ -530,26 +647,33 @@ void Hall::Answer(uint64_t now) {
     ashen::http::Result result;
     if (!m_job || !ashen::http::Poll(m_job, result)) return;
     m_job.reset();
-    json::Json document;
-    size_t position = 0;
-    const bool isObject = json::Read(result.body, position, document, 0) && document.kind == json::Object;
-    if (!isObject) document = json::Json{};
+    // Read on the request's thread; an answer that came unread (no thread
+    // ran the request) is read here.
+    Reading reading = m_reading && *m_reading ? std::move(**m_reading) : ReadAnswer(result.status, result.body, m_tag);
+    m_reading.reset();
+    const json::Json& document = reading.document;
+    const bool isObject = reading.isObject;
     const std::string error = document.Text("error");
     const std::string statusText = document.Text("status");
     // An answer for the character before changes nothing of the one now playing.
     const bool current = m_jobWho == m_who;
     const int status = result.status;
-    if (status == 0 || status == 401) {
+    // No answer, an unknown key, or an answer too large to take: wait longer.
+    if (status == 0 || status == 401 || !reading.refused.empty()) {
         m_retryAt = now + std::min(m_backoff, kLongestBackoffMs);
         if (status == 401) m_registerAt = m_retryAt;
         m_backoff = std::min(m_backoff * 2, kLongestBackoffMs);
         if (status == 0) {
-            SetMessage("The site does not answer (" + result.body + "); trying again later.", true);
+            SetMessage("The site does not answer (" + reading.failure + "); trying again later.", true);
             if (m_tag == "me" && current) m_nextMe = now + kMeOtherMs;
-        } else if (current) {
+        } else if (status == 401) {
+            if (!current) return;
             m_registered = false;
             SiteSays("unknown");
             SetMessage("The site does not know this character's key: register again.", true);
+        } else {
+            Tell("Refused the site's answer to \"" + m_tag + "\": " + reading.refused + ".");
+            SetMessage("The site's answer was too large to take (" + reading.refused + "); trying again later.", true);
         }
         return;
     }
@@ -589,10 +713,7 @@ void Hall::Answer(uint64_t now) {
     } else if (m_tag == "me") {
         if (status != 200 || !isObject) return;
         TakeRank(document);
-        if (const json::Json* untracked = MemberOf(document, "untracked"); untracked && untracked->kind == json::Array) {
-            const std::vector<std::string> keys = TextsOf(*untracked);
-            TakeUntracked({keys.begin(), keys.end()});
-        }
+        if (reading.hasUntracked) TakeUntracked(reading.untracked);
         if (const json::Json* skills = MemberOf(document, "skills"); skills && skills->kind == json::Object) {
             m_skillsKnown = true;
             m_shareSkills = FlagOf(*skills, "share");
@@ -615,7 +736,7 @@ void Hall::Answer(uint64_t now) {
             Tell("The site refused the skills: " + refusal);
         }
     } else if (m_tag == "vaults") {
-        if (status == 200 && isObject) TakeVaults(document);
+        if (status == 200 && isObject) TakeVaults(reading);
     }
 }
 
@@ -649,50 +770,45 @@ void Hall::TakeRank(const json::Json& document) {
     }
 }
 
-void Hall::TakeVaults(const json::Json& document) {
-    const json::Json* list = MemberOf(document, "vaults");
-    if (!list || list->kind != json::Array) return;
+void Hall::TakeVaults(Reading& reading) {
+    if (!reading.hasVaults) return;
+    const json::Json& document = reading.document;
+    // No row is later than the earlier of the two clocks, a little ahead.
     const int64_t siteNow = NumberOf(document, "now", INT64_MAX);
-    const int64_t latest = std::min(std::min(ashen::platform::UnixSeconds(), siteNow) + kSiteSkewSeconds, kLatestTime);
+    const int64_t latest =
+        SiteTime(std::min(ashen::platform::UnixSeconds(), siteNow), kLatestTime - kSiteSkewSeconds) + kSiteSkewSeconds;
     int count = 0;
     int foreign = 0;
-    for (const json::Json& item : list->items) {
-        Vault row;
-        if (!ReadSiteVault(item, latest, row)) continue;
+    for (Vault& row : reading.rows) {
+        row.seen = SiteTime(row.seen, latest);
+        row.changed = SiteTime(row.changed, latest);
         if (!text::SameLower(row.server, m_siteServer)) {
             ++foreign;
             continue;
         }
-        const Vault* stored = nullptr;
-        for (const Vault& held : vaults::g_store.m_rows)
+        Vault* stored = nullptr;
+        for (Vault& held : vaults::g_store.m_rows)
             if (held.key == row.key) {
                 stored = &held;
                 break;
             }
         if (!stored || (stored->seen < row.seen && !vault_recorder::SameContents(stored->items, row.items))) {
-            vaults::g_store.AddOrMerge(row);
+            vaults::g_store.AddOrMerge(std::move(row));
             ++count;
         } else if (stored->label != row.label) {
-            Vault relabelled = *stored;
-            relabelled.label = row.label;
-            relabelled.label_given = true;
-            vaults::g_store.AddOrMerge(relabelled);
+            // What the store's merge of a copy given the new label comes to,
+            // without copying the things.
+            stored->label = row.label;
+            vaults::g_store.Changed(stored, true);
         }
     }
     if (foreign > 0)
         Tell("Refused what the site told of " + Number(foreign) + (foreign == 1 ? " vault" : " vaults") +
              " of another server.");
-    if (const json::Json* keys = MemberOf(document, "keys"); keys && keys->kind == json::Array) {
-        const std::vector<std::string> texts = TextsOf(*keys);
-        const std::set<std::string> seeable(texts.begin(), texts.end());
-        DropHidden([&](const Vault& row) { return !seeable.count(row.key); });
-    }
-    if (const json::Json* untracked = MemberOf(document, "untracked"); untracked && untracked->kind == json::Array) {
-        const std::vector<std::string> texts = TextsOf(*untracked);
-        TakeUntracked({texts.begin(), texts.end()});
-    }
+    if (reading.hasKeys) DropHidden([&](const Vault& row) { return !reading.keys.count(row.key); });
+    if (reading.hasUntracked) TakeUntracked(reading.untracked);
     if (const json::Json* now = MemberOf(document, "now"); now && now->kind == json::Number)
-        m_since = std::max<int64_t>(Whole(now->number), INT64_MIN + 60) - 60;
+        m_since = SiteTime(Whole(now->number), kLatestTime) - 60;
     if (count > 0)
         Tell("Took what other members saw in " + Number(count) + (count == 1 ? " vault." : " vaults."));
 }

@@ -7,13 +7,16 @@
 //
 // `Hall` holds the module's state and its decisions, driven by `Pass` with
 // the time; the module (in the source file) adds its identity, settings and
-// page. Game's thread only.
+// page. Game's thread only, but for ReadAnswer, which each request's own
+// thread runs on its answer and which touches nothing shared.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -170,9 +173,40 @@ const json::Json* MemberOf(const json::Json& object, const std::string& key);
 bool FlagOf(const json::Json& object, const std::string& key);
 int64_t NumberOf(const json::Json& object, const std::string& key, int64_t fallback);
 std::vector<std::string> TextsOf(const json::Json& list);
-// A vault object of a "vaults" answer as a row of the site, its times no
-// later than `latest`; false when it has no key.
+// A vault object of a "vaults" answer as a row of the site, its times within
+// 0 .. `latest` (itself held within 0 .. kLatestTime); false when it has no key.
 bool ReadSiteVault(const json::Json& item, int64_t latest, vaults::Vault& row);
+
+// What one answer of the site may hold, so that taking it in costs the game's
+// thread little whatever the site sends. The whole answer: 400 vaults of a
+// hundred things each take some 3 MB.
+inline constexpr size_t kMostAnswerBytes = 4u << 20;
+// The vaults of a "vaults" answer: the Vaults store holds no more rows.
+inline constexpr size_t kMostAnswerVaults = 400;
+// The texts of each list of keys ("keys", "untracked").
+inline constexpr size_t kMostAnswerKeys = 4000;
+// A text that the answers are read for (an error, a role, a name) is cut to this.
+inline constexpr size_t kMostAnswerText = 1000;
+
+// An answer of the site as read on the request's own thread, for the game's
+// thread to take in.
+struct Reading {
+    std::string failure;  // no answer came (status 0): why
+    std::string refused;  // the answer is over a limit and not taken: which; empty when taken
+    bool isObject = false;
+    // The body when it is a JSON object, down to what the answers are read
+    // for: the first member of each name read, "can" and "skills" with
+    // theirs, every other list emptied, texts cut to kMostAnswerText.
+    json::Json document;
+    bool hasVaults = false;  // an answer to "vaults" whose "vaults" is an array: its rows
+    std::vector<vaults::Vault> rows;  // their times within 0 .. kLatestTime
+    bool hasKeys = false;  // "keys" is an array: its texts
+    std::set<std::string> keys;
+    bool hasUntracked = false;  // "untracked" is an array: its texts
+    std::set<std::string> untracked;
+};
+// Reads the status and body of the answer to a request of that tag.
+Reading ReadAnswer(int status, const std::string& body, const std::string& tag);
 
 // ---- the module's state ----------------------------------------------------------
 // What the reader of the vault watches took of one key.
@@ -206,7 +240,7 @@ struct Hall {
     // Answers.
     void SiteSays(const std::string& role);
     void TakeRank(const json::Json& document);
-    void TakeVaults(const json::Json& document);
+    void TakeVaults(Reading& reading);
     void TakeUntracked(const std::set<std::string>& keys);
     void DropHidden(const std::function<bool(const vaults::Vault&)>& test);
     void ReportAnswered(int status, const json::Json* object, const std::string& error, const std::string& statusText,
@@ -245,6 +279,8 @@ struct Hall {
     uint64_t m_registerAt = 0;  // after a 401: no registration before this time
     uint64_t m_nextPass = 0;
     std::shared_ptr<ashen::http::Job> m_job;
+    // The answer of m_job once read on its thread; empty until then.
+    std::shared_ptr<std::optional<Reading>> m_reading;
     std::string m_tag;
     std::string m_jobKey;
     std::string m_jobWho;  // m_who when the request went out

@@ -40,7 +40,11 @@ std::shared_ptr<Job> SendWith(const ThreadStarter& start, Request request) {
     start([pending, request = std::move(request)] {
         pending->ran = true;
         try {
-            Perform(request, *pending->job);
+            // The reply is read here, on this thread, before the job finishes with it.
+            Job reply;
+            Perform(request, reply);
+            if (request.read) request.read(reply.status, reply.body);
+            Finish(*pending->job, reply.status, std::move(reply.body));
         } catch (...) {
             Finish(*pending->job, 0, kNoConnection);
         }
@@ -48,10 +52,13 @@ std::shared_ptr<Job> SendWith(const ThreadStarter& start, Request request) {
     return job;
 }
 
+std::shared_ptr<Job> Send(Request request) {
+    return SendWith([](std::function<void()> job) { internal::RunOnThread(std::move(job)); }, std::move(request));
+}
+
 std::shared_ptr<Job> Send(const std::string& method, const std::string& address, const std::string& headers,
                           const std::string& body, unsigned int timeoutMs) {
-    return SendWith([](std::function<void()> job) { internal::RunOnThread(std::move(job)); },
-                    Request{method, address, headers, body, timeoutMs});
+    return Send(Request{method, address, headers, body, timeoutMs});
 }
 
 bool Poll(const std::shared_ptr<Job>& job, Result& result) {

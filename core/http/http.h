@@ -57,7 +57,14 @@ struct Request {
     std::string headers;
     std::string body;
     unsigned int timeoutMs = 0;
+    // When set, run on the request's own thread with the status and body
+    // before the job finishes with them, so that the poller gets the reply
+    // read; it may change or take the body.
+    std::function<void(int status, std::string& body)> read = nullptr;
 };
+
+// Send of a whole request.
+std::shared_ptr<Job> Send(Request request);
 
 // Runs the request to its end on the calling thread and finishes the job.
 void Perform(const Request& request, Job& job);

@@ -6,6 +6,8 @@
 // character as a member of the rank "Keeper".
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +43,19 @@ public:
     size_t taken = 0;
     bool hold = false;  // requests are held until Finish
     std::shared_ptr<http::Job> held;
+    std::function<void(int, std::string&)> heldRead;  // the held request's reader
+
+private:
+    static void FinishWith(http::Job& job, const std::function<void(int, std::string&)>& read, SiteAnswer answer);
 };
+
+// A "vaults" answer of `vaults` guild vaults of Dawnmere that Moss saw, each
+// holding `things` things (every tenth a sack holding the next nine), with
+// "keys" naming them all and the site's "now"; padded with blanks to `bytes`
+// when shorter.
+std::string VaultsAnswer(int vaults, int things, size_t bytes = 0);
+// The VaultsAnswer of that many vaults holding about as many things each as
+// fit in `bytes`, padded to exactly `bytes`.
+std::string LargestVaultsAnswer(int vaults, size_t bytes);
 
 }  // namespace ashen::sim

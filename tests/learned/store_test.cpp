@@ -437,6 +437,32 @@ TEST_F(StoreTest, AddOrMergeMergesAddsAndMakesRoom) {
     EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"a", "c", "d"}));
 }
 
+// A row handed over whole is merged by the hook that may take its parts,
+// when the store has one; a row lent is merged by the other.
+TEST_F(StoreTest, AddOrMergeOfATemporaryTakesItsParts) {
+    Options<Row> options = RowOptions("Take");
+    options.mergeRecordedTaking = [](Row& kept, Row&& incoming) {
+        kept.count += 100 * incoming.count;
+        kept.wares = std::move(incoming.wares);
+    };
+    Store<Row> store(options);
+    store.Load();
+    Row lent = MakeRow("a", 1);
+    lent.wares.resize(3);
+    store.AddOrMerge(lent);
+    EXPECT_EQ(lent.wares.size(), 3u) << "a lent row is copied";
+    store.AddOrMerge(lent);
+    EXPECT_EQ(store.m_rows[0].count, 2);
+    Row handed = MakeRow("a", 1);
+    handed.wares.resize(5);
+    bool added = true;
+    EXPECT_EQ(store.AddOrMerge(std::move(handed), &added), &store.m_rows[0]);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(store.m_rows[0].count, 102);
+    EXPECT_EQ(store.m_rows[0].wares.size(), 5u);
+    EXPECT_EQ(store.Generation(), 3);
+}
+
 TEST_F(StoreTest, AddOrMergeWithoutKeyAppendsEveryRow) {
     Options<Row> options = RowOptions("Log");
     options.sameKey = nullptr;

@@ -147,11 +147,16 @@ TEST_F(Vaults, LabelMerges) {
         incoming.from_site = c.fromSite;
         incoming.label_given = c.labelGiven;
         incoming.items = {Item(2, "New", 1)};
+        // Lent or handed over, the merge comes to the same.
+        Vault taking = kept;
+        vaults::MergeVault(taking, Vault(incoming));
         vaults::MergeVault(kept, incoming);
-        EXPECT_EQ(kept.label, c.label);
-        EXPECT_EQ(kept.seen, c.seen);
-        EXPECT_FALSE(kept.label_given);
-        EXPECT_EQ(kept.items[0].name, c.seen == 10 && incoming.seen < 10 ? "Old" : "New");
+        for (const Vault* merged : {&kept, &taking}) {
+            EXPECT_EQ(merged->label, c.label);
+            EXPECT_EQ(merged->seen, c.seen);
+            EXPECT_FALSE(merged->label_given);
+            EXPECT_EQ(merged->items[0].name, c.seen == 10 && incoming.seen < 10 ? "Old" : "New");
+        }
     }
 }
 

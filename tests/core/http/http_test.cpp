@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,6 +227,37 @@ TEST(Jobs, ARequestWithoutAThreadFinishesAtOnce) {
     ASSERT_TRUE(Poll(job, result));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.body, kNoThread);
+}
+
+TEST(Jobs, ARequestsReaderRunsOnItsThreadBeforeTheJobIsDone) {
+    std::shared_ptr<Job> job;
+    std::thread::id readOn;
+    bool doneWhenRead = true;
+    Request request{"GET", "no address", "", "", 1000};
+    request.read = [&](int status, std::string& body) {
+        readOn = std::this_thread::get_id();
+        Result early;
+        doneWhenRead = Poll(job, early);
+        body = "read " + std::to_string(status) + ": " + body;
+    };
+    std::function<void()> held;
+    job = SendWith([&](std::function<void()> run) { held = std::move(run); }, request);
+    std::thread thread(held);
+    const std::thread::id threadId = thread.get_id();
+    thread.join();
+    Result result;
+    ASSERT_TRUE(Poll(job, result));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.body, std::string("read 0: ") + kNoUrl);
+    EXPECT_EQ(readOn, threadId);
+    EXPECT_FALSE(doneWhenRead);
+
+    // A reader that throws: the job still finishes, with no answer.
+    request.read = [](int, std::string&) { throw std::runtime_error("unreadable"); };
+    job = SendWith([](std::function<void()> run) { run(); }, request);
+    ASSERT_TRUE(Poll(job, result));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.body, kNoConnection);
 }
 
 TEST(Jobs, ANullJobIsNeverDone) {

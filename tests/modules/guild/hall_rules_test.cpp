@@ -3,6 +3,7 @@
 // store through the world file with its keys sealed.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,53 @@ TEST(GuildHallAnswers, SiteVaultObjectsReadWithTheirDefaultsAndBounds) {
     ASSERT_TRUE(guildhall::ReadSiteVault(Parse("{\"key\":\"nobar\"}"), 2000, row));
     EXPECT_EQ(row.server, "nobar");
     EXPECT_EQ(row.map, -1);
+}
+
+// An answer read down to what is read of it: the first member of each name,
+// the permission words of "can", "share" and "digest" of "skills", every
+// other list emptied, texts cut; its lists of keys made; the rows of a
+// "vaults" answer made, their times within 0 .. 4102444800.
+TEST(GuildHallAnswers, AnAnswerIsReadDownToWhatIsReadOfIt) {
+    const std::string body =
+        "{\"role\":\"member\",\"role\":\"owner\",\"junk\":[1,2,3],\"can\":{\"vaults\":true,\"x\":[1],"
+        "\"vaults\":false,\"label\":true},\"error\":\"" + std::string(3000, 'e') +
+        "\",\"skills\":{\"share\":true,\"digest\":\"ab\",\"more\":{}},\"now\":[5],\"untracked\":[\"a\",\"b\",5],"
+        "\"keys\":[\"k\"],\"vaults\":[{\"key\":\"Dawnmere|1|2|3\",\"seenAt\":1e300,\"items\":[{\"n\":\"Ore\"}]},"
+        "{\"name\":\"no key\"}]}";
+    const guildhall::Reading me = guildhall::ReadAnswer(200, body, "me");
+    ASSERT_TRUE(me.isObject);
+    EXPECT_TRUE(me.refused.empty());
+    std::vector<std::string> names;
+    for (const auto& [name, value] : me.document.members) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"role", "can", "error", "skills", "now", "untracked"}));
+    EXPECT_EQ(me.document.Text("role"), "member");
+    EXPECT_EQ(me.document.Text("error"), std::string(guildhall::kMostAnswerText, 'e'));
+    const json::Json& can = *guildhall::MemberOf(me.document, "can");
+    ASSERT_EQ(can.members.size(), 2u);
+    EXPECT_TRUE(guildhall::FlagOf(can, "vaults"));
+    EXPECT_TRUE(guildhall::FlagOf(can, "label"));
+    const json::Json& skills = *guildhall::MemberOf(me.document, "skills");
+    EXPECT_EQ(skills.members.size(), 2u);
+    EXPECT_EQ(skills.Text("digest"), "ab");
+    EXPECT_EQ(guildhall::MemberOf(me.document, "now")->kind, json::Array);
+    EXPECT_TRUE(guildhall::MemberOf(me.document, "now")->items.empty());
+    EXPECT_TRUE(me.hasUntracked);
+    EXPECT_EQ(me.untracked, (std::set<std::string>{"a", "b"}));
+    EXPECT_TRUE(me.hasKeys);
+    EXPECT_FALSE(me.hasVaults) << "rows are made for a vaults answer only";
+
+    const guildhall::Reading taken = guildhall::ReadAnswer(200, body, "vaults");
+    ASSERT_TRUE(taken.hasVaults);
+    ASSERT_EQ(taken.rows.size(), 1u);
+    EXPECT_EQ(taken.rows[0].seen, guildhall::kLatestTime);
+    EXPECT_EQ(taken.rows[0].items.size(), 1u);
+    EXPECT_EQ(taken.keys, std::set<std::string>{"k"});
+
+    const guildhall::Reading none = guildhall::ReadAnswer(0, "no connection", "me");
+    EXPECT_EQ(none.failure, "no connection");
+    EXPECT_FALSE(none.isObject);
+    EXPECT_FALSE(guildhall::ReadAnswer(200, "[{\"role\":\"member\"}]", "me").isObject);
+    EXPECT_FALSE(guildhall::ReadAnswer(200, "{\"role\":", "me").isObject);
 }
 
 // ---- the account store ------------------------------------------------------------------

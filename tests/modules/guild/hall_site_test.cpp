@@ -14,7 +14,9 @@
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
 #include "modules/guild_hall.h"
+#include "sim/kit/fake_guild_site.h"
 #include "tests/modules/guild/hall_site.h"
+#include "tests/support/learned_stores.h"
 #include "tests/support/test_server.h"
 
 namespace guild_test {
@@ -143,6 +145,29 @@ TEST_F(GuildHallOverHttps, ANewMemberRegistersSharesAndTakesWhatOthersSaw) {
         EXPECT_EQ(Hall().m_backoff, std::min(before * 2, guildhall::kLongestBackoffMs)) << port;
     }
     EXPECT_EQ(Requests().size(), 7u);
+}
+
+// The largest answer taken comes over HTTPS and is read on the request's
+// own thread; one byte more and it is refused.
+TEST_F(GuildHallOverHttps, TheLargestAnswerIsTakenAndOneByteMoreRefused) {
+    StartModules();
+    PlayUntilSent(6);
+    ashen::test::Rebuild(vaults::g_store);
+    Told();
+    Script("vaults", 200, ashen::sim::LargestVaultsAnswer(400, guildhall::kMostAnswerBytes));
+    AskAgain(&guildhall::Hall::m_nextVaults);
+    EXPECT_EQ(Told(), Lines{"Took what other members saw in 400 vaults."});
+    ASSERT_EQ(vaults::g_store.m_rows.size(), 400u);
+    const size_t things = vaults::g_store.m_rows[0].items.size();
+    for (const vaults::Vault& row : vaults::g_store.m_rows) EXPECT_EQ(row.items.size(), things) << row.key;
+
+    Script("vaults", 200, ashen::sim::LargestVaultsAnswer(400, guildhall::kMostAnswerBytes + 1));
+    vaults::g_store.m_rows[0].items.clear();
+    AskAgain(&guildhall::Hall::m_nextVaults);
+    EXPECT_EQ(Told(), Lines{"Refused the site's answer to \"vaults\": 4194305 bytes, more than the 4194304 an answer may "
+                            "have."});
+    EXPECT_TRUE(vaults::g_store.m_rows[0].items.empty()) << "nothing taken";
+    EXPECT_EQ(Requests().size(), 8u);
 }
 
 TEST_F(GuildHallOverHttps, A401AndA403FromTheSite) {

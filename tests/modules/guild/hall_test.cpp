@@ -3,13 +3,18 @@
 // answer's rules, a character change under way, and the page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
 #include "learned/vaults.h"
 #include "modules/guild_hall.h"
+#include "sim/kit/fake_guild_site.h"
 #include "tests/modules/guild/hall_site.h"
 #include "tests/modules/guild/vault_rows.h"
 #include "tests/support/headless_frame.h"
@@ -40,6 +45,7 @@ protected:
         guildhall::Hall& hall = Hall();
         hall.m_job = std::make_shared<ashen::http::Job>();
         ashen::http::Finish(*hall.m_job, status, body);
+        hall.m_reading.reset();  // unread: Answer reads it
         hall.m_tag = tag;
         hall.m_jobWho = hall.m_who;
         hall.Answer(now);
@@ -303,6 +309,58 @@ TEST_F(GuildHallVaults, WhatTheSiteSendsIsBounded) {
     EXPECT_LE(Row("Dawnmere|1|6|6")->seen, ashen::platform::UnixSeconds() + guildhall::kSiteSkewSeconds);
 }
 
+// Whatever the site says of the time, each time taken from it stays within
+// 0 .. 4102444800, and a vault's no later than the earlier clock allows.
+TEST_F(GuildHallVaults, HostileTimesFromTheSiteStayInRange) {
+    const int64_t local = ashen::platform::UnixSeconds();
+    const int64_t ahead = local + guildhall::kSiteSkewSeconds;
+    const int64_t last = guildhall::kLatestTime;
+    constexpr int64_t kKept = 12345;  // "now" is no number: the time mark stays
+    const struct {
+        const char* now;   // the answer's "now"
+        const char* time;  // each vault's "seenAt" and "changedAt"
+        int64_t taken;     // the row's seen and changed
+        int64_t since;     // the time mark afterwards
+    } cases[] = {
+        {"-1e18", "1773489000", guildhall::kSiteSkewSeconds, -60},
+        {"-1e300", "1773489000", guildhall::kSiteSkewSeconds, -60},
+        {"-1e400", "-1e400", 0, -60},
+        {"-inf", "-inf", 0, -60},
+        {"-9223372036854775808", "-9223372036854775808", 0, -60},
+        {"nan", "nan", 0, -60},
+        {"-nan", "1773489000", guildhall::kSiteSkewSeconds, -60},
+        {"-5", "-5", 0, -60},
+        {"1773489600", "99999999999", std::min<int64_t>(local, 1773489600) + guildhall::kSiteSkewSeconds, 1773489540},
+        {"1e300", "1e300", ahead, last - 60},
+        {"inf", "1e400", ahead, last - 60},
+        {"infinity", "9223372036854775807", ahead, last - 60},
+        {"4102444801", "4102444801", ahead, last - 60},
+        {"0x7fffffffffffffff", "0x1p80", ahead, last - 60},
+        {"\"soon\"", "\"soon\"", 0, kKept},
+        {"null", "1773489000", std::min<int64_t>(1773489000, ahead), kKept},
+        {"[1]", "true", 0, kKept},
+        {"{}", "{\"at\":5}", 0, kKept},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string key = "Dawnmere|1|30|" + std::to_string(n++);
+        Hall().m_since = kKept;
+        TakeVaults("{\"vaults\":[{\"key\":\"" + key + "\",\"seenAt\":" + c.time + ",\"changedAt\":" + c.time +
+                   "}],\"now\":" + c.now + "}");
+        const vaults::Vault* row = Row(key);
+        ASSERT_NE(row, nullptr) << c.now << " " << c.time;
+        EXPECT_EQ(row->seen, c.taken) << c.now << " " << c.time;
+        EXPECT_EQ(row->changed, c.taken) << c.now << " " << c.time;
+        EXPECT_EQ(Hall().m_since, c.since) << c.now << " " << c.time;
+    }
+    for (const vaults::Vault& row : vaults::g_store.m_rows) {
+        EXPECT_GE(row.seen, 0) << row.key;
+        EXPECT_LE(row.seen, last) << row.key;
+        EXPECT_GE(row.changed, 0) << row.key;
+        EXPECT_LE(row.changed, last) << row.key;
+    }
+}
+
 TEST_F(GuildHallVaults, KeysAndUntrackedDropTheSitesRowsOnly) {
     TakeVaults("{\"vaults\":[],\"keys\":[]}");
     EXPECT_EQ(Row("Dawnmere|1|2|2"), nullptr);
@@ -333,6 +391,109 @@ TEST_F(GuildHallVaults, ARankThatMayNotSeeTheVaultsHidesThemAndFetchesNoMore) {
     Hall().m_nextVaults = 0;
     Play(1000);
     EXPECT_EQ(m_site.Take(), Lines{"GET /api/v1/vaults?since=0"});
+}
+
+// ---- what an answer may cost ---------------------------------------------------------------
+
+// A list of `count` keys of the site.
+std::string KeyList(int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += (i ? ",\"Dawnmere|2|" : "\"Dawnmere|2|") + std::to_string(i) + "|1\"";
+    return "[" + list + "]";
+}
+
+// An answer over a limit is refused whole, said in the log and on the page,
+// and changes nothing; the next fetch waits as after no answer.
+TEST_F(GuildHallVaults, AnAnswerOverALimitIsRefusedAndChangesNothing) {
+    const std::string head = "{\"vaults\":[{\"key\":\"Dawnmere|1|2|2\",\"seenAt\":1773489500,\"items\":[]}],";
+    const struct {
+        std::string body;
+        std::string refused;
+    } cases[] = {
+        {ashen::sim::LargestVaultsAnswer(400, guildhall::kMostAnswerBytes + 1),
+         "4194305 bytes, more than the 4194304 an answer may have"},
+        {ashen::sim::VaultsAnswer(401, 1), "401 vaults, more than the 400 an answer may list"},
+        {head + "\"keys\":" + KeyList(4001) + "}", "4001 keys, more than the 4000 an answer may list"},
+        {head + "\"untracked\":" + KeyList(4001) + "}", "4001 untracked keys, more than the 4000 an answer may list"},
+    };
+    const auto before = [] {
+        std::vector<std::string> rows;
+        for (const vaults::Vault& row : vaults::g_store.m_rows)
+            rows.push_back(row.key + " " + std::to_string(row.seen) + " " + std::to_string(row.items.size()));
+        return rows;
+    }();
+    m_site.Take();
+    for (const auto& c : cases) {
+        guildhall::Hall& hall = Hall();
+        hall.m_since = 777;
+        hall.m_backoff = guildhall::kFirstBackoffMs;
+        hall.m_nextVaults = 0;
+        m_site.answers["/api/v1/vaults"] = {200, c.body};
+        Play(600);
+        EXPECT_EQ(m_site.Take(), Lines{"GET /api/v1/vaults?since=777"});
+        EXPECT_EQ(Told(), Lines{"Refused the site's answer to \"vaults\": " + c.refused + "."});
+        EXPECT_EQ(hall.m_message, "The site's answer was too large to take (" + c.refused + "); trying again later.");
+        EXPECT_TRUE(hall.m_messageIsError);
+        EXPECT_EQ(hall.m_backoff, 2 * guildhall::kFirstBackoffMs) << c.refused;
+        EXPECT_EQ(hall.m_since, 777) << c.refused;
+        EXPECT_TRUE(hall.m_untracked.empty()) << c.refused;
+        std::vector<std::string> rows;
+        for (const vaults::Vault& row : vaults::g_store.m_rows)
+            rows.push_back(row.key + " " + std::to_string(row.seen) + " " + std::to_string(row.items.size()));
+        EXPECT_EQ(rows, before) << c.refused;
+    }
+}
+
+// The largest answer taken, at every limit: 400 vaults in exactly 4 MiB.
+TEST_F(GuildHallTest, TheLargestAnswerIsTakenWhole) {
+    Settle();
+    ashen::test::Rebuild(vaults::g_store);
+    const std::string answer = ashen::sim::LargestVaultsAnswer(400, guildhall::kMostAnswerBytes);
+    ASSERT_EQ(answer.size(), guildhall::kMostAnswerBytes);
+    m_site.answers["/api/v1/vaults"] = {200, answer};
+    Hall().m_nextVaults = 0;
+    Play(600);
+    EXPECT_EQ(Told(), Lines{"Took what other members saw in 400 vaults."});
+    ASSERT_EQ(vaults::g_store.m_rows.size(), 400u);
+    const size_t things = vaults::g_store.m_rows[0].items.size();
+    EXPECT_GT(things, 100u);
+    for (int v = 0; v < 400; ++v) {
+        const vaults::Vault& row = vaults::g_store.m_rows[static_cast<size_t>(v)];
+        EXPECT_EQ(row.key, "Dawnmere|1|" + std::to_string(100 + v % 300) + "|" + std::to_string(100 + v / 300));
+        EXPECT_EQ(row.items.size(), things) << row.key;
+        EXPECT_EQ(row.seen, 1773489000) << row.key;
+    }
+    EXPECT_EQ(Hall().m_since, 1773489540);
+    EXPECT_FALSE(Hall().m_messageIsError);
+}
+
+// The answer is read on the request's own thread: the job the game's thread
+// polls keeps no body, and the rows come to it already made.
+TEST_F(GuildHallTest, AnAnswerIsReadOnItsRequestsThreadAndHandedOver) {
+    Settle();
+    std::thread::id readOn;
+    size_t left = 1;
+    guildhall::g_send = [&](const ashen::http::Request& request) {
+        auto job = std::make_shared<ashen::http::Job>();
+        std::thread reader([&request, &readOn, &left, job] {
+            std::string body = ashen::sim::VaultsAnswer(3, 5);
+            if (request.read) request.read(200, body);
+            readOn = std::this_thread::get_id();
+            left = body.size();
+            ashen::http::Finish(*job, 200, body);
+        });
+        reader.join();
+        return job;
+    };
+    Hall().m_nextVaults = 0;
+    Play(600);
+    EXPECT_NE(readOn, std::thread::id());
+    EXPECT_NE(readOn, std::this_thread::get_id());
+    EXPECT_EQ(left, 0u) << "the job holds no body";
+    EXPECT_EQ(Told(), Lines{"Took what other members saw in 3 vaults."});
+    size_t taken = 0;
+    for (const vaults::Vault& row : vaults::g_store.m_rows) taken += row.from_site && row.items.size() == 5 ? 1 : 0;
+    EXPECT_EQ(taken, 3u);
 }
 
 // ---- the page ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,54 @@ TEST_F(ContainerPeekSession, AContainerOfAnotherTypeOnAVaultsTile) {
         Play(100);
         const std::string text = DrawWindows();
         EXPECT_EQ(Has(text, "Crate"), c.taken) << c.key << "\n" << text;
+    }
+}
+
+// Counts and values near the limits of 32 bits, as a stored row or the guild
+// site may give them: the worth is held at the largest figure, and a worth
+// held at the lowest shows no line.
+TEST_F(ContainerPeekSession, TheWorthOfExtremeThingsIsHeldAtItsLimits) {
+    Settings("delay_ms = 0\n");
+    m_game.PlayCharacter({.name = "Wren", .server = "Dawnmere"});
+    m_game.PlaceVault({.id = 7001, .x = 120, .y = 80, .open = false});
+    ShowInWorld(7001, 300, 200, 380, 280);
+    StartModules();
+    PointAt(7001);
+    constexpr int32_t kTop = INT32_MAX;
+    constexpr int32_t kBottom = INT32_MIN;
+    const struct {
+        const char* what;
+        int copies;
+        int32_t count;
+        int32_t value;
+        const char* line;  // null: no worth line
+    } cases[] = {
+        {"two at the top still fit", 2, kTop, kTop, "Worth about 9223372028264841218 gold, as the game lists it."},
+        {"three at the top", 3, kTop, kTop, "Worth about 9223372036854775807 gold, as the game lists it."},
+        {"a thousand near 2^31", 1000, kTop - 1, kTop - 2,
+         "Worth about 9223372036854775807 gold, as the game lists it."},
+        {"negative counts of negative values", 3, kBottom, kBottom,
+         "Worth about 9223372036854775807 gold, as the game lists it."},
+        {"values at the bottom", 3, kTop, kBottom, nullptr},
+        {"one thing", 1, kTop, kTop, "Worth about 4611686014132420609 gold, as the game lists it."},
+    };
+    for (const auto& c : cases) {
+        wealth_test::Empty(vaults::g_store);
+        vaults::Vault row;
+        row.key = "Dawnmere|1|120|80";
+        row.cells = 30;
+        row.seen = m_clock.unixSeconds - 600;
+        for (int i = 0; i < c.copies; ++i)
+            row.items.push_back(Item(100 + i % 7, "Thing " + std::to_string(i % 7), c.count, i, i % 5 ? "Sack" : "",
+                                     c.value, i % 5 == 0));
+        vaults::g_store.AddOrMerge(row);
+        Play(500);
+        const std::string text = DrawWindows();
+        ASSERT_TRUE(Has(text, "Seen 10 min ago")) << c.what << "\n" << text;
+        if (c.line)
+            EXPECT_TRUE(Has(text, c.line)) << c.what << "\n" << text;
+        else
+            EXPECT_FALSE(Has(text, "Worth about")) << c.what << "\n" << text;
     }
 }
 
