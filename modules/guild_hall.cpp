@@ -388,7 +388,7 @@ bool ReadSiteVault(const json::Json& item, int64_t latest, Vault& row) {
             if (thing.count <= 0) thing.count = 1;
             thing.slot = Int32Of(element, "c", -1);
             thing.inside = element.Text("in");
-            thing.value = Int32Of(element, "v", 0);
+            thing.value = std::max(Int32Of(element, "v", 0), 0);  // as a stored row reads it back
             thing.kind = element.Text("k");
             thing.container = thing.kind == "Containers";
             row.items.push_back(std::move(thing));

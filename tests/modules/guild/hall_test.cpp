@@ -361,6 +361,27 @@ TEST_F(GuildHallVaults, HostileTimesFromTheSiteStayInRange) {
     }
 }
 
+// A thing as the site tells it is kept as a stored row reads it back.
+TEST_F(GuildHallVaults, ASitesThingIsKeptAsItComesBackFromTheWorldFile) {
+    const std::string key = "Dawnmere|1|30|things";
+    TakeVaults("{\"vaults\":[{\"key\":\"" + key +
+               "\",\"items\":[{\"n\":\"Gem\",\"v\":-5,\"q\":-3},{\"n\":\"Ore\",\"v\":-2147483648,\"q\":0},"
+               "{\"n\":\"Bag\",\"v\":2147483647,\"q\":2147483647,\"k\":\"Containers\"}]}]}");
+    const vaults::Vault* row = Row(key);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->items.size(), 3u);
+    const std::vector<vaults::Thing> back = vaults::ReadThings(vaults::ThingsText(row->items));
+    ASSERT_EQ(back.size(), row->items.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        const vaults::Thing& kept = row->items[i];
+        EXPECT_GE(kept.value, 0) << kept.name;
+        EXPECT_GE(kept.count, 1) << kept.name;
+        EXPECT_EQ(back[i].value, kept.value) << kept.name;
+        EXPECT_EQ(back[i].count, kept.count) << kept.name;
+        EXPECT_EQ(back[i].container, kept.container) << kept.name;
+    }
+}
+
 TEST_F(GuildHallVaults, KeysAndUntrackedDropTheSitesRowsOnly) {
     TakeVaults("{\"vaults\":[],\"keys\":[]}");
     EXPECT_EQ(Row("Dawnmere|1|2|2"), nullptr);
