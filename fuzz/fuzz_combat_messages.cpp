@@ -53,18 +53,44 @@ const uint8_t kOpcodes[] = {net::opcode::Say2,   net::opcode::SpellCommand, net:
 const uint32_t kIds[] = {kPlayer, kWolf, kRook, kTroll, 0, 0xFFFFFF, 2005};
 const int32_t kSpells[] = {1, 2, 3, 4, 5, 0, -1, 511, 512};
 
-// The spell book and the creatures the combat tests play with.
-void LayCombat(fuzz::World& world) {
+// Where the creatures and the player stand at the start.
+struct Place {
+    uint32_t id;
+    int32_t x, y;
+};
+constexpr Place kPlaces[] = {{kPlayer, 100, 100}, {kWolf, 105, 100}, {kRook, 102, 101}, {kTroll, 103, 99}};
+
+// The small world with the spell book and the creatures the combat tests
+// play with; once a process.
+fuzz::World& TheWorld() {
+    static fuzz::World world;
+    static const bool laid = [] {
+        sim::FakeGame& game = world.game;
+        game.SetSpell({1, "Bless", "Raises your strength by 5 for 30 minutes.", 2, 1, 0, 8, 0, false, 2, 0, 10});
+        game.SetSpell({2, "Ward", "Guards you from harm for 2 minutes.", 1, 1, 0, 8, 0, false, 3, 0, 12});
+        game.SetSpell({3, "Fire Bolt", "Deals 10-20 damage.", 0, 2, 0, 2, 0, true, 1, 0, 5});
+        game.SetSpell({4, "Heal", "Heals 30 health.", 1, 1, 0, 8, 0, false, 1, 0, 8});
+        game.SetSpell({5, "Haste", "Speeds your movement.", 3, 1, 0, 8, 0, false, 4, 0, 20});
+        game.AddType(41, "troll", game::kClassNpc);
+        game.AddObject({.id = kTroll, .type = 41, .x = 103, .y = 99, .map = 1, .health = 90, .maxHealth = 90,
+                        .flags = game::kFlagListed | game::kFlagMobile, .standing = 100, .level = 13, .attackable = true,
+                        .name = "Marsh Troll"});
+        return true;
+    }();
+    (void)laid;
+    return world;
+}
+
+// The world as at the start: what the steps change laid back.
+void LayBack(fuzz::World& world) {
     sim::FakeGame& game = world.game;
-    game.SetSpell({1, "Bless", "Raises your strength by 5 for 30 minutes.", 2, 1, 0, 8, 0, false, 2, 0, 10});
-    game.SetSpell({2, "Ward", "Guards you from harm for 2 minutes.", 1, 1, 0, 8, 0, false, 3, 0, 12});
-    game.SetSpell({3, "Fire Bolt", "Deals 10-20 damage.", 0, 2, 0, 2, 0, true, 1, 0, 5});
-    game.SetSpell({4, "Heal", "Heals 30 health.", 1, 1, 0, 8, 0, false, 1, 0, 8});
-    game.SetSpell({5, "Haste", "Speeds your movement.", 3, 1, 0, 8, 0, false, 4, 0, 20});
-    game.AddType(41, "troll", game::kClassNpc);
-    game.AddObject({.id = kTroll, .type = 41, .x = 103, .y = 99, .map = 1, .health = 90, .maxHealth = 90,
-                    .flags = game::kFlagListed | game::kFlagMobile, .standing = 100, .level = 13, .attackable = true,
-                    .name = "Marsh Troll"});
+    world.Restart();
+    game.SetConditions({});
+    game.SetCasting(-1);
+    game.SetFighting(false);
+    for (const Place& place : kPlaces) game.MoveObject(place.id, place.x, place.y, 1);
+    game.EnterWorld(kPlayer, kPlayer);
+    game.Wear(6, 2005);
 }
 
 // The shared state of the combat modules as at the library's start.
@@ -81,8 +107,8 @@ void ForgetShared() {
 
 class Session {
 public:
-    Session() {
-        LayCombat(m_world);
+    Session() : m_world(TheWorld()) {
+        LayBack(m_world);
         for (const char* name : {"Buff Bar", "Cast Overlay", "Death Log"}) {
             m_modules.push_back(std::make_unique<fuzz::Hosted>(name));
             m_modules.back()->Load();
@@ -126,7 +152,7 @@ public:
         case 2: game.SetFighting((in.Byte() & 1) != 0, in.Pick(kIds)); break;
         case 3: {
             const int32_t x = static_cast<int8_t>(in.Byte()), y = static_cast<int8_t>(in.Byte());
-            game.MoveObject(in.Pick(kIds), 100 + x, 100 + y, in.Byte() % 3);
+            game.MoveObject(in.Pick(kPlaces).id, 100 + x, 100 + y, in.Byte() % 3);
             break;
         }
         case 4:
@@ -188,7 +214,7 @@ public:
     }
 
 private:
-    fuzz::World m_world;
+    fuzz::World& m_world;
     std::vector<std::unique_ptr<fuzz::Hosted>> m_modules;
     std::vector<Module*> m_all;
     bool m_inWorld = true;

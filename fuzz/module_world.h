@@ -99,23 +99,23 @@ private:
 // The small world of the fake client (FakeGame::LaySmallWorld: Wren of
 // "Dawnmere" on map 1 with a creature, another player, a guild and a shop),
 // its addresses in use, on a clock at 2026-03-14 12:00:00 UTC, local time
-// an hour ahead, a minute after the start.
+// an hour ahead, a minute after the start. Laid out once a process (making
+// and freeing its memory for each input would cost more than the input):
+// each input starts with Restart, and a target lays back what its steps
+// change in the world.
 class World {
 public:
     static constexpr int64_t kStartUnixSeconds = 1773489600;
     static constexpr uint64_t kStartMs = 60000;
 
     World() {
-        m_clock.tickMs = kStartMs;
-        ashen::sim::StartClock(m_clock, kStartUnixSeconds, 3600);
         game.keepCalls = false;
         game.LaySmallWorld();
         game.SetCharacterName("Wren");
         game.SetServerName("Dawnmere");
         ashen::game::Addresses = game.Addresses();
         game.Play();
-        ashen::game::detail::ForgetObjects();
-        ashen::game::NewTick();
+        Restart();
     }
     ~World() {
         ashen::sim::FakeGame::StopPlaying();
@@ -126,6 +126,15 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // The clock back at the start, the object cache and the chat window emptied.
+    void Restart() {
+        m_clock = ashen::platform::FakeClock{};
+        m_clock.tickMs = kStartMs;
+        ashen::sim::StartClock(m_clock, kStartUnixSeconds, 3600);
+        game.chatPrinted.clear();
+        ashen::game::detail::ForgetObjects();
+        ashen::game::NewTick();
+    }
     // Time passes, and a new tick of the object cache begins.
     void Pass(uint64_t ms) {
         ashen::sim::AdvanceClock(m_clock, ms);
