@@ -118,21 +118,9 @@ public:
         for (const auto& module : m_modules) m_all.push_back(&**module);
     }
 
-    void Receive(uint8_t opcode, const std::string& body) {
-        // The bytes in a block of their own size: a read past them is caught.
-        const std::unique_ptr<unsigned char[]> bytes(new unsigned char[body.size()]);
-        std::copy(body.begin(), body.end(), bytes.get());
-        const net::Message message{opcode, bytes.get(), static_cast<uint32_t>(body.size())};
-        game::NewTick();
-        for (Module* module : m_all) module->OnMessage(message);
-    }
-    void Receive(const sim::ServerMessage& message) { Receive(message.opcode, message.body); }
-
-    void Flush(const std::string& body) {
-        const std::unique_ptr<unsigned char[]> bytes(new unsigned char[body.size()]);
-        std::copy(body.begin(), body.end(), bytes.get());
-        for (Module* module : m_all) module->OnFlush(bytes.get(), static_cast<unsigned int>(body.size()));
-    }
+    void Receive(uint8_t opcode, const std::string& body) { fuzz::Deliver(m_all, opcode, body); }
+    void Receive(const sim::ServerMessage& message) { fuzz::Deliver(m_all, message); }
+    void Flush(const std::string& body) { fuzz::DeliverFlush(m_all, body); }
 
     void Pass(uint64_t ms) {
         m_world.Pass(ms);

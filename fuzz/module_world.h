@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "core/game/objects.h"
 #include "core/host/registry.h"
 #include "core/log/log.h"
+#include "core/net/message.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/settings/config.h"
@@ -147,6 +150,26 @@ public:
 private:
     ashen::platform::FakeClock m_clock;
 };
+
+// Hands a server message of these bytes to each module as the host does,
+// a new tick of the object cache first. The bytes lie in a block of their
+// own size: a read past them is caught.
+inline void Deliver(const std::vector<ashen::Module*>& modules, uint8_t opcode, const std::string& body) {
+    const std::unique_ptr<unsigned char[]> bytes(new unsigned char[body.size()]);
+    std::copy(body.begin(), body.end(), bytes.get());
+    const ashen::net::Message message{opcode, bytes.get(), static_cast<uint32_t>(body.size())};
+    ashen::game::NewTick();
+    for (ashen::Module* module : modules) module->OnMessage(message);
+}
+inline void Deliver(const std::vector<ashen::Module*>& modules, const ashen::sim::ServerMessage& message) {
+    Deliver(modules, message.opcode, message.body);
+}
+// Hands the client's flush of these bytes to each module.
+inline void DeliverFlush(const std::vector<ashen::Module*>& modules, const std::string& body) {
+    const std::unique_ptr<unsigned char[]> bytes(new unsigned char[body.size()]);
+    std::copy(body.begin(), body.end(), bytes.get());
+    for (ashen::Module* module : modules) module->OnFlush(bytes.get(), static_cast<unsigned int>(body.size()));
+}
 
 // No line of the log holds a line break: outside text reaches it as one line.
 inline void CheckLogLines() {
