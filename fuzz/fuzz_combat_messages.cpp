@@ -136,11 +136,20 @@ public:
                                 .encumbered = (bits & 8) != 0});
             break;
         }
-        case 1: game.SetCasting(in.Pick(kSpells), (in.Byte() & 1) != 0); break;
-        case 2: game.SetFighting((in.Byte() & 1) != 0, in.Pick(kIds)); break;
+        case 1: {
+            const int32_t spell = in.Pick(kSpells);
+            game.SetCasting(spell, (in.Byte() & 1) != 0);
+            break;
+        }
+        case 2: {
+            const bool fighting = (in.Byte() & 1) != 0;
+            game.SetFighting(fighting, in.Pick(kIds));
+            break;
+        }
         case 3: {
+            const uint32_t id = in.Pick(kPlaces).id;
             const int32_t x = static_cast<int8_t>(in.Byte()), y = static_cast<int8_t>(in.Byte());
-            game.MoveObject(in.Pick(kPlaces).id, 100 + x, 100 + y, in.Byte() % 3);
+            game.MoveObject(id, 100 + x, 100 + y, in.Byte() % 3);
             break;
         }
         case 4:
@@ -184,16 +193,29 @@ public:
             const uint32_t id = in.Pick(kIds);
             const uint32_t amount = in.Long();
             std::vector<std::pair<uint8_t, uint16_t>> byKind;
-            for (uint8_t n = in.Byte() % 4; n > 0; --n) byKind.emplace_back(in.Byte(), in.Word());
+            for (uint8_t n = in.Byte() % 4; n > 0; --n) {
+                const uint8_t damageKind = in.Byte();
+                byKind.emplace_back(damageKind, in.Word());
+            }
             Receive(sim::CombatTextMessage(kind, id, amount, byKind));
             break;
         }
-        case 5: Receive(in.Byte() & 1 ? sim::DeathMessage() : sim::SwingMessage(in.Pick(kIds), in.Byte())); break;
+        case 5:
+            if (in.Byte() & 1) {
+                Receive(sim::DeathMessage());
+            } else {
+                const uint32_t id = in.Pick(kIds);
+                Receive(sim::SwingMessage(id, in.Byte()));
+            }
+            break;
         case 6: Pass(in.Byte() * 25u); break;
         case 7: Pass(in.Word() * 100u); break;
         case 8: {
             std::string bytes = in.Text();
-            if (in.Byte() & 1) bytes = sim::UseObjectMessage(in.Pick(kIds), (in.Byte() & 1) != 0) + bytes;
+            if (in.Byte() & 1) {
+                const uint32_t id = in.Pick(kIds);
+                bytes = sim::UseObjectMessage(id, (in.Byte() & 1) != 0) + bytes;
+            }
             Flush(bytes);
             break;
         }
@@ -219,7 +241,6 @@ void CheckBounds() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::WorkIn("tarnwick-fuzz-combat");
     const fuzz::ForgetLogAtEnd forget(fuzz::Folder("tarnwick-fuzz-combat"));
     ForgetShared();
     {

@@ -158,7 +158,7 @@ void ForgetShared() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::WorkIn("tarnwick-fuzz-guild-channel");
+    const fuzz::InFolder folder("tarnwick-fuzz-guild-channel");
     const fuzz::ForgetLogAtEnd forget(fuzz::Folder("tarnwick-fuzz-guild-channel"));
     ForgetShared();
     {

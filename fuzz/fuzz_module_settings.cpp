@@ -9,6 +9,8 @@
 // settings, then its OnSave); the sections as they then stand are written
 // out as the file's text and read back by another module made afresh.
 //
+// The modules load over the fake client's small world.
+//
 // Checked: the second save writes exactly what the first wrote; the first
 // save's text reads back as a settings file; no log line holds a line
 // break.
@@ -89,10 +91,11 @@ void ReadBack(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::WorkIn("tarnwick-fuzz-module-settings");
     const fuzz::ForgetLogAtEnd forget(fuzz::Folder("tarnwick-fuzz-module-settings"));
     if (size == 0) return 0;
     const auto& [name, factory] = fuzz::Registered()[data[0] % fuzz::Registered().size()];
+    static fuzz::World world;
+    world.Restart();
     ForgetShared();
     Sections main;
     settings::ParseIniText("[" + name + "]\r\n" + std::string(reinterpret_cast<const char*>(data + 1), size - 1), main);

@@ -33,15 +33,22 @@ inline void Check(bool ok) {
     if (!ok) __builtin_trap();
 }
 
-// Works in the temporary folder `name`-<process id>, which also holds the
-// log: files the modules write by bare name land there. Once a process.
-inline void WorkIn(const char* name) {
-    static const bool moved = [name] {
+// While it lives, works in the temporary folder `name`-<process id> (which
+// also holds the log): files a module writes by bare name land there. Back
+// in the folder of the run at the end of the input, where libFuzzer reads
+// its corpus and writes what it finds.
+class InFolder {
+public:
+    explicit InFolder(const char* name) : m_back(std::filesystem::current_path()) {
         std::filesystem::current_path(Folder(name));
-        return true;
-    }();
-    (void)moved;
-}
+    }
+    ~InFolder() { std::filesystem::current_path(m_back); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path m_back;
+};
 
 // The names of the registered modules and their factories, in registration order.
 inline const std::vector<std::pair<std::string, ashen::internal::ModuleFactory>>& Registered() {
@@ -183,8 +190,14 @@ public:
     Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     bool More() const { return m_at < m_size; }
     uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint16_t Word() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
-    uint32_t Long() { return Word() | static_cast<uint32_t>(Word()) << 16; }
+    uint16_t Word() {
+        const uint8_t low = Byte();
+        return static_cast<uint16_t>(low | Byte() << 8);
+    }
+    uint32_t Long() {
+        const uint16_t low = Word();
+        return low | static_cast<uint32_t>(Word()) << 16;
+    }
     // A byte count, then that many bytes (as many as are left).
     std::string Text() { return Bytes(Byte()); }
     std::string Bytes(size_t count) {
