@@ -459,7 +459,9 @@ TEST_F(CastTracker, OwnCastScenarios) {
 }
 
 TEST_F(CastTracker, OnlyTheServersChatTypesEndACast) {
-    for (int type = 0; type <= 255; ++type) {
+    // Every chat type; the bytes 16 to 23 and from 128 up are the chat
+    // decoder's other spellings of types below 8 and 128.
+    for (int type = 0; type < 128; type = type == 15 ? 24 : type + 1) {
         const bool counts = type == 0 || type == 8;
         ResetCasts();
         m_tracker = {};

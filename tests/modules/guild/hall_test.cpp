@@ -413,7 +413,8 @@ TEST_F(GuildHallVaults, AnAnswerMadeForAnotherCharacterChangesNothing) {
         EXPECT_EQ(HallState(hall), before) << a.tag << " " << a.status;
         EXPECT_EQ(Told(), Lines{}) << a.tag << " " << a.status;
         answer(hall.m_who);
-        EXPECT_TRUE(HallState(hall) != before || !Told().empty()) << "made for Wren: " << a.tag << " " << a.status;
+        const bool told = !Told().empty();
+        EXPECT_TRUE(HallState(hall) != before || told) << "made for Wren: " << a.tag << " " << a.status;
     }
 }
 
