@@ -38,11 +38,13 @@ fuzz::World& TheWorld() {
 }
 
 // Good lines of the log, one a second before the clock's start, about
-// `bytes` of them.
+// `bytes` of them: long lines, few enough to read fast.
 std::string GoodLines(size_t bytes) {
     std::string text;
     for (int64_t at = fuzz::World::kStartUnixSeconds - 100000; text.size() < bytes; ++at)
-        text += guildlog::LogLine({at, "Dawnmere", "Lantern Wardens", "Moss: line " + std::to_string(at)}) + "\r\n";
+        text += guildlog::LogLine({at, "Dawnmere", "Lantern Wardens", "Moss: line " + std::to_string(at) + " " +
+                                                                        std::string(160, 'x')}) +
+                "\r\n";
     return text;
 }
 
