@@ -36,12 +36,15 @@ protected:
     const guildhall::Account* Wren() { return guildhall::FindAccount("Dawnmere", "Wren"); }
     // Finishes a job of the status and body as the HTTP client would and
     // hands it to the answer handling, as for a request with that tag.
-    void AnswerAs(const std::string& tag, int status, const std::string& body, uint64_t now) {
+    // `who` ("server|character" lower-cased): the character the request was
+    // made for; empty: the one playing.
+    void AnswerAs(const std::string& tag, int status, const std::string& body, uint64_t now,
+                  const std::string& who = "") {
         guildhall::Hall& hall = Hall();
         hall.m_job = std::make_shared<ashen::http::Job>();
         ashen::http::Finish(*hall.m_job, status, body);
         hall.m_tag = tag;
-        hall.m_jobWho = hall.m_who;
+        hall.m_jobWho = who.empty() ? hall.m_who : who;
         hall.Answer(now);
     }
 };
@@ -400,19 +403,11 @@ TEST_F(GuildHallVaults, AnAnswerMadeForAnotherCharacterChangesNothing) {
     };
     guildhall::Hall& hall = Hall();
     for (const auto& a : answers) {
-        const auto answer = [&](const std::string& who) {
-            hall.m_job = std::make_shared<ashen::http::Job>();
-            ashen::http::Finish(*hall.m_job, a.status, a.body);
-            hall.m_tag = a.tag;
-            hall.m_jobWho = who;
-            hall.m_retryAt = 0;
-            hall.Answer(ashen::sdk::MsSinceStart());
-        };
         const std::string before = HallState(hall);
-        answer("dawnmere|moss");
+        AnswerAs(a.tag, a.status, a.body, ashen::sdk::MsSinceStart(), "dawnmere|moss");
         EXPECT_EQ(HallState(hall), before) << a.tag << " " << a.status;
         EXPECT_EQ(Told(), Lines{}) << a.tag << " " << a.status;
-        answer(hall.m_who);
+        AnswerAs(a.tag, a.status, a.body, ashen::sdk::MsSinceStart());
         const bool told = !Told().empty();
         EXPECT_TRUE(HallState(hall) != before || told) << "made for Wren: " << a.tag << " " << a.status;
     }
