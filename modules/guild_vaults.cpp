@@ -159,7 +159,16 @@ void FindThings(const std::string& query, bool withPrivate, ThingSearch& search)
     // the index. The names are copied one after another: compared there, not
     // in the store's rows, the pieces found again read no memory far from
     // the one walked.
-    auto& [things, met, names, index, matches, lowered, name, order, ordered] = search;
+    // Named references, not a structured binding: the lambdas below use them.
+    std::vector<FoundThing>& things = search.found;
+    std::vector<ThingSearch::Key>& met = search.met;
+    std::string& names = search.names;
+    ashen::record::PositionIndex& index = search.index;
+    std::vector<ThingSearch::Match>& matches = search.matches;
+    std::string& lowered = search.lowered;
+    std::string& name = search.name;
+    std::vector<ThingSearch::Sorted>& order = search.order;
+    std::vector<FoundThing>& ordered = search.ordered;
     met.clear();
     names.clear();
     index.Forget();

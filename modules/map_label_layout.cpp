@@ -49,7 +49,9 @@ LabelLayout::Rect LineBox(const LabelPlacement& l) {
 bool Apart(const LabelLayout::Rect& line, const LabelLayout::Rect& r) {
     const auto before = [](float a, float b) { return a < b - (0.01f + std::fabs(b) * 1e-5f); };
     // Without short cuts: one branch, not four, where the answer is random.
-    return before(line.x1, r.x0) | before(r.x1, line.x0) | before(line.y1, r.y0) | before(r.y1, line.y0);
+    const bool left = before(line.x1, r.x0), right = before(r.x1, line.x0);
+    const bool above = before(line.y1, r.y0), below = before(r.y1, line.y0);
+    return left | right | above | below;
 }
 
 // Sets the leader line of a candidate placed off its mark.

@@ -142,7 +142,8 @@ bool Skills::ReadOlderGoals(const ashen::Config& section) {
         if (read < 5) continue;
         Goal goal;
         goal.skill = skill;
-        goal.target = target;
+        // Held as the rows' reading holds it, so that what is saved reads back the same.
+        goal.target = std::clamp(target, 1, kTopLevel);
         goal.stop_run = stopRun != 0;
         goal.reached = reached != 0;
         goal.from_experience = from;

@@ -58,7 +58,12 @@ void LoadEntry(const Config& section, const Entry& entry) {
         char* value = entry.TextValue();
         if (!value || entry.m_size <= 0) return;
         const std::string text = section.Text(key, entry.m_defaultText);
-        const size_t length = std::min(text.size(), static_cast<size_t>(entry.m_size) - 1);
+        size_t length = std::min(text.size(), static_cast<size_t>(entry.m_size) - 1);
+        // A text cut short ends as a file gives a value back, without blanks,
+        // so that it loads the same after it was saved.
+        const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        if (length < text.size())
+            while (length > 0 && blank(text[length - 1])) --length;
         std::memcpy(value, text.data(), length);
         value[length] = '\0';
         return;

@@ -143,6 +143,18 @@ TEST_F(BuiltInLookup, FindsEveryRowInAnyCase) {
     EXPECT_EQ(BuiltIn("BEAST 273 drake"), &rows.back());
 }
 
+TEST(BuiltInLookupBytes, NamesAreComparedAsUnsignedBytes) {
+    // In the order of their lower-cased bytes taken as unsigned values:
+    // bytes from 0x80 up come after every letter.
+    const char* const names[] = {"Ant", "Bat", "Zebra", "Zebra\x7f", "Zebra\x80", "\xc3\x89lan", "\xe9tre", "\xff"};
+    std::vector<BuiltInRow> rows;
+    for (const char* name : names) rows.push_back(test::BestiaryRow(name));
+    const test::ScopedMonsterTables scope(rows, {});
+    for (const BuiltInRow& row : g_bestiary) EXPECT_EQ(BuiltIn(row.name), &row) << row.name;
+    EXPECT_EQ(BuiltIn("\xc3\xa9lan"), nullptr) << "a byte from 0x80 up is not lower-cased";
+    EXPECT_EQ(BuiltIn("ZEBRA\x80"), &g_bestiary[4]);
+}
+
 TEST_F(BuiltInLookup, NothingIsTrimmedOrGuessed) {
     const char* const none[] = {"", "Beast 136 Wyrm ", " Beast 136 Wyrm", "Beast 136", "Beast 136 Wyr", "Beast",
                                 "Beast 136 Wyrms", "zzz", "A"};

@@ -256,6 +256,18 @@ TEST_F(GuildLog, EventsAppliedToMembers) {
     EXPECT_EQ(fresh.seen, 77);
 }
 
+TEST_F(GuildLog, ALineRepeatedWithin2SecondsEitherWayIsNotedOnce) {
+    const struct {
+        int64_t after;  // seconds after the line seen
+        bool noted;
+    } cases[] = {{0, false}, {2, false}, {3, true}, {-2, false}, {-3, true}, {INT64_MAX / 2, true}};
+    for (const auto& c : cases) {
+        std::vector<guildlog::Line> lines{{T, "Main", "Knights", "Ann: hi"}};
+        EXPECT_EQ(guildlog::NoteLine(lines, {T + c.after, "main", "KNIGHTS", "Ann: hi"}, 400), c.noted) << c.after;
+        EXPECT_EQ(lines.size(), c.noted ? 2u : 1u) << c.after;
+    }
+}
+
 TEST_F(GuildLog, LogLinesAreNotedOnceAndWrittenOnOneLine) {
     std::vector<guildlog::Line> lines;
     const auto line = [](int64_t at, const char* text) { return guildlog::Line{at, "Main", "Knights", text}; };

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "core/record/fields.h"
 #include "core/settings/config.h"
 #include "learned/store.h"
+#include "tests/support/rebuild_store.h"
 #include "tests/support/test_support.h"
 
 namespace ashen::test {
@@ -38,16 +38,6 @@ public:
 
     TempFolder folder;
 };
-
-// Builds the store again in place from its own options, as the library's
-// start built it: no rows, nothing loaded, nothing saved. References to it
-// and to its row list stay good.
-template <class T>
-void Rebuild(learned::Store<T>& store) {
-    const learned::Options<T> options = store.m_options;
-    store.~Store();
-    new (&store) learned::Store<T>(options);
-}
 
 // What a store is made of, as a conformance table compares it.
 struct StoreFacts {

@@ -179,6 +179,12 @@ TEST_F(SchemaTest, LoadTexts) {
     EXPECT_STREQ(wanted, "x");
     EXPECT_EQ(wanted[2], 'c');  // only the text and its zero are written
 
+    // Cut where a blank follows: no blank at its end, as a file gives a
+    // value back, so that it loads the same after a save.
+    g_mainSections["Mod"] = {{"who", "Ann"}, {"wanted", "ab \t  cd"}};
+    schema.Load(Config("Mod"));
+    EXPECT_STREQ(wanted, "ab");
+
     // Another profile that never stored the keys: back to the declared values.
     g_mainSections.clear();
     schema.Load(Config("Mod"));

@@ -282,6 +282,37 @@ TEST_F(ForgetRules, PricesLeaveTheMerchantsToo) {
     EXPECT_TRUE(townsfolk::g_people[1].takes.empty());
 }
 
+TEST_F(ForgetRules, ForgettingAPriceMarksShopsAndBanksChangedAndSavesIt) {
+    ashen::test::WorldFiles files;
+    townsfolk::g_store.Load();
+    townsfolk::Person smith;
+    smith.name = "Hild";
+    smith.map = 1;
+    smith.isMerchant = true;
+    smith.seen = 100;
+    smith.wares = {{"Sword", 4000}, {"Helm", 100}};
+    ASSERT_NE(townsfolk::g_store.AddOrMerge(smith), nullptr);
+    townsfolk::g_store.SaveIfChanged(1000, true);
+
+    // A thing that no merchant deals in: changed all the same.
+    pricebook::g_store.m_rows = {{"Lute", 700, "Bard", 10, 0, "", 0}};
+    int32_t folk = townsfolk::g_store.Generation();
+    knowledge::ForgetPrice(pricebook::g_store.m_rows[0]);
+    EXPECT_GT(townsfolk::g_store.Generation(), folk) << "nothing of the merchants' went";
+
+    // One the smith sells: it leaves his stock on the disk at the next save.
+    pricebook::g_store.m_rows = {{"sword", 4250, "Smithy", 10, 0, "", 0}};
+    folk = townsfolk::g_store.Generation();
+    knowledge::ForgetPrice(pricebook::g_store.m_rows[0]);
+    EXPECT_GT(townsfolk::g_store.Generation(), folk);
+    townsfolk::g_store.SaveIfChanged(2000, false);
+    files.WriteAndReadBack();
+    ashen::test::Rebuild(townsfolk::g_store);
+    townsfolk::g_store.Load();
+    ASSERT_EQ(townsfolk::g_people.size(), 1u);
+    EXPECT_EQ(Names(townsfolk::g_people[0].wares), std::vector<std::string>{"Helm"});
+}
+
 TEST_F(ForgetRules, WholeLists) {
     players::g_players.resize(4);
     players::g_players[0].name = "Friend";

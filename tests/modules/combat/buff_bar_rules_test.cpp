@@ -200,6 +200,19 @@ TEST_F(BuffBarRules, LearningLengths) {
     EXPECT_EQ(effects::FindLength("Ward")->longest, 21600000);
 }
 
+TEST_F(BuffBarRules, TheAverageOfManyLongLengthsIsWorkedOutIn64Bits) {
+    // 149 x 21600000 lies far past 2^31 before the division.
+    for (int i = 0; i < 150; ++i) buffbar::LearnLength("Vigil", 21600000, kT);
+    const effects::Length* row = effects::FindLength("Vigil");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->times, 150);
+    EXPECT_EQ(row->average, 21600000);
+    EXPECT_EQ(row->shortest, 21600000);
+    EXPECT_EQ(row->longest, 21600000);
+    buffbar::LearnLength("Vigil", 300, kT);
+    EXPECT_EQ(row->average, (150 * int64_t{21600000} + 300) / 151);
+}
+
 TEST_F(BuffBarRules, AFullStoreMakesRoomByTheLengthSeenLongestAgo) {
     for (int i = 0; i < 400; ++i) buffbar::LearnLength("Spell " + std::to_string(i), 5000, kT + (i == 7 ? -kMinute : i * 1000));
     ASSERT_EQ(effects::g_store.m_rows.size(), 400u);
@@ -380,6 +393,30 @@ TEST_F(BuffBarRules, StatedEndsExpireAfterATenthOfTheirLengthOrAMinute) {
     EXPECT_EQ(u.board.active.size(), 1u);
     u.Run(kT + 240 * kMinute + 1);
     EXPECT_TRUE(u.board.active.empty()) << "neither stated nor measured: 4 hours";
+}
+
+TEST_F(BuffBarRules, TheGraceOfAStatedEndCountsFromTheStartSeenElseFromWhenNoticed) {
+    const struct {
+        const char* what;
+        int64_t since, noticed;
+        int64_t lastKept;  // the grace: a tenth of the time from the start to the end, at least a minute
+    } cases[] = {
+        {"no start seen: from when it was noticed", 0, kT, kT + 33 * kMinute},
+        {"noticed a minute before the end: the minute", 0, kT + 29 * kMinute, kT + 31 * kMinute},
+        {"the start seen: from the start, not from when noticed", kT, kT + 20 * kMinute, kT + 33 * kMinute},
+    };
+    for (const auto& c : cases) {
+        for (const int64_t now : {c.lastKept, c.lastKept + 1}) {
+            Updater u;
+            Active row = Effect(0, "Ward");
+            row.since = c.since;
+            row.noticed = c.noticed;
+            row.until = kT + 30 * kMinute;
+            u.board.active = {row};
+            u.Run(now);
+            EXPECT_EQ(u.board.active.size(), now == c.lastKept ? 1u : 0u) << c.what << " at +" << (now - kT) << " ms";
+        }
+    }
 }
 
 TEST_F(BuffBarRules, AMeasuredEffectExpiresAfterTwiceItsLongestAndHalfAMinute) {

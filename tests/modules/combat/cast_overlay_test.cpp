@@ -458,6 +458,30 @@ TEST_F(CastTracker, OwnCastScenarios) {
     }
 }
 
+TEST_F(CastTracker, OnlyTheServersChatTypesEndACast) {
+    // Every chat type; the bytes 16 to 23 and from 128 up are the chat
+    // decoder's other spellings of types below 8 and 128.
+    for (int type = 0; type < 128; type = type == 15 ? 24 : type + 1) {
+        const bool counts = type == 0 || type == 8;
+        ResetCasts();
+        m_tracker = {};
+        // The player's own cast, and a troll's.
+        Indicators(false, kFireball);
+        Send(WindupMessage(kWren, 1), 1000);
+        Send(WindupMessage(kTroll, 3), 1000);
+        ASSERT_TRUE(m_tracker.cast.active);
+        ASSERT_EQ(m_tracker.enemyCasts.size(), 1u);
+        const uint8_t chat = static_cast<uint8_t>(type);
+        Send(ChatMessage(chat, "Your Fireball spell has fizzled."), 1500);
+        Send(ChatMessage(chat, "Marsh Troll casts Frost Bolt on you for 12 damage."), 2000);
+        Send(ChatMessage(chat, "You can't drink that for another 30 seconds."), 2000);
+        EXPECT_EQ(m_tracker.cast.outcome, counts ? co::Fizzled : co::WindingUp) << "type " << type;
+        EXPECT_EQ(m_tracker.enemyCasts.empty(), counts) << "type " << type;
+        EXPECT_EQ(Learned(casttimes::kCreatureSpell, "Marsh Troll"), counts ? 1 : 0) << "type " << type;
+        EXPECT_EQ(m_tracker.cooldowns.size(), counts ? 1u : 0u) << "type " << type;
+    }
+}
+
 TEST_F(CastTracker, CastNamesExpectationsAndRecasts) {
     ASSERT_TRUE(casttimes::RecordTiming(casttimes::kOwnSpell, "Fireball", 2000, "", kUnixStart));
     ASSERT_TRUE(casttimes::RecordTiming(casttimes::kOwnSpell, "Fireball", 3000, "", kUnixStart));

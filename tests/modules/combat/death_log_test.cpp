@@ -459,6 +459,23 @@ TEST_F(DeathLog, TheServersCountWhenFresh) {
     EXPECT_EQ(Rows().size(), 4u);
 }
 
+TEST_F(DeathLog, TheServersCountIsFreshUpTo3000MsBeforeTheDeath) {
+    Arrive();
+    const struct {
+        uint64_t before;  // ms from the count line to the death
+        int32_t count;
+    } cases[] = {{2999, 21}, {3000, 22}, {3001, 0}, {3100, 0}, {0, 25}};
+    int32_t said = 20;
+    for (const auto& c : cases) {
+        Play(25000);  // the last death's wait is over
+        Say(0, "You have died " + std::to_string(++said) + " times.");
+        Play(c.before);
+        Die();
+        EXPECT_EQ(Rows().back().count, c.count) << c.before << " ms before";
+    }
+    EXPECT_EQ(Rows().size(), std::size(cases));
+}
+
 TEST_F(DeathLog, TheServersTileOnlyWithoutASnapshot) {
     EnterWorld();
     ashen::game::Write<uint32_t>(m_game.GameState() + ashen::game::kGameDead, 1);

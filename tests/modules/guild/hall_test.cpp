@@ -41,13 +41,16 @@ protected:
     const guildhall::Account* Wren() { return guildhall::FindAccount("Dawnmere", "Wren"); }
     // Finishes a job of the status and body as the HTTP client would and
     // hands it to the answer handling, as for a request with that tag.
-    void AnswerAs(const std::string& tag, int status, const std::string& body, uint64_t now) {
+    // `who` ("server|character" lower-cased): the character the request was
+    // made for; empty: the one playing.
+    void AnswerAs(const std::string& tag, int status, const std::string& body, uint64_t now,
+                  const std::string& who = "") {
         guildhall::Hall& hall = Hall();
         hall.m_job = std::make_shared<ashen::http::Job>();
         ashen::http::Finish(*hall.m_job, status, body);
         hall.m_reading.reset();  // unread: Answer reads it
         hall.m_tag = tag;
-        hall.m_jobWho = hall.m_who;
+        hall.m_jobWho = who.empty() ? hall.m_who : who;
         hall.Answer(now);
     }
 };
@@ -515,6 +518,82 @@ TEST_F(GuildHallTest, AnAnswerIsReadOnItsRequestsThreadAndHandedOver) {
     size_t taken = 0;
     for (const vaults::Vault& row : vaults::g_store.m_rows) taken += row.from_site && row.items.size() == 5 ? 1 : 0;
     EXPECT_EQ(taken, 3u);
+}
+
+
+TEST_F(GuildHallVaults, DropHiddenKeepsWhatThisCharacterSawItself) {
+    const struct {
+        const char* key;
+        bool fromSite;
+        const char* seenBy;
+        bool kept;
+    } rows[] = {
+        {"Dawnmere|1|3|3", true, "wREN", true},   // the site says the character playing saw it
+        {"Dawnmere|1|4|4", true, "Moss", false},  // another character saw it
+        {"Dawnmere|1|5|5", true, "", false},
+        {"Dawnmere|1|6|6", false, "Moss", true},  // recorded here
+        {"Halloway|1|7|7", true, "Moss", true},   // another server's
+    };
+    for (const auto& r : rows) {
+        vaults::Vault row = Vault(r.key, kGuildVault, 1, 1, 1, {Thing(5, "Ore", 2)});
+        row.server = std::string(r.key).substr(0, std::string(r.key).find('|'));
+        row.from_site = r.fromSite;
+        row.seen_by = r.seenBy;
+        AddVault(row);
+    }
+    Hall().DropHidden([](const vaults::Vault&) { return true; });
+    for (const auto& r : rows) EXPECT_EQ(Row(r.key) != nullptr, r.kept) << r.key;
+    EXPECT_EQ(Row("Dawnmere|1|2|2"), nullptr) << "the site's row that Moss saw";
+    EXPECT_NE(Row("Dawnmere|1|1|1"), nullptr) << "recorded here";
+    EXPECT_EQ(Told(), Lines{"Dropped what the site told of 3 vaults this character may not see."});
+}
+
+// What an answer may change: the hall's view of the site and of the rank,
+// the account's role, the vault rows; and what it tells.
+std::string HallState(const guildhall::Hall& hall) {
+    std::string state = hall.m_rankName + "|" + hall.m_siteGuild + "|" + hall.m_siteServer + "|" +
+                        hall.m_siteDigest + "|" + hall.m_rosterConfirmed + "|" + hall.m_message;
+    for (const bool flag : {hall.m_seesVaults, hall.m_owner, hall.m_siteKnown, hall.m_claimed, hall.m_registered,
+                            hall.m_shareSkills, hall.m_skillsKnown, hall.m_skillsSettled})
+        state += flag ? '1' : '0';
+    for (const std::string& word : hall.m_can) state += "|can " + word;
+    for (const std::string& key : hall.m_untracked) state += "|untracked " + key;
+    for (const guildhall::Account& account : guildhall::g_accounts.m_rows)
+        state += "|" + account.character + " " + account.role;
+    for (const vaults::Vault& row : vaults::g_store.m_rows) state += "|vault " + row.key;
+    return state;
+}
+
+TEST_F(GuildHallVaults, AnAnswerMadeForAnotherCharacterChangesNothing) {
+    // Each answer, made for Wren, changes something: the table is checked
+    // by that too.
+    const struct {
+        const char* tag;
+        int status;
+        const char* body;
+    } answers[] = {
+        {"site", 200, "{\"claimed\":false,\"guild\":\"Other\",\"server\":\"Elsewhere\"}"},
+        {"site", 404, ""},
+        {"roster", 200, "{}"},
+        {"skills", 200, "{\"share\":false}"},
+        {"vaults", 200, "{\"vaults\":[{\"key\":\"Dawnmere|1|9|9\",\"seenAt\":1773489500}],\"keys\":[],\"now\":1773489600}"},
+        {"me", 200,
+         "{\"role\":\"revoked\",\"rankName\":\"Boss\",\"can\":5,\"untracked\":[\"Dawnmere|1|1|1\"],"
+         "\"skills\":{\"share\":true,\"digest\":\"d\"}}"},
+        {"me", 403, "{\"status\":\"member\"}"},
+        {"register", 200, "{\"status\":\"revoked\"}"},
+        {"me", 401, "{}"},
+    };
+    guildhall::Hall& hall = Hall();
+    for (const auto& a : answers) {
+        const std::string before = HallState(hall);
+        AnswerAs(a.tag, a.status, a.body, ashen::sdk::MsSinceStart(), "dawnmere|moss");
+        EXPECT_EQ(HallState(hall), before) << a.tag << " " << a.status;
+        EXPECT_EQ(Told(), Lines{}) << a.tag << " " << a.status;
+        AnswerAs(a.tag, a.status, a.body, ashen::sdk::MsSinceStart());
+        const bool told = !Told().empty();
+        EXPECT_TRUE(HallState(hall) != before || told) << "made for Wren: " << a.tag << " " << a.status;
+    }
 }
 
 // ---- the page ----------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include "learned/guildlog.h"
 #include "modules/guild_roster.h"
 #include "sim/kit/clock.h"
+#include "tests/support/rebuild_store.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -106,6 +108,41 @@ TEST(GoneQuiet, WhoAndInWhichOrder) {
     // Exactly the limit is not beyond it.
     EXPECT_EQ(Names(guildlog::QuietLines({known(Line("edge", 0, false, kNow - 30 * kDay), 1)}, kNow, 30)),
               std::vector<std::string>{});
+}
+
+TEST(GoneQuiet, LastSeenIsTheLaterOfTheStoredOnlineAndOfflineTimes) {
+    constexpr int64_t kNow = 1773489600;
+    constexpr int64_t kDay = 86400;
+    ashen::test::Rebuild(guildlog::g_memberStore);
+    const struct {
+        const char* name;
+        int64_t online, offline;
+        int64_t lastSeen;
+    } cases[] = {
+        {"Ann", kNow - 40 * kDay, kNow - 10 * kDay, kNow - 10 * kDay},
+        {"Bob", kNow - 10 * kDay, kNow - 40 * kDay, kNow - 10 * kDay},
+        {"Cid", 0, kNow - 31 * kDay, kNow - 31 * kDay},
+        {"Dee", kNow - 31 * kDay, 0, kNow - 31 * kDay},
+        {"Eve", kNow - 35 * kDay, kNow - 32 * kDay, kNow - 32 * kDay},
+    };
+    std::vector<ashen::game::GuildMember> members;
+    for (const auto& c : cases) {
+        guildlog::Member row;
+        row.server = "Main";
+        row.guild = "Knights";
+        row.name = c.name;
+        row.first = kNow - 90 * kDay;
+        row.online = c.online;
+        row.offline = c.offline;
+        ASSERT_NE(guildlog::g_memberStore.AddOrMerge(row), nullptr) << c.name;
+        members.push_back({static_cast<uint32_t>(members.size() + 1), c.name, 2, false});
+    }
+    const std::vector<RosterLine> lines = guildlog::BuildRosterLines(members, "Main", "Knights");
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].lastSeen, cases[i].lastSeen) << cases[i].name;
+    // Quiet for more than 30 days by the later time, the longest quiet first.
+    EXPECT_EQ(Names(guildlog::QuietLines(lines, kNow, 30)), (std::vector<std::string>{"Eve", "Cid", "Dee"}));
+    ashen::test::Rebuild(guildlog::g_memberStore);
 }
 
 TEST(HourlyRate, AfterAMinuteAndTheNextLevel) {
@@ -213,6 +250,39 @@ TEST_F(LocalTimes, LogLinesReadBack) {
     EXPECT_EQ(lines[4].at, 1773489600 + 360);
     // The newest `most` are kept.
     EXPECT_EQ(guildlog::ReadLogText(text, 2).front().text, "month 13 carries over");
+}
+
+// A guild log of 400 lines of 256 bytes: its last 98304 bytes begin at the
+// start of line 16, where a line of any other length could be cut. The
+// first line of the tail is dropped whole even then.
+TEST_F(LocalTimes, TheTailOfTheLogLosesItsFirstLineWhereverTheCutLands) {
+    const ashen::test::TempFolder folder;
+    const auto line = [](int i, size_t bytes) {
+        const std::string head = guildlog::TimeText(1773489600 + i) + "\tDawnmere\tLantern Wardens\tline " +
+                                 std::to_string(i) + " ";
+        return head + std::string(bytes - head.size() - 2, 'x') + "\r\n";
+    };
+    const struct {
+        const char* what;
+        int lastLineBytes;
+        int firstRead;
+    } cases[] = {
+        {"the cut on a line's start", 256, 17},
+        {"one byte into that line", 257, 17},
+        {"on the line end before it", 255, 16},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (int i = 0; i < 399; ++i) text += line(i, 256);
+        text += line(399, static_cast<size_t>(c.lastLineBytes));
+        ASSERT_EQ(text.size() - static_cast<size_t>(guildlog::kLogTailBytes), 4096u + c.lastLineBytes - 256);
+        ASSERT_EQ(ashen::platform::WriteWhole(folder / "guild.log", text, false), 0u);
+        std::vector<guildlog::Line> lines;
+        ASSERT_TRUE(guildlog::ReadLogTail(folder / "guild.log", lines)) << c.what;
+        ASSERT_EQ(lines.size(), static_cast<size_t>(400 - c.firstRead)) << c.what;
+        EXPECT_EQ(lines.front().at, 1773489600 + c.firstRead) << c.what;
+        EXPECT_EQ(lines.back().at, 1773489600 + 399) << c.what;
+    }
 }
 
 TEST_F(LocalTimes, ALogLineStaysOneLine) {

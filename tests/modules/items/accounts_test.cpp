@@ -33,12 +33,24 @@ protected:
 };
 
 TEST(AccountsRules, OnlyAListOfFourSlotsIsTaken) {
-    accounts::g_slotNames = {"a", "b", "c", "d"};
-    EXPECT_FALSE(accounts::TakeCharacterList({}));
-    EXPECT_FALSE(accounts::TakeCharacterList({{0, "x"}, {1, "y"}, {2, "z"}}));
-    EXPECT_EQ(accounts::g_slotNames, (Names{"a", "b", "c", "d"}));
-    EXPECT_TRUE(accounts::TakeCharacterList({{0, "Moss"}, {1, ""}, {2, "Wren"}, {3, ""}}));
-    EXPECT_EQ(accounts::g_slotNames, (Names{"Moss", "", "Wren", ""}));
+    const Names before{"a", "b", "c", "d"};
+    const struct {
+        const char* what;
+        std::vector<CharacterSlot> list;
+        bool taken;
+        Names after;
+    } cases[] = {
+        {"no entries", {}, false, before},
+        {"three entries", {{0, "x"}, {1, "y"}, {2, "z"}}, false, before},
+        {"five entries", {{0, "v"}, {1, "w"}, {2, "x"}, {3, "y"}, {0, "z"}}, false, before},
+        {"six entries", {{0, "t"}, {1, "u"}, {2, "v"}, {3, "w"}, {4, "x"}, {5, "y"}}, false, before},
+        {"four entries", {{0, "Moss"}, {1, ""}, {2, "Wren"}, {3, ""}}, true, {"Moss", "", "Wren", ""}},
+    };
+    for (const auto& c : cases) {
+        accounts::g_slotNames = before;
+        EXPECT_EQ(accounts::TakeCharacterList(c.list), c.taken) << c.what;
+        EXPECT_EQ(accounts::g_slotNames, c.after) << c.what;
+    }
     accounts::g_slotNames = {};
 }
 

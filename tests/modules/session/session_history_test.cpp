@@ -60,6 +60,36 @@ TEST(SessionHistoryTexts, CountsMostFirstWithinTheirLimits) {
               "Fishing 6>9, Mining 12>14, New  Skill 4>5");
 }
 
+TEST(SessionHistoryTexts, KilledAndMapsTextsHoldEntriesUpToExactly200Characters) {
+    // The killed text (8 entries) and the maps text (5): entries of a
+    // one-digit count whose names fill 200 characters with the ", " between
+    // them, and then one character more.
+    for (const size_t most : {size_t{8}, size_t{5}}) {
+        for (const size_t over : {size_t{0}, size_t{1}}) {
+            Counts counts;
+            std::vector<std::string> entries;
+            size_t left = 200 - 2 * (most - 1);
+            for (size_t i = 0; i < most; ++i) {
+                const size_t entry = left / (most - i);
+                std::string name = std::string(1, static_cast<char>('A' + i)) + std::string(entry - 3, 'x');
+                if (i + 1 == most) name += std::string(over, 'x');
+                counts[name] = static_cast<int64_t>(9 - i);
+                entries.push_back(name + " " + std::to_string(9 - i));
+                left -= entry;
+            }
+            std::string whole;
+            for (size_t i = 0; i < most; ++i) whole += (i ? ", " : "") + entries[i];
+            ASSERT_EQ(whole.size(), 200 + over);
+            const std::string text = pastsessions::CountsText(counts, most);
+            if (over == 0) {
+                EXPECT_EQ(text, whole) << most << " entries of exactly 200 characters";
+            } else {
+                EXPECT_EQ(text, whole.substr(0, whole.rfind(", "))) << most << " entries of 201: the last one goes";
+            }
+        }
+    }
+}
+
 TEST(SessionHistoryTexts, TheSessionToGoOnWith) {
     const std::vector<Session> rows = {Row("Wren", 1000, 100),                 // ended 1100
                                        Row("Wren", 1050, 60),                  // ended 1110

@@ -147,6 +147,14 @@ TEST_F(SkillGoals, TheOlderOneStringFormsMoveToRowKeys) {
     EXPECT_EQ(StatusOf("Session"), "2 goals, 1 reached (not in the world)");
 }
 
+TEST_F(SkillGoals, TheOlderFormsTargetsAreHeldToTheirBoundsAsTheRowsAre) {
+    // What the next start reads back from the rows must be what was loaded.
+    Start("[Session]\r\ngoals = 3|0|0|0|100|Mining;4|500|2|0|0|Fishing;5|-7|0|0|0|Alchemy\r\n", false);
+    const std::string ini = Saved();
+    for (const char* line : {"goals0 = 3|1|0|0|100|Mining", "goals1 = 4|100|1|0|0|Fishing", "goals2 = 5|1|0|0|0|Alchemy"})
+        EXPECT_TRUE(Has(ini, line)) << line << " in " << ini;
+}
+
 TEST_F(SkillGoals, TheFormerNameSectionIsRead) {
     Start("[Skill Goals]\r\ngoals.rows = 1\r\ngoals0 = 4|30|0|1|0|Fishing\r\n");
     EXPECT_TRUE(Has(Saved(), "[Session]\r\nchat_line = 1\r\ngoals.rows = 1\r\ngoals0 = 4|30|0|1|0|Fishing")) << Read("Tarnwick.ini");
