@@ -148,9 +148,16 @@ void StopWriter(Writer& writer, uint32_t ms) {
     if (!writer.m_busy && !writer.m_jobs.empty()) WriteOne(writer, hold);
 }
 
+void ReopenWriter(Writer& writer) {
+    Hold hold(writer.m_lock);
+    writer.m_stopping = false;
+    if (writer.m_loops > 0) writer.m_running = true;
+}
+
 void WriterLoop(Writer& writer) {
     Hold hold(writer.m_lock);
-    if (writer.m_stopping || writer.m_running) return;
+    if (writer.m_stopping || writer.m_running || writer.m_loops > 0) return;
+    ++writer.m_loops;
     writer.m_running = true;
     for (;;) {
         if (!writer.m_stopping) {
@@ -164,6 +171,7 @@ void WriterLoop(Writer& writer) {
         if (writer.m_jobs.empty()) break;
         WriteOne(writer, hold);
     }
+    --writer.m_loops;
     writer.m_running = false;
     writer.m_done.notify_all();
 }
@@ -188,6 +196,8 @@ void Enqueue(Job job) { detail::Enqueue(detail::TheWriter(), std::move(job)); }
 bool Flush(uint32_t ms) { return detail::Flush(detail::TheWriter(), ms); }
 
 void StopWriter(uint32_t ms) { detail::StopWriter(detail::TheWriter(), ms); }
+
+void ReopenWriter() { detail::ReopenWriter(detail::TheWriter()); }
 
 void WriterLoop() { detail::WriterLoop(detail::TheWriter()); }
 

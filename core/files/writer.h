@@ -32,11 +32,14 @@ void Enqueue(Job job);
 // that was not reached, and at once when called from inside a job.
 bool Flush(uint32_t ms);
 // Asks the writer thread to end, waits for it at most `ms`, then performs
-// what is still queued when nobody else performs. The writer cannot be
-// started again afterwards.
+// what is still queued when nobody else performs. No loop starts again
+// until ReopenWriter.
 void StopWriter(uint32_t ms);
+// Lets a writer run again after a stop, for a new start in the same process.
+// A loop that a stop out of time left inside a job goes on as the writer.
+void ReopenWriter();
 // The body of the writer thread; returns once a stop was asked and the queue
-// is empty, and at once when a loop runs already or a stop was asked.
+// is empty, and at once when a loop is inside already or a stop was asked.
 void WriterLoop();
 // Starts WriterLoop on a thread of its own. False when no thread was made.
 bool StartWriter();
@@ -51,6 +54,7 @@ struct Writer {
     std::deque<Job> m_jobs;
     bool m_running = false;
     bool m_stopping = false;
+    int32_t m_loops = 0;  // loops inside WriterLoop, whether running or stopped
     bool m_busy = false;
     uint32_t m_busyThread = 0;
     double m_slowestMs = 0.0;
@@ -69,6 +73,7 @@ std::string LineBreakBefore(const std::string& path, const std::string& text);
 void Enqueue(Writer& writer, Job job);
 bool Flush(Writer& writer, uint32_t ms);
 void StopWriter(Writer& writer, uint32_t ms);
+void ReopenWriter(Writer& writer);
 void WriterLoop(Writer& writer);
 WriterStatus WriterState(Writer& writer);
 // Steady clock in nanoseconds, from the platform's counter (a fake clock

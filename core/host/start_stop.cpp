@@ -108,6 +108,8 @@ bool Start() {
         log::Info("hooks installed");
         WatchInstalledBuild();
         StartFreezeWatch();
+        // A stop of an earlier session in this process stopped the writer.
+        files::ReopenWriter();
         RunOnThread([] { files::WriterLoop(); });
         return true;
     }

@@ -331,5 +331,52 @@ TEST(WriterThread, AStopThatRunsOutOfTimeLeavesTheLongJobToFinishAndDrain) {
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
+// A new start in the same process (the library stopped and started again
+// without being unloaded) gets a writer thread again.
+TEST(WriterThread, AReopenedWriterRunsAgainOnANewThread) {
+    Writer& writer = NewWriter();
+    {
+        WriterThread first(writer);
+        ASSERT_TRUE(first.Running());
+    }
+    detail::ReopenWriter(writer);
+    WriterThread second(writer);
+    ASSERT_TRUE(second.Running());
+    uint32_t performer = 0;
+    Enqueue(writer, [&] { performer = platform::CurrentThreadId(); });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_NE(performer, 0u);
+    EXPECT_NE(performer, platform::CurrentThreadId());
+}
+
+// A loop that a stop out of time left inside its job goes on as the writer
+// once reopened; no second loop joins it.
+TEST(WriterThread, AReopenLetsALoopStuckInAJobGoOnAsTheWriter) {
+    Writer& writer = NewWriter();
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
+    Signal gate;
+    uint32_t looper = 0;
+    Enqueue(writer, [&] {
+        looper = platform::CurrentThreadId();
+        gate.Wait();
+    });
+    gate.WaitEntered();
+    StopWriter(writer, 20);
+    EXPECT_FALSE(WriterState(writer).running);
+
+    detail::ReopenWriter(writer);
+    EXPECT_TRUE(WriterState(writer).running);
+    // A second loop returns at once: the stuck one is still inside.
+    detail::WriterLoop(writer);
+    uint32_t performer = 0;
+    Enqueue(writer, [&] { performer = platform::CurrentThreadId(); });
+    EXPECT_EQ(performer, 0u);
+    gate.Raise();
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_EQ(performer, looper);
+    EXPECT_NE(performer, platform::CurrentThreadId());
+}
+
 }  // namespace
 }  // namespace ashen::files

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -426,6 +427,32 @@ TEST_F(HostStart, PeriodicSaveNeedsMoreThanThirtySeconds) {
     Frame(1);
     EXPECT_EQ(Count("Beta:OnSave"), 2);
     EXPECT_EQ(Read("Tarnwick.ini").find("[Alpha]\r\nlevel = 5\r\nnote = first\r\n"), 0u);
+}
+
+// The library stopped and started again in one process (a worker thread
+// still pinning it): the second session's periodic save writes on the
+// writer's thread too, not on the game's.
+TEST_F(HostStart, ASecondSessionInTheProcessSavesOnTheWriterThread) {
+    for (int session = 1; session <= 2; ++session) {
+        SCOPED_TRACE(testing::Message() << "session " << session);
+        ASSERT_EQ(Start(), 1);
+        for (int i = 0; i < 10000 && !ashen::files::WriterState().running; ++i) platform::SleepMs(1);
+        ASSERT_TRUE(ashen::files::WriterState().running);
+        Frame();
+        ashen::Config("Alpha").SetInt("session", session);
+        std::atomic<uint32_t> writer{0};
+        platform::UseFileFault([&writer](const std::string& op, const std::string& path) -> uint32_t {
+            if (op == "write" && path.find("Tarnwick.ini") != std::string::npos)
+                writer = platform::CurrentThreadId();
+            return platform::kOk;
+        });
+        Frame(30001);
+        EXPECT_TRUE(ashen::files::Flush(15000));
+        platform::UseFileFault(nullptr);
+        EXPECT_NE(writer.load(), 0u);
+        EXPECT_NE(writer.load(), platform::CurrentThreadId());
+        EXPECT_EQ(Stop(), 1);
+    }
 }
 
 TEST_F(HostStart, ModalPumpDoesNotTick) {
