@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -105,7 +106,7 @@ public:
     // `creatures`: that many creatures of ten of the `kinds` besides, on the
     // player's map around her.
     explicit Session(int creatures = 0, std::span<const ashen::lore::BuiltInRow> kinds = {}) {
-        m_folder = platform::TempFolder() + "tarnwick-bench-modules-" + std::to_string(platform::ProcessId());
+        m_folder = FreshGameFolder();
         std::filesystem::create_directories(m_folder);
         std::filesystem::current_path(m_folder);
         m_clock.tickMs = 5000000;
@@ -142,7 +143,7 @@ public:
         FakeGame::StopPlaying();
         platform::UseFakeClock(nullptr);
         platform::UseFakeInput(false);
-        std::filesystem::current_path(platform::TempFolder());
+        std::filesystem::current_path(ProcessFolder());
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -158,6 +159,29 @@ public:
     void Wait(uint64_t ms) { ashen::sim::AdvanceClock(m_clock, ms); }
 
 private:
+    // The process's folder: what is written between sessions lands here, and
+    // it goes at exit, so nothing carries over to a later run.
+    static const std::string& ProcessFolder() {
+        static const std::string* folder = [] {
+            auto* made = new std::string(platform::TempFolder() + "tarnwick-bench-modules-" +
+                                         std::to_string(platform::ProcessId()));
+            std::filesystem::create_directories(*made);
+            std::atexit([] {
+                std::filesystem::current_path(platform::TempFolder());
+                std::error_code ignored;
+                std::filesystem::remove_all(ProcessFolder(), ignored);
+            });
+            return made;
+        }();
+        return *folder;
+    }
+    // A game folder of its own for each session: no log or file of an
+    // earlier session carries over.
+    static std::string FreshGameFolder() {
+        static int sessions = 0;
+        return ProcessFolder() + "/session-" + std::to_string(++sessions);
+    }
+
     std::string m_folder;
     platform::FakeClock m_clock;
     FakeGame m_game;
@@ -1060,10 +1084,12 @@ BENCHMARK(BM_KnowledgeListPage)->DenseRange(0, 5)->UseManualTime()->Unit(benchma
 // creatures in view beside the 300 passers-by, every learned store at its
 // capacity, a guild of 500 members, 64 effects on the buff bar, 20
 // wind-ups, 1,000 places on the map window, and the windows that show them
-// open (the guild is the busy world's). Timed: the game frame (every tick) with the overlay frame (every
+// open (the guild is the busy world's). Each run starts the system afresh in a game folder of its own.
+// Timed: the game frame (every tick) with the overlay frame (every
 // OnDraw) with the menu closed (goal: under 0.17 ms), and with the menu open
 // on the heaviest page (goal: under 0.5 ms); the overlay frames drawn as in
-// the game, without the read-back of their texts. Printed after each run:
+// the game, without the read-back of their texts; the median and the worst
+// frame as counters. Printed after each run:
 // every module's worst and mean tick and mean drawing over the frames timed
 // (goal: no worst tick over 1 ms), and the allocations of the frames (goal:
 // none in the frames between the modules' passes).
@@ -1140,6 +1166,7 @@ public:
         std::printf("  %-22s %51.1f %26.1f\n", "(host, overlay, kit)", allocations.restOfTick,
                     allocations.restOfDraw);
         m_state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
+        m_state.counters["worst_frame_ms"] = frameMs.back();
         std::fflush(stdout);
         m_state.counters["worst_tick_ms"] = worst;
         m_state.counters["frames_allocating"] = static_cast<double>(allocating) / frames;
@@ -1238,7 +1265,14 @@ public:
         }
     }
     ~BusiestWorld() { effects::TheBoard().active.clear(); }
-    bool Started() const { return m_session.Started(); }
+    // Why the world cannot be measured; null when it can.
+    const char* Trouble() const {
+        if (!m_session.Started()) return "the system did not start";
+        // Else every file would be written on the game's thread.
+        if (!ashen::files::WriterState().running)
+            return "the file writer does not run (a stop earlier in this process ended it)";
+        return nullptr;
+    }
     Session& Played() { return m_session; }
 
 private:
@@ -1368,8 +1402,8 @@ BENCHMARK(BM_MapWindow)
 
 void BM_WholeSystemMenuClosed(benchmark::State& state) {
     BusiestWorld world;
-    if (!world.Started()) {
-        state.SkipWithError("the system did not start");
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
         return;
     }
     ashen::overlay::OpenMenuAt("");
@@ -1388,8 +1422,8 @@ BENCHMARK(BM_WholeSystemMenuClosed)->UseManualTime()->Iterations(2250)->Unit(ben
 // machine; this is each pass, its median and slowest as counters.
 void BM_BusiestWorldPass(benchmark::State& state, const char* title, uint64_t everyMs) {
     BusiestWorld world;
-    if (!world.Started()) {
-        state.SkipWithError("the system did not start");
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
         return;
     }
     ashen::overlay::OpenMenuAt("");
@@ -1453,8 +1487,8 @@ std::string HeaviestPage(Session& session) {
 
 void BM_WholeSystemMenuOpen(benchmark::State& state) {
     BusiestWorld world;
-    if (!world.Started()) {
-        state.SkipWithError("the system did not start");
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
         return;
     }
     const std::string page = HeaviestPage(world.Played());
@@ -1466,5 +1500,79 @@ void BM_WholeSystemMenuOpen(benchmark::State& state) {
     ashen::overlay::OpenMenuAt("");
 }
 BENCHMARK(BM_WholeSystemMenuOpen)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// ---- the periodic save over the busiest world (every store at its capacity,
+// the map names at 1,000,000, saved whole once): 20 saves 30 s apart, as the
+// host's tick makes them, one row changed before each: recorded in place by a
+// module (a drop-rates row), or taken from another player's copy of its store
+// (drop rates, townsfolk, stations: their keep hooks count the change). Timed:
+// the host's save (`SaveSettings`) on the game's thread; the writer's thread
+// finishes the files between saves, as it has 30 s to. Its median and worst
+// as counters.
+
+// Another player's copy of one of the store's rows, changed, taken in.
+template <class T, class Change>
+int32_t TakeChanged(ashen::learned::Store<T>& store, uint64_t k, Change change) {
+    T row = store.m_rows[(k * 7919) % store.m_rows.size()];
+    change(row, static_cast<int64_t>(k));
+    return store.Take(store.RowText(row, ashen::record::kWrite), 1, "Another player", platform::UnixSeconds());
+}
+
+void BM_PeriodicSave(benchmark::State& state) {
+    static const char* const kChanges[] = {"drop rates recorded", "drop rates taken", "townsfolk taken",
+                                           "stations taken"};
+    BusiestWorld world;
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
+        return;
+    }
+    state.SetLabel(kChanges[state.range(0)]);
+    const auto change = [&state](uint64_t k) {
+        switch (state.range(0)) {
+            case 0: {
+                const droprates::Monster& row = droprates::g_monsters[(k * 7919) % droprates::g_monsters.size()];
+                droprates::RecordCorpse(row.name, {{"Thing 3", 1}, {"Fang", 2}}, platform::UnixSeconds());
+                return 1;
+            }
+            case 1:
+                return TakeChanged(droprates::g_store, k, [](droprates::Monster& row, int64_t n) {
+                    row.corpses += 1 + static_cast<int32_t>(n);
+                    row.kills = std::max(row.kills, row.corpses);
+                });
+            case 2:
+                return TakeChanged(townsfolk::g_store, k, [](townsfolk::Person& row, int64_t n) {
+                    row.seen += 60 + n;
+                    row.shop = "Stall " + std::to_string(n);
+                });
+            default:
+                return TakeChanged(stations::g_store, k, [](stations::Station& row, int64_t n) {
+                    row.seen += 60 + n;
+                    row.name = "Anvil " + std::to_string(n);
+                });
+        }
+    };
+    std::vector<double> ms;
+    uint64_t k = 0;
+    for (auto _ : state) {
+        world.Played().Wait(30000);
+        {
+            const auto hold = ashen::internal::LockHost();
+            if (change(++k) != 1) {
+                state.SkipWithError("the row was not changed");
+                break;
+            }
+            const auto start = std::chrono::steady_clock::now();
+            ashen::internal::SaveSettings(false);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        state.SetIterationTime(ms.back() / 1000);
+        ashen::files::Flush(600000);
+    }
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.back();
+}
+BENCHMARK(BM_PeriodicSave)->DenseRange(0, 3)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
