@@ -84,6 +84,7 @@
 #include "sim/kit/fake_game.h"
 #include "sim/kit/fake_guild_site.h"
 #include "sim/kit/server_messages.h"
+#include "tests/modules/map/memory_texture.h"
 #include "tests/support/alloc_faults.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/monster_tables.h"
@@ -1084,7 +1085,8 @@ BENCHMARK(BM_KnowledgeListPage)->DenseRange(0, 5)->UseManualTime()->Unit(benchma
 // creatures in view beside the 300 passers-by, every learned store at its
 // capacity, a guild of 500 members, 64 effects on the buff bar, 20
 // wind-ups, 1,000 places on the map window, and the windows that show them
-// open (the guild is the busy world's). Each run starts the system afresh in a game folder of its own.
+// open (the guild is the busy world's; the map window's picture in textures
+// in memory). Each run starts the system afresh in a game folder of its own.
 // Timed: the game frame (every tick) with the overlay frame (every
 // OnDraw) with the menu closed (goal: under 0.17 ms), and with the menu open
 // on the heaviest page (goal: under 0.5 ms); the overlay frames drawn as in
@@ -1256,6 +1258,7 @@ class BusiestWorld {
 public:
     BusiestWorld() {
         if (!m_session.Started()) return;
+        m_textures.Adopt();
         m_places = ashen::bench::LayBusiestWorld(m_session.Game());
         // Ten seconds played: every module past its first passes.
         const NoReadBack noReadBack;
@@ -1276,8 +1279,24 @@ public:
     Session& Played() { return m_session; }
 
 private:
+    // The map window's picture in textures in memory, as the map tests draw
+    // it: without a device the map window draws nothing.
+    class TextureStub {
+    public:
+        TextureStub() { ashen::overlay::detail::UseTextureCalls(&ashen::map::test::kMemoryCalls); }
+        ~TextureStub() {
+            ashen::overlay::g_device = nullptr;
+            ashen::overlay::detail::UseTextureCalls(nullptr);
+        }
+        TextureStub(const TextureStub&) = delete;
+        TextureStub& operator=(const TextureStub&) = delete;
+        // After the start, which forgets the device.
+        void Adopt() { ashen::overlay::g_device = reinterpret_cast<void*>(uintptr_t{1}); }
+    };
+
     ashen::test::MadeUpMonsterTables m_tables;
     ashen::test::ScopedMonsterTables m_scope{m_tables};
+    TextureStub m_textures;  // outlives the session, whose stop lets the textures go
     Session m_session{200, m_tables.Bestiary()};
     ashen::places::Registration m_places;
 };
