@@ -331,6 +331,10 @@ public:
     int64_t NewestTimeOf(const T& row) const;
     void RememberOrigin(const std::string& sharedText, int32_t kind, const std::string& from);
     void Changed(const T* row, bool count);
+    // Counts a change that leaves every held row where and as it was (a row
+    // being read or taken, not held yet): the store is marked changed and
+    // its generation rises; no row is looked at again by the next save.
+    void CountChange();
     // The kept row the row was merged into, or the appended copy; null when
     // the store is full and has no rank to make room by.
     T* AddOrMerge(const T& row, bool* added = nullptr);

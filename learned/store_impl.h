@@ -321,6 +321,12 @@ void Store<T>::Changed(const T* row, bool count) {
 }
 
 template <class T>
+void Store<T>::CountChange() {
+    m_dirty = true;
+    ++m_generation;
+}
+
+template <class T>
 void Store<T>::SaveIfChanged(uint64_t now, bool force) {
     if (!MayWrite() || !m_dirty) return;
     UpdateRowStates();
@@ -849,17 +855,17 @@ uint32_t Store<T>::CountFrom(int32_t kind) const {
     return detail::CountFrom(m_origins, kind);
 }
 
-// What a keep hook that folds a repeated row does: counts a change of the
-// whole store, then merges the row into the first held row of its key and
-// counts a further change.
+// What a keep hook that folds a repeated row does: counts a change, then
+// merges the row into the first held row of its key and counts a change of
+// that row.
 template <class T, class Merge>
 void FoldIntoHeld(Store<T>& store, const T& row, Merge merge) {
-    store.Changed(nullptr, true);
+    store.CountChange();
     if (!store.m_options.sameKey) return;
     const size_t held = store.HeldOfKey(row);
     if (held >= store.m_rows.size()) return;
     store.MergeIntoHeld(store.m_rows[held], row, merge);
-    store.Changed(nullptr, true);
+    store.Changed(&store.m_rows[held], true);
 }
 
 }  // namespace ashen::learned
