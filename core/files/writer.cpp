@@ -152,6 +152,9 @@ void WriterLoop(Writer& writer) {
     Hold hold(writer.m_lock);
     if (writer.m_stopping || writer.m_running) return;
     writer.m_running = true;
+    // A save hands its files in on the game's thread: waking the writer must
+    // not take the processor from it.
+    platform::LowerThreadPriority();
     for (;;) {
         if (!writer.m_stopping) {
             if (!writer.m_jobs.empty() && !writer.m_busy)
