@@ -388,6 +388,9 @@ public:
     std::vector<std::string> m_strays;
     bool m_recordsOnFile = false;
     uint64_t m_sectionSeen = 0;
+    // The section holds L + ".schema" as this store writes it (while the
+    // section is as the store left it).
+    bool m_schemaOnFile = false;
     // The last Load ran to its end (a fault inside it leaves this false).
     bool m_loadFinished = false;
     // A load of this session found a later row format: nothing is written
@@ -443,6 +446,8 @@ private:
     // Notes, after a load, which rows and records the section holds as they
     // are and which keys of the store's forms it holds besides.
     void Settle(const Config& section);
+    // Sets L + ".schema" unless the section, as the store left it, holds it.
+    void WriteSchema(Config& section, bool asLeft);
     // Writes the listed rows whose keys may not hold their text, and removes
     // the keys they wrote before and the keys of rows that no longer exist.
     void WriteChangedRows(Config& section, std::unordered_set<std::string>& written);

@@ -223,6 +223,15 @@ void Store<T>::Settle(const Config& section) {
     m_originsWritten = static_cast<uint32_t>(m_origins.size());
     m_strays = detail::StrayKeys(section, this, m_nestedLists, m_rowStates, numbers, m_gone.size(), m_origins.size());
     m_sectionSeen = settings::OutsideStamp(m_options.title);
+    const std::string* schema = section.Find((m_options.list + ".schema").c_str());
+    m_schemaOnFile = schema && *schema == record::Decimal(m_options.version);
+}
+
+template <class T>
+void Store<T>::WriteSchema(Config& section, bool asLeft) {
+    if (asLeft && m_schemaOnFile) return;
+    section.SetInt((m_options.list + ".schema").c_str(), m_options.version);
+    m_schemaOnFile = true;
 }
 
 template <class T>
@@ -380,7 +389,7 @@ void Store<T>::Save(bool full) {
     }
     const std::string& list = m_options.list;
     Config section = Config::ForStore(m_options.title.c_str());
-    section.SetInt((list + ".schema").c_str(), m_options.version);
+    WriteSchema(section, settings::OutsideStamp(m_options.title) == m_sectionSeen);
     std::unordered_set<std::string> written;
     WriteChangedRows(section, written);
     if (m_recordsChanged) {
@@ -413,7 +422,7 @@ template <class T>
 void Store<T>::SaveAll() {
     Config section = Config::ForStore(m_options.title.c_str());
     const bool asLeft = settings::OutsideStamp(m_options.title) == m_sectionSeen;
-    section.SetInt((m_options.list + ".schema").c_str(), m_options.version);
+    WriteSchema(section, asLeft);
     std::unordered_set<std::string> written;
     if (asLeft) {
         // The section holds what the last load found and this store wrote

@@ -310,6 +310,30 @@ TEST_F(StoreTest, FirstSaveAfterLoadIsFullThenOnlyChangedRowsAreWritten) {
     EXPECT_EQ(store.m_lastFullSave, 601000u);
 }
 
+// A save leaves the format version's key alone while the section holds it as
+// the store left it, and writes it again once anything else changed it.
+TEST_F(StoreTest, TheFormatKeyIsWrittenAgainAfterAnOutsideChange) {
+    WriteWorld("[Schema]\r\np.schema = 01\r\np0 = a|1|0\r\n");
+    Store<Row> store(RowOptions("Schema"));
+    store.Load();
+    const auto change = [&store](int64_t count) {
+        store.m_rows[0].count = count;
+        store.Changed(&store.m_rows[0], true);
+    };
+    change(2);
+    store.SaveIfChanged(1000, false);
+    EXPECT_EQ(Value("Schema", "p.schema"), "1") << "the first save is full";
+    Config::Exact("Schema").Remove("p.schema");
+    change(3);
+    store.SaveIfChanged(2000, false);
+    EXPECT_EQ(Value("Schema", "p.schema"), "1") << "a partial save";
+    Config::Exact("Schema").SetText("p.schema", "0");
+    change(4);
+    store.SaveIfChanged(3000, true);
+    EXPECT_EQ(Value("Schema", "p.schema"), "1") << "a full save";
+    EXPECT_EQ(Value("Schema", "p0"), "a|4|0");
+}
+
 TEST_F(StoreTest, LocalOnlyChangesWaitTenMinutesUnlessForced) {
     WriteWorld("[Local]\r\np.schema = 1\r\np0 = a|1|100\r\n");
     Store<Row> store(RowOptions("Local"));
