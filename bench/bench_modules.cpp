@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -1524,10 +1525,14 @@ BENCHMARK(BM_WholeSystemMenuOpen)->UseManualTime()->Iterations(1000)->Unit(bench
 // the map names at 1,000,000, saved whole once): 20 saves 30 s apart, as the
 // host's tick makes them, one row changed before each: recorded in place by a
 // module (a drop-rates row), or taken from another player's copy of its store
-// (drop rates, townsfolk, stations: their keep hooks count the change). Timed:
-// the host's save (`SaveSettings`) on the game's thread; the writer's thread
-// finishes the files between saves, as it has 30 s to. Its median and worst
-// as counters.
+// (drop rates, townsfolk, stations: their keep hooks count the change). The
+// first save also writes what the ten seconds of play before it learned (the
+// guild's 500 members and their events recorded into full stores, the spawn
+// places of 200 creatures): its time is a counter of its own. Timed: the
+// host's save (`SaveSettings`) on the game's thread; the writer's thread
+// finishes the files between saves, as it has 30 s to. Counters: the first
+// save, and the median and worst of the other 19, in wall time and in the game
+// thread's processor time (which a busy machine does not inflate).
 
 // Another player's copy of one of the store's rows, changed, taken in.
 template <class T, class Change>
@@ -1535,6 +1540,13 @@ int32_t TakeChanged(ashen::learned::Store<T>& store, uint64_t k, Change change) 
     T row = store.m_rows[(k * 7919) % store.m_rows.size()];
     change(row, static_cast<int64_t>(k));
     return store.Take(store.RowText(row, ashen::record::kWrite), 1, "Another player", platform::UnixSeconds());
+}
+
+// The calling thread's processor time, in milliseconds.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
 void BM_PeriodicSave(benchmark::State& state) {
@@ -1570,7 +1582,7 @@ void BM_PeriodicSave(benchmark::State& state) {
                 });
         }
     };
-    std::vector<double> ms;
+    std::vector<double> ms, cpuMs;
     uint64_t k = 0;
     for (auto _ : state) {
         world.Played().Wait(30000);
@@ -1580,17 +1592,24 @@ void BM_PeriodicSave(benchmark::State& state) {
                 state.SkipWithError("the row was not changed");
                 break;
             }
+            const double cpuStart = ThreadCpuMs();
             const auto start = std::chrono::steady_clock::now();
             ashen::internal::SaveSettings(false);
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            cpuMs.push_back(ThreadCpuMs() - cpuStart);
         }
         state.SetIterationTime(ms.back() / 1000);
         ashen::files::Flush(600000);
     }
-    if (ms.empty()) return;
+    if (ms.size() < 2) return;
+    state.counters["first_ms"] = ms[0];
+    state.counters["first_cpu_ms"] = cpuMs[0];
+    ms.erase(ms.begin());
+    cpuMs.erase(cpuMs.begin());
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["worst_ms"] = ms.back();
+    state.counters["worst_cpu_ms"] = *std::max_element(cpuMs.begin(), cpuMs.end());
 }
 BENCHMARK(BM_PeriodicSave)->DenseRange(0, 3)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
