@@ -1316,13 +1316,11 @@ private:
 void BM_MapWindow(benchmark::State& state) {
     const bool moving = state.range(0) != 0, names = state.range(1) != 0;
     BusiestWorld world;
-    if (!world.Started()) {
-        state.SkipWithError("the system did not start");
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
         return;
     }
     ashen::overlay::OpenMenuAt("");
-    ashen::overlay::detail::UseTextureCalls(&ashen::map::test::kMemoryCalls);
-    ashen::overlay::g_device = reinterpret_cast<void*>(uintptr_t{1});
     ashen::Module* map = nullptr;
     {
         const auto hold = ashen::internal::LockHost();
@@ -1405,10 +1403,6 @@ void BM_MapWindow(benchmark::State& state) {
         state.counters["whole_mean_ms"] = mean(wholeMs);
         state.counters["whole_worst_ms"] = worst(wholeMs);
     }
-    // The texture back in memory before the stub goes.
-    ashen::overlay::SaveTexturesBack();
-    ashen::overlay::g_device = nullptr;
-    ashen::overlay::detail::UseTextureCalls(nullptr);
 }
 BENCHMARK(BM_MapWindow)
     ->ArgNames({"moving", "names"})
