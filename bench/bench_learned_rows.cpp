@@ -180,9 +180,13 @@ const bool g_registered = [] {
     // microseconds.
     benchmark::RegisterBenchmark("GameThread/PartialSave/every_store/map_names", BM_GameThreadPartialSave)
         ->Arg(100000)
-        ->Arg(1000000)
         ->UseManualTime()
         ->Iterations(200)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("GameThread/PartialSave/every_store/map_names", BM_GameThreadPartialSave)
+        ->Arg(1000000)
+        ->UseManualTime()
+        ->Iterations(50)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("GameThread/FullSave/every_store/map_names", BM_GameThreadFullSave)
         ->Arg(100000)

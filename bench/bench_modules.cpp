@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -1516,17 +1517,18 @@ void BM_WholeSystemMenuOpen(benchmark::State& state) {
 BENCHMARK(BM_WholeSystemMenuOpen)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // ---- the periodic save over the busiest world (every store at its capacity,
-// the map names at 1,000,000, saved whole once): 20 saves 30 s apart, as the
-// host's tick makes them, one row changed before each: recorded in place by a
-// module (a drop-rates row), or taken from another player's copy of its store
-// (drop rates, townsfolk, stations: their keep hooks count the change). The
-// first save also writes what the ten seconds of play before it learned (the
-// guild's 500 members and their events recorded into full stores, the spawn
-// places of 200 creatures): its time is a counter of its own. Timed: the
-// host's save (`SaveSettings`) on the game's thread; the writer's thread
-// finishes the files between saves, as it has 30 s to. Counters: the first
-// save, and the median and worst of the other 19, in wall time and in the game
-// thread's processor time (which a busy machine does not inflate).
+// the map names at 1,000,000, saved whole once): 80 saves 30 s apart, as the
+// host's tick makes them, one row changed before each, by turns: recorded in
+// place by a module (a drop-rates row), or taken from another player's copy
+// of its store (drop rates, townsfolk, stations: their keep hooks count the
+// change). The first save also writes what the ten seconds of play before it
+// learned (the guild's 500 members and their events recorded into full
+// stores, the spawn places of 200 creatures): its time is a counter of its
+// own. Timed: the host's save (`SaveSettings`) on the game's thread; the
+// writer's thread finishes the files between saves, as it has 30 s to.
+// Counters: the first save, and for each kind of change the median and worst
+// of its saves, in wall time and in the game thread's processor time (which
+// a busy machine does not inflate).
 
 // Another player's copy of one of the store's rows, changed, taken in.
 template <class T, class Change>
@@ -1544,16 +1546,15 @@ double ThreadCpuMs() {
 }
 
 void BM_PeriodicSave(benchmark::State& state) {
-    static const char* const kChanges[] = {"drop rates recorded", "drop rates taken", "townsfolk taken",
-                                           "stations taken"};
+    static const char* const kChanges[] = {"recorded", "drops_taken", "townsfolk_taken", "stations_taken"};
+    constexpr size_t kKinds = std::size(kChanges);
     BusiestWorld world;
     if (const char* trouble = world.Trouble()) {
         state.SkipWithError(trouble);
         return;
     }
-    state.SetLabel(kChanges[state.range(0)]);
-    const auto change = [&state](uint64_t k) {
-        switch (state.range(0)) {
+    const auto change = [](size_t kind, uint64_t k) {
+        switch (kind) {
             case 0: {
                 const droprates::Monster& row = droprates::g_monsters[(k * 7919) % droprates::g_monsters.size()];
                 droprates::RecordCorpse(row.name, {{"Thing 3", 1}, {"Fang", 2}}, platform::UnixSeconds());
@@ -1576,35 +1577,46 @@ void BM_PeriodicSave(benchmark::State& state) {
                 });
         }
     };
-    std::vector<double> ms, cpuMs;
+    std::vector<double> ms[kKinds], cpuMs[kKinds];
+    double firstMs = 0, firstCpuMs = 0;
     uint64_t k = 0;
     for (auto _ : state) {
+        const size_t kind = k % kKinds;
         world.Played().Wait(30000);
+        double wall = 0, cpu = 0;
         {
             const auto hold = ashen::internal::LockHost();
-            if (change(++k) != 1) {
+            if (change(kind, ++k) != 1) {
                 state.SkipWithError("the row was not changed");
                 break;
             }
             const double cpuStart = ThreadCpuMs();
             const auto start = std::chrono::steady_clock::now();
             ashen::internal::SaveSettings(false);
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-            cpuMs.push_back(ThreadCpuMs() - cpuStart);
+            wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            cpu = ThreadCpuMs() - cpuStart;
         }
-        state.SetIterationTime(ms.back() / 1000);
+        state.SetIterationTime(wall / 1000);
+        if (k == 1) {
+            firstMs = wall;
+            firstCpuMs = cpu;
+        } else {
+            ms[kind].push_back(wall);
+            cpuMs[kind].push_back(cpu);
+        }
         ashen::files::Flush(600000);
     }
-    if (ms.size() < 2) return;
-    state.counters["first_ms"] = ms[0];
-    state.counters["first_cpu_ms"] = cpuMs[0];
-    ms.erase(ms.begin());
-    cpuMs.erase(cpuMs.begin());
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["worst_ms"] = ms.back();
-    state.counters["worst_cpu_ms"] = *std::max_element(cpuMs.begin(), cpuMs.end());
+    state.counters["first_ms"] = firstMs;
+    state.counters["first_cpu_ms"] = firstCpuMs;
+    for (size_t kind = 0; kind < kKinds; ++kind) {
+        if (ms[kind].empty()) continue;
+        const std::string name = kChanges[kind];
+        std::sort(ms[kind].begin(), ms[kind].end());
+        state.counters[name + "_median_ms"] = ms[kind][ms[kind].size() / 2];
+        state.counters[name + "_worst_ms"] = ms[kind].back();
+        state.counters[name + "_worst_cpu_ms"] = *std::max_element(cpuMs[kind].begin(), cpuMs[kind].end());
+    }
 }
-BENCHMARK(BM_PeriodicSave)->DenseRange(0, 3)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PeriodicSave)->UseManualTime()->Iterations(80)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
