@@ -174,15 +174,24 @@ const bool g_registered = [] {
     Register("stations", stations::g_store, test::MakeStation, 800);
     Register("price_book", pricebook::g_store, test::MakeEntry, 2000);
     // Every store at its capacity, the map-name store at 100,000 rows and at
-    // its capacity.
+    // its capacity. Each round waits for the writer to write the whole world
+    // file (4 MB and 38 MB): the rounds are bounded, as many as give a steady
+    // mean rather than as many as fill the minimum time with saves of
+    // microseconds.
     benchmark::RegisterBenchmark("GameThread/PartialSave/every_store/map_names", BM_GameThreadPartialSave)
         ->Arg(100000)
+        ->UseManualTime()
+        ->Iterations(200)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("GameThread/PartialSave/every_store/map_names", BM_GameThreadPartialSave)
         ->Arg(1000000)
         ->UseManualTime()
+        ->Iterations(50)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("GameThread/FullSave/every_store/map_names", BM_GameThreadFullSave)
         ->Arg(100000)
         ->UseManualTime()
+        ->Iterations(200)
         ->Unit(benchmark::kMicrosecond);
     return true;
 }();

@@ -142,4 +142,11 @@ BENCHMARK(BM_LoadKeyed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 // The scan grows with the square of the rows: measured where it still ends soon.
 BENCHMARK(BM_LoadKeyedByScan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PartialSaveOfOneRow)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each round waits for the writer to write the section's file: bounded rounds.
+BENCHMARK(BM_PartialSaveOfOneRow)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(500)
+    ->Unit(benchmark::kMicrosecond);

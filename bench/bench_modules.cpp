@@ -16,13 +16,16 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -83,6 +86,7 @@
 #include "sim/kit/fake_game.h"
 #include "sim/kit/fake_guild_site.h"
 #include "sim/kit/server_messages.h"
+#include "tests/modules/map/memory_texture.h"
 #include "tests/support/alloc_faults.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/monster_tables.h"
@@ -105,7 +109,7 @@ public:
     // `creatures`: that many creatures of ten of the `kinds` besides, on the
     // player's map around her.
     explicit Session(int creatures = 0, std::span<const ashen::lore::BuiltInRow> kinds = {}) {
-        m_folder = platform::TempFolder() + "tarnwick-bench-modules-" + std::to_string(platform::ProcessId());
+        m_folder = FreshGameFolder();
         std::filesystem::create_directories(m_folder);
         std::filesystem::current_path(m_folder);
         m_clock.tickMs = 5000000;
@@ -142,7 +146,7 @@ public:
         FakeGame::StopPlaying();
         platform::UseFakeClock(nullptr);
         platform::UseFakeInput(false);
-        std::filesystem::current_path(platform::TempFolder());
+        std::filesystem::current_path(ProcessFolder());
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -158,6 +162,29 @@ public:
     void Wait(uint64_t ms) { ashen::sim::AdvanceClock(m_clock, ms); }
 
 private:
+    // The process's folder: what is written between sessions lands here, and
+    // it goes at exit, so nothing carries over to a later run.
+    static const std::string& ProcessFolder() {
+        static const std::string* folder = [] {
+            auto* made = new std::string(platform::TempFolder() + "tarnwick-bench-modules-" +
+                                         std::to_string(platform::ProcessId()));
+            std::filesystem::create_directories(*made);
+            std::atexit([] {
+                std::filesystem::current_path(platform::TempFolder());
+                std::error_code ignored;
+                std::filesystem::remove_all(ProcessFolder(), ignored);
+            });
+            return made;
+        }();
+        return *folder;
+    }
+    // A game folder of its own for each session: no log or file of an
+    // earlier session carries over.
+    static std::string FreshGameFolder() {
+        static int sessions = 0;
+        return ProcessFolder() + "/session-" + std::to_string(++sessions);
+    }
+
     std::string m_folder;
     platform::FakeClock m_clock;
     FakeGame m_game;
@@ -1060,10 +1087,13 @@ BENCHMARK(BM_KnowledgeListPage)->DenseRange(0, 5)->UseManualTime()->Unit(benchma
 // creatures in view beside the 300 passers-by, every learned store at its
 // capacity, a guild of 500 members, 64 effects on the buff bar, 20
 // wind-ups, 1,000 places on the map window, and the windows that show them
-// open (the guild is the busy world's). Timed: the game frame (every tick) with the overlay frame (every
+// open (the guild is the busy world's; the map window's picture in textures
+// in memory). Each run starts the system afresh in a game folder of its own.
+// Timed: the game frame (every tick) with the overlay frame (every
 // OnDraw) with the menu closed (goal: under 0.17 ms), and with the menu open
 // on the heaviest page (goal: under 0.5 ms); the overlay frames drawn as in
-// the game, without the read-back of their texts. Printed after each run:
+// the game, without the read-back of their texts; the median and the worst
+// frame as counters. Printed after each run:
 // every module's worst and mean tick and mean drawing over the frames timed
 // (goal: no worst tick over 1 ms), and the allocations of the frames (goal:
 // none in the frames between the modules' passes).
@@ -1140,6 +1170,7 @@ public:
         std::printf("  %-22s %51.1f %26.1f\n", "(host, overlay, kit)", allocations.restOfTick,
                     allocations.restOfDraw);
         m_state.counters["median_frame_ms"] = frameMs[frameMs.size() / 2];
+        m_state.counters["worst_frame_ms"] = frameMs.back();
         std::fflush(stdout);
         m_state.counters["worst_tick_ms"] = worst;
         m_state.counters["frames_allocating"] = static_cast<double>(allocating) / frames;
@@ -1229,6 +1260,7 @@ class BusiestWorld {
 public:
     BusiestWorld() {
         if (!m_session.Started()) return;
+        m_textures.Adopt();
         m_places = ashen::bench::LayBusiestWorld(m_session.Game());
         // Ten seconds played: every module past its first passes.
         const NoReadBack noReadBack;
@@ -1238,12 +1270,35 @@ public:
         }
     }
     ~BusiestWorld() { effects::TheBoard().active.clear(); }
-    bool Started() const { return m_session.Started(); }
+    // Why the world cannot be measured; null when it can.
+    const char* Trouble() const {
+        if (!m_session.Started()) return "the system did not start";
+        // Else every file would be written on the game's thread.
+        if (!ashen::files::WriterState().running)
+            return "the file writer does not run (a stop earlier in this process ended it)";
+        return nullptr;
+    }
     Session& Played() { return m_session; }
 
 private:
+    // The map window's picture in textures in memory, as the map tests draw
+    // it: without a device the map window draws nothing.
+    class TextureStub {
+    public:
+        TextureStub() { ashen::overlay::detail::UseTextureCalls(&ashen::map::test::kMemoryCalls); }
+        ~TextureStub() {
+            ashen::overlay::g_device = nullptr;
+            ashen::overlay::detail::UseTextureCalls(nullptr);
+        }
+        TextureStub(const TextureStub&) = delete;
+        TextureStub& operator=(const TextureStub&) = delete;
+        // After the start, which forgets the device.
+        void Adopt() { ashen::overlay::g_device = reinterpret_cast<void*>(uintptr_t{1}); }
+    };
+
     ashen::test::MadeUpMonsterTables m_tables;
     ashen::test::ScopedMonsterTables m_scope{m_tables};
+    TextureStub m_textures;  // outlives the session, whose stop lets the textures go
     Session m_session{200, m_tables.Bestiary()};
     ashen::places::Registration m_places;
 };
@@ -1262,13 +1317,11 @@ private:
 void BM_MapWindow(benchmark::State& state) {
     const bool moving = state.range(0) != 0, names = state.range(1) != 0;
     BusiestWorld world;
-    if (!world.Started()) {
-        state.SkipWithError("the system did not start");
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
         return;
     }
     ashen::overlay::OpenMenuAt("");
-    ashen::overlay::detail::UseTextureCalls(&ashen::map::test::kMemoryCalls);
-    ashen::overlay::g_device = reinterpret_cast<void*>(uintptr_t{1});
     ashen::Module* map = nullptr;
     {
         const auto hold = ashen::internal::LockHost();
@@ -1351,10 +1404,6 @@ void BM_MapWindow(benchmark::State& state) {
         state.counters["whole_mean_ms"] = mean(wholeMs);
         state.counters["whole_worst_ms"] = worst(wholeMs);
     }
-    // The texture back in memory before the stub goes.
-    ashen::overlay::SaveTexturesBack();
-    ashen::overlay::g_device = nullptr;
-    ashen::overlay::detail::UseTextureCalls(nullptr);
 }
 BENCHMARK(BM_MapWindow)
     ->ArgNames({"moving", "names"})
@@ -1368,8 +1417,8 @@ BENCHMARK(BM_MapWindow)
 
 void BM_WholeSystemMenuClosed(benchmark::State& state) {
     BusiestWorld world;
-    if (!world.Started()) {
-        state.SkipWithError("the system did not start");
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
         return;
     }
     ashen::overlay::OpenMenuAt("");
@@ -1388,8 +1437,8 @@ BENCHMARK(BM_WholeSystemMenuClosed)->UseManualTime()->Iterations(2250)->Unit(ben
 // machine; this is each pass, its median and slowest as counters.
 void BM_BusiestWorldPass(benchmark::State& state, const char* title, uint64_t everyMs) {
     BusiestWorld world;
-    if (!world.Started()) {
-        state.SkipWithError("the system did not start");
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
         return;
     }
     ashen::overlay::OpenMenuAt("");
@@ -1453,8 +1502,8 @@ std::string HeaviestPage(Session& session) {
 
 void BM_WholeSystemMenuOpen(benchmark::State& state) {
     BusiestWorld world;
-    if (!world.Started()) {
-        state.SkipWithError("the system did not start");
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
         return;
     }
     const std::string page = HeaviestPage(world.Played());
@@ -1466,5 +1515,108 @@ void BM_WholeSystemMenuOpen(benchmark::State& state) {
     ashen::overlay::OpenMenuAt("");
 }
 BENCHMARK(BM_WholeSystemMenuOpen)->UseManualTime()->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// ---- the periodic save over the busiest world (every store at its capacity,
+// the map names at 1,000,000, saved whole once): 80 saves 30 s apart, as the
+// host's tick makes them, one row changed before each, by turns: recorded in
+// place by a module (a drop-rates row), or taken from another player's copy
+// of its store (drop rates, townsfolk, stations: their keep hooks count the
+// change). The first save also writes what the ten seconds of play before it
+// learned (the guild's 500 members and their events recorded into full
+// stores, the spawn places of 200 creatures): its time is a counter of its
+// own. Timed: the host's save (`SaveSettings`) on the game's thread; the
+// writer's thread finishes the files between saves, as it has 30 s to.
+// Counters: the first save, and for each kind of change the median and worst
+// of its saves, in wall time and in the game thread's processor time (which
+// a busy machine does not inflate).
+
+// Another player's copy of one of the store's rows, changed, taken in.
+template <class T, class Change>
+int32_t TakeChanged(ashen::learned::Store<T>& store, uint64_t k, Change change) {
+    T row = store.m_rows[(k * 7919) % store.m_rows.size()];
+    change(row, static_cast<int64_t>(k));
+    return store.Take(store.RowText(row, ashen::record::kWrite), 1, "Another player", platform::UnixSeconds());
+}
+
+// The calling thread's processor time, in milliseconds.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+void BM_PeriodicSave(benchmark::State& state) {
+    static const char* const kChanges[] = {"recorded", "drops_taken", "townsfolk_taken", "stations_taken"};
+    constexpr size_t kKinds = std::size(kChanges);
+    BusiestWorld world;
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
+        return;
+    }
+    const auto change = [](size_t kind, uint64_t k) {
+        switch (kind) {
+            case 0: {
+                const droprates::Monster& row = droprates::g_monsters[(k * 7919) % droprates::g_monsters.size()];
+                droprates::RecordCorpse(row.name, {{"Thing 3", 1}, {"Fang", 2}}, platform::UnixSeconds());
+                return 1;
+            }
+            case 1:
+                return TakeChanged(droprates::g_store, k, [](droprates::Monster& row, int64_t n) {
+                    row.corpses += 1 + static_cast<int32_t>(n);
+                    row.kills = std::max(row.kills, row.corpses);
+                });
+            case 2:
+                return TakeChanged(townsfolk::g_store, k, [](townsfolk::Person& row, int64_t n) {
+                    row.seen += 60 + n;
+                    row.shop = "Stall " + std::to_string(n);
+                });
+            default:
+                return TakeChanged(stations::g_store, k, [](stations::Station& row, int64_t n) {
+                    row.seen += 60 + n;
+                    row.name = "Anvil " + std::to_string(n);
+                });
+        }
+    };
+    std::vector<double> ms[kKinds], cpuMs[kKinds];
+    double firstMs = 0, firstCpuMs = 0;
+    uint64_t k = 0;
+    for (auto _ : state) {
+        const size_t kind = k % kKinds;
+        world.Played().Wait(30000);
+        double wall = 0, cpu = 0;
+        {
+            const auto hold = ashen::internal::LockHost();
+            if (change(kind, ++k) != 1) {
+                state.SkipWithError("the row was not changed");
+                break;
+            }
+            const double cpuStart = ThreadCpuMs();
+            const auto start = std::chrono::steady_clock::now();
+            ashen::internal::SaveSettings(false);
+            wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            cpu = ThreadCpuMs() - cpuStart;
+        }
+        state.SetIterationTime(wall / 1000);
+        if (k == 1) {
+            firstMs = wall;
+            firstCpuMs = cpu;
+        } else {
+            ms[kind].push_back(wall);
+            cpuMs[kind].push_back(cpu);
+        }
+        ashen::files::Flush(600000);
+    }
+    state.counters["first_ms"] = firstMs;
+    state.counters["first_cpu_ms"] = firstCpuMs;
+    for (size_t kind = 0; kind < kKinds; ++kind) {
+        if (ms[kind].empty()) continue;
+        const std::string name = kChanges[kind];
+        std::sort(ms[kind].begin(), ms[kind].end());
+        state.counters[name + "_median_ms"] = ms[kind][ms[kind].size() / 2];
+        state.counters[name + "_worst_ms"] = ms[kind].back();
+        state.counters[name + "_worst_cpu_ms"] = *std::max_element(cpuMs[kind].begin(), cpuMs[kind].end());
+    }
+}
+BENCHMARK(BM_PeriodicSave)->UseManualTime()->Iterations(80)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The settings reader and writer over a world file of 20 MB (200,000 rows in
-// 40 sections), beside the inih library reading the same file.
+// 40 sections), beside the same file read raw (the reader's time over this
+// one is what its parsing costs) and the inih library reading it.
 #include <benchmark/benchmark.h>
 #include <ini.h>
 
@@ -53,6 +54,21 @@ void BM_ParseIni(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * ashen::platform::FileSize(path));
 }
 BENCHMARK(BM_ParseIni)->Unit(benchmark::kMillisecond);
+
+// The file's bytes alone, read as ParseIni reads them: one allocation, one read.
+void BM_ReadRaw(benchmark::State& state) {
+    const std::string& path = WorldFile();
+    const int64_t size = ashen::platform::FileSize(path);
+    for (auto _ : state) {
+        std::string text;
+        text.reserve(static_cast<size_t>(size));
+        if (ashen::platform::ReadWhole(path, text) != ashen::platform::kOk || static_cast<int64_t>(text.size()) != size)
+            state.SkipWithError("the file was not read whole");
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond);
 
 // inih reading the same file into the same ordered maps.
 void BM_InihIntoSections(benchmark::State& state) {

@@ -193,9 +193,9 @@ inline places::Registration LayBusiestWorld(sim::FakeGame& client) {
     {
         const auto hold = internal::LockHost();
         FillEveryStore();
+        FillBuffs(platform::UnixMs());
         learned::SaveAllStores(sdk::MsSinceStart(), true);
         settings::SaveAll();
-        FillBuffs(platform::UnixMs());
         registration = places::Register(
             &owner, "Busy places", places::kAllKinds,
             [places = ManyPlaces()](std::vector<places::Place>& out) { out = places; }, nullptr, 0);

@@ -132,7 +132,7 @@ bool KeepMonster(Monster& row) {
     }
     // The held rows are looked at before this call counts its changes.
     auto [held, allDrops] = Held(row);
-    g_store.Changed(nullptr, true);
+    g_store.CountChange();
     const int64_t most = static_cast<int64_t>(kMostAllDrops);
     const int64_t others = std::min(most, allDrops - (held ? static_cast<int64_t>(held->drops.size()) : 0));
     const int64_t count = static_cast<int64_t>(row.drops.size());
@@ -145,7 +145,7 @@ bool KeepMonster(Monster& row) {
         const int64_t before = static_cast<int64_t>(held->drops.size());
         MergeMonster(*held, row);
         NoteHeldDrops(before, static_cast<int64_t>(held->drops.size()));
-        g_store.Changed(nullptr, true);
+        g_store.Changed(held, true);
     }
     TheCensus().generation = g_store.Generation();
     return true;

@@ -499,9 +499,11 @@ Place* FoldNearbyPlace(Place& place) {
         if (refill > 0) AddSeconds(s.refills, refill);
     }
     const int32_t survivor = s.id;
-    const auto absorbed = std::find_if(g_placeRows.begin(), g_placeRows.end(), [&](const Place& p) { return p.id == a.id; });
-    if (absorbed != g_placeRows.end()) g_placeRows.erase(absorbed);
-    g_placeStore.Changed(nullptr, true);
+    const int32_t absorbed = a.id;
+    // The survivor changed; the absorbed row goes, the rows behind it moving up.
+    g_placeStore.Changed(&s, false);
+    if (ashen::learned::DropRows(g_placeStore, [absorbed](const Place& p) { return p.id == absorbed; }) == 0)
+        g_placeStore.CountChange();
     for (Place& p : g_placeRows) {
         if (p.id == survivor) return &p;
     }

@@ -50,7 +50,7 @@ bool StationLessUsed(const Station& a, const Station& b) { return a.seen < b.see
 bool KeepStation(Station& row) {
     if (row.map < 0 || row.kind.empty()) return false;
     row.number = g_nextNumber++;
-    g_store.Changed(nullptr, true);
+    g_store.CountChange();
     return true;
 }
 

@@ -338,11 +338,59 @@ void Touch(std::vector<RowState>& states, std::vector<size_t>& touched, size_t p
     if (position >= states.size()) return;
     states[position].hashed = false;
     states[position].written = false;
+    states[position].textAt = kNoPosition;
     List(states, touched, position);
 }
 
 void TouchFrom(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position) {
     for (size_t i = position; i < states.size(); ++i) Touch(states, touched, i);
+}
+
+void FollowRows(std::vector<RowState>& states, std::vector<size_t>& touched, const std::vector<bool>& dropped) {
+    size_t to = 0;
+    // Upwards: a state is read before a later row takes its place.
+    for (size_t from = 0; from < dropped.size(); ++from) {
+        if (dropped[from]) continue;
+        if (to != from && to < states.size()) {
+            RowState& state = states[to];
+            if (from < states.size()) {
+                const RowState& moved = states[from];
+                state.hashed = moved.hashed;
+                state.fingerprint = moved.fingerprint;
+                state.textAt = moved.textAt != kNoPosition ? moved.textAt : moved.written ? from : kNoPosition;
+            } else {
+                state.hashed = false;
+                state.textAt = kNoPosition;
+            }
+            state.written = false;
+            List(states, touched, to);
+        }
+        ++to;
+    }
+}
+
+bool CopyRowKeys(Config& section, const std::vector<std::string>& prefixes, const std::vector<std::string>& keys,
+                 size_t from, size_t to, RowState& state, std::unordered_set<std::string>& written) {
+    std::vector<std::pair<std::string, const std::string*>> copies;
+    copies.reserve(keys.size());
+    for (const std::string& key : keys) {
+        int number = 0;
+        const auto prefix = std::find_if(prefixes.begin(), prefixes.end(), [&](const std::string& p) {
+            return record::NumberAfter(key, p, number) && static_cast<size_t>(number) == from;
+        });
+        const std::string* value = prefix == prefixes.end() ? nullptr : section.Find(key.c_str());
+        if (!value) return false;
+        copies.emplace_back(*prefix + record::Decimal(static_cast<int64_t>(to)), value);
+    }
+    state.keys.clear();
+    for (auto& [key, value] : copies) {
+        section.SetText(key.c_str(), *value);
+        written.insert(key);
+        state.keys.push_back(std::move(key));
+    }
+    state.written = true;
+    state.textAt = kNoPosition;
+    return true;
 }
 
 void UpdateRowStates(std::vector<RowState>& states, std::vector<size_t>& touched, bool& stale, size_t rows) {
@@ -378,6 +426,7 @@ void Saved(std::vector<RowState>& states, std::vector<size_t>& touched) {
 void WriteRowKeys(Config& section, const std::string& list, int64_t number, const record::Fields& full, RowState& state,
                   std::unordered_set<std::string>& written) {
     state.keys.clear();
+    state.textAt = kNoPosition;
     std::string key = list + record::Decimal(number);
     section.SetText(key.c_str(), record::Join(full.m_cells));
     written.insert(key);

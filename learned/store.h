@@ -46,7 +46,11 @@ uint64_t FingerprintMore(uint64_t hash, std::string_view text);
 // The fingerprint of one text.
 inline uint64_t Fingerprint(std::string_view text) { return FingerprintMore(kFingerprintStart, text); }
 
-// What the save logic knows of the row at one position.
+inline constexpr size_t kNoPosition = SIZE_MAX;
+
+// What the save logic knows of the row at one position. When rows before it
+// go, a row's fingerprint and the place of its text go with it; what the
+// file holds for a position (its keys, the fingerprint saved) stays.
 struct RowState {
     bool hashed = false;   // fingerprint is the row's current one
     bool written = false;  // the row's keys hold its current text
@@ -54,6 +58,9 @@ struct RowState {
     uint64_t fingerprint = 0;
     uint64_t saved = 0;  // the fingerprint of the row at this position at the last save or load
     std::vector<std::string> keys;  // the keys the row wrote at its last write
+    // The position whose keys hold the row's current text, as the row stood
+    // there at the last write, when the row has moved since.
+    size_t textAt = kNoPosition;
 };
 
 // Who or what a taken row came from.
@@ -230,6 +237,16 @@ int64_t NewestTime(const record::Fields& full, const record::Fields& shared);
 void Touch(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position);
 // Touch of every position from `position` on.
 void TouchFrom(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position);
+// The states after the rows that `dropped` marks (by their positions before)
+// went and the others moved up: each kept row's fingerprint and the place of
+// its text go with it, and its new position is listed to be written.
+void FollowRows(std::vector<RowState>& states, std::vector<size_t>& touched, const std::vector<bool>& dropped);
+// Writes the keys of the row at `to` from the values of the keys that the
+// row at `from` wrote (`keys`, of the list or nested-list names `prefixes`
+// and the number `from`), the row's text being there as it is; false, having
+// written nothing, when a key is not of that form or holds no value.
+bool CopyRowKeys(Config& section, const std::vector<std::string>& prefixes, const std::vector<std::string>& keys,
+                 size_t from, size_t to, RowState& state, std::unordered_set<std::string>& written);
 // Lists the position (its flags stay as they are).
 void List(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position);
 // Touches every state when stale, then adds listed states up to `rows`.
@@ -326,11 +343,17 @@ public:
     void Trim();
     void SetAside(const T& row);
     void DropMarked(const std::vector<bool>& drop, size_t kept);
+    // The row states follow the rows that stayed when the marked ones went.
+    void RowsDropped(const std::vector<bool>& dropped);
     void TakeSnapshot();
     bool ParseRowText(const std::string& text, T& row) const;
     int64_t NewestTimeOf(const T& row) const;
     void RememberOrigin(const std::string& sharedText, int32_t kind, const std::string& from);
     void Changed(const T* row, bool count);
+    // Counts a change that leaves every held row where and as it was (a row
+    // being read or taken, not held yet): the store is marked changed and
+    // its generation rises; no row is looked at again by the next save.
+    void CountChange();
     // The kept row the row was merged into, or the appended copy; null when
     // the store is full and has no rank to make room by.
     T* AddOrMerge(const T& row, bool* added = nullptr);
@@ -384,6 +407,9 @@ public:
     std::vector<std::string> m_strays;
     bool m_recordsOnFile = false;
     uint64_t m_sectionSeen = 0;
+    // The section holds L + ".schema" as this store writes it (while the
+    // section is as the store left it).
+    bool m_schemaOnFile = false;
     // The last Load ran to its end (a fault inside it leaves this false).
     bool m_loadFinished = false;
     // A load of this session found a later row format: nothing is written
@@ -435,24 +461,39 @@ public:
     void MergeIntoHeld(T& held, const T& row, const std::function<void(T&, const T&)>& merge);
 
 private:
-    void ClearStatesFrom(size_t position);
     // Notes, after a load, which rows and records the section holds as they
     // are and which keys of the store's forms it holds besides.
     void Settle(const Config& section);
+    // Sets L + ".schema" unless the section, as the store left it, holds it.
+    void WriteSchema(Config& section, bool asLeft);
     // Writes the listed rows whose keys may not hold their text, and removes
     // the keys they wrote before and the keys of rows that no longer exist.
     void WriteChangedRows(Config& section, std::unordered_set<std::string>& written);
+    // The list's and the nested lists' names: the first parts of row keys.
+    std::vector<std::string> KeyPrefixes() const;
 };
 
 // Rows of a store that `drop` picks go, the others keep their order; the
 // store counts one change when any went. The number that went.
 template <class T, class Drop>
 size_t DropRows(Store<T>& store, Drop drop) {
-    const size_t before = store.m_rows.size();
-    store.m_rows.erase(std::remove_if(store.m_rows.begin(), store.m_rows.end(), drop), store.m_rows.end());
-    const size_t dropped = before - store.m_rows.size();
-    if (dropped > 0) store.Changed(nullptr, true);
-    return dropped;
+    std::vector<bool> dropped(store.m_rows.size());
+    size_t count = 0;
+    for (size_t i = 0; i < dropped.size(); ++i) {
+        dropped[i] = static_cast<bool>(drop(store.m_rows[i]));
+        if (dropped[i]) ++count;
+    }
+    if (count == 0) return 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < dropped.size(); ++i) {
+        if (dropped[i]) continue;
+        if (kept != i) store.m_rows[kept] = std::move(store.m_rows[i]);
+        ++kept;
+    }
+    store.m_rows.resize(kept);
+    store.CountChange();
+    store.RowsDropped(dropped);
+    return count;
 }
 
 

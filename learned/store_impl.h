@@ -223,6 +223,15 @@ void Store<T>::Settle(const Config& section) {
     m_originsWritten = static_cast<uint32_t>(m_origins.size());
     m_strays = detail::StrayKeys(section, this, m_nestedLists, m_rowStates, numbers, m_gone.size(), m_origins.size());
     m_sectionSeen = settings::OutsideStamp(m_options.title);
+    const std::string* schema = section.Find((m_options.list + ".schema").c_str());
+    m_schemaOnFile = schema && *schema == record::Decimal(m_options.version);
+}
+
+template <class T>
+void Store<T>::WriteSchema(Config& section, bool asLeft) {
+    if (asLeft && m_schemaOnFile) return;
+    section.SetInt((m_options.list + ".schema").c_str(), m_options.version);
+    m_schemaOnFile = true;
 }
 
 template <class T>
@@ -321,6 +330,12 @@ void Store<T>::Changed(const T* row, bool count) {
 }
 
 template <class T>
+void Store<T>::CountChange() {
+    m_dirty = true;
+    ++m_generation;
+}
+
+template <class T>
 void Store<T>::SaveIfChanged(uint64_t now, bool force) {
     if (!MayWrite() || !m_dirty) return;
     UpdateRowStates();
@@ -374,7 +389,7 @@ void Store<T>::Save(bool full) {
     }
     const std::string& list = m_options.list;
     Config section = Config::ForStore(m_options.title.c_str());
-    section.SetInt((list + ".schema").c_str(), m_options.version);
+    WriteSchema(section, settings::OutsideStamp(m_options.title) == m_sectionSeen);
     std::unordered_set<std::string> written;
     WriteChangedRows(section, written);
     if (m_recordsChanged) {
@@ -393,10 +408,21 @@ void Store<T>::WriteChangedRows(Config& section, std::unordered_set<std::string>
         for (std::string& key : state.keys) oldKeys.push_back(std::move(key));
         state.keys.clear();
     };
+    // A row that moved up is written from its text at the keys of its old
+    // place while the section holds them as this store left them; the keys
+    // of a place are written again only after every row that moved from it.
+    const bool asLeft = settings::OutsideStamp(m_options.title) == m_sectionSeen;
+    const std::vector<std::string> prefixes = asLeft ? KeyPrefixes() : std::vector<std::string>();
     for (const size_t i : detail::ListedRows(m_touched, m_rows.size())) {
-        if (m_rowStates[i].written) continue;
-        takeKeys(m_rowStates[i]);
-        WriteRow(section, i, written);
+        RowState& state = m_rowStates[i];
+        if (state.written) continue;
+        const size_t from = state.textAt;
+        std::vector<std::string> keys = std::move(state.keys);
+        state.keys.clear();
+        if (!asLeft || from == kNoPosition || from <= i || from >= m_rowStates.size() ||
+            !detail::CopyRowKeys(section, prefixes, m_rowStates[from].keys, from, i, state, written))
+            WriteRow(section, i, written);
+        for (std::string& key : keys) oldKeys.push_back(std::move(key));
     }
     for (size_t i = m_rows.size(); i < m_rowStates.size(); ++i) takeKeys(m_rowStates[i]);
     m_rowStates.resize(m_rows.size());
@@ -407,7 +433,7 @@ template <class T>
 void Store<T>::SaveAll() {
     Config section = Config::ForStore(m_options.title.c_str());
     const bool asLeft = settings::OutsideStamp(m_options.title) == m_sectionSeen;
-    section.SetInt((m_options.list + ".schema").c_str(), m_options.version);
+    WriteSchema(section, asLeft);
     std::unordered_set<std::string> written;
     if (asLeft) {
         // The section holds what the last load found and this store wrote
@@ -486,6 +512,27 @@ void Store<T>::DropMarked(const std::vector<bool>& drop, size_t kept) {
         }
     }
     m_rows = std::move(rows);
+    RowsDropped(drop);
+}
+
+template <class T>
+void Store<T>::RowsDropped(const std::vector<bool>& dropped) {
+    if (m_rowStatesStale) return;
+    if (m_hasOwnIds) {
+        // A row's keys are named by its own number, not by its position:
+        // every row from the first that went is written again.
+        const auto first = std::find(dropped.begin(), dropped.end(), true);
+        detail::TouchFrom(m_rowStates, m_touched, static_cast<size_t>(first - dropped.begin()));
+        return;
+    }
+    detail::FollowRows(m_rowStates, m_touched, dropped);
+}
+
+template <class T>
+std::vector<std::string> Store<T>::KeyPrefixes() const {
+    std::vector<std::string> prefixes{m_options.list};
+    prefixes.insert(prefixes.end(), m_nestedLists.begin(), m_nestedLists.end());
+    return prefixes;
 }
 
 template <class T>
@@ -501,11 +548,6 @@ void Store<T>::SetAside(const T& row) {
 }
 
 // ---- row operations for modules ----------------------------------------------
-
-template <class T>
-void Store<T>::ClearStatesFrom(size_t position) {
-    detail::TouchFrom(m_rowStates, m_touched, position);
-}
 
 template <class T>
 T* Store<T>::AddOrMerge(const T& row, bool* added) {
@@ -545,8 +587,10 @@ T* Store<T>::Put(Row&& row, bool* added) {
             if (m_options.lessUsed(m_rows[i], m_rows[candidate])) candidate = i;
         }
         SetAside(m_rows[candidate]);
-        ClearStatesFrom(candidate);
         m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(candidate));
+        std::vector<bool> dropped(m_rows.size() + 1, false);
+        dropped[candidate] = true;
+        RowsDropped(dropped);
     }
     m_rows.push_back(std::forward<Row>(row));
     detail::Touch(m_rowStates, m_touched, m_rows.size() - 1);
@@ -769,7 +813,6 @@ bool Store<T>::TakeGone(const std::string& text, int64_t now) {
         if (dropped > 0) {
             DropMarked(drop, m_rows.size() - dropped);
             m_dirty = true;
-            m_rowStatesStale = true;
             ++m_generation;
             m_snapshotGeneration = m_generation;
         }
@@ -833,7 +876,6 @@ void Store<T>::ForgetOldGone(int64_t now) {
     for (size_t i = 0; i < n - capacity; ++i) drop[order[i]] = true;
     DropMarked(drop, capacity);
     m_dirty = true;
-    m_rowStatesStale = true;
     ++m_generation;
     m_snapshotGeneration = m_generation;
 }
@@ -849,17 +891,17 @@ uint32_t Store<T>::CountFrom(int32_t kind) const {
     return detail::CountFrom(m_origins, kind);
 }
 
-// What a keep hook that folds a repeated row does: counts a change of the
-// whole store, then merges the row into the first held row of its key and
-// counts a further change.
+// What a keep hook that folds a repeated row does: counts a change, then
+// merges the row into the first held row of its key and counts a change of
+// that row.
 template <class T, class Merge>
 void FoldIntoHeld(Store<T>& store, const T& row, Merge merge) {
-    store.Changed(nullptr, true);
+    store.CountChange();
     if (!store.m_options.sameKey) return;
     const size_t held = store.HeldOfKey(row);
     if (held >= store.m_rows.size()) return;
     store.MergeIntoHeld(store.m_rows[held], row, merge);
-    store.Changed(nullptr, true);
+    store.Changed(&store.m_rows[held], true);
 }
 
 }  // namespace ashen::learned

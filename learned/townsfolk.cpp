@@ -101,7 +101,7 @@ bool KeepPerson(Person& person) {
     Cut(person.wares, kMostWares, "merchant wares");
     Cut(person.takes, kMostTakes, "merchant takes");
     person.serial = g_nextSerial++;
-    g_store.Changed(nullptr, true);
+    g_store.CountChange();
     return true;
 }
 

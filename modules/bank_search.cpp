@@ -111,7 +111,7 @@ void WriteRow(const Row& row) {
         if (kept.things != row.things) break;
         if (row.seen - kept.seen >= kSeenEverySeconds) {
             kept.seen = row.seen;
-            store.Changed(nullptr, false);
+            store.Changed(&kept, false);
         }
         return;
     }

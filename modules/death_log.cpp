@@ -348,7 +348,7 @@ void DeathLog::CompletePending(int64_t now) {
         row->y = m_deathY;
         changed = true;
     }
-    if (changed) deathlog::g_store.Changed(nullptr, true);
+    if (changed) deathlog::g_store.Changed(&*row, true);
 }
 
 void DeathLog::TakeSnapshot(int64_t now) {
@@ -565,7 +565,7 @@ void DeathLog::DeathsTable() {
                 if (ImGui::InputText("##note", note, sizeof note)) {
                     death.note = note;
                     death.noted = now;
-                    deathlog::g_store.Changed(nullptr, true);
+                    deathlog::g_store.Changed(&death, true);
                 }
                 ImGui::TableNextColumn();
                 const int32_t tile[2] = {death.x, death.y};

@@ -159,6 +159,9 @@ void WriterLoop(Writer& writer) {
     if (writer.m_stopping || writer.m_running || writer.m_loops > 0) return;
     ++writer.m_loops;
     writer.m_running = true;
+    // A save hands its files in on the game's thread: waking the writer must
+    // not take the processor from it.
+    platform::LowerThreadPriority();
     for (;;) {
         if (!writer.m_stopping) {
             if (!writer.m_jobs.empty() && !writer.m_busy)

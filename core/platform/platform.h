@@ -201,6 +201,9 @@ void UseFileFault(FileFault fault);
 // Starts `body` on a new detached thread. False when no thread could be made.
 bool StartThread(std::function<void()> body);
 uint32_t CurrentThreadId();
+// Puts the calling worker thread below the game's thread in priority, so that
+// waking it (a job handed in) does not take the processor from the game.
+void LowerThreadPriority();
 // For worker threads only; the game's thread never sleeps.
 void SleepMs(uint32_t ms);
 

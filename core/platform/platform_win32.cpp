@@ -479,6 +479,8 @@ bool StartThread(std::function<void()> body) {
 
 uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
+void LowerThreadPriority() { SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL); }
+
 void SleepMs(uint32_t ms) { Sleep(ms); }
 
 static_assert(sizeof(CRITICAL_SECTION) <= 64, "lock storage too small");

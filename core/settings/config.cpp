@@ -61,11 +61,21 @@ uint64_t OutsideStamp(const std::string& name) {
     return it == g_worldSections.end() ? 0 : it->second.outside;
 }
 
-void MarkKeyChanged(WorldSection& section, const std::string& key) {
+void NoteKeyChange(WorldSection& section, const std::string& key, const std::string* value) {
     // Before the runs are made, the first making makes them all.
-    if (section.runFirsts.empty()) return;
-    const auto after = std::upper_bound(section.runFirsts.begin(), section.runFirsts.end(), key);
-    section.staleRuns.insert(after == section.runFirsts.begin() ? 0 : static_cast<size_t>(after - section.runFirsts.begin()) - 1);
+    if (!section.texts || section.remake) return;
+    // Past this many, making the runs again from the keys costs no more.
+    if (section.changes.size() >= std::max<size_t>(section.keys.size() / 2, 64)) {
+        section.remake = true;
+        section.changes.clear();
+        return;
+    }
+    KeyChange& change = section.changes.emplace_back();
+    change.key = key;
+    if (value)
+        change.value = *value;
+    else
+        change.removed = true;
 }
 
 }  // namespace settings
@@ -149,10 +159,10 @@ Config Config::AsLoaded(const char* name) {
     return handle;
 }
 
-void Config::NoteWorldChange(settings::WorldSection& section, const std::string& key) const {
+void Config::NoteWorldChange(settings::WorldSection& section, const std::string& key, const std::string* value) const {
     section.changed = true;
     settings::g_worldChanged = true;
-    settings::MarkKeyChanged(section, key);
+    settings::NoteKeyChange(section, key, value);
     if (!m_store) section.outside = settings::NextOutsideStamp();
 }
 
@@ -254,7 +264,7 @@ void Config::SetText(const char* key, const std::string& value) const {
                 if (it->second == value) return;
                 it->second = value;
             }
-            NoteWorldChange(section, it->first);
+            NoteWorldChange(section, it->first, &it->second);
             return;
         }
         case Place::kMain: {
@@ -278,7 +288,7 @@ void Config::Remove(const char* key) const {
         case Place::kWorld: {
             const auto section = settings::g_worldSections.find(m_name);
             if (section == settings::g_worldSections.end() || section->second.keys.erase(key) == 0) return;
-            NoteWorldChange(section->second, key);
+            NoteWorldChange(section->second, key, nullptr);
             settings::MarkMoved(*this);
             return;
         }

@@ -59,8 +59,8 @@ public:
 private:
     enum class Place { kAsLoaded, kWorld, kMain };
     Place PlaceOf(const char* key) const;
-    // Marks a changed key of a world section.
-    void NoteWorldChange(settings::WorldSection& section, const std::string& key) const;
+    // Marks a changed key of a world section: its new value, or null when removed.
+    void NoteWorldChange(settings::WorldSection& section, const std::string& key, const std::string* value) const;
 
     std::string m_name;
     bool m_storeFile = false;
@@ -75,17 +75,37 @@ namespace settings {
 // A text is never changed once made.
 using TextList = std::vector<std::shared_ptr<const std::string>>;
 
+// Where a line of a run's text ends, and how long its key is as written.
+struct LineEnd {
+    uint32_t end = 0;
+    uint32_t keyLength = 0;
+};
+
+// A key changed since the runs' texts were made: its value then, or removed.
+struct KeyChange {
+    std::string key;
+    std::string value;
+    bool removed = false;
+};
+
 struct WorldSection {
     KeyValues keys;
     // WriteSection's text of the section when read or last written: its
     // heading, the key lines in runs of keys, the end of the section. Run i
-    // starts at runFirsts[i] (the first run's is the empty key) and its text
-    // is (*texts)[i + 1]. A save makes again only the runs whose keys changed,
-    // and hands the list to the writer as it stands; a list that a job still
-    // holds is copied before it changes.
+    // starts at runFirsts[i] (the first run's is the empty key), its text is
+    // (*texts)[i + 1] and runLines[i] tells where each of its lines ends. A
+    // save puts the changed keys' lines into the runs that hold them, each
+    // run copied once around its unchanged lines, and hands the list to the
+    // writer as it stands; a list that a job still holds is copied before it
+    // changes.
     std::vector<std::string> runFirsts;
+    std::vector<std::vector<LineEnd>> runLines;
     std::shared_ptr<TextList> texts;
-    std::set<size_t> staleRuns;  // runs with a key changed since their text was made
+    // The keys changed since the texts were made, in the order changed;
+    // `remake` when there were so many that the runs are made again from
+    // the keys instead.
+    std::vector<KeyChange> changes;
+    bool remake = false;
     bool changed = false;
     // Raised (from one counter of all sections) when the section is made and
     // at each change of a key other than through Config::ForStore: a learned
@@ -124,8 +144,8 @@ void MarkMoved(const Config& handle);
 uint64_t NextOutsideStamp();
 // The section's `outside` stamp; 0 when there is no such section.
 uint64_t OutsideStamp(const std::string& name);
-// Marks the run that holds the key as changed.
-void MarkKeyChanged(WorldSection& section, const std::string& key);
+// Notes a changed key of the section: its new value, or null when removed.
+void NoteKeyChange(WorldSection& section, const std::string& key, const std::string* value);
 
 }  // namespace settings
 }  // namespace ashen

@@ -6,6 +6,8 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "core/files/writer.h"
 #include "core/log/log.h"
@@ -115,7 +117,7 @@ void Hand(SaveJob job) {
         ++g_worldWritesPending;
     }
     const bool world = job.world;
-    files::Enqueue([job = std::move(job)] { Save(job); });
+    files::Enqueue([job = std::move(job)]() mutable { Save(job); });
     if (world) SharedStateSeen();
 }
 
@@ -175,19 +177,9 @@ void LeaveAlone(bool& flag, std::string& problem, const std::string& path, const
 
 namespace {
 
-// Keys to a run of a world section's text: a changed key makes its run
-// again, and a run that grew past twice this many is cut in runs of this many.
+// Keys to a run of a world section's text: a run that grew past twice this
+// many is cut in runs of this many.
 constexpr size_t kRunKeys = 32;
-
-// True when the texts joined are the text.
-bool SameText(const std::vector<std::pair<std::string, std::string>>& texts, const std::string& text) {
-    size_t at = 0;
-    for (const auto& [first, part] : texts) {
-        if (text.compare(at, part.size(), part) != 0) return false;
-        at += part.size();
-    }
-    return at == text.size();
-}
 
 // The end of every section's text.
 const std::shared_ptr<const std::string>& SectionEnd() {
@@ -195,64 +187,211 @@ const std::shared_ptr<const std::string>& SectionEnd() {
     return *end;
 }
 
-// Makes the text of every stale run of the section again (of every run when
-// none is marked, as after a change made to the keys directly); true when a
-// text of the key lines changed.
-bool MakeRuns(const std::string& name, WorldSection& section) {
-    if (!section.texts || section.runFirsts.empty()) {
-        auto texts = std::make_shared<TextList>();
-        std::string heading;
-        WriteHeading(heading, name);
-        texts->push_back(std::make_shared<const std::string>(std::move(heading)));
-        texts->push_back(std::make_shared<const std::string>());
-        texts->push_back(SectionEnd());
-        section.texts = std::move(texts);
-        section.runFirsts.assign(1, std::string());
-        section.staleRuns.clear();
+// A run as made: its first key, its text and where its lines end.
+struct MadeRun {
+    std::string first;
+    std::string text;
+    std::vector<LineEnd> lines;
+};
+
+void AddLine(MadeRun& run, const std::string& key, const std::string& value) {
+    WriteKeyLine(run.text, key, value);
+    const size_t nuls = static_cast<size_t>(std::count(key.begin(), key.end(), '\0'));
+    run.lines.push_back({static_cast<uint32_t>(run.text.size()), static_cast<uint32_t>(key.size() - nuls)});
+}
+
+// The run cut in runs of kRunKeys lines when it holds more than twice that.
+// The first keys of the later runs are their lines' keys as written: the
+// keys themselves, as keys come as C texts or from a file's lines and so hold
+// no NUL byte.
+std::vector<MadeRun> Cut(MadeRun run) {
+    std::vector<MadeRun> runs;
+    if (run.lines.size() <= 2 * kRunKeys) {
+        runs.push_back(std::move(run));
+        return runs;
     }
+    for (size_t from = 0; from < run.lines.size(); from += kRunKeys) {
+        const size_t to = std::min(from + kRunKeys, run.lines.size());
+        const uint32_t begin = from == 0 ? 0 : run.lines[from - 1].end;
+        MadeRun& piece = runs.emplace_back();
+        piece.first = from == 0 ? std::move(run.first) : run.text.substr(begin, run.lines[from].keyLength);
+        piece.text = run.text.substr(begin, run.lines[to - 1].end - begin);
+        for (size_t i = from; i < to; ++i) piece.lines.push_back({run.lines[i].end - begin, run.lines[i].keyLength});
+    }
+    return runs;
+}
+
+// Run `run` of the section made from its keys, in runs of kRunKeys keys.
+std::vector<MadeRun> RunsFromKeys(const WorldSection& section, size_t run) {
+    const std::vector<std::string>& firsts = section.runFirsts;
+    const auto from = section.keys.lower_bound(firsts[run]);
+    const auto to = run + 1 == firsts.size() ? section.keys.end() : section.keys.lower_bound(firsts[run + 1]);
+    std::vector<MadeRun> made;
+    for (auto key = from; key != to; ++key) {
+        if (made.empty() || made.back().lines.size() == kRunKeys) {
+            const bool firstRun = made.empty();
+            MadeRun& piece = made.emplace_back();
+            piece.first = firstRun ? firsts[run] : key->first;
+            piece.lines.reserve(kRunKeys);
+        }
+        AddLine(made.back(), key->first, key->second);
+    }
+    return made;
+}
+
+// Run `run` of the section with the changes [begin, end), ordered by key,
+// one a key, put in place of the lines they replace; the other lines are
+// copied as they are.
+MadeRun PatchedRun(const WorldSection& section, size_t run, std::vector<KeyChange>::const_iterator begin,
+                   std::vector<KeyChange>::const_iterator end) {
+    const std::string& old = *(*section.texts)[run + 1];
+    const std::vector<LineEnd>& lines = section.runLines[run];
+    const auto start = [&lines](size_t i) -> size_t { return i == 0 ? 0 : lines[i - 1].end; };
+    const auto keyOf = [&](size_t i) { return std::string_view(old).substr(start(i), lines[i].keyLength); };
+    MadeRun made;
+    made.first = section.runFirsts[run];
+    made.text.reserve(old.size() + 256);
+    made.lines.reserve(lines.size() + static_cast<size_t>(end - begin));
+    size_t next = 0;  // the first old line not yet copied or passed
+    const auto copyTo = [&](size_t to) {
+        if (to <= next) return;
+        const size_t from = start(next);
+        const size_t base = made.text.size();
+        made.text.append(old, from, start(to) - from);
+        for (size_t i = next; i < to; ++i)
+            made.lines.push_back({static_cast<uint32_t>(lines[i].end - from + base), lines[i].keyLength});
+        next = to;
+    };
+    for (auto change = begin; change != end; ++change) {
+        const std::string_view key = change->key;
+        size_t low = next, high = lines.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (keyOf(middle) < key)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        copyTo(low);
+        if (next < lines.size() && keyOf(next) == key) ++next;
+        if (!change->removed) AddLine(made, change->key, change->value);
+    }
+    copyTo(lines.size());
+    return made;
+}
+
+// Puts the made runs in place of run `run`; an empty first run stays, empty.
+// True when the text of the key lines changed.
+bool PutRuns(WorldSection& section, size_t run, std::vector<MadeRun> made) {
+    TextList& texts = *section.texts;
     std::vector<std::string>& firsts = section.runFirsts;
-    if (section.staleRuns.empty())
-        for (size_t i = 0; i < firsts.size(); ++i) section.staleRuns.insert(section.staleRuns.end(), i);
+    std::vector<std::vector<LineEnd>>& lines = section.runLines;
+    const std::string& old = *texts[run + 1];
+    size_t at = 0;
+    bool same = true;
+    for (const MadeRun& piece : made) {
+        same = same && old.compare(at, piece.text.size(), piece.text) == 0;
+        at += piece.text.size();
+    }
+    same = same && at == old.size();
+    const auto place = static_cast<std::ptrdiff_t>(run);
+    if (made.empty() || (made.size() == 1 && made[0].lines.empty())) {
+        if (run > 0) {
+            firsts.erase(firsts.begin() + place);
+            lines.erase(lines.begin() + place);
+            texts.erase(texts.begin() + place + 1);
+        } else {
+            lines[0].clear();
+            texts[1] = std::make_shared<const std::string>();
+        }
+        return !same;
+    }
+    texts[run + 1] = std::make_shared<const std::string>(std::move(made[0].text));
+    lines[run] = std::move(made[0].lines);
+    for (size_t i = 1; i < made.size(); ++i) {
+        const auto after = place + static_cast<std::ptrdiff_t>(i);
+        firsts.insert(firsts.begin() + after, std::move(made[i].first));
+        lines.insert(lines.begin() + after, std::move(made[i].lines));
+        texts.insert(texts.begin() + after + 1, std::make_shared<const std::string>(std::move(made[i].text)));
+    }
+    return !same;
+}
+
+// True when the two lists' texts of the key lines (all but the first and
+// the last text), joined, are the same.
+bool SameKeyLines(const TextList& a, const TextList& b) {
+    size_t i = 1, j = 1, at = 0, bt = 0;
+    for (;;) {
+        while (i + 1 < a.size() && at == a[i]->size()) {
+            ++i;
+            at = 0;
+        }
+        while (j + 1 < b.size() && bt == b[j]->size()) {
+            ++j;
+            bt = 0;
+        }
+        const bool aDone = i + 1 >= a.size(), bDone = j + 1 >= b.size();
+        if (aDone || bDone) return aDone && bDone;
+        const size_t n = std::min(a[i]->size() - at, b[j]->size() - bt);
+        if (a[i]->compare(at, n, *b[j], bt, n) != 0) return false;
+        at += n;
+        bt += n;
+    }
+}
+
+// Makes the section's runs again from its keys; true when the text of the
+// key lines changed.
+bool MakeAllRuns(const std::string& name, WorldSection& section) {
+    const std::shared_ptr<TextList> old = section.texts;
+    auto texts = std::make_shared<TextList>();
+    std::string heading;
+    WriteHeading(heading, name);
+    texts->push_back(std::make_shared<const std::string>(std::move(heading)));
+    texts->push_back(std::make_shared<const std::string>());
+    texts->push_back(SectionEnd());
+    section.texts = std::move(texts);
+    section.runFirsts.assign(1, std::string());
+    section.runLines.assign(1, std::vector<LineEnd>());
+    section.changes.clear();
+    section.remake = false;
+    PutRuns(section, 0, RunsFromKeys(section, 0));
+    return !old || !SameKeyLines(*old, *section.texts);
+}
+
+// Brings the texts of the section's runs up to its keys: the changed keys'
+// lines put into the runs that hold them (every run made again from the keys
+// when they are to be remade); true when the text of the key lines changed.
+bool MakeRuns(const std::string& name, WorldSection& section) {
+    if (!section.texts || section.runFirsts.empty() || section.remake)
+        return MakeAllRuns(name, section);
+    if (section.changes.empty()) return false;
     // A job handed to the writer may still hold the list.
     if (section.texts.use_count() > 1)
         section.texts = std::make_shared<TextList>(*section.texts);
     else
         std::atomic_thread_fence(std::memory_order_acquire);
-    TextList& texts = *section.texts;
-    bool changed = false;
+    // The last change of each key, in key order.
+    std::vector<KeyChange> changes = std::move(section.changes);
+    section.changes.clear();
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const KeyChange& a, const KeyChange& b) { return a.key < b.key; });
+    std::vector<KeyChange> last;
+    last.reserve(changes.size());
+    for (size_t i = 0; i < changes.size(); ++i)
+        if (i + 1 == changes.size() || changes[i + 1].key != changes[i].key) last.push_back(std::move(changes[i]));
     // From the last run to the first, so that a run cut or dropped leaves
     // the places of those before it as they are.
-    for (auto stale = section.staleRuns.rbegin(); stale != section.staleRuns.rend(); ++stale) {
-        const size_t run = *stale;
-        if (run >= firsts.size()) continue;
-        const auto from = section.keys.lower_bound(firsts[run]);
-        const auto to = run + 1 == firsts.size() ? section.keys.end() : section.keys.lower_bound(firsts[run + 1]);
-        const size_t count = static_cast<size_t>(std::distance(from, to));
-        const size_t cut = count > 2 * kRunKeys ? kRunKeys : count;
-        // Each made run: its first key and its text.
-        std::vector<std::pair<std::string, std::string>> made;
-        size_t n = 0;
-        for (auto key = from; key != to; ++key, ++n) {
-            if (n % cut == 0) made.emplace_back(n == 0 ? firsts[run] : key->first, std::string());
-            WriteKeyLine(made.back().second, key->first, key->second);
-        }
-        if (!SameText(made, *texts[run + 1])) changed = true;
-        if (made.empty() && run > 0) {
-            firsts.erase(firsts.begin() + static_cast<std::ptrdiff_t>(run));
-            texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(run + 1));
-        } else if (made.empty()) {
-            texts[1] = std::make_shared<const std::string>();
-        } else {
-            texts[run + 1] = std::make_shared<const std::string>(std::move(made[0].second));
-            const auto place = static_cast<std::ptrdiff_t>(run + 1);
-            for (size_t i = 1; i < made.size(); ++i) {
-                firsts.insert(firsts.begin() + place + static_cast<std::ptrdiff_t>(i - 1), std::move(made[i].first));
-                texts.insert(texts.begin() + place + static_cast<std::ptrdiff_t>(i),
-                             std::make_shared<const std::string>(std::move(made[i].second)));
-            }
-        }
+    const std::vector<std::string>& firsts = section.runFirsts;
+    bool changed = false;
+    auto end = last.cend();
+    while (end != last.cbegin()) {
+        const auto holder = std::upper_bound(firsts.begin(), firsts.end(), (end - 1)->key);
+        const size_t run = static_cast<size_t>(holder - firsts.begin()) - 1;
+        const auto begin = std::partition_point(last.cbegin(), end,
+                                                [&](const KeyChange& change) { return change.key < firsts[run]; });
+        if (PutRuns(section, run, Cut(PatchedRun(section, run, begin, end)))) changed = true;
+        end = begin;
     }
-    section.staleRuns.clear();
     return changed;
 }
 
@@ -484,7 +623,7 @@ void SealCopies(const std::string& path, const Seals& seals) {
 
 }  // namespace
 
-void Save(const SaveJob& job) {
+void Save(SaveJob& job) {
     const FileKind kind = job.world ? kWorld : kMain;
     if (job.backup) {
         const uint32_t error = KeepBackup(job.path, job.seals);
@@ -495,17 +634,18 @@ void Save(const SaveJob& job) {
     // Before the file holds a secret sealed, no copy of it holds it clear.
     if (!job.seals.empty()) SealCopies(job.path, job.seals);
     // The new text must be on the disk before it replaces the old file.
-    std::string joined;
     if (!job.parts.empty()) {
         size_t size = job.text.size();
         for (const auto& list : job.parts)
             for (const auto& part : *list) size += part->size();
-        joined.reserve(size);
-        joined = job.text;
+        job.text.reserve(size);
         for (const auto& list : job.parts)
-            for (const auto& part : *list) joined += *part;
+            for (const auto& part : *list) job.text += *part;
+        // The sections' lists are let go before the slow part, so that the
+        // game's thread need not copy a list it changes at its next save.
+        job.parts.clear();
     }
-    const uint32_t error = WriteThrough(job.path, job.parts.empty() ? job.text : joined);
+    const uint32_t error = WriteThrough(job.path, job.text);
     if (error != platform::kOk) {
         if (!g_failureLogged[kind])
             log::Error("settings: %s could not be written (error %lu); the file is left as it was and tried again at "

@@ -58,8 +58,9 @@ void ForgetWorldLoad();
 // (".bak", ".damaged") hold `sealed` wherever they held `clear`.
 void SealInCopies(const std::string& clear, const std::string& sealed);
 
-// The body of a save job, run by the file writer.
-void Save(const SaveJob& job);
+// The body of a save job, run by the file writer; it joins the parts into
+// the text and lets them go before it writes.
+void Save(SaveJob& job);
 // Moves the file to path + ".damaged"; true when that worked.
 bool PutAside(const std::string& path);
 void LeaveAlone(bool& flag, std::string& problem, const std::string& path, const char* what);

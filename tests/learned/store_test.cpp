@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -308,6 +310,30 @@ TEST_F(StoreTest, FirstSaveAfterLoadIsFullThenOnlyChangedRowsAreWritten) {
     store.SaveIfChanged(1000 + 600000, false);
     EXPECT_EQ(Value("Pace", "p40"), "<absent>");
     EXPECT_EQ(store.m_lastFullSave, 601000u);
+}
+
+// A save leaves the format version's key alone while the section holds it as
+// the store left it, and writes it again once anything else changed it.
+TEST_F(StoreTest, TheFormatKeyIsWrittenAgainAfterAnOutsideChange) {
+    WriteWorld("[Schema]\r\np.schema = 01\r\np0 = a|1|0\r\n");
+    Store<Row> store(RowOptions("Schema"));
+    store.Load();
+    const auto change = [&store](int64_t count) {
+        store.m_rows[0].count = count;
+        store.Changed(&store.m_rows[0], true);
+    };
+    change(2);
+    store.SaveIfChanged(1000, false);
+    EXPECT_EQ(Value("Schema", "p.schema"), "1") << "the first save is full";
+    Config::Exact("Schema").Remove("p.schema");
+    change(3);
+    store.SaveIfChanged(2000, false);
+    EXPECT_EQ(Value("Schema", "p.schema"), "1") << "a partial save";
+    Config::Exact("Schema").SetText("p.schema", "0");
+    change(4);
+    store.SaveIfChanged(3000, true);
+    EXPECT_EQ(Value("Schema", "p.schema"), "1") << "a full save";
+    EXPECT_EQ(Value("Schema", "p0"), "a|4|0");
 }
 
 TEST_F(StoreTest, LocalOnlyChangesWaitTenMinutesUnlessForced) {
@@ -865,6 +891,89 @@ TEST_F(StoreTest, AKeyGroupComparesARowWithItsGroupAlone) {
 // changed; one that finds it changed by anything else writes every row. Both
 // leave the same keys: the rows' and records' own, and no stray key of the
 // store's forms.
+// Rows that move up when rows before them go (a row of least use making
+// room, rows dropped, a removal taken from elsewhere) keep their fingerprints
+// and are written from their text at the keys of their old places: a save
+// renders only the rows that changed, leaves the section as a rewrite of
+// every row does, and reads back as the rows stand. After a change from
+// outside the section, the rows are rendered again.
+TEST_F(StoreTest, RowsThatMoveUpAreWrittenFromTheirOldKeys) {
+    constexpr int64_t kNow = 1800000000;
+    struct Case {
+        const char* name;
+        std::function<void(Store<Row>&)> change;
+        int renders;  // full texts made by the save
+    };
+    const auto drop = [](std::vector<std::string> names) {
+        return [names](Store<Row>& store) {
+            ashen::learned::DropRows(store, [&](const Row& row) {
+                return std::find(names.begin(), names.end(), row.name) != names.end();
+            });
+        };
+    };
+    const Case cases[] = {
+        {"a row of least use making room", [](Store<Row>& store) { store.AddOrMerge(MakeRow("new", 5, 100)); }, 1},
+        {"rows dropped", drop({"r1", "r5"}), 0},
+        {"rows dropped twice between saves", [&](Store<Row>& store) { drop({"r1"})(store); drop({"r6"})(store); }, 0},
+        {"a removal taken from elsewhere",
+         [](Store<Row>& store) {
+             const std::string row = store.RowText(store.m_rows[3], record::kWriteShared);
+             EXPECT_TRUE(store.TakeGone(record::Join({std::to_string(kNow - 50), "0", row}), kNow));
+         },
+         0},
+        {"a moved row changed as well",
+         [&](Store<Row>& store) {
+             drop({"r1"})(store);
+             store.m_rows[6].count = 77;
+             store.Changed(&store.m_rows[6], true);
+         },
+         1},
+        {"the section changed from outside",
+         [&](Store<Row>& store) {
+             Config::Exact(store.Title().c_str()).SetText("p9", "tampered|1|0");
+             drop({"r1"})(store);
+         },
+         9},
+    };
+    int title = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int renders = 0;
+        Options<Row> options = RowOptions("Moves " + std::to_string(++title), "p", 11);
+        options.fields = [&renders](record::Fields& fields, Row& row) {
+            if (fields.m_mode == record::kWrite) ++renders;
+            storetest::RowFields(fields, row);
+        };
+        options.lessUsed = [](const Row& a, const Row& b) { return a.count < b.count; };
+        Store<Row> store(options);
+        store.Load();
+        for (int i = 0; i < 11; ++i) {
+            Row row = MakeRow("r" + std::to_string(i), i == 2 ? 0 : 10 + i, 100);
+            if (i % 3 == 0) row.wares.push_back(townsfolk::Ware{"Salt " + std::to_string(i), 5});
+            store.AddOrMerge(row);
+        }
+        store.SaveIfChanged(1, true);
+        store.NoteRemovals(kNow);
+        c.change(store);
+        renders = 0;
+        store.SaveIfChanged(2, false);
+        EXPECT_EQ(renders, c.renders);
+
+        const settings::KeyValues saved = settings::g_worldSections[store.Title()].keys;
+        Config::Exact(store.Title().c_str()).SetText("outside", "1");
+        Config::Exact(store.Title().c_str()).Remove("outside");
+        store.Changed(nullptr, true);
+        store.SaveIfChanged(3, true);
+        EXPECT_EQ(settings::g_worldSections[store.Title()].keys, saved);
+
+        Store<Row> again(options);
+        again.Load();
+        ASSERT_EQ(again.m_rows.size(), store.m_rows.size());
+        for (size_t i = 0; i < store.m_rows.size(); ++i)
+            EXPECT_EQ(again.RowText(again.m_rows[i], record::kWrite), store.RowText(store.m_rows[i], record::kWrite));
+    }
+}
+
 TEST_F(StoreTest, AFullSaveOfChangedRowsAloneLeavesWhatAFullRewriteLeaves) {
     const std::string keys = "p.schema = 1\r\np0 = a|1|0\r\np1 = b|1|0\r\nw1 = 7|Bread|1|0|1|\r\np2 = c|1|0\r\n"
                              "p3 = d|1|0\r\np9 = stray|1|0\r\nw7 = 7|Salt|1|0|1|\r\np.gone0 = 5|0||x\\|1\\|\r\n"

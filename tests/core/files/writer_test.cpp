@@ -1,5 +1,13 @@
 #include "core/files/writer.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -259,6 +267,29 @@ TEST(WriterThread, JobsRunInOrderOnTheWriterThreadAndCallersDoNotWait) {
     EXPECT_EQ(Read(path), expected);
     StopWriter(writer, 15000);
     EXPECT_FALSE(WriterState(writer).running);
+}
+
+// How far the calling thread stands back: higher is a lower priority.
+int Standing() {
+#if defined(_WIN32)
+    return -GetThreadPriority(GetCurrentThread());
+#else
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+#endif
+}
+
+// A save hands its files in on the game's thread: the writer's thread stands
+// below it, so that waking it does not take the processor from the game.
+TEST(WriterThread, TheWriterThreadStandsBelowTheThreadsThatHandItJobs) {
+    Writer& writer = NewWriter();
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
+    const int caller = Standing();
+    std::atomic<int> performer{caller};
+    Enqueue(writer, [&performer] { performer = Standing(); });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_GT(performer.load(), caller);
+    EXPECT_EQ(Standing(), caller);
 }
 
 TEST(WriterThread, StateCountsTheJobBeingPerformedAndBusyFlushDoesNotWait) {

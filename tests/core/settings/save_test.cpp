@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,6 +56,13 @@ protected:
         return text;
     }
     bool Exists(const std::string& name) const { return platform::FileExists(m_dir / name); }
+    // One text of every world section, as the world file is to hold it.
+    static std::string WholeWorldText() {
+        std::string text;
+        for (const auto& [name, section] : g_worldSections)
+            if (!section.keys.empty()) WriteSection(text, name, section.keys);
+        return text;
+    }
     // The messages logged since the last Restart, without their times.
     Strings Messages() const {
         Strings messages;
@@ -113,17 +121,11 @@ TEST_F(SettingsFiles, AFirstStartWritesBothFilesOnlyOnceSomethingChanged) {
 // keys changed; what is written is always the whole file, as one text of
 // every section would be, and nothing is written when no text changed.
 TEST_F(SettingsFiles, AWorldFileIsWrittenWholeWhicheverKeysChange) {
-    const auto whole = [] {
-        std::string text;
-        for (const auto& [name, section] : g_worldSections)
-            if (!section.keys.empty()) WriteSection(text, name, section.keys);
-        return text;
-    };
     Config store = Config::Exact(kStore);
     for (int i = 0; i < 3000; ++i) store.SetText(("row" + std::to_string(1000 + i)).c_str(), std::to_string(i));
     Config::Exact("Other").SetText("a", "1");
     SaveAll();
-    EXPECT_EQ(Get("Tarnwick.world.ini"), whole());
+    EXPECT_EQ(Get("Tarnwick.world.ini"), WholeWorldText());
 
     struct Step {
         const char* name;
@@ -149,7 +151,7 @@ TEST_F(SettingsFiles, AWorldFileIsWrittenWholeWhicheverKeysChange) {
         step.change();
         SaveAll();
         files::Flush(15000);
-        EXPECT_EQ(Get("Tarnwick.world.ini"), whole());
+        EXPECT_EQ(Get("Tarnwick.world.ini"), WholeWorldText());
     }
 
     // A change and its undoing before the save: no text changed, nothing written.
@@ -163,20 +165,76 @@ TEST_F(SettingsFiles, AWorldFileIsWrittenWholeWhicheverKeysChange) {
     // What was written reads back as it was.
     const std::string written = Get("Tarnwick.world.ini");
     Restart();
-    EXPECT_EQ(whole(), written);
+    EXPECT_EQ(WholeWorldText(), written);
     EXPECT_EQ(store.Text("zz", ""), "last");
+}
+
+// The changed keys' lines are put into the texts kept between saves: over
+// random changes of every kind (values, keys added and removed one by one, a
+// run filled past its cut, a run emptied, most keys at once, the first and
+// the last key), each save writes what one text of every section would be.
+TEST_F(SettingsFiles, WorldSavesOfRandomChangesWriteWhatAWholeTextWould) {
+    std::mt19937 random(57);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const auto key = [&](int n) { return (pick(3) == 0 ? "n" : "p") + std::to_string(pick(n)); };
+    const auto value = [&] { return std::string(static_cast<size_t>(pick(40)), static_cast<char>('a' + pick(26))); };
+    const char* const sections[] = {kStore, "Other", "Third"};
+    for (const char* name : sections)
+        for (int i = 0; i < 300; ++i) Config::Exact(name).SetText(key(1000).c_str(), value());
+    SaveAll();
+    files::Flush(15000);
+    ASSERT_EQ(Get("Tarnwick.world.ini"), WholeWorldText());
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const Config section = Config::Exact(sections[pick(3)]);
+        switch (pick(8)) {
+            case 0:  // a few values, keys added and keys removed
+            case 1:
+            case 2:
+                for (int i = pick(6); i >= 0; --i) {
+                    const std::string k = key(1000);
+                    if (pick(3) == 0)
+                        section.Remove(k.c_str());
+                    else
+                        section.SetText(k.c_str(), value());
+                }
+                break;
+            case 3: {  // keys added next to each other: a run past its cut
+                const int from = pick(900);
+                for (int i = 0; i < 80; ++i) section.SetText(("p" + std::to_string(from) + "x" + std::to_string(i)).c_str(), value());
+                break;
+            }
+            case 4:  // a stretch of keys removed: runs emptied
+                for (const std::string& k : section.Keys())
+                    if (k.compare(0, 2, "p" + std::to_string(pick(10))) == 0) section.Remove(k.c_str());
+                break;
+            case 5:  // most keys at once
+                for (const std::string& k : section.Keys()) section.SetText(k.c_str(), value());
+                break;
+            case 6:  // a value set and set back: nothing to write for it
+                if (const std::string* held = section.Find("p1")) {
+                    const std::string before = *held;
+                    section.SetText("p1", "other");
+                    section.SetText("p1", before);
+                }
+                break;
+            default:  // keys before the first and after the last, and their removal
+                section.SetText("a", value());
+                section.SetText("zz", value());
+                if (pick(2) == 0) section.Remove("a");
+                if (pick(2) == 0) section.Remove("zz");
+                break;
+        }
+        SaveAll();
+        files::Flush(15000);
+        ASSERT_EQ(Get("Tarnwick.world.ini"), WholeWorldText());
+    }
 }
 
 // Saves handed to the writer while it is busy each write the file as it was
 // at their save: a later save's changes to the sections (runs made again,
 // cut, dropped, a section made) never reach the text of a write still queued.
 TEST_F(SettingsFiles, QueuedWorldWritesKeepTheTextOfTheirSave) {
-    const auto whole = [] {
-        std::string text;
-        for (const auto& [name, section] : g_worldSections)
-            if (!section.keys.empty()) WriteSection(text, name, section.keys);
-        return text;
-    };
     Config store = Config::Exact(kStore);
     for (int i = 0; i < 1000; ++i) store.SetText(("row" + std::to_string(1000 + i)).c_str(), std::to_string(i));
     SaveAll();
@@ -199,13 +257,13 @@ TEST_F(SettingsFiles, QueuedWorldWritesKeepTheTextOfTheirSave) {
             for (size_t i = 1; i < std::size(changes); ++i) {
                 changes[i]();
                 SaveAll();
-                expected.push_back(whole());
+                expected.push_back(WholeWorldText());
             }
         }
         return platform::kOk;
     });
     changes[0]();
-    expected.push_back(whole());
+    expected.push_back(WholeWorldText());
     SaveAll();
     files::Flush(15000);
     platform::UseFileFault(nullptr);
