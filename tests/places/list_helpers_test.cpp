@@ -6,7 +6,6 @@
 
 #include "places/list_helpers.h"
 #include "tests/places/places_fixture.h"
-#include "tests/support/learned_stores.h"
 #include "tests/support/monster_tables.h"
 #include "tests/support/place_tables.h"
 
