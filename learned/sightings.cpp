@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/text/text.h"
+#include "data/spawn_points.h"
 #include "learned/store_impl.h"
-#include "places/spawn_points.h"
 
 namespace sightings {
 

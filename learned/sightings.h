@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/nav/tile.h"
 #include "core/record/fields.h"
 #include "learned/store.h"
-#include "places/tile.h"
 
 namespace sightings {
 

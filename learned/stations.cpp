@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "core/nav/tile.h"
 #include "core/overlay/widgets.h"
 #include "core/text/text.h"
 #include "learned/store_impl.h"
-#include "places/tile.h"
 
 namespace stations {
 

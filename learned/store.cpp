@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/host/creation.h"
 #include "core/log/log.h"
 #include "core/settings/config.h"
 #include "learned/row_text.h"
@@ -541,5 +542,15 @@ std::vector<size_t> DropOrder(const std::vector<std::string>& texts, const std::
 }
 
 }  // namespace detail
+
+namespace {
+
+// The host loads and saves every store with the modules' settings.
+const bool g_storesWithHost = [] {
+    internal::RegisterWorldStores(&LoadAllStores, &SaveAllStores);
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace ashen::learned

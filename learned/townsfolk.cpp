@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/log/log.h"
+#include "core/nav/tile.h"
 #include "core/text/text.h"
 #include "learned/row_text.h"
 #include "learned/store_impl.h"
-#include "places/tile.h"
 
 namespace townsfolk {
 

@@ -6,7 +6,8 @@
 
 #include "core/game/objects.h"
 #include "core/host/tick.h"
-#include "places/player_map.h"
+#include "core/nav/player_tile.h"
+#include "learned/list_helpers.h"
 
 namespace ashen::learned::views {
 
@@ -76,7 +77,7 @@ OrderKey KeyOf(const stations::Station& row, const Here&) { return OrderKey{row.
 OrderKey KeyOf(const players::Player& row, const Here&) { return OrderKey{row.map, row.x, row.y, row.name}; }
 
 OrderKey KeyOf(const townsfolk::Person& row, const Here&) {
-    const bool atStand = row.standKnown && nav::Distance({row.standX, row.standY}, {row.x, row.y}) <= 6;
+    const bool atStand = StandSpotNear(row);
     return atStand ? OrderKey{row.map, row.standX, row.standY, row.name} : OrderKey{row.map, row.x, row.y, row.name};
 }
 

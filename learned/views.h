@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/nav/tile.h"
 #include "core/text/text.h"
 #include "learned/droprates.h"
+#include "learned/list_helpers.h"
 #include "learned/players.h"
 #include "learned/pricebook.h"
 #include "learned/sightings.h"
 #include "learned/stations.h"
 #include "learned/townsfolk.h"
-#include "places/list_helpers.h"
-#include "places/tile.h"
 
 namespace ashen::learned::views {
 

@@ -15,7 +15,7 @@
 
 #include "data/monster_tables.h"
 #include "core/lore/lore.h"
-#include "places/spawn_points.h"
+#include "data/spawn_points.h"
 
 namespace droprates {
 struct Monster;

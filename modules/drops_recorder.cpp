@@ -11,6 +11,7 @@
 #include "core/game/type_defs.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
+#include "core/nav/tile.h"
 #include "core/net/decoders.h"
 #include "core/net/message.h"
 #include "core/platform/platform.h"
@@ -19,7 +20,6 @@
 #include "learned/droprates.h"
 #include "modules/knowledge.h"
 #include "places/list_helpers.h"
-#include "places/tile.h"
 
 namespace game = ashen::game;
 

@@ -18,18 +18,18 @@
 
 #include "core/host/tick.h"
 #include "core/lore/lore.h"
+#include "core/nav/tile.h"
 #include "core/overlay/menu.h"
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
 #include "core/record/fields.h"
 #include "core/text/text.h"
+#include "data/spawn_points.h"
 #include "learned/list_helpers.h"
 #include "learned/views.h"
 #include "learned/worldgraph.h"
 #include "modules/knowledge.h"
 #include "modules/price_book_module.h"
-#include "places/spawn_points.h"
-#include "places/tile.h"
 
 namespace views = ashen::learned::views;
 namespace text = ashen::text;

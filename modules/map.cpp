@@ -19,6 +19,7 @@
 #include "core/sdk.h"
 #include "core/text/text.h"
 #include "core/settings/schema.h"
+#include "learned/list_helpers.h"
 #include "learned/worldgraph.h"
 #include "modules/danger.h"
 #include "modules/map_label_layout.h"

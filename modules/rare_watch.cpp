@@ -13,6 +13,7 @@
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/lore/lore.h"
+#include "core/nav/tile.h"
 #include "core/overlay/overlay.h"
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
@@ -20,14 +21,13 @@
 #include "core/settings/config.h"
 #include "core/text/text.h"
 #include "data/monster_tables.h"
+#include "data/spawn_points.h"
 #include "learned/list_helpers.h"
 #include "learned/stations.h"
 #include "learned/worldgraph.h"
 #include "modules/notices.h"
 #include "places/list_helpers.h"
 #include "places/player_map.h"
-#include "places/spawn_points.h"
-#include "places/tile.h"
 
 namespace ashen::rare_watch {
 

@@ -16,18 +16,18 @@
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/lore/lore.h"
+#include "core/nav/tile.h"
 #include "core/platform/platform.h"
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "core/text/text.h"
 #include "data/monster_tables.h"
+#include "data/spawn_points.h"
 #include "learned/townsfolk.h"
 #include "learned/worldgraph.h"
 #include "modules/knowledge.h"
 #include "modules/notices.h"
 #include "places/list_helpers.h"
-#include "places/spawn_points.h"
-#include "places/tile.h"
 
 namespace ashen::sightings_recorder {
 

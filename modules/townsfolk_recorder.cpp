@@ -16,6 +16,7 @@
 #include "core/host/registry.h"
 #include "core/host/tick.h"
 #include "core/log/log.h"
+#include "core/nav/tile.h"
 #include "core/net/decoders.h"
 #include "core/overlay/overlay.h"
 #include "core/overlay/widgets.h"
@@ -29,7 +30,6 @@
 #include "modules/price_book_module.h"
 #include "modules/use_recorder.h"
 #include "places/player_map.h"
-#include "places/tile.h"
 
 namespace ashen::townsfolk_recorder {
 

@@ -14,7 +14,7 @@
 #include "core/overlay/widgets.h"
 #include "core/sdk.h"
 #include "core/text/text.h"
-#include "places/list_helpers.h"
+#include "learned/list_helpers.h"
 #include "places/player_map.h"
 
 namespace ashen::uses {

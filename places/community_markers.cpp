@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/nav/tile.h"
 #include "core/text/text.h"
 #include "places/community_marker_data.h"
-#include "places/tile.h"
 
 namespace ashen::places {
 

@@ -7,12 +7,12 @@
 
 #include "core/data/tables.h"
 #include "core/game/objects.h"
+#include "core/nav/tile.h"
 #include "core/record/fields.h"
 #include "core/lore/lore.h"
 #include "core/text/text.h"
 #include "places/list_helpers.h"
 #include "places/player_map.h"
-#include "places/tile.h"
 #include "places/widgets.h"
 
 namespace ashen::places {

@@ -1,15 +1,10 @@
 #include "places/list_helpers.h"
 
-#include <vector>
-
 #include "core/game/objects.h"
+#include "core/record/fields.h"
 #include "data/monster_tables.h"
 #include "core/text/text.h"
-#include "learned/pricebook.h"
-#include "learned/townsfolk.h"
 #include "learned/worldgraph.h"
-#include "places/place_list.h"
-#include "places/place_sources.h"
 #include "places/player_map.h"
 #include "places/widgets.h"
 
@@ -19,19 +14,6 @@ namespace {
 
 // "<x>, <y>" as the map link's tooltips write a tile.
 std::string TileText(int32_t x, int32_t y) { return record::Decimal(x) + ", " + record::Decimal(y); }
-
-// The person offered the row's price: the take of that name pays the
-// selling price, or the cheapest ware of that name asks the buying price.
-bool Offered(const townsfolk::Person& person, const pricebook::Entry& entry, const std::string& lowerName) {
-    if (entry.sell > 0) {
-        for (const townsfolk::Ware& take : person.takes) {
-            if (text::Lower(take.name) == lowerName) return take.price == entry.sell;
-        }
-        return false;
-    }
-    const townsfolk::Ware* ware = townsfolk::CheapestWare(person, {"=" + lowerName});
-    return ware && ware->price == entry.buy;
-}
 
 }  // namespace
 
@@ -61,29 +43,6 @@ void MapLink(int32_t map, const int32_t tile[2], const std::string& text, const 
         widgets::Tip(where + " on " + worldgraph::MapNameOf(map) +
                      " - not the map you are on, which is the one the map window can show.");
     }
-}
-
-bool SearchMatches(const char* text, size_t length, const std::string& word) {
-    return word.empty() || ContainsLowered(text, length, word);
-}
-
-LinkTarget MerchantPlace(const pricebook::Entry& entry) {
-    LinkTarget target;
-    target.text = entry.name;
-    const std::string& merchant = entry.sell > 0 ? entry.sell_shop : entry.buy_shop;
-    const std::string lowerName = text::Lower(entry.name);
-    for (const townsfolk::Person& person : townsfolk::g_store.m_rows) {
-        if (!person.forGold) continue;
-        const std::string& title = person.shop.empty() ? person.name : person.shop;
-        if (title != merchant || !Offered(person, entry, lowerName)) continue;
-        target.map = person.map;
-        const bool atStand = placesources::StandSpotNear(person);
-        target.x = atStand ? person.standX : person.x;
-        target.y = atStand ? person.standY : person.y;
-        target.text = entry.name + " at " + person.name;
-        break;
-    }
-    return target;
 }
 
 bool CorpseNameMatches(const std::string& corpse, const std::string& creature) {

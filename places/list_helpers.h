@@ -1,15 +1,11 @@
 // Helpers of the pages that list what was learned: the "Map" button of a row
-// with the map request it leaves for the Map module, the search test, where
-// a price row's merchant stands, and whether a corpse can be a creature's.
+// with the map request it leaves for the Map module, and whether a corpse can
+// be a creature's. The search test and where a price row's merchant stands
+// are learned/list_helpers.h's.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-
-namespace pricebook {
-struct Entry;
-}
 
 namespace ashen::places {
 
@@ -24,25 +20,10 @@ struct MapRequest {
 };
 inline MapRequest g_mapRequest;
 
-// Where a row lies and the text for its map link.
-struct LinkTarget {
-    int32_t map = -1;  // -1 when no place is known
-    int32_t x = 0;
-    int32_t y = 0;
-    std::string text;
-};
-
 // The map button of one row, labelled `label`, in the current window: greyed
 // unless the character is in the world on that map; a click there sets
 // g_mapRequest. tile holds x then y.
 void MapLink(int32_t map, const int32_t tile[2], const std::string& text, const char* label);
-// True when the word is empty or the text, lower-cased, contains it. The
-// caller passes the word lower-cased.
-bool SearchMatches(const char* text, size_t length, const std::string& word);
-// The place of the learned merchant trading for gold who offered the row's
-// price (its stand when within 6 tiles of where it was seen), with the text
-// "<thing> at <merchant>"; map -1 and the thing's name alone otherwise.
-LinkTarget MerchantPlace(const pricebook::Entry& entry);
 // Whether a corpse of that name can be the creature's: its name holds the
 // creature's, or holds neither "grave" nor any other built-in creature's name.
 bool CorpseNameMatches(const std::string& corpse, const std::string& creature);

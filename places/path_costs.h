@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/game/objects.h"
+#include "core/nav/tile.h"
 #include "places/player_map.h"
-#include "places/tile.h"
 
 namespace ashen::nav {
 

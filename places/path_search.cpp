@@ -54,15 +54,8 @@ struct ChunkSlots {
     std::vector<size_t> filled;
 };
 
-struct Counters {
-    int64_t tick = 0;
-    int64_t debt = 0;
-    uint64_t total = 0;
-};
-
 Work g_work;
 ChunkSlots g_chunks;
-Counters g_counters;
 
 int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
 
@@ -192,8 +185,7 @@ std::vector<Tile> RunSearch(int32_t x0, int32_t y0, int32_t w, int32_t h, const 
     }
     work.dirty = false;
     work.failureLogged = false;
-    g_counters.tick += expanded;
-    g_counters.total += static_cast<uint64_t>(expanded);
+    AddPathWork(expanded);
     return path;
 }
 
@@ -328,17 +320,6 @@ std::vector<Tile> ThinPath(const std::vector<Tile>& path, int32_t n) {
     return out;
 }
 
-uint64_t PathWork() { return g_counters.total; }
-
-void EndTickPathBudget() {
-    g_counters.debt = std::clamp(g_counters.debt + g_counters.tick - kTickPathBudget, int64_t{0}, kMostPathDebt);
-    g_counters.tick = 0;
-}
-
-int64_t PathLoad() { return g_counters.tick + g_counters.debt; }
-
-bool PathBudgetLeft() { return PathLoad() < kTickPathBudget; }
-
 uint64_t detail::SearchArrayBytes() {
     return g_work.cost.size() * sizeof(uint16_t) + g_work.g.size() * sizeof(uint32_t) + g_work.state.size();
 }
@@ -346,7 +327,7 @@ uint64_t detail::SearchArrayBytes() {
 void detail::ForgetPathSearch() {
     g_work = Work{};
     g_chunks = ChunkSlots{};
-    g_counters = Counters{};
+    ForgetPathBudget();
 }
 
 }  // namespace ashen::nav

@@ -2,8 +2,8 @@
 // tiles with eight directions and no corner cutting, whose work arrays are
 // kept between searches and reset through the cells a search touched; the
 // step cost of the game's tile data, objects, zones and blocked tiles; single
-// steps; thinning a path into waypoints; and the per-tick budget of expanded
-// tiles that the module host settles.
+// steps; thinning a path into waypoints. Each search adds the tiles it
+// expanded to the per-tick budget of core/nav/path_budget.h.
 //
 // Game's thread only; a search is not re-entrant (a cost function must not
 // start another one).
@@ -13,7 +13,8 @@
 #include <functional>
 #include <vector>
 
-#include "places/tile.h"
+#include "core/nav/path_budget.h"
+#include "core/nav/tile.h"
 
 namespace ashen::nav {
 
@@ -27,9 +28,6 @@ using StepCostFunction = std::function<int32_t(int32_t x, int32_t y)>;
 
 // The largest window a search takes, in cells.
 inline constexpr int64_t kMostSearchCells = 0x4000000;
-// The expanded tiles a tick may use, and the most carried over to later ticks.
-inline constexpr int64_t kTickPathBudget = 250000;
-inline constexpr int64_t kMostPathDebt = 500000;
 
 // A path from `from` towards `to` on the player's map, one tile per step,
 // both ends included. Empty without a path; with `partial` given, the path to
@@ -49,18 +47,11 @@ std::vector<Tile> Waypoints(const std::vector<Tile>& path, int32_t span);
 // Every n-th tile (n 1..16) before the last, then the last; never the start.
 std::vector<Tile> ThinPath(const std::vector<Tile>& path, int32_t n);
 
-// Tiles expanded by every search since load.
-uint64_t PathWork();
-// Once per tick: carries this tick's work beyond the budget over as debt.
-void EndTickPathBudget();
-// This tick's work plus the debt.
-int64_t PathLoad();
-bool PathBudgetLeft();
-
 namespace detail {
 // The bytes the work arrays hold now (cost cache, g, state).
 uint64_t SearchArrayBytes();
-// Frees the work arrays and forgets the counters, as a new load of the library does.
+// Frees the work arrays and forgets the work counted (detail::ForgetPathBudget),
+// as a new load of the library does.
 void ForgetPathSearch();
 }  // namespace detail
 

@@ -1,11 +1,11 @@
 #include "places/place_list.h"
 
-#include <cctype>
 #include <utility>
 
 #include "core/host/guard.h"
 #include "core/host/tick.h"
-#include "places/tile.h"
+#include "core/nav/tile.h"
+#include "learned/list_helpers.h"
 
 namespace ashen::places {
 
@@ -152,21 +152,6 @@ void MarkStale(const void* owner) {
     for (detail::Entry& entry : detail::Global().entries) {
         if (entry.owner == owner) entry.filled = false;
     }
-}
-
-bool ContainsLowered(const char* text, size_t length, const std::string& word) {
-    if (word.empty()) return true;
-    if (!text || length < word.size()) return false;
-    const size_t last = length - word.size();
-    for (size_t start = 0; start <= last; ++start) {
-        size_t i = 0;
-        while (i < word.size() &&
-               static_cast<char>(std::tolower(static_cast<unsigned char>(text[start + i]))) == word[i]) {
-            ++i;
-        }
-        if (i == word.size()) return true;
-    }
-    return false;
 }
 
 void SavedPlaceFields(record::Fields& fields, Place& place) {

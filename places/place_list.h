@@ -169,13 +169,6 @@ uint64_t Changes();
 // The next query refills every provider of that owner.
 void MarkStale(const void* owner);
 
-// The text, lower-cased byte by byte, contains the word; an empty word is
-// in every text.
-bool ContainsLowered(const char* text, size_t length, const std::string& word);
-inline bool ContainsLowered(const std::string& text, const std::string& word) {
-    return ContainsLowered(text.data(), text.size(), word);
-}
-
 // The field function of a saved place: name, map, x, y, what.
 void SavedPlaceFields(record::Fields& fields, Place& place);
 // Writes the saved places as the settings list `entry` names: the count

@@ -7,13 +7,13 @@
 #include "core/data/tables.h"
 #include "core/record/fields.h"
 #include "core/text/text.h"
+#include "data/spawn_points.h"
+#include "learned/list_helpers.h"
 #include "learned/sightings.h"
 #include "learned/stations.h"
 #include "places/habitat.h"
 #include "places/quest_notes.h"
 #include "places/source_registrations.h"
-#include "places/spawn_points.h"
-#include "places/tile.h"
 
 namespace placesources {
 
@@ -217,10 +217,6 @@ void FillStations(std::vector<Place>& out) {
     }
 }
 
-bool StandSpotNear(const townsfolk::Person& person) {
-    return person.standKnown && ashen::nav::Distance({person.standX, person.standY}, {person.x, person.y}) <= 6;
-}
-
 Place TownsfolkPlace(const townsfolk::Person& person, bool asBank) {
     Place place = Placed(person.map, person.x, person.y, person.name, asBank ? places::kBank : places::kMerchant,
                          "Shops and Banks");
@@ -231,7 +227,7 @@ Place TownsfolkPlace(const townsfolk::Person& person, bool asBank) {
     } else {
         place.trust = opened <= 0 ? places::kSeen : places::kWorked;
     }
-    const bool standNear = StandSpotNear(person);
+    const bool standNear = ashen::learned::views::StandSpotNear(person);
     place.standX = standNear ? person.standX : person.x;
     place.standY = standNear ? person.standY : person.y;
     place.radius = standNear ? 1 : 3;

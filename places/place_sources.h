@@ -32,9 +32,6 @@ int SightingsStamp();
 int StationsStamp();
 int TownsfolkStamp();
 
-// The person's stand spot is known and lies within 6 tiles of where the
-// person was seen.
-bool StandSpotNear(const townsfolk::Person& person);
 // The place of a banker (asBank) or of a merchant's shop.
 ashen::places::Place TownsfolkPlace(const townsfolk::Person& person, bool asBank);
 // Appends one place per point of the row.

@@ -168,19 +168,6 @@ bool CurrentMap(MapView& view) {
     return current != nullptr;
 }
 
-int32_t PlayerMap() {
-    const game::Object player = game::PlayerObject();
-    return player ? game::ObjectMap(player) : -1;
-}
-
-bool PlayerTile(int32_t tile[2]) {
-    const game::Object player = game::PlayerObject();
-    if (!player) return false;
-    tile[0] = game::ObjectX(player);
-    tile[1] = game::ObjectY(player);
-    return true;
-}
-
 std::string MapName() {
     const MapView* view = View();
     return view ? GameText(view->record + game::kMapName) : std::string();

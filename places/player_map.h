@@ -3,7 +3,8 @@
 // cached view of the map, renewed at most once per tick counter value unless
 // the game's pointers or the player's map change. Tiles outside the map, on
 // an unloaded chunk or without a valid view answer false, -1, an empty text
-// or colour 0.
+// or colour 0. The player's map and tile themselves are read in
+// core/nav/player_tile.h.
 //
 // Game's thread only: the cache is unguarded.
 #pragma once
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/nav/player_tile.h"
 
 namespace ashen::nav {
 
@@ -33,12 +36,6 @@ inline constexpr int32_t kWalkClass4 = 4;
 
 // True with the view copied out when the view is valid.
 bool CurrentMap(MapView& view);
-// The map number of the player's object; -1 when the game has no game state,
-// no object manager or no player object.
-int32_t PlayerMap();
-// The player's tile into tile (x then y); false, leaving tile untouched,
-// under the same conditions as PlayerMap's -1.
-bool PlayerTile(int32_t tile[2]);
 // The map record's name (1 to 4096 characters); empty otherwise.
 std::string MapName();
 // Width and height in tiles, set only when the view is valid.

@@ -6,12 +6,12 @@
 // one.
 #pragma once
 
+#include "data/spawn_points.h"
 #include "learned/sightings.h"
 #include "learned/stations.h"
 #include "learned/townsfolk.h"
 #include "places/place_sources.h"
 #include "places/quest_notes.h"
-#include "places/spawn_points.h"
 
 namespace placesources {
 

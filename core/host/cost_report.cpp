@@ -6,8 +6,8 @@
 #include "core/host/cost.h"
 #include "core/host/guard.h"
 #include "core/log/log.h"
+#include "core/nav/path_budget.h"
 #include "core/platform/platform.h"
-#include "places/path_search.h"
 
 namespace ashen::internal {
 

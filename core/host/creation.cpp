@@ -28,7 +28,6 @@
 #include "core/data/item_kinds.h"
 #include "core/data/tables.h"
 #include "core/host/carried.h"
-#include "learned/store.h"
 #include "core/overlay/hotkeys.h"
 
 namespace ashen::internal {
@@ -39,7 +38,21 @@ namespace {
 
 bool g_shutDown = false;
 
+struct WorldStores {
+    WorldLoad load = nullptr;
+    WorldSave save = nullptr;
+};
+
+// Built on first use, so it exists before the registration whatever the
+// order of static initialisation.
+WorldStores& TheWorldStores() {
+    static WorldStores stores;
+    return stores;
+}
+
 }  // namespace
+
+void RegisterWorldStores(WorldLoad load, WorldSave save) { TheWorldStores() = {load, save}; }
 
 void CreateModules() {
     g_modulesCreated = true;
@@ -92,7 +105,7 @@ void CreateModules() {
 void LoadIntoModules() {
     ReadCarried();
     GuardedCore("reading what was learned about the world", [] {
-        learned::LoadAllStores();
+        if (const WorldLoad load = TheWorldStores().load) load();
     });
     for (Entry& entry : Entries()) LoadInto(entry);
     GuardedCore("ending what was on for automation only", [] { EndAutomationLeftovers(); });
@@ -123,7 +136,7 @@ void SaveSettings(bool atStop) {
     GuardedCore("noting what is on for automation only", [] { NoteOnForAutomation(); });
     GuardedCore("noting what is on for the player", [] { NoteOnForPlayer(); });
     GuardedCoreTimed("writing what was learned about the world", [atStop] {
-        learned::SaveAllStores(sdk::MsSinceStart(), atStop);
+        if (const WorldSave save = TheWorldStores().save) save(sdk::MsSinceStart(), atStop);
     });
     settings::SaveAll();
 }

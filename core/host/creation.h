@@ -2,6 +2,7 @@
 // learned stores, saving them, and the end of the session.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,14 @@ bool ApplyPreset(const std::string& name);
 // Puts the module's settings back to what it starts with, switching it off
 // first when it is on; nothing for a module that faulted. Takes the host lock.
 void ResetModuleSettings(Entry& entry);
+
+// The load and save of what was learned about the world, which the learned
+// stores hand to the host when the library starts (at static
+// initialisation); the host calls them with the modules' settings. Until
+// then there is nothing to load or save.
+using WorldLoad = void (*)();
+using WorldSave = void (*)(uint64_t now, bool force);
+void RegisterWorldStores(WorldLoad load, WorldSave save);
 
 extern bool g_modulesCreated;
 

@@ -15,6 +15,7 @@
 #include "core/host/switches.h"
 #include "core/host/start_stop.h"
 #include "core/log/log.h"
+#include "core/nav/path_budget.h"
 #include "core/net/message.h"
 #include "core/net/taps.h"
 #include "core/overlay/overlay.h"
@@ -22,7 +23,6 @@
 #include "core/sdk.h"
 #include "core/host/carried.h"
 #include "core/update/build_watch.h"
-#include "places/path_search.h"
 
 namespace ashen::internal {
 

@@ -9,9 +9,12 @@
 #include "core/data/tables.h"
 #include "core/game/addresses.h"
 #include "core/game/objects.h"
+#include "learned/pricebook.h"
+#include "learned/townsfolk.h"
 #include "learned/views.h"
 #include "sim/kit/fake_game.h"
 #include "tests/learned_rows/combat_fixture.h"
+#include "tests/support/learned_stores.h"
 #include "tools/record_writer.h"
 
 namespace ashen::test {
@@ -21,6 +24,10 @@ using learned::views::ItemWorth;
 using learned::views::ListedCosts;
 using learned::views::TimeAgo;
 using learned::views::WhereText;
+using places::ContainsLowered;
+using places::LinkTarget;
+using places::MerchantPlace;
+using places::SearchMatches;
 using tools::Record;
 
 // The client's item table that the worth lookups read: the listed-cost table
@@ -137,6 +144,101 @@ TEST_F(ListHelpers, RowPointersFollowTheRows) {
     ASSERT_EQ(pointers.size(), 3u);
     for (size_t i = 0; i < pointers.size(); ++i) EXPECT_EQ(pointers[i], &droprates::g_monsters[i]);
     EXPECT_TRUE(learned::views::RowPointers(std::vector<droprates::Monster>{}).empty());
+}
+
+TEST(ContainsLowered, LowersTheTextOnly) {
+    EXPECT_TRUE(ContainsLowered("Old BANK Road", "bank"));
+    EXPECT_TRUE(ContainsLowered("anything", ""));
+    EXPECT_TRUE(ContainsLowered("", ""));
+    EXPECT_FALSE(ContainsLowered("Old BANK Road", "Bank"));
+    EXPECT_FALSE(ContainsLowered("ban", "bank"));
+    EXPECT_TRUE(ContainsLowered("xbanK", "bank")) << "at the very end";
+}
+
+TEST(SearchMatches, TheWordIsLowerCasedByTheCaller) {
+    const std::string text = "Iron ORE from Krog";
+    struct Case {
+        const char* word;
+        bool found;
+    };
+    const Case cases[] = {{"", true}, {"ore", true}, {"iron ore", true}, {"krog", true},
+                          {"Ore", false}, {"ores", false}, {"g", true}};
+    for (const Case& c : cases) EXPECT_EQ(SearchMatches(text.data(), text.size(), c.word), c.found) << c.word;
+    EXPECT_TRUE(SearchMatches(nullptr, 0, ""));
+    EXPECT_FALSE(SearchMatches(text.data(), 4, "ore")) << "only `length` bytes count";
+}
+
+class MerchantPlaceTest : public ::testing::Test {
+protected:
+    void TearDown() override { ashen::test::Rebuild(townsfolk::g_store); }
+
+    static townsfolk::Person Merchant(const std::string& name, const std::string& shop, int32_t x) {
+        townsfolk::Person p;
+        p.name = name;
+        p.shop = shop;
+        p.map = 2;
+        p.x = x;
+        p.y = 100;
+        p.isMerchant = true;
+        p.wares = {{"Bread", 300}, {"bread", 250}, {"Bread Crumbs", 100}};
+        p.takes = {{"Hide", 40}, {"HIDE", 50}};
+        return p;
+    }
+};
+
+TEST_F(MerchantPlaceTest, TheFirstMerchantWhoOfferedThePrice) {
+    townsfolk::Person other = Merchant("Bob", "Bakery", 10);
+    other.wares = {{"Bread", 260}};
+    townsfolk::Person barter = Merchant("Cid", "Bakery", 20);
+    barter.forGold = false;
+    townsfolk::Person ann = Merchant("Ann", "Bakery", 30);
+    ann.standKnown = true;
+    ann.standX = 36;
+    ann.standY = 94;
+    townsfolk::Person later = Merchant("Dee", "Bakery", 40);
+    townsfolk::g_people.assign({other, barter, ann, later});
+
+    pricebook::Entry bread;
+    bread.name = "BREAD";
+    bread.buy = 250;
+    bread.buy_shop = "Bakery";
+    LinkTarget target = MerchantPlace(bread);
+    EXPECT_EQ(target.map, 2);
+    EXPECT_EQ(target.x, 36) << "the stand spot, 6 tiles off";
+    EXPECT_EQ(target.y, 94);
+    EXPECT_EQ(target.text, "BREAD at Ann");
+
+    townsfolk::g_people[2].standX = 37;
+    target = MerchantPlace(bread);
+    EXPECT_EQ(target.x, 30) << "7 tiles off: where the merchant was seen";
+    EXPECT_EQ(target.y, 100);
+
+    bread.buy = 300;
+    target = MerchantPlace(bread);
+    EXPECT_EQ(target.map, -1) << "the cheapest bread costs 250";
+    EXPECT_EQ(target.text, "BREAD");
+
+    pricebook::Entry hide;
+    hide.name = "hide";
+    hide.sell = 40;
+    hide.sell_shop = "Bakery";
+    hide.buy = 1;
+    hide.buy_shop = "Nowhere";
+    target = MerchantPlace(hide);
+    EXPECT_EQ(target.text, "hide at Bob") << "a take's first price, by the seller's shop";
+    hide.sell = 50;
+    EXPECT_EQ(MerchantPlace(hide).map, -1) << "the first take of that name pays 40";
+}
+
+TEST_F(MerchantPlaceTest, AMerchantWithoutAShopIsKnownByName) {
+    townsfolk::g_people.assign({Merchant("Ann", "", 30)});
+    pricebook::Entry bread;
+    bread.name = "Bread";
+    bread.buy = 250;
+    bread.buy_shop = "Ann";
+    EXPECT_EQ(MerchantPlace(bread).text, "Bread at Ann");
+    bread.buy_shop = "ann";
+    EXPECT_EQ(MerchantPlace(bread).map, -1) << "the merchant's text is compared byte for byte";
 }
 
 }  // namespace

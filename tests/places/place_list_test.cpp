@@ -275,15 +275,6 @@ TEST_F(PlaceList, QueryFilters) {
     EXPECT_EQ(query([](Query& q) { q.search = "filters"; }).size(), 7u) << "found in the source";
 }
 
-TEST(ContainsLowered, LowersTheTextOnly) {
-    EXPECT_TRUE(ContainsLowered("Old BANK Road", "bank"));
-    EXPECT_TRUE(ContainsLowered("anything", ""));
-    EXPECT_TRUE(ContainsLowered("", ""));
-    EXPECT_FALSE(ContainsLowered("Old BANK Road", "Bank"));
-    EXPECT_FALSE(ContainsLowered("ban", "bank"));
-    EXPECT_TRUE(ContainsLowered("xbanK", "bank")) << "at the very end";
-}
-
 std::vector<std::string> WritePlace(Place place) {
     record::Fields writer(record::kWrite);
     SavedPlaceFields(writer, place);

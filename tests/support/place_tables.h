@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "data/spawn_points.h"
 #include "places/community_markers.h"
 #include "places/quest_notes.h"
-#include "places/spawn_points.h"
 
 namespace ashen::test {
 

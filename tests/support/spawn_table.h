@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "places/spawn_points.h"
+#include "data/spawn_points.h"
 #include "tests/support/place_tables.h"
 
 namespace ashen::test {

@@ -9,9 +9,9 @@
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
 #include "core/text/text.h"
+#include "data/spawn_points.h"
 #include "learned/sightings.h"
 #include "modules/rare_watch.h"
-#include "places/spawn_points.h"
 #include "tests/modules/map/world_watch_session.h"
 
 namespace {
