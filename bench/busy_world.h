@@ -21,7 +21,7 @@
 #include "learned/casttimes.h"
 #include "learned/effects.h"
 #include "learned/store.h"
-#include "modules/buff_bar.h"
+#include "modules/combat/buff_bar.h"
 #include "places/place_list.h"
 #include "places/player_map.h"
 #include "sim/kit/fake_game.h"

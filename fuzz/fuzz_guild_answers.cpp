@@ -21,7 +21,7 @@
 #include "core/text/text.h"
 #include "fuzz/module_world.h"
 #include "learned/vaults.h"
-#include "modules/guild_hall.h"
+#include "modules/guild/guild_hall.h"
 #include "sim/kit/fake_guild_site.h"
 #include "tests/support/rebuild_store.h"
 

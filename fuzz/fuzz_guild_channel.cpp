@@ -24,7 +24,7 @@
 #include "core/platform/platform.h"
 #include "fuzz/module_world.h"
 #include "learned/guildlog.h"
-#include "modules/guild_roster.h"
+#include "modules/guild/guild_roster.h"
 #include "sim/kit/guild_messages.h"
 #include "sim/kit/server_messages.h"
 #include "tests/support/rebuild_store.h"

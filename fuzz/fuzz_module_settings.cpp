@@ -22,13 +22,13 @@
 #include "core/settings/ini.h"
 #include "fuzz/module_world.h"
 #include "learned/effects.h"
-#include "modules/accounts.h"
-#include "modules/drops_recorder.h"
-#include "modules/players_recorder.h"
-#include "modules/rare_watch.h"
-#include "modules/sightings_recorder.h"
-#include "modules/stations_recorder.h"
-#include "modules/use_recorder.h"
+#include "modules/items/accounts.h"
+#include "modules/bestiary/drops_recorder.h"
+#include "modules/map/players_recorder.h"
+#include "modules/map/rare_watch.h"
+#include "modules/map/sightings_recorder.h"
+#include "modules/map/stations_recorder.h"
+#include "modules/combat/use_recorder.h"
 
 namespace {
 

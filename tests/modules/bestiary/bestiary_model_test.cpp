@@ -10,7 +10,7 @@
 #include "core/text/text.h"
 #include "learned/droprates.h"
 #include "learned/pricebook.h"
-#include "modules/bestiary_page.h"
+#include "modules/bestiary/bestiary_page.h"
 #include "tests/places/places_fixture.h"
 #include "tests/support/learned_stores.h"
 #include "tests/support/monster_tables.h"

@@ -12,7 +12,7 @@
 #include "core/game/client_records.h"
 #include "core/game/memory.h"
 #include "learned/droprates.h"
-#include "modules/drops_recorder.h"
+#include "modules/bestiary/drops_recorder.h"
 #include "sim/kit/fake_game.h"
 #include "sim/kit/server_messages.h"
 #include "tests/support/learned_stores.h"

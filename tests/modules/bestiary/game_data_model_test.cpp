@@ -13,7 +13,7 @@
 #include "core/data/tables.h"
 #include "core/data/typed_tables.h"
 #include "core/platform/platform.h"
-#include "modules/game_data_browser.h"
+#include "modules/bestiary/game_data_browser.h"
 #include "tests/places/places_fixture.h"
 #include "tools/record_writer.h"
 #include "tools/table_writer.h"

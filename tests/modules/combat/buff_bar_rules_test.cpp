@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "learned/effects.h"
-#include "modules/buff_bar.h"
+#include "modules/combat/buff_bar.h"
 #include "tests/support/learned_stores.h"
 
 namespace {

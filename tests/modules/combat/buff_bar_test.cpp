@@ -20,7 +20,7 @@
 #include "core/sdk.h"
 #include "core/settings/schema.h"
 #include "learned/effects.h"
-#include "modules/buff_bar_spells.h"
+#include "modules/combat/buff_bar_spells.h"
 #include "sim/kit/server_messages.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/learned_stores.h"

@@ -22,9 +22,9 @@
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
 #include "learned/casttimes.h"
-#include "modules/cast_overlay.h"
-#include "modules/danger.h"
-#include "modules/use_recorder.h"
+#include "modules/combat/cast_overlay.h"
+#include "modules/combat/danger.h"
+#include "modules/combat/use_recorder.h"
 #include "sim/kit/server_messages.h"
 #include "tests/modules/combat/fight_session.h"
 

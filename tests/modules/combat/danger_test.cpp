@@ -13,7 +13,7 @@
 #include "core/lore/lore.h"
 #include "learned/deathlog.h"
 #include "learned/fightrecord.h"
-#include "modules/danger.h"
+#include "modules/combat/danger.h"
 #include "tests/modules/combat/fight_session.h"
 
 namespace {

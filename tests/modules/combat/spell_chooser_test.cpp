@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/buff_bar_spells.h"
+#include "modules/combat/buff_bar_spells.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/lore/lore.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
-#include "modules/target_frame.h"
+#include "modules/combat/target_frame.h"
 #include "tests/modules/combat/fight_session.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/host/tick.h"
 #include "core/sdk.h"
 #include "learned/worldgraph.h"
-#include "modules/use_recorder.h"
+#include "modules/combat/use_recorder.h"
 #include "sim/kit/client_messages.h"
 #include "tests/modules/combat/fight_session.h"
 #include "tests/support/headless_frame.h"

@@ -15,7 +15,7 @@
 #include "learned/players.h"
 #include "learned/vaults.h"
 #include "learned/worldgraph.h"
-#include "modules/guild_notice.h"
+#include "modules/guild/guild_notice.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/learned_stores.h"
 #include "tests/support/module_session.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/host/tick.h"
-#include "modules/guild_hall.h"
+#include "modules/guild/guild_hall.h"
 #include "tests/modules/guild/hall_site.h"
 
 namespace guild_test {

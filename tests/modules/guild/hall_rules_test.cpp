@@ -10,7 +10,7 @@
 #include "core/game/skills.h"
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
-#include "modules/guild_hall.h"
+#include "modules/guild/guild_hall.h"
 #include "tests/support/learned_stores.h"
 
 namespace guild_test {

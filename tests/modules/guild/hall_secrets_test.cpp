@@ -8,7 +8,7 @@
 
 #include "core/platform/platform.h"
 #include "core/settings/save.h"
-#include "modules/guild_hall.h"
+#include "modules/guild/guild_hall.h"
 #include "tests/support/learned_stores.h"
 
 namespace guild_test {

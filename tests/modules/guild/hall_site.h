@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/http/http.h"
-#include "modules/guild_hall.h"
+#include "modules/guild/guild_hall.h"
 #include "sim/kit/fake_guild_site.h"
 #include "tests/modules/guild/guild_fixture.h"
 

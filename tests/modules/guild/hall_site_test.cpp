@@ -13,7 +13,7 @@
 
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
-#include "modules/guild_hall.h"
+#include "modules/guild/guild_hall.h"
 #include "sim/kit/fake_guild_site.h"
 #include "tests/modules/guild/hall_site.h"
 #include "tests/support/learned_stores.h"

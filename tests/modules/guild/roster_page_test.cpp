@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/guild_roster.h"
+#include "modules/guild/guild_roster.h"
 #include "tests/modules/guild/guild_fixture.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/list_lines.h"

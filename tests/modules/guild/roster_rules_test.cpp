@@ -9,7 +9,7 @@
 #include "core/platform/platform.h"
 #include "core/text/text.h"
 #include "learned/guildlog.h"
-#include "modules/guild_roster.h"
+#include "modules/guild/guild_roster.h"
 #include "sim/kit/clock.h"
 #include "tests/support/rebuild_store.h"
 #include "tests/support/test_support.h"

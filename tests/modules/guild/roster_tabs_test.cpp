@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "modules/guild_roster.h"
+#include "modules/guild/guild_roster.h"
 #include "sim/kit/guild_messages.h"
 #include "tests/modules/guild/guild_fixture.h"
 #include "tests/support/headless_frame.h"

@@ -9,7 +9,7 @@
 #include "core/files/writer.h"
 #include "core/net/decoders.h"
 #include "core/platform/platform.h"
-#include "modules/guild_roster.h"
+#include "modules/guild/guild_roster.h"
 #include "sim/kit/guild_messages.h"
 #include "tests/modules/guild/guild_fixture.h"
 

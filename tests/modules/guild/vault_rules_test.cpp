@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "learned/vaults.h"
-#include "modules/guild_vaults.h"
+#include "modules/guild/guild_vaults.h"
 #include "tests/modules/guild/vault_rows.h"
 #include "tests/support/learned_stores.h"
 

@@ -16,7 +16,7 @@
 #include "core/game/projection.h"
 #include "core/host/tick.h"
 #include "core/platform/platform.h"
-#include "modules/guild_vaults.h"
+#include "modules/guild/guild_vaults.h"
 #include "tests/modules/guild/guild_fixture.h"
 #include "tests/modules/guild/vault_rows.h"
 #include "tests/support/headless_frame.h"

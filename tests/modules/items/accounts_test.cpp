@@ -11,7 +11,7 @@
 #include "core/game/memory.h"
 #include "core/host/start_stop.h"
 #include "core/host/profiles.h"
-#include "modules/accounts.h"
+#include "modules/items/accounts.h"
 #include "tests/support/module_session.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/data/contents.h"
 #include "core/game/projection.h"
 #include "core/platform/platform.h"
-#include "modules/container_peek.h"
+#include "modules/items/container_peek.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/headless_frame.h"
 #include "tests/modules/items/wealth_rows.h"

@@ -7,8 +7,8 @@
 
 #include "learned/holdings.h"
 #include "learned/pricebook.h"
-#include "modules/accounts.h"
-#include "modules/bank_search.h"
+#include "modules/items/accounts.h"
+#include "modules/items/bank_search.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/learned_stores.h"
 #include "tests/support/module_session.h"

@@ -14,7 +14,7 @@
 #include "core/settings/config.h"
 #include "core/text/text.h"
 #include "learned/pricebook.h"
-#include "modules/price_book_module.h"
+#include "modules/items/price_book_module.h"
 #include "sim/kit/fake_game.h"
 #include "tests/modules/items/wealth_rows.h"
 #include "tests/support/module_session.h"

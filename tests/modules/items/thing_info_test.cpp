@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/monster_tables.h"
-#include "modules/price_book_module.h"
+#include "modules/items/price_book_module.h"
 #include "tests/support/monster_tables.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/data/item_kinds.h"
 #include "core/game/client_records.h"
 #include "core/game/memory.h"
-#include "modules/vault_recorder.h"
+#include "modules/items/vault_recorder.h"
 #include "sim/kit/fake_game.h"
 #include "tests/modules/items/wealth_rows.h"
 #include "tests/support/module_session.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/platform/platform.h"
-#include "modules/wealth.h"
+#include "modules/items/wealth.h"
 #include "sim/kit/clock.h"
 #include "tests/modules/items/wealth_rows.h"
 #include "tests/support/module_session.h"

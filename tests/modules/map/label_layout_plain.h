@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "modules/map_label_layout.h"
+#include "modules/map/map_label_layout.h"
 
 namespace label_layout_plain {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/map_label_layout.h"
+#include "modules/map/map_label_layout.h"
 #include "tests/modules/map/label_layout_plain.h"
 
 namespace {

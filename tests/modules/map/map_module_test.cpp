@@ -12,7 +12,7 @@
 #include "core/host/registry.h"
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
-#include "modules/map.h"
+#include "modules/map/map.h"
 #include "places/list_helpers.h"
 #include "places/place_list.h"
 #include "places/player_map.h"

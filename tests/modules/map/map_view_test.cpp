@@ -15,7 +15,7 @@
 #include "core/overlay/textures.h"
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
-#include "modules/map_view.h"
+#include "modules/map/map_view.h"
 #include "places/player_map.h"
 #include "places/world_picture.h"
 #include "sim/kit/clock.h"

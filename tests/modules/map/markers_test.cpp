@@ -12,8 +12,8 @@
 #include "core/host/registry.h"
 #include "core/settings/config.h"
 #include "data/monster_tables.h"
-#include "modules/danger.h"
-#include "modules/markers.h"
+#include "modules/combat/danger.h"
+#include "modules/map/markers.h"
 #include "tests/modules/map/world_watch_session.h"
 #include "tests/support/monster_tables.h"
 

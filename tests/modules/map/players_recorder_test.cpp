@@ -11,8 +11,8 @@
 
 #include "core/settings/config.h"
 #include "learned/players.h"
-#include "modules/notices.h"
-#include "modules/players_recorder.h"
+#include "modules/session/notices.h"
+#include "modules/map/players_recorder.h"
 #include "tests/modules/map/world_watch_session.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/settings/config.h"
 #include "data/monster_tables.h"
 #include "learned/sightings.h"
-#include "modules/rare_watch.h"
+#include "modules/map/rare_watch.h"
 #include "tests/modules/map/world_watch_session.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/monster_tables.h"

@@ -11,7 +11,7 @@
 #include "core/text/text.h"
 #include "data/spawn_points.h"
 #include "learned/sightings.h"
-#include "modules/rare_watch.h"
+#include "modules/map/rare_watch.h"
 #include "tests/modules/map/world_watch_session.h"
 
 namespace {

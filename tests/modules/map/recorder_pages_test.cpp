@@ -14,7 +14,7 @@
 #include "learned/players.h"
 #include "learned/stations.h"
 #include "learned/townsfolk.h"
-#include "modules/knowledge.h"
+#include "modules/bestiary/knowledge.h"
 #include "tests/modules/map/world_watch_session.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/list_lines.h"

@@ -11,7 +11,7 @@
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "learned/stations.h"
-#include "modules/stations_recorder.h"
+#include "modules/map/stations_recorder.h"
 #include "tests/modules/map/world_watch_session.h"
 #include "tests/support/test_support.h"
 #include "tools/record_writer.h"

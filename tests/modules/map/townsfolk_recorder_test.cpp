@@ -11,8 +11,8 @@
 #include "core/game/memory.h"
 #include "core/settings/config.h"
 #include "learned/townsfolk.h"
-#include "modules/price_book_module.h"
-#include "modules/townsfolk_recorder.h"
+#include "modules/items/price_book_module.h"
+#include "modules/map/townsfolk_recorder.h"
 #include "tests/modules/map/world_watch_session.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/host/registry.h"
 #include "core/host/switches.h"
 #include "core/platform/platform.h"
-#include "modules/notices.h"
+#include "modules/session/notices.h"
 #include "tests/modules/session/session_fixture.h"
 #include "tests/support/headless_frame.h"
 

@@ -12,7 +12,7 @@
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/platform/platform.h"
-#include "modules/sdk_status.h"
+#include "modules/session/sdk_status.h"
 #include "tests/modules/session/session_fixture.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/run_self.h"

@@ -13,7 +13,7 @@
 #include "core/sdk.h"
 #include "learned/sessionhistory.h"
 #include "learned/worldgraph.h"
-#include "modules/notices.h"
+#include "modules/session/notices.h"
 #include "sim/kit/client_data.h"
 #include "sim/kit/fake_game.h"
 #include "tests/support/learned_stores.h"

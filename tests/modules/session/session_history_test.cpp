@@ -9,7 +9,7 @@
 #include "core/game/skills.h"
 #include "core/platform/platform.h"
 #include "learned/sessionhistory.h"
-#include "modules/session_history.h"
+#include "modules/session/session_history.h"
 #include "tests/modules/session/session_fixture.h"
 #include "tests/support/headless_frame.h"
 

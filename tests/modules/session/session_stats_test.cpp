@@ -13,7 +13,7 @@
 #include "core/host/switches.h"
 #include "core/platform/platform.h"
 #include "core/text/text.h"
-#include "modules/session_stats.h"
+#include "modules/session/session_stats.h"
 #include "tests/modules/session/session_fixture.h"
 #include "tests/support/headless_frame.h"
 

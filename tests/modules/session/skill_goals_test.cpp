@@ -10,8 +10,8 @@
 #include "core/platform/platform.h"
 #include "core/record/fields.h"
 #include "data/monster_tables.h"
-#include "modules/notices.h"
-#include "modules/session_stats_goals.h"
+#include "modules/session/notices.h"
+#include "modules/session/session_stats_goals.h"
 #include "tests/modules/session/session_fixture.h"
 #include "tests/support/headless_frame.h"
 

@@ -17,8 +17,8 @@
 #include "core/settings/config.h"
 #include "core/update/build_watch.h"
 #include "core/update/update_status.h"
-#include "modules/notices.h"
-#include "modules/window.h"
+#include "modules/session/notices.h"
+#include "modules/session/window.h"
 #include "tests/modules/session/session_fixture.h"
 #include "tests/support/headless_frame.h"
 
