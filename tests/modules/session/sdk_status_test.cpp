@@ -95,8 +95,11 @@ protected:
 
 TEST_F(SdkStatus, NothingWrongIsSaidInGreenAndTheStatusIsEmpty) {
     StartModules();
-    // The start's files written before the clocks move on.
+    // The start's files written before the clocks move on, and later ones on
+    // this thread: a write in flight on the writer's thread while the test
+    // moves the clock would count as a slow one.
     ashen::files::Flush(15000);
+    ashen::files::StopWriter(15000);
     Play(1100);
     EXPECT_EQ(StatusOf("SDK Status"), "");
     const std::string page = Page();
