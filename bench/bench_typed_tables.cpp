@@ -87,21 +87,19 @@ std::string WrittenFile(const char* name, const std::string& bytes) {
     return path;
 }
 
+// The handler is registered once the path is made, so that the path is
+// destroyed after the handler has run.
 const std::string& EncountersPath() {
-    static const std::string path = [] {
-        std::string written = WrittenFile("Data30", EncountersBytes());
-        std::atexit([] { platform::Delete(EncountersPath()); });
-        return written;
-    }();
+    static const std::string path = WrittenFile("Data30", EncountersBytes());
+    static const bool removedAtExit = std::atexit([] { platform::Delete(path); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
 const std::string& RecipesPath() {
-    static const std::string path = [] {
-        std::string written = WrittenFile("Data32", RecipesBytes());
-        std::atexit([] { platform::Delete(RecipesPath()); });
-        return written;
-    }();
+    static const std::string path = WrittenFile("Data32", RecipesBytes());
+    static const bool removedAtExit = std::atexit([] { platform::Delete(path); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
