@@ -124,8 +124,9 @@ public:
         m_block.version = 1;
         // Each benchmark starts the system anew in this process, as a new
         // load of the library would: without this, later sessions make no
-        // modules.
+        // modules, and start with the rows of the stores of the last.
         ashen::internal::detail::ForgetSession();
+        ashen::bench::EmptyEveryStore();
         m_started = AshenStart(&m_block) != 0;
         Frame();
         ashen::test::SetUpPlayedOverlay(kGameWindow);
@@ -210,6 +211,9 @@ private:
     ImGuiID m_hook;
 };
 
+// The cases that start a session run a fixed number of rounds, about half a
+// second of them: else the benchmark library calls such a case, and so starts
+// a session, once for each run that estimates its rounds.
 void BM_ModulesGameFrame(benchmark::State& state) {
     Session session;
     if (!session.Started()) {
@@ -218,7 +222,7 @@ void BM_ModulesGameFrame(benchmark::State& state) {
     }
     for (auto _ : state) session.Frame();
 }
-BENCHMARK(BM_ModulesGameFrame);
+BENCHMARK(BM_ModulesGameFrame)->Iterations(4000);
 
 void BM_ModulesOverlayFrame(benchmark::State& state) {
     Session session;
@@ -231,7 +235,7 @@ void BM_ModulesOverlayFrame(benchmark::State& state) {
         ashen::test::HeadlessFrame();
     }
 }
-BENCHMARK(BM_ModulesOverlayFrame);
+BENCHMARK(BM_ModulesOverlayFrame)->Iterations(250);
 
 // ---- the bestiary page, over tables of the built-in tables' counts (547
 // monsters, 23,218 drops, 1,225 recipes): the filter with a find text and the
@@ -396,7 +400,7 @@ void BM_SessionStatsPass(benchmark::State& state) {
         sessionstats::Pass(stats, now);
     }
 }
-BENCHMARK(BM_SessionStatsPass);
+BENCHMARK(BM_SessionStatsPass)->Iterations(2000);
 
 // A skill goal's advice made afresh (when its level changed) over a recipe
 // table of 1225 rows: 25 crafts of 49 levels.
@@ -417,7 +421,7 @@ void BM_SkillGoalAdvice(benchmark::State& state) {
         benchmark::DoNotOptimize(skills.AdviceFor(goal, true, recipes, ingredients).heading.size());
     }
 }
-BENCHMARK(BM_SkillGoalAdvice);
+BENCHMARK(BM_SkillGoalAdvice)->Iterations(10000);
 
 // The past sessions page's totals of a frame: three periods for each of five
 // characters over a full store of 500 sessions.
@@ -460,7 +464,7 @@ void BM_DangerEstimate(benchmark::State& state) {
     }
     state.counters["rated"] = static_cast<double>(rated);
 }
-BENCHMARK(BM_DangerEstimate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DangerEstimate)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 // ---- one second of the world recorders' scans (players, spawns seen,
 // stations, shops and banks) over 200 creatures and 300 other things around
@@ -494,7 +498,7 @@ void BM_WorldRecorderScans(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_WorldRecorderScans)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldRecorderScans)->DenseRange(0, 4)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
 // ---- an overlay frame with the Deaths page open over 400 deaths of four
 // characters to 30 killers in scattered places.
@@ -535,7 +539,7 @@ void BM_DeathLogPage(benchmark::State& state) {
     ashen::overlay::OpenMenuAt("");
     deathlog::g_store.m_rows.clear();
 }
-BENCHMARK(BM_DeathLogPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeathLogPage)->Iterations(2500)->Unit(benchmark::kMicrosecond);
 
 // ---- the buff bar
 
@@ -652,7 +656,7 @@ void BM_CastOverlayHousekeeping(benchmark::State& state) {
     }
     state.counters["windups"] = static_cast<double>(tracker.enemyCasts.size());
 }
-BENCHMARK(BM_CastOverlayHousekeeping)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CastOverlayHousekeeping)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 
 // The cast overlay held on in a started session, every caster winding up a
 // spell, a second played; null, with the run skipped, when that fails.
@@ -695,7 +699,7 @@ void BM_CastOverlayFrame(benchmark::State& state) {
     state.counters["cast_draw_ms"] =
         drawn ? (cost.drawing.totalMs - before.drawing.totalMs) / static_cast<double>(drawn) : 0.0;
 }
-BENCHMARK(BM_CastOverlayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CastOverlayFrame)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 // The module's drawing alone in that frame (two windows, 20 markers), timed
 // inside a Dear ImGui frame of its own (the text log of the headless frames
@@ -786,7 +790,9 @@ void BM_GuildRosterMerge(benchmark::State& state) {
         roster.Merge(list, false);
     }
 }
-BENCHMARK(BM_GuildRosterMerge)->Unit(benchmark::kMillisecond);
+// Each round first plays an untimed frame a minute later, which costs a
+// hundred merges: 300 merges, not the minimum time's thousands.
+BENCHMARK(BM_GuildRosterMerge)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // A search of the page over 400 guild vaults of 24 things each, every match
 // with its holders (goal: under 0.2 ms): one thing by its whole name, one
@@ -1081,7 +1087,7 @@ void BM_KnowledgeListPage(benchmark::State& state) {
     players::g_players.clear();
     pricebook::g_store.m_rows.clear();
 }
-BENCHMARK(BM_KnowledgeListPage)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KnowledgeListPage)->DenseRange(0, 5)->UseManualTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
 // ---- the whole system over the busiest world: every registered module, 200
 // creatures in view beside the 300 passers-by, every learned store at its
