@@ -177,7 +177,7 @@ const bool g_registered = [] {
     // its capacity. Each round waits for the writer to write the whole world
     // file (4 MB and 38 MB): the rounds are bounded, as many as give a steady
     // mean rather than as many as fill the minimum time with saves of
-    // microseconds.
+    // microseconds (at 38 MB a round takes most of a second).
     benchmark::RegisterBenchmark("GameThread/PartialSave/every_store/map_names", BM_GameThreadPartialSave)
         ->Arg(100000)
         ->UseManualTime()
@@ -186,7 +186,7 @@ const bool g_registered = [] {
     benchmark::RegisterBenchmark("GameThread/PartialSave/every_store/map_names", BM_GameThreadPartialSave)
         ->Arg(1000000)
         ->UseManualTime()
-        ->Iterations(50)
+        ->Iterations(20)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("GameThread/FullSave/every_store/map_names", BM_GameThreadFullSave)
         ->Arg(100000)

@@ -148,5 +148,5 @@ BENCHMARK(BM_PartialSaveOfOneRow)
     ->Arg(10000)
     ->Arg(100000)
     ->UseManualTime()
-    ->Iterations(500)
+    ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);
