@@ -258,18 +258,21 @@ void BestiaryFilter(benchmark::State& state, const std::string& find, int32_t co
     state.counters["rows"] = static_cast<double>(kept);
 }
 
+// The cases of short work (microseconds to a few milliseconds a round) run
+// 0.2 s of rounds, not the minimum time's 0.5 s.
+
 // A drop's name: most rows are kept only after their drops were searched.
 void BM_BestiaryFilterADrop(benchmark::State& state) { BestiaryFilter(state, "thing 0123", ashen::bestiary::kLevel); }
-BENCHMARK(BM_BestiaryFilterADrop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestiaryFilterADrop)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 // Found nowhere: every name, kind and drop of every row is searched.
 void BM_BestiaryFilterNothing(benchmark::State& state) {
     BestiaryFilter(state, "no such thing", ashen::bestiary::kMonster);
 }
-BENCHMARK(BM_BestiaryFilterNothing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestiaryFilterNothing)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 void BM_BestiaryFilterEmpty(benchmark::State& state) { BestiaryFilter(state, "", ashen::bestiary::kNotes); }
-BENCHMARK(BM_BestiaryFilterEmpty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestiaryFilterEmpty)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 // The page's first frame (or the first after the tables change): the filter
 // makes the lower-cased texts it searches.
@@ -285,7 +288,7 @@ void BM_BestiaryFirstFilter(benchmark::State& state) {
         benchmark::DoNotOptimize(ashen::bestiary::FilterRows(filter).data());
     }
 }
-BENCHMARK(BM_BestiaryFirstFilter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestiaryFirstFilter)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 void BM_BestiaryUsedIn(benchmark::State& state) {
     const ashen::test::MadeUpMonsterTables tables;
@@ -300,7 +303,7 @@ void BM_BestiaryUsedIn(benchmark::State& state) {
     state.counters["drops"] = static_cast<double>(tables.Longest().dropCount);
     state.counters["used"] = static_cast<double>(used);
 }
-BENCHMARK(BM_BestiaryUsedIn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestiaryUsedIn)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 // ---- the item search
 
@@ -312,7 +315,7 @@ void BM_ItemSearchThingsText(benchmark::State& state) {
         items.push_back({.name = "Thing of kind " + std::to_string(i), .count = 1 + i % 50});
     for (auto _ : state) benchmark::DoNotOptimize(bank_search::ThingsText(items));
 }
-BENCHMARK(BM_ItemSearchThingsText)->Arg(300)->Arg(400);
+BENCHMARK(BM_ItemSearchThingsText)->Arg(300)->Arg(400)->MinTime(0.2);
 
 // 400 rows of 100 characters, 30 things each.
 std::vector<holdings::Row> FullStore() {
@@ -348,7 +351,7 @@ void BM_ItemSearchFind(benchmark::State& state) {
         benchmark::DoNotOptimize(holdings::TotalsByThing(found, holders));
     }
 }
-BENCHMARK(BM_ItemSearchFind)->ArgName("query")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_ItemSearchFind)->ArgName("query")->Arg(0)->Arg(1)->Arg(2)->MinTime(0.2);
 
 // The index of a full store, made again in its own room when the store
 // changed.
@@ -360,7 +363,7 @@ void BM_ItemSearchIndex(benchmark::State& state) {
         benchmark::DoNotOptimize(index.entries.data());
     }
 }
-BENCHMARK(BM_ItemSearchIndex);
+BENCHMARK(BM_ItemSearchIndex)->MinTime(0.2);
 
 // Everything the window rebuilds when the query changes (typing): things
 // found, totals and the browsed place.
@@ -375,7 +378,7 @@ void BM_ItemSearchRefresh(benchmark::State& state) {
         bank_search::Refresh(search, rows, 1, 0, player, 0);
     }
 }
-BENCHMARK(BM_ItemSearchRefresh);
+BENCHMARK(BM_ItemSearchRefresh)->MinTime(0.2);
 
 // The same when the store changed: the index made again too.
 void BM_ItemSearchRefreshStoreChanged(benchmark::State& state) {
@@ -386,7 +389,7 @@ void BM_ItemSearchRefreshStoreChanged(benchmark::State& state) {
     int32_t generation = 0;
     for (auto _ : state) bank_search::Refresh(search, rows, ++generation, 0, player, 0);
 }
-BENCHMARK(BM_ItemSearchRefreshStoreChanged);
+BENCHMARK(BM_ItemSearchRefreshStoreChanged)->MinTime(0.2);
 
 // This session's pass (at most once a second): every carried thing counted
 // and compared, the skills and the time's kind.
@@ -445,7 +448,7 @@ void BM_PastSessionsTotals(benchmark::State& state) {
                 benchmark::DoNotOptimize(
                     pastsessions::Sum(rows, "Character " + std::to_string(character), period.start).sessions);
 }
-BENCHMARK(BM_PastSessionsTotals);
+BENCHMARK(BM_PastSessionsTotals)->MinTime(0.2);
 
 // ---- the danger estimate rebuilt over 200 creatures and the characters
 // around the player (goal: under 0.05 ms), each rebuild 100 ms after the last.
@@ -558,7 +561,7 @@ void BM_BuffBarUpdate(benchmark::State& state) {
     }
     if (board.active.size() != 64) state.SkipWithError("the board changed");
 }
-BENCHMARK(BM_BuffBarUpdate);
+BENCHMARK(BM_BuffBarUpdate)->MinTime(0.2);
 
 // One frame of the bar with 64 rows: the module's drawing alone, timed inside
 // a Dear ImGui frame of its own (the text log of the headless frames off).
@@ -626,7 +629,7 @@ void BM_MapLabelLayout(benchmark::State& state) {
     state.counters["placed"] = static_cast<double>(std::count_if(
         layout.m_placements.begin(), layout.m_placements.end(), [](const auto& p) { return p.placed; }));
 }
-BENCHMARK(BM_MapLabelLayout)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapLabelLayout)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 // ---- the cast overlay with 20 creatures winding up, each drawn on screen,
 // half of their kinds timed: the housekeeping pass of its tick (stale
@@ -763,7 +766,7 @@ void BM_WealthFigures(benchmark::State& state) {
     }
     pricebook::g_store.m_rows.clear();
 }
-BENCHMARK(BM_WealthFigures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WealthFigures)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 // One merge of the game's list of 500 members into their stored rows, a
 // minute after the last, so that every row is written again (goal: under
@@ -829,11 +832,11 @@ void GuildVaultSearch(benchmark::State& state, const std::string& query) {
     vaults::g_store.m_rows = kept;
 }
 void BM_GuildVaultSearchOneThing(benchmark::State& state) { GuildVaultSearch(state, "=gold bar 101"); }
-BENCHMARK(BM_GuildVaultSearchOneThing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuildVaultSearchOneThing)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 void BM_GuildVaultSearchAWord(benchmark::State& state) { GuildVaultSearch(state, "ore 1"); }
-BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 void BM_GuildVaultSearchMost(benchmark::State& state) { GuildVaultSearch(state, "ore, =gold bar 101, \"gem"); }
-BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 // Guild Hall's body of a report of a vault holding 120 things, with the 500
 // changes a report holds at most.
@@ -869,7 +872,7 @@ void BM_GuildHallReportBody(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_GuildHallReportBody)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuildHallReportBody)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 
 // Guild Hall's take of a vaults answer of 400 vaults of 24 things each, read
 // from its text, into a store that holds them already (the answer every ten
@@ -898,7 +901,7 @@ void BM_GuildHallTakeVaults(benchmark::State& state) {
     state.counters["vaults"] = static_cast<double>(vaults::g_store.m_rows.size());
     vaults::g_store.m_rows = kept;
 }
-BENCHMARK(BM_GuildHallTakeVaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuildHallTakeVaults)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 // Guild Hall's largest vaults answer, 400 vaults in 4 MiB (kMostAnswerBytes),
 // read on the request's thread: what that thread does with it.
@@ -964,13 +967,13 @@ void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
     vaults::g_store.m_rows = kept;
 }
 void BM_GuildHallTakeLargestAnswer(benchmark::State& state) { GuildHallLargestAnswer(state, Stored::kNone); }
-BENCHMARK(BM_GuildHallTakeLargestAnswer)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_GuildHallTakeLargestAnswer)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_GuildHallTakeLargestAnswerOverOlder(benchmark::State& state) { GuildHallLargestAnswer(state, Stored::kOlder); }
-BENCHMARK(BM_GuildHallTakeLargestAnswerOverOlder)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_GuildHallTakeLargestAnswerOverOlder)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_GuildHallTakeLargestAnswerRelabelling(benchmark::State& state) {
     GuildHallLargestAnswer(state, Stored::kNewerLabelled);
 }
-BENCHMARK(BM_GuildHallTakeLargestAnswerRelabelling)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_GuildHallTakeLargestAnswerRelabelling)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // ---- one frame of a Knowledge list page at its store's capacity, every row
 // shown: the search, the order keys and the stable sort run each frame, the
