@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/save_rig.h"
+#include "bench/short_work.h"
 #include "core/settings/config.h"
 #include "core/settings/save.h"
 #include "tests/support/row_makers.h"
@@ -94,15 +95,12 @@ void ChangeOneRow(Store<T>& store, T (*make)(int64_t), uint64_t k) {
     store.Changed(&row, true);
 }
 
-// Each load and full save at both sizes: 0.2 s of rounds (at least 7 of
-// the slowest, of 30 ms), as 76 cases of the minimum time's 0.5 s took most
-// of the program's time.
 template <class T>
 void Register(const std::string& name, Store<T>& store, T (*make)(int64_t), int64_t capacity) {
     for (benchmark::internal::Benchmark* b :
          {benchmark::RegisterBenchmark(("Load/" + name).c_str(), BM_Load<T>, &store, make),
           benchmark::RegisterBenchmark(("FullSave/" + name).c_str(), BM_FullSave<T>, &store, make)})
-        b->Arg(capacity / 4)->Arg(capacity)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+        b->Arg(capacity / 4)->Arg(capacity)->MinTime(ashen::bench::kShortWorkSeconds)->Unit(benchmark::kMicrosecond);
     Stores().push_back(Filled{&store, capacity, [&store, make](int64_t n) { Fill(store, make, n); },
                               [&store, make](uint64_t k) { ChangeOneRow(store, make, k); }});
 }

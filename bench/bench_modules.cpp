@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/busy_world.h"
+#include "bench/short_work.h"
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
 #include "core/host/cost.h"
@@ -258,21 +259,18 @@ void BestiaryFilter(benchmark::State& state, const std::string& find, int32_t co
     state.counters["rows"] = static_cast<double>(kept);
 }
 
-// The cases of short work (microseconds to a few milliseconds a round) run
-// 0.2 s of rounds, not the minimum time's 0.5 s.
-
 // A drop's name: most rows are kept only after their drops were searched.
 void BM_BestiaryFilterADrop(benchmark::State& state) { BestiaryFilter(state, "thing 0123", ashen::bestiary::kLevel); }
-BENCHMARK(BM_BestiaryFilterADrop)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_BestiaryFilterADrop)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // Found nowhere: every name, kind and drop of every row is searched.
 void BM_BestiaryFilterNothing(benchmark::State& state) {
     BestiaryFilter(state, "no such thing", ashen::bestiary::kMonster);
 }
-BENCHMARK(BM_BestiaryFilterNothing)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_BestiaryFilterNothing)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_BestiaryFilterEmpty(benchmark::State& state) { BestiaryFilter(state, "", ashen::bestiary::kNotes); }
-BENCHMARK(BM_BestiaryFilterEmpty)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_BestiaryFilterEmpty)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // The page's first frame (or the first after the tables change): the filter
 // makes the lower-cased texts it searches.
@@ -288,7 +286,7 @@ void BM_BestiaryFirstFilter(benchmark::State& state) {
         benchmark::DoNotOptimize(ashen::bestiary::FilterRows(filter).data());
     }
 }
-BENCHMARK(BM_BestiaryFirstFilter)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_BestiaryFirstFilter)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_BestiaryUsedIn(benchmark::State& state) {
     const ashen::test::MadeUpMonsterTables tables;
@@ -303,7 +301,7 @@ void BM_BestiaryUsedIn(benchmark::State& state) {
     state.counters["drops"] = static_cast<double>(tables.Longest().dropCount);
     state.counters["used"] = static_cast<double>(used);
 }
-BENCHMARK(BM_BestiaryUsedIn)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_BestiaryUsedIn)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // ---- the item search
 
@@ -315,7 +313,7 @@ void BM_ItemSearchThingsText(benchmark::State& state) {
         items.push_back({.name = "Thing of kind " + std::to_string(i), .count = 1 + i % 50});
     for (auto _ : state) benchmark::DoNotOptimize(bank_search::ThingsText(items));
 }
-BENCHMARK(BM_ItemSearchThingsText)->Arg(300)->Arg(400)->MinTime(0.2);
+BENCHMARK(BM_ItemSearchThingsText)->Arg(300)->Arg(400)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // 400 rows of 100 characters, 30 things each.
 std::vector<holdings::Row> FullStore() {
@@ -351,7 +349,7 @@ void BM_ItemSearchFind(benchmark::State& state) {
         benchmark::DoNotOptimize(holdings::TotalsByThing(found, holders));
     }
 }
-BENCHMARK(BM_ItemSearchFind)->ArgName("query")->Arg(0)->Arg(1)->Arg(2)->MinTime(0.2);
+BENCHMARK(BM_ItemSearchFind)->ArgName("query")->Arg(0)->Arg(1)->Arg(2)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // The index of a full store, made again in its own room when the store
 // changed.
@@ -363,7 +361,7 @@ void BM_ItemSearchIndex(benchmark::State& state) {
         benchmark::DoNotOptimize(index.entries.data());
     }
 }
-BENCHMARK(BM_ItemSearchIndex)->MinTime(0.2);
+BENCHMARK(BM_ItemSearchIndex)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // Everything the window rebuilds when the query changes (typing): things
 // found, totals and the browsed place.
@@ -378,7 +376,7 @@ void BM_ItemSearchRefresh(benchmark::State& state) {
         bank_search::Refresh(search, rows, 1, 0, player, 0);
     }
 }
-BENCHMARK(BM_ItemSearchRefresh)->MinTime(0.2);
+BENCHMARK(BM_ItemSearchRefresh)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // The same when the store changed: the index made again too.
 void BM_ItemSearchRefreshStoreChanged(benchmark::State& state) {
@@ -389,7 +387,7 @@ void BM_ItemSearchRefreshStoreChanged(benchmark::State& state) {
     int32_t generation = 0;
     for (auto _ : state) bank_search::Refresh(search, rows, ++generation, 0, player, 0);
 }
-BENCHMARK(BM_ItemSearchRefreshStoreChanged)->MinTime(0.2);
+BENCHMARK(BM_ItemSearchRefreshStoreChanged)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // This session's pass (at most once a second): every carried thing counted
 // and compared, the skills and the time's kind.
@@ -448,7 +446,7 @@ void BM_PastSessionsTotals(benchmark::State& state) {
                 benchmark::DoNotOptimize(
                     pastsessions::Sum(rows, "Character " + std::to_string(character), period.start).sessions);
 }
-BENCHMARK(BM_PastSessionsTotals)->MinTime(0.2);
+BENCHMARK(BM_PastSessionsTotals)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // ---- the danger estimate rebuilt over 200 creatures and the characters
 // around the player (goal: under 0.05 ms), each rebuild 100 ms after the last.
@@ -561,7 +559,7 @@ void BM_BuffBarUpdate(benchmark::State& state) {
     }
     if (board.active.size() != 64) state.SkipWithError("the board changed");
 }
-BENCHMARK(BM_BuffBarUpdate)->MinTime(0.2);
+BENCHMARK(BM_BuffBarUpdate)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // One frame of the bar with 64 rows: the module's drawing alone, timed inside
 // a Dear ImGui frame of its own (the text log of the headless frames off).
@@ -629,7 +627,11 @@ void BM_MapLabelLayout(benchmark::State& state) {
     state.counters["placed"] = static_cast<double>(std::count_if(
         layout.m_placements.begin(), layout.m_placements.end(), [](const auto& p) { return p.placed; }));
 }
-BENCHMARK(BM_MapLabelLayout)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_MapLabelLayout)
+    ->Args({1024, 768})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(ashen::bench::kShortWorkSeconds);
 
 // ---- the cast overlay with 20 creatures winding up, each drawn on screen,
 // half of their kinds timed: the housekeeping pass of its tick (stale
@@ -766,7 +768,7 @@ void BM_WealthFigures(benchmark::State& state) {
     }
     pricebook::g_store.m_rows.clear();
 }
-BENCHMARK(BM_WealthFigures)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_WealthFigures)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // One merge of the game's list of 500 members into their stored rows, a
 // minute after the last, so that every row is written again (goal: under
@@ -832,11 +834,11 @@ void GuildVaultSearch(benchmark::State& state, const std::string& query) {
     vaults::g_store.m_rows = kept;
 }
 void BM_GuildVaultSearchOneThing(benchmark::State& state) { GuildVaultSearch(state, "=gold bar 101"); }
-BENCHMARK(BM_GuildVaultSearchOneThing)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_GuildVaultSearchOneThing)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 void BM_GuildVaultSearchAWord(benchmark::State& state) { GuildVaultSearch(state, "ore 1"); }
-BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 void BM_GuildVaultSearchMost(benchmark::State& state) { GuildVaultSearch(state, "ore, =gold bar 101, \"gem"); }
-BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // Guild Hall's body of a report of a vault holding 120 things, with the 500
 // changes a report holds at most.
@@ -872,7 +874,7 @@ void BM_GuildHallReportBody(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_GuildHallReportBody)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+BENCHMARK(BM_GuildHallReportBody)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // Guild Hall's take of a vaults answer of 400 vaults of 24 things each, read
 // from its text, into a store that holds them already (the answer every ten
@@ -901,7 +903,7 @@ void BM_GuildHallTakeVaults(benchmark::State& state) {
     state.counters["vaults"] = static_cast<double>(vaults::g_store.m_rows.size());
     vaults::g_store.m_rows = kept;
 }
-BENCHMARK(BM_GuildHallTakeVaults)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+BENCHMARK(BM_GuildHallTakeVaults)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // Guild Hall's largest vaults answer, 400 vaults in 4 MiB (kMostAnswerBytes),
 // read on the request's thread: what that thread does with it.
