@@ -1,6 +1,7 @@
 // The fault guard's cost around every module operation.
 #include <benchmark/benchmark.h>
 
+#include "bench/short_work.h"
 #include "core/host/guard.h"
 
 namespace {
@@ -16,7 +17,7 @@ void BM_CallGuarded(benchmark::State& state) {
     ashen::internal::InstallGuard();
     for (auto _ : state) benchmark::DoNotOptimize(ashen::internal::CallGuarded([] { benchmark::ClobberMemory(); }));
 }
-BENCHMARK(BM_CallGuarded);
+BENCHMARK(BM_CallGuarded)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_Guarded(benchmark::State& state) {
     ashen::internal::InstallGuard();
@@ -25,7 +26,7 @@ void BM_Guarded(benchmark::State& state) {
         benchmark::DoNotOptimize(ashen::internal::Guarded(module, "OnTick", [&] { module.OnTick(); }));
     }
 }
-BENCHMARK(BM_Guarded);
+BENCHMARK(BM_Guarded)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_GuardedCore(benchmark::State& state) {
     ashen::internal::InstallGuard();
@@ -33,6 +34,6 @@ void BM_GuardedCore(benchmark::State& state) {
         benchmark::DoNotOptimize(ashen::internal::GuardedCore("modal pump", [] { benchmark::ClobberMemory(); }));
     }
 }
-BENCHMARK(BM_GuardedCore);
+BENCHMARK(BM_GuardedCore)->MinTime(ashen::bench::kShortWorkSeconds);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/short_work.h"
 #include "core/game/find_addresses.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
@@ -80,12 +81,22 @@ void HostTick(benchmark::State& state, bool realInput) {
 }
 
 void BM_HostTick(benchmark::State& state) { HostTick(state, false); }
-BENCHMARK(BM_HostTick)->ArgNames({"modules", "switched_on"})->Args({0, 0})->Args({30, 0})->Args({30, 1});
+BENCHMARK(BM_HostTick)
+    ->ArgNames({"modules", "switched_on"})
+    ->Args({0, 0})
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->MinTime(ashen::bench::kShortWorkSeconds);
 
 #if defined(_WIN32)
 // The keys and the window in front as the game's thread reads them.
 void BM_HostTickRealInput(benchmark::State& state) { HostTick(state, true); }
-BENCHMARK(BM_HostTickRealInput)->ArgNames({"modules", "switched_on"})->Args({0, 0})->Args({30, 0})->Args({30, 1});
+BENCHMARK(BM_HostTickRealInput)
+    ->ArgNames({"modules", "switched_on"})
+    ->Args({0, 0})
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->MinTime(ashen::bench::kShortWorkSeconds);
 #endif
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <malloc.h>
 #endif
 
+#include "bench/short_work.h"
 #include "core/json/json.h"
 
 namespace {
@@ -60,7 +61,7 @@ void BM_JsonRead_Ours(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_JsonRead_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonRead_Ours)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_JsonRead_Nlohmann(benchmark::State& state) {
     const std::string& text = Document();
@@ -71,7 +72,7 @@ void BM_JsonRead_Nlohmann(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_JsonRead_Nlohmann)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonRead_Nlohmann)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_JsonRead_RapidJson(benchmark::State& state) {
     const std::string& text = Document();
@@ -83,6 +84,6 @@ void BM_JsonRead_RapidJson(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_JsonRead_RapidJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonRead_RapidJson)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/short_work.h"
 #include "learned/sightings.h"
 #include "learned/views.h"
 
@@ -61,5 +62,5 @@ void BM_ListFrameNewKeys(benchmark::State& state) { Frames(state, false); }
 }  // namespace
 
 // Argument: the order choice, 0 "This map, nearest", 1 "Name".
-BENCHMARK(BM_ListFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ListFrameNewKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
+BENCHMARK(BM_ListFrameNewKeys)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/save_rig.h"
+#include "bench/short_work.h"
 #include "core/settings/config.h"
 #include "core/settings/save.h"
 #include "tests/support/row_makers.h"
@@ -99,7 +100,7 @@ void Register(const std::string& name, Store<T>& store, T (*make)(int64_t), int6
     for (benchmark::internal::Benchmark* b :
          {benchmark::RegisterBenchmark(("Load/" + name).c_str(), BM_Load<T>, &store, make),
           benchmark::RegisterBenchmark(("FullSave/" + name).c_str(), BM_FullSave<T>, &store, make)})
-        b->Arg(capacity / 4)->Arg(capacity)->Unit(benchmark::kMicrosecond);
+        b->Arg(capacity / 4)->Arg(capacity)->MinTime(ashen::bench::kShortWorkSeconds)->Unit(benchmark::kMicrosecond);
     Stores().push_back(Filled{&store, capacity, [&store, make](int64_t n) { Fill(store, make, n); },
                               [&store, make](uint64_t k) { ChangeOneRow(store, make, k); }});
 }
@@ -177,7 +178,7 @@ const bool g_registered = [] {
     // its capacity. Each round waits for the writer to write the whole world
     // file (4 MB and 38 MB): the rounds are bounded, as many as give a steady
     // mean rather than as many as fill the minimum time with saves of
-    // microseconds.
+    // microseconds (at 38 MB a round takes most of a second).
     benchmark::RegisterBenchmark("GameThread/PartialSave/every_store/map_names", BM_GameThreadPartialSave)
         ->Arg(100000)
         ->UseManualTime()
@@ -186,7 +187,7 @@ const bool g_registered = [] {
     benchmark::RegisterBenchmark("GameThread/PartialSave/every_store/map_names", BM_GameThreadPartialSave)
         ->Arg(1000000)
         ->UseManualTime()
-        ->Iterations(50)
+        ->Iterations(20)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("GameThread/FullSave/every_store/map_names", BM_GameThreadFullSave)
         ->Arg(100000)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/save_rig.h"
+#include "bench/short_work.h"
 #include "core/settings/config.h"
 #include "core/settings/save.h"
 #include "learned/store_impl.h"
@@ -137,16 +138,26 @@ void BM_PartialSaveOfOneRow(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LoadLog)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadKeyed)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Short work, but for 100,000 rows, whose case then runs once: its store is
+// made once, not again for each run that estimates the rounds.
+BENCHMARK(BM_LoadLog)->Arg(1000)->Arg(10000)->Arg(100000)
+    ->MinTime(ashen::bench::kShortWorkSeconds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadKeyed)->Arg(1000)->Arg(10000)->Arg(100000)
+    ->MinTime(ashen::bench::kShortWorkSeconds)
+    ->Unit(benchmark::kMillisecond);
 // The scan grows with the square of the rows: measured where it still ends soon.
-BENCHMARK(BM_LoadKeyedByScan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FullSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadKeyedByScan)->Arg(1000)->Arg(10000)
+    ->MinTime(ashen::bench::kShortWorkSeconds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullSave)->Arg(1000)->Arg(10000)->Arg(100000)
+    ->MinTime(ashen::bench::kShortWorkSeconds)
+    ->Unit(benchmark::kMillisecond);
 // Each round waits for the writer to write the section's file: bounded rounds.
 BENCHMARK(BM_PartialSaveOfOneRow)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->UseManualTime()
-    ->Iterations(500)
+    ->Iterations(200)
     ->Unit(benchmark::kMicrosecond);

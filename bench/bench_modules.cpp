@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/busy_world.h"
+#include "bench/short_work.h"
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
 #include "core/host/cost.h"
@@ -124,8 +125,9 @@ public:
         m_block.version = 1;
         // Each benchmark starts the system anew in this process, as a new
         // load of the library would: without this, later sessions make no
-        // modules.
+        // modules, and start with the rows of the stores of the last.
         ashen::internal::detail::ForgetSession();
+        ashen::bench::EmptyEveryStore();
         m_started = AshenStart(&m_block) != 0;
         Frame();
         ashen::test::SetUpPlayedOverlay(kGameWindow);
@@ -210,6 +212,9 @@ private:
     ImGuiID m_hook;
 };
 
+// The cases that start a session run a fixed number of rounds, about half a
+// second of them: else the benchmark library calls such a case, and so starts
+// a session, once for each run that estimates its rounds.
 void BM_ModulesGameFrame(benchmark::State& state) {
     Session session;
     if (!session.Started()) {
@@ -218,7 +223,7 @@ void BM_ModulesGameFrame(benchmark::State& state) {
     }
     for (auto _ : state) session.Frame();
 }
-BENCHMARK(BM_ModulesGameFrame);
+BENCHMARK(BM_ModulesGameFrame)->Iterations(4000);
 
 void BM_ModulesOverlayFrame(benchmark::State& state) {
     Session session;
@@ -231,7 +236,7 @@ void BM_ModulesOverlayFrame(benchmark::State& state) {
         ashen::test::HeadlessFrame();
     }
 }
-BENCHMARK(BM_ModulesOverlayFrame);
+BENCHMARK(BM_ModulesOverlayFrame)->Iterations(250);
 
 // ---- the bestiary page, over tables of the built-in tables' counts (547
 // monsters, 23,218 drops, 1,225 recipes): the filter with a find text and the
@@ -256,16 +261,16 @@ void BestiaryFilter(benchmark::State& state, const std::string& find, int32_t co
 
 // A drop's name: most rows are kept only after their drops were searched.
 void BM_BestiaryFilterADrop(benchmark::State& state) { BestiaryFilter(state, "thing 0123", ashen::bestiary::kLevel); }
-BENCHMARK(BM_BestiaryFilterADrop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestiaryFilterADrop)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // Found nowhere: every name, kind and drop of every row is searched.
 void BM_BestiaryFilterNothing(benchmark::State& state) {
     BestiaryFilter(state, "no such thing", ashen::bestiary::kMonster);
 }
-BENCHMARK(BM_BestiaryFilterNothing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestiaryFilterNothing)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_BestiaryFilterEmpty(benchmark::State& state) { BestiaryFilter(state, "", ashen::bestiary::kNotes); }
-BENCHMARK(BM_BestiaryFilterEmpty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestiaryFilterEmpty)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // The page's first frame (or the first after the tables change): the filter
 // makes the lower-cased texts it searches.
@@ -281,7 +286,7 @@ void BM_BestiaryFirstFilter(benchmark::State& state) {
         benchmark::DoNotOptimize(ashen::bestiary::FilterRows(filter).data());
     }
 }
-BENCHMARK(BM_BestiaryFirstFilter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestiaryFirstFilter)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_BestiaryUsedIn(benchmark::State& state) {
     const ashen::test::MadeUpMonsterTables tables;
@@ -296,7 +301,7 @@ void BM_BestiaryUsedIn(benchmark::State& state) {
     state.counters["drops"] = static_cast<double>(tables.Longest().dropCount);
     state.counters["used"] = static_cast<double>(used);
 }
-BENCHMARK(BM_BestiaryUsedIn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestiaryUsedIn)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // ---- the item search
 
@@ -308,7 +313,7 @@ void BM_ItemSearchThingsText(benchmark::State& state) {
         items.push_back({.name = "Thing of kind " + std::to_string(i), .count = 1 + i % 50});
     for (auto _ : state) benchmark::DoNotOptimize(bank_search::ThingsText(items));
 }
-BENCHMARK(BM_ItemSearchThingsText)->Arg(300)->Arg(400);
+BENCHMARK(BM_ItemSearchThingsText)->Arg(300)->Arg(400)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // 400 rows of 100 characters, 30 things each.
 std::vector<holdings::Row> FullStore() {
@@ -344,7 +349,7 @@ void BM_ItemSearchFind(benchmark::State& state) {
         benchmark::DoNotOptimize(holdings::TotalsByThing(found, holders));
     }
 }
-BENCHMARK(BM_ItemSearchFind)->ArgName("query")->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_ItemSearchFind)->ArgName("query")->Arg(0)->Arg(1)->Arg(2)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // The index of a full store, made again in its own room when the store
 // changed.
@@ -356,7 +361,7 @@ void BM_ItemSearchIndex(benchmark::State& state) {
         benchmark::DoNotOptimize(index.entries.data());
     }
 }
-BENCHMARK(BM_ItemSearchIndex);
+BENCHMARK(BM_ItemSearchIndex)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // Everything the window rebuilds when the query changes (typing): things
 // found, totals and the browsed place.
@@ -371,7 +376,7 @@ void BM_ItemSearchRefresh(benchmark::State& state) {
         bank_search::Refresh(search, rows, 1, 0, player, 0);
     }
 }
-BENCHMARK(BM_ItemSearchRefresh);
+BENCHMARK(BM_ItemSearchRefresh)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // The same when the store changed: the index made again too.
 void BM_ItemSearchRefreshStoreChanged(benchmark::State& state) {
@@ -382,7 +387,7 @@ void BM_ItemSearchRefreshStoreChanged(benchmark::State& state) {
     int32_t generation = 0;
     for (auto _ : state) bank_search::Refresh(search, rows, ++generation, 0, player, 0);
 }
-BENCHMARK(BM_ItemSearchRefreshStoreChanged);
+BENCHMARK(BM_ItemSearchRefreshStoreChanged)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // This session's pass (at most once a second): every carried thing counted
 // and compared, the skills and the time's kind.
@@ -396,7 +401,7 @@ void BM_SessionStatsPass(benchmark::State& state) {
         sessionstats::Pass(stats, now);
     }
 }
-BENCHMARK(BM_SessionStatsPass);
+BENCHMARK(BM_SessionStatsPass)->Iterations(2000);
 
 // A skill goal's advice made afresh (when its level changed) over a recipe
 // table of 1225 rows: 25 crafts of 49 levels.
@@ -417,7 +422,7 @@ void BM_SkillGoalAdvice(benchmark::State& state) {
         benchmark::DoNotOptimize(skills.AdviceFor(goal, true, recipes, ingredients).heading.size());
     }
 }
-BENCHMARK(BM_SkillGoalAdvice);
+BENCHMARK(BM_SkillGoalAdvice)->Iterations(10000);
 
 // The past sessions page's totals of a frame: three periods for each of five
 // characters over a full store of 500 sessions.
@@ -441,7 +446,7 @@ void BM_PastSessionsTotals(benchmark::State& state) {
                 benchmark::DoNotOptimize(
                     pastsessions::Sum(rows, "Character " + std::to_string(character), period.start).sessions);
 }
-BENCHMARK(BM_PastSessionsTotals);
+BENCHMARK(BM_PastSessionsTotals)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // ---- the danger estimate rebuilt over 200 creatures and the characters
 // around the player (goal: under 0.05 ms), each rebuild 100 ms after the last.
@@ -460,7 +465,7 @@ void BM_DangerEstimate(benchmark::State& state) {
     }
     state.counters["rated"] = static_cast<double>(rated);
 }
-BENCHMARK(BM_DangerEstimate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DangerEstimate)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 // ---- one second of the world recorders' scans (players, spawns seen,
 // stations, shops and banks) over 200 creatures and 300 other things around
@@ -494,7 +499,7 @@ void BM_WorldRecorderScans(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_WorldRecorderScans)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldRecorderScans)->DenseRange(0, 4)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
 // ---- an overlay frame with the Deaths page open over 400 deaths of four
 // characters to 30 killers in scattered places.
@@ -535,7 +540,7 @@ void BM_DeathLogPage(benchmark::State& state) {
     ashen::overlay::OpenMenuAt("");
     deathlog::g_store.m_rows.clear();
 }
-BENCHMARK(BM_DeathLogPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeathLogPage)->Iterations(2500)->Unit(benchmark::kMicrosecond);
 
 // ---- the buff bar
 
@@ -554,7 +559,7 @@ void BM_BuffBarUpdate(benchmark::State& state) {
     }
     if (board.active.size() != 64) state.SkipWithError("the board changed");
 }
-BENCHMARK(BM_BuffBarUpdate);
+BENCHMARK(BM_BuffBarUpdate)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // One frame of the bar with 64 rows: the module's drawing alone, timed inside
 // a Dear ImGui frame of its own (the text log of the headless frames off).
@@ -622,7 +627,11 @@ void BM_MapLabelLayout(benchmark::State& state) {
     state.counters["placed"] = static_cast<double>(std::count_if(
         layout.m_placements.begin(), layout.m_placements.end(), [](const auto& p) { return p.placed; }));
 }
-BENCHMARK(BM_MapLabelLayout)->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapLabelLayout)
+    ->Args({1024, 768})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(ashen::bench::kShortWorkSeconds);
 
 // ---- the cast overlay with 20 creatures winding up, each drawn on screen,
 // half of their kinds timed: the housekeeping pass of its tick (stale
@@ -652,7 +661,7 @@ void BM_CastOverlayHousekeeping(benchmark::State& state) {
     }
     state.counters["windups"] = static_cast<double>(tracker.enemyCasts.size());
 }
-BENCHMARK(BM_CastOverlayHousekeeping)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CastOverlayHousekeeping)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 
 // The cast overlay held on in a started session, every caster winding up a
 // spell, a second played; null, with the run skipped, when that fails.
@@ -695,7 +704,7 @@ void BM_CastOverlayFrame(benchmark::State& state) {
     state.counters["cast_draw_ms"] =
         drawn ? (cost.drawing.totalMs - before.drawing.totalMs) / static_cast<double>(drawn) : 0.0;
 }
-BENCHMARK(BM_CastOverlayFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CastOverlayFrame)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 // The module's drawing alone in that frame (two windows, 20 markers), timed
 // inside a Dear ImGui frame of its own (the text log of the headless frames
@@ -759,7 +768,7 @@ void BM_WealthFigures(benchmark::State& state) {
     }
     pricebook::g_store.m_rows.clear();
 }
-BENCHMARK(BM_WealthFigures)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WealthFigures)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // One merge of the game's list of 500 members into their stored rows, a
 // minute after the last, so that every row is written again (goal: under
@@ -786,7 +795,9 @@ void BM_GuildRosterMerge(benchmark::State& state) {
         roster.Merge(list, false);
     }
 }
-BENCHMARK(BM_GuildRosterMerge)->Unit(benchmark::kMillisecond);
+// Each round first plays an untimed frame a minute later, which costs a
+// hundred merges: 300 merges, not the minimum time's thousands.
+BENCHMARK(BM_GuildRosterMerge)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // A search of the page over 400 guild vaults of 24 things each, every match
 // with its holders (goal: under 0.2 ms): one thing by its whole name, one
@@ -823,11 +834,11 @@ void GuildVaultSearch(benchmark::State& state, const std::string& query) {
     vaults::g_store.m_rows = kept;
 }
 void BM_GuildVaultSearchOneThing(benchmark::State& state) { GuildVaultSearch(state, "=gold bar 101"); }
-BENCHMARK(BM_GuildVaultSearchOneThing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuildVaultSearchOneThing)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 void BM_GuildVaultSearchAWord(benchmark::State& state) { GuildVaultSearch(state, "ore 1"); }
-BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuildVaultSearchAWord)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 void BM_GuildVaultSearchMost(benchmark::State& state) { GuildVaultSearch(state, "ore, =gold bar 101, \"gem"); }
-BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuildVaultSearchMost)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // Guild Hall's body of a report of a vault holding 120 things, with the 500
 // changes a report holds at most.
@@ -863,7 +874,7 @@ void BM_GuildHallReportBody(benchmark::State& state) {
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_GuildHallReportBody)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GuildHallReportBody)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // Guild Hall's take of a vaults answer of 400 vaults of 24 things each, read
 // from its text, into a store that holds them already (the answer every ten
@@ -892,7 +903,7 @@ void BM_GuildHallTakeVaults(benchmark::State& state) {
     state.counters["vaults"] = static_cast<double>(vaults::g_store.m_rows.size());
     vaults::g_store.m_rows = kept;
 }
-BENCHMARK(BM_GuildHallTakeVaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuildHallTakeVaults)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // Guild Hall's largest vaults answer, 400 vaults in 4 MiB (kMostAnswerBytes),
 // read on the request's thread: what that thread does with it.
@@ -958,13 +969,13 @@ void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
     vaults::g_store.m_rows = kept;
 }
 void BM_GuildHallTakeLargestAnswer(benchmark::State& state) { GuildHallLargestAnswer(state, Stored::kNone); }
-BENCHMARK(BM_GuildHallTakeLargestAnswer)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_GuildHallTakeLargestAnswer)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_GuildHallTakeLargestAnswerOverOlder(benchmark::State& state) { GuildHallLargestAnswer(state, Stored::kOlder); }
-BENCHMARK(BM_GuildHallTakeLargestAnswerOverOlder)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_GuildHallTakeLargestAnswerOverOlder)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_GuildHallTakeLargestAnswerRelabelling(benchmark::State& state) {
     GuildHallLargestAnswer(state, Stored::kNewerLabelled);
 }
-BENCHMARK(BM_GuildHallTakeLargestAnswerRelabelling)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_GuildHallTakeLargestAnswerRelabelling)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // ---- one frame of a Knowledge list page at its store's capacity, every row
 // shown: the search, the order keys and the stable sort run each frame, the
@@ -1081,7 +1092,7 @@ void BM_KnowledgeListPage(benchmark::State& state) {
     players::g_players.clear();
     pricebook::g_store.m_rows.clear();
 }
-BENCHMARK(BM_KnowledgeListPage)->DenseRange(0, 5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KnowledgeListPage)->DenseRange(0, 5)->UseManualTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
 // ---- the whole system over the busiest world: every registered module, 200
 // creatures in view beside the 300 passers-by, every learned store at its

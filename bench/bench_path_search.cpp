@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/short_work.h"
 #include "core/game/client_records.h"
 #include "core/game/memory.h"
 #include "core/game/objects.h"
@@ -51,10 +52,10 @@ void OpenField(benchmark::State& state, int32_t toX, int32_t toY) {
 }
 
 void BM_OpenFieldCornerToCorner(benchmark::State& state) { OpenField(state, kSide - 1, kSide - 1); }
-BENCHMARK(BM_OpenFieldCornerToCorner)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenFieldCornerToCorner)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_OpenFieldSweptWhole(benchmark::State& state) { OpenField(state, kSide + 100, kSide / 2); }
-BENCHMARK(BM_OpenFieldSweptWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFieldSweptWhole)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // A perfect maze over 255 x 255 rooms: room (i, j) is tile (2i + 1, 2j + 1),
 // opened to a neighbour by clearing the wall tile between them.
@@ -103,7 +104,7 @@ void BM_Maze(benchmark::State& state) {
     Report(state, before, kSide * kSide);
     state.counters["path_tiles"] = static_cast<double>(length);
 }
-BENCHMARK(BM_Maze)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Maze)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // An open map of 125 x 125 chunks of grass on the fake client, the player on it.
 void BM_FindPathAcrossAnOpenMap(benchmark::State& state) {
@@ -144,6 +145,7 @@ BENCHMARK(BM_FindPathAcrossAnOpenMap)
     ->Args({5, 5, 1994, 1994})
     ->Args({5, 1000, 1994, 1000})
     ->Args({5, 5, 1994, 300})
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(ashen::bench::kShortWorkSeconds);
 
 }  // namespace

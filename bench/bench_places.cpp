@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/short_work.h"
 #include "places/community_markers.h"
 #include "places/place_list.h"
 #include "tests/support/place_tables.h"
@@ -29,20 +30,20 @@ void CommunitySearch(benchmark::State& state, const std::string& query, MarkerFi
 }
 
 void BM_CommunitySearchEverything(benchmark::State& state) { CommunitySearch(state, "", {}, 1308); }
-BENCHMARK(BM_CommunitySearchEverything)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommunitySearchEverything)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_CommunitySearchAWord(benchmark::State& state) { CommunitySearch(state, "Bank", {}, 1308); }
-BENCHMARK(BM_CommunitySearchAWord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommunitySearchAWord)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_CommunitySearchAMissingWord(benchmark::State& state) { CommunitySearch(state, "nowhere at all", {}, 1308); }
-BENCHMARK(BM_CommunitySearchAMissingWord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommunitySearchAMissingWord)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_CommunitySearchALayer(benchmark::State& state) {
     MarkerFilter shops;
     shops.layer = "shops";
     CommunitySearch(state, "", shops, 1308);
 }
-BENCHMARK(BM_CommunitySearchALayer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommunitySearchALayer)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // A query of the map window's kind over 200 places that no refill touches.
 void PlaceQuery(benchmark::State& state, const std::string& search) {
@@ -71,9 +72,9 @@ void PlaceQuery(benchmark::State& state, const std::string& search) {
 }
 
 void BM_PlaceQueryAMap(benchmark::State& state) { PlaceQuery(state, ""); }
-BENCHMARK(BM_PlaceQueryAMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaceQueryAMap)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_PlaceQueryASearch(benchmark::State& state) { PlaceQuery(state, "three"); }
-BENCHMARK(BM_PlaceQueryASearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlaceQueryASearch)->Unit(benchmark::kMicrosecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/short_work.h"
 #include "core/data/record_file.h"
 #include "core/platform/platform.h"
 #include "tools/record_writer.h"
@@ -70,7 +71,7 @@ void BM_RecordFile_ReadBytes(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes().size()));
 }
-BENCHMARK(BM_RecordFile_ReadBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordFile_ReadBytes)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_RecordFile_Parse(benchmark::State& state) {
     const std::string& bytes = FileBytes();
@@ -90,7 +91,7 @@ void BM_RecordFile_Parse(benchmark::State& state) {
     file.Parse(bytes, 4);
     state.counters["records"] = static_cast<double>(file.RecordCount());
 }
-BENCHMARK(BM_RecordFile_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordFile_Parse)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_RecordFile_ReadAndParse(benchmark::State& state) {
     const std::string& path = FilePath();
@@ -101,7 +102,7 @@ void BM_RecordFile_ReadAndParse(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * FileBytes().size()));
 }
-BENCHMARK(BM_RecordFile_ReadAndParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordFile_ReadAndParse)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // A field read by name in the middle of the file, as the readers do.
 void BM_RecordFile_FieldReads(benchmark::State& state) {
@@ -114,6 +115,6 @@ void BM_RecordFile_FieldReads(benchmark::State& state) {
         benchmark::DoNotOptimize(row.Text("name"));
     }
 }
-BENCHMARK(BM_RecordFile_FieldReads);
+BENCHMARK(BM_RecordFile_FieldReads)->MinTime(ashen::bench::kShortWorkSeconds);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/short_work.h"
 #include "core/platform/platform.h"
 #include "core/settings/ini.h"
 
@@ -53,7 +54,7 @@ void BM_ParseIni(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * ashen::platform::FileSize(path));
 }
-BENCHMARK(BM_ParseIni)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseIni)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // The file's bytes alone, read as ParseIni reads them: one allocation, one read.
 void BM_ReadRaw(benchmark::State& state) {
@@ -68,7 +69,7 @@ void BM_ReadRaw(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRaw)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // inih reading the same file into the same ordered maps.
 void BM_InihIntoSections(benchmark::State& state) {
@@ -87,7 +88,7 @@ void BM_InihIntoSections(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * ashen::platform::FileSize(path));
 }
-BENCHMARK(BM_InihIntoSections)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InihIntoSections)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // inih reading the file and keeping nothing: its parsing alone.
 void BM_InihParseOnly(benchmark::State& state) {
@@ -105,7 +106,7 @@ void BM_InihParseOnly(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * ashen::platform::FileSize(path));
 }
-BENCHMARK(BM_InihParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InihParseOnly)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_WriteSection(benchmark::State& state) {
     Sections sections;
@@ -117,6 +118,6 @@ void BM_WriteSection(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * ashen::platform::FileSize(WorldFile()));
 }
-BENCHMARK(BM_WriteSection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSection)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 }  // namespace

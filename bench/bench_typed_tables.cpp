@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/short_work.h"
 #include "core/data/encounter_table.h"
 #include "core/data/recipe_table.h"
 #include "core/platform/platform.h"
@@ -87,21 +88,19 @@ std::string WrittenFile(const char* name, const std::string& bytes) {
     return path;
 }
 
+// The handler is registered once the path is made, so that the path is
+// destroyed after the handler has run.
 const std::string& EncountersPath() {
-    static const std::string path = [] {
-        std::string written = WrittenFile("Data30", EncountersBytes());
-        std::atexit([] { platform::Delete(EncountersPath()); });
-        return written;
-    }();
+    static const std::string path = WrittenFile("Data30", EncountersBytes());
+    static const bool removedAtExit = std::atexit([] { platform::Delete(path); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
 const std::string& RecipesPath() {
-    static const std::string path = [] {
-        std::string written = WrittenFile("Data32", RecipesBytes());
-        std::atexit([] { platform::Delete(RecipesPath()); });
-        return written;
-    }();
+    static const std::string path = WrittenFile("Data32", RecipesBytes());
+    static const bool removedAtExit = std::atexit([] { platform::Delete(path); }) == 0;
+    (void)removedAtExit;
     return path;
 }
 
@@ -119,7 +118,7 @@ void BM_Encounters_Decode(benchmark::State& state) {
     state.counters["maps"] = static_cast<double>(table.maps.size());
     state.counters["cells"] = static_cast<double>(cells);
 }
-BENCHMARK(BM_Encounters_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Encounters_Decode)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 void BM_Recipes_Decode(benchmark::State& state) {
     const std::string& bytes = RecipesBytes();
@@ -132,7 +131,7 @@ void BM_Recipes_Decode(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(bytes.size()) / (1 << 20);
     state.counters["recipes"] = static_cast<double>(table.recipes.size());
 }
-BENCHMARK(BM_Recipes_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Recipes_Decode)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // The whole first use: the file read from disk, then decoded.
 void BM_ReadThenDecode(benchmark::State& state) {
@@ -147,6 +146,6 @@ void BM_ReadThenDecode(benchmark::State& state) {
     }
     state.SetLabel(encounters ? "Encounters" : "Recipes");
 }
-BENCHMARK(BM_ReadThenDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadThenDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(ashen::bench::kShortWorkSeconds);
 
 }  // namespace

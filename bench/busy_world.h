@@ -137,26 +137,43 @@ void FillToCapacity(learned::Store<T>& store, T (*make)(int64_t)) {
     store.Changed(nullptr, true);
 }
 
+// `each(store, make)` for every learned store, with the maker of its rows.
+template <class Each>
+void ForEachStore(Each&& each) {
+    each(fightrecord::g_store, test::MakeFight);
+    each(deathlog::g_store, test::MakeDeath);
+    each(effects::g_store, test::MakeLength);
+    each(casttimes::g_store, test::MakeTiming);
+    each(guildlog::g_eventStore, test::MakeEvent);
+    each(guildlog::g_memberStore, test::MakeMember);
+    each(holdings::g_dayStore, test::MakeDay);
+    each(holdings::g_rowStore, test::MakeHolding);
+    each(droprates::g_store, test::MakeMonster);
+    each(worldgraph::g_store, test::MakeMapName);
+    each(townsfolk::g_store, test::MakePerson);
+    each(sightings::g_rareStore, test::MakeRare);
+    each(sightings::g_checkStore, test::MakeCheck);
+    each(sightings::g_placeStore, test::MakePlace);
+    each(sessionhistory::g_store, test::MakeSession);
+    each(vaults::g_store, test::MakeVault);
+    each(players::g_store, test::MakePlayer);
+    each(stations::g_store, test::MakeStation);
+    each(pricebook::g_store, test::MakeEntry);
+}
+
 inline void FillEveryStore() {
-    FillToCapacity(fightrecord::g_store, test::MakeFight);
-    FillToCapacity(deathlog::g_store, test::MakeDeath);
-    FillToCapacity(effects::g_store, test::MakeLength);
-    FillToCapacity(casttimes::g_store, test::MakeTiming);
-    FillToCapacity(guildlog::g_eventStore, test::MakeEvent);
-    FillToCapacity(guildlog::g_memberStore, test::MakeMember);
-    FillToCapacity(holdings::g_dayStore, test::MakeDay);
-    FillToCapacity(holdings::g_rowStore, test::MakeHolding);
-    FillToCapacity(droprates::g_store, test::MakeMonster);
-    FillToCapacity(worldgraph::g_store, test::MakeMapName);
-    FillToCapacity(townsfolk::g_store, test::MakePerson);
-    FillToCapacity(sightings::g_rareStore, test::MakeRare);
-    FillToCapacity(sightings::g_checkStore, test::MakeCheck);
-    FillToCapacity(sightings::g_placeStore, test::MakePlace);
-    FillToCapacity(sessionhistory::g_store, test::MakeSession);
-    FillToCapacity(vaults::g_store, test::MakeVault);
-    FillToCapacity(players::g_store, test::MakePlayer);
-    FillToCapacity(stations::g_store, test::MakeStation);
-    FillToCapacity(pricebook::g_store, test::MakeEntry);
+    ForEachStore([](auto& store, auto make) { FillToCapacity(store, make); });
+}
+
+// Every store without rows, as a new load of the library finds it: a keyed
+// store's load merges into the rows it holds, so that rows of an earlier
+// session in the same process would stay.
+inline void EmptyEveryStore() {
+    ForEachStore([](auto& store, auto) {
+        store.m_rows.clear();
+        store.m_gone.clear();
+        store.m_origins.clear();
+    });
 }
 
 // 1,000 places of every kind around the player, on her map.

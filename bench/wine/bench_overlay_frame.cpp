@@ -104,8 +104,11 @@ struct Game {
         ashen::internal::SetVersionTagCorner(4);
         for (int i = 0; i < 3; ++i) Frame();
         places = ashen::bench::LayBusiestWorld(client);
-        // Every module past its first passes.
-        for (int i = 0; i < 600; ++i) Frame();
+        // Every module past its first passes: ten seconds of play, 600
+        // frames at 60 a second. Under wine, where the map window's frames
+        // take several times that, the ten seconds bound the frames.
+        const double start = ashen::platform::PerfMs();
+        for (int i = 0; i < 600 && (i < 60 || ashen::platform::PerfMs() - start < 10000); ++i) Frame();
         // The player's mouse rests over the game's window: the Win32 back end
         // follows it by its messages.
         POINT point = {700, 500};
