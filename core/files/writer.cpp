@@ -171,6 +171,8 @@ void WriterLoop(Writer& writer) {
             continue;
         }
         while (writer.m_busy) writer.m_done.wait(hold);
+        // Reopened meanwhile: this loop goes on as the writer.
+        if (!writer.m_stopping) continue;
         if (writer.m_jobs.empty()) break;
         WriteOne(writer, hold);
     }
