@@ -3,6 +3,9 @@
 // "per_row" is the time per row: about the same at both sizes, since no
 // store's load compares a row with every row before it.
 //
+// Then one new row into each store at its capacity: the add alone, and the
+// map names found by their number.
+//
 // Then the game thread's whole part of a save (the stores' and the settings
 // layer's, up to handing the world file to the writer's thread) with every
 // store at its capacity: a partial save of one changed row, and the full save
@@ -10,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,6 +77,43 @@ void BM_FullSave(benchmark::State& state, Store<T>* store, T (*make)(int64_t)) {
     PerRow(state, n);
 }
 
+// One new row at a time into the store at its capacity, through AddOrMerge:
+// a row of a key the store does not hold, for which a row of least use makes
+// room (the map names, which rank none, keep theirs and take none). Timed:
+// the add alone; its worst round is a counter.
+template <class T>
+void BM_AddAtCapacity(benchmark::State& state, Store<T>* store, T (*make)(int64_t)) {
+    const int64_t capacity = state.range(0);
+    store->m_rows.clear();
+    for (int64_t i = 0; i < capacity; ++i) store->m_rows.push_back(make(i));
+    store->Changed(nullptr, true);
+    int64_t next = capacity;
+    double worstMs = 0;
+    for (auto _ : state) {
+        T row = make(next++);
+        const auto before = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(store->AddOrMerge(std::move(row)));
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+        state.SetIterationTime(ms / 1000);
+        worstMs = std::max(worstMs, ms);
+    }
+    if (static_cast<int64_t>(store->Size()) != capacity) state.SkipWithError("the store is not at its capacity");
+    state.counters["worst_ms"] = worstMs;
+}
+
+// The name of a held map, found by its number among 1,000,000.
+void BM_MapNameOf(benchmark::State& state) {
+    worldgraph::g_store.m_rows.clear();
+    for (int64_t i = 0; i < 1000000; ++i) worldgraph::g_store.m_rows.push_back(test::MakeMapName(i));
+    worldgraph::g_store.Changed(nullptr, true);
+    uint64_t k = 0;
+    for (auto _ : state) {
+        const worldgraph::MapName& row = worldgraph::g_store.m_rows[(++k * 7919) % worldgraph::g_store.m_rows.size()];
+        benchmark::DoNotOptimize(worldgraph::MapNameOf(row.map));
+    }
+}
+BENCHMARK(BM_MapNameOf)->MinTime(ashen::bench::kShortWorkSeconds)->Unit(benchmark::kMicrosecond);
+
 // What the game-thread benchmarks do with each store: fill it with n rows,
 // and change one of its rows (the k-th change) to a row of a key it did not hold.
 struct Filled {
@@ -101,6 +142,11 @@ void Register(const std::string& name, Store<T>& store, T (*make)(int64_t), int6
          {benchmark::RegisterBenchmark(("Load/" + name).c_str(), BM_Load<T>, &store, make),
           benchmark::RegisterBenchmark(("FullSave/" + name).c_str(), BM_FullSave<T>, &store, make)})
         b->Arg(capacity / 4)->Arg(capacity)->MinTime(ashen::bench::kShortWorkSeconds)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("AddAtCapacity/" + name).c_str(), BM_AddAtCapacity<T>, &store, make)
+        ->Arg(capacity)
+        ->UseManualTime()
+        ->MinTime(ashen::bench::kShortWorkSeconds)
+        ->Unit(benchmark::kMicrosecond);
     Stores().push_back(Filled{&store, capacity, [&store, make](int64_t n) { Fill(store, make, n); },
                               [&store, make](uint64_t k) { ChangeOneRow(store, make, k); }});
 }

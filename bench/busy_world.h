@@ -169,10 +169,12 @@ inline void FillEveryStore() {
 // store's load merges into the rows it holds, so that rows of an earlier
 // session in the same process would stay.
 inline void EmptyEveryStore() {
-    ForEachStore([](auto& store, auto) {
+    ForEachStore([](auto& store, auto make) {
         store.m_rows.clear();
         store.m_gone.clear();
         store.m_origins.clear();
+        // A lookup lets go of the index of the rows that went.
+        store.HeldOfKey(make(0));
     });
 }
 

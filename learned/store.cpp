@@ -1,6 +1,7 @@
 #include "learned/store.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <limits>
 #include <set>
@@ -179,18 +180,92 @@ bool ClaimedByAnother(const Base* self, const std::string& title, const std::str
     return false;
 }
 
-std::vector<std::pair<int, const std::string*>> NumberedKeys(const std::vector<std::string>& keys,
-                                                             const std::string& list) {
-    std::vector<std::pair<int, const std::string*>> numbered;
-    int number = 0;
-    for (const std::string& key : keys) {
-        if (record::NumberAfter(key, list, number)) numbered.emplace_back(number, &key);
+const settings::KeyValues& WholeSection(const Config& section, settings::KeyValues& copy) {
+    if (section.IsExact() || section.IsAsLoaded()) {
+        if (const settings::KeyValues* keys = section.Section("")) return *keys;
+        return copy;
     }
-    std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return a.first < b.first;
-        return *a.second < *b.second;
-    });
-    return numbered;
+    for (const std::string& key : section.Keys()) copy.emplace(key, section.Text(key.c_str(), std::string()));
+    return copy;
+}
+
+namespace {
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+// The keys of `keys` that are prefix + 1 to 9 digits, each with its number
+// and text, in order of their digits' count, then in key order: the order of
+// their numbers, unless a number is written with a leading zero.
+std::vector<NumberedRow> ByDigits(const settings::KeyValues& keys, const std::string& prefix,
+                                  std::vector<const std::string*>* others = nullptr) {
+    std::vector<NumberedRow> found;
+    int number = 0;
+    for (auto it = keys.lower_bound(prefix); it != keys.end() && StartsWith(it->first, prefix); ++it) {
+        if (record::NumberAfter(it->first, prefix, number))
+            found.push_back({number, &it->first, &it->second,
+                             it->first.size() == prefix.size() + 1 || it->first[prefix.size()] != '0'});
+        else if (others)
+            others->push_back(&it->first);
+    }
+    // A stable sort by the count of digits (1 to 9), in one pass.
+    std::array<size_t, 11> next{};
+    const auto digits = [&prefix](const NumberedRow& row) { return row.key->size() - prefix.size(); };
+    for (const NumberedRow& row : found) ++next[digits(row) + 1];
+    for (size_t d = 1; d < next.size(); ++d) next[d] += next[d - 1];
+    std::vector<NumberedRow> ordered(found.size());
+    for (const NumberedRow& row : found) ordered[next[digits(row)]++] = row;
+    return ordered;
+}
+
+}  // namespace
+
+std::vector<NumberedRow> NumberedRows(const settings::KeyValues& keys, const std::string& list,
+                                      std::vector<const std::string*>* others) {
+    std::vector<NumberedRow> rows = ByDigits(keys, list, others);
+    const auto less = [](const NumberedRow& a, const NumberedRow& b) {
+        if (a.number != b.number) return a.number < b.number;
+        return *a.key < *b.key;
+    };
+    if (!std::is_sorted(rows.begin(), rows.end(), less)) std::sort(rows.begin(), rows.end(), less);
+    return rows;
+}
+
+SectionLookup::SectionLookup(const Config& section, const std::vector<std::string>& prefixes,
+                             const std::vector<NumberedRow>* first)
+    : m_section(section) {
+    if (!section.IsExact() && !section.IsAsLoaded()) return;
+    const settings::KeyValues& keys = WholeSection(section, m_copy);
+    m_prefixes = prefixes;
+    m_walked.reserve(prefixes.size());
+    for (const std::string& prefix : prefixes) {
+        // By digits' count, then key order: for the keys as Decimal writes
+        // their number, the order of their numbers.
+        m_walked.push_back(first && m_walked.empty() ? std::vector<NumberedRow>() : ByDigits(keys, prefix));
+        m_numbered.push_back(first && m_numbered.empty() ? first : &m_walked.back());
+    }
+    m_next.assign(m_numbered.size(), 0);
+}
+
+const std::string* SectionLookup::Find(const std::string& key) const {
+    int number = 0;
+    for (size_t p = 0; p < m_prefixes.size(); ++p) {
+        const std::string& prefix = m_prefixes[p];
+        if (!record::NumberAfter(key, prefix, number)) continue;
+        // Only the key as Decimal writes the number is found by number.
+        if (key.size() != prefix.size() + 1 && key[prefix.size()] == '0') break;
+        const std::vector<NumberedRow>& rows = *m_numbered[p];
+        size_t at = m_next[p];
+        if (at >= rows.size() || rows[at].number != number || !rows[at].canonical) {
+            const auto it = std::lower_bound(rows.begin(), rows.end(), number,
+                                             [](const NumberedRow& row, int n) { return row.number < n; });
+            at = static_cast<size_t>(it - rows.begin());
+            while (at < rows.size() && rows[at].number == number && !rows[at].canonical) ++at;
+        }
+        if (at >= rows.size() || rows[at].number != number) return nullptr;
+        m_next[p] = at + 1;
+        return rows[at].text;
+    }
+    return m_section.Find(key.c_str());
 }
 
 bool HasRowKey(const std::vector<std::string>& keys, const std::string& list) {
@@ -313,7 +388,13 @@ uint32_t CountFrom(const std::map<uint64_t, Origin>& origins, int32_t kind) {
 }
 
 uint64_t RowFingerprint(const record::Fields& shared) {
-    uint64_t hash = FingerprintMore(kFingerprintStart, record::Join(shared.m_cells));
+    std::string joined;
+    return RowFingerprint(shared, joined);
+}
+
+uint64_t RowFingerprint(const record::Fields& shared, std::string& joined) {
+    record::JoinInto(joined, shared.m_cells);
+    uint64_t hash = FingerprintMore(kFingerprintStart, joined);
     for (const auto& extra : shared.m_extras) hash = FingerprintMore(hash, extra.second);
     if (shared.m_hasId) hash = FingerprintMore(hash, record::Decimal(shared.m_id));
     return hash;
@@ -442,15 +523,16 @@ void WriteRowKeys(Config& section, const std::string& list, int64_t number, cons
     state.written = true;
 }
 
-void NoteRowKeys(const Config& section, const std::string& list, int64_t number, const record::Fields& full,
-                 RowState& state) {
+void NoteRowKeys(const SectionLookup& section, const std::string& list, int64_t number, const record::Fields& full,
+                 RowState& state, std::string& joined) {
     state.keys.clear();
     const auto holds = [&section](const std::string& key, const std::string& text) {
-        const std::string* held = section.Find(key.c_str());
+        const std::string* held = section.Find(key);
         return held && *held == text;
     };
     std::string key = list + record::Decimal(number);
-    bool written = holds(key, record::Join(full.m_cells));
+    record::JoinInto(joined, full.m_cells);
+    bool written = holds(key, joined);
     state.keys.push_back(std::move(key));
     for (const auto& [name, text] : full.m_extras) {
         if (text.empty()) continue;
@@ -461,37 +543,166 @@ void NoteRowKeys(const Config& section, const std::string& list, int64_t number,
     state.written = written;
 }
 
+size_t PrintTable::Home(uint64_t print) const {
+    // Fibonacci hashing: the top bits of the product, as many as the table needs.
+    const uint64_t mixed = print * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(mixed >> 32 ^ mixed) & (m_slots.size() - 1);
+}
+
+void PrintTable::Place(const Slot& slot) {
+    size_t at = Home(slot.print);
+    while (m_slots[at].position != kNoPosition) at = (at + 1) & (m_slots.size() - 1);
+    m_slots[at] = slot;
+    ++m_count;
+}
+
+void PrintTable::Grow(size_t count) {
+    size_t size = 16;
+    while (size * 7 < count * 10) size *= 2;
+    if (size <= m_slots.size()) return;
+    std::vector<Slot> slots(size);
+    slots.swap(m_slots);
+    m_count = 0;
+    for (const Slot& slot : slots)
+        if (slot.position != kNoPosition) Place(slot);
+}
+
+void PrintTable::Reserve(size_t count) { Grow(count); }
+
+size_t PrintTable::SlotOf(uint64_t print) const {
+    if (m_slots.empty()) return kNoPosition;
+    // At most 7 in 10 slots are taken: a free one ends every probe.
+    for (size_t at = Home(print);; at = (at + 1) & (m_slots.size() - 1)) {
+        if (m_slots[at].position == kNoPosition) return kNoPosition;
+        if (m_slots[at].print == print) return at;
+    }
+}
+
+size_t* PrintTable::Find(uint64_t print) {
+    const size_t at = SlotOf(print);
+    return at == kNoPosition ? nullptr : &m_slots[at].position;
+}
+
+const size_t* PrintTable::Find(uint64_t print) const {
+    const size_t at = SlotOf(print);
+    return at == kNoPosition ? nullptr : &m_slots[at].position;
+}
+
+std::pair<size_t*, bool> PrintTable::Emplace(uint64_t print, size_t position) {
+    if (size_t* found = Find(print)) return {found, false};
+    Grow(m_count + 1);
+    size_t at = Home(print);
+    while (m_slots[at].position != kNoPosition) at = (at + 1) & (m_slots.size() - 1);
+    m_slots[at] = Slot{print, position};
+    ++m_count;
+    return {&m_slots[at].position, true};
+}
+
+void PrintTable::Erase(uint64_t print) {
+    size_t hole = SlotOf(print);
+    if (hole == kNoPosition) return;
+    const size_t mask = m_slots.size() - 1;
+    // The entries after the hole whose probe passes it move back into it.
+    for (size_t at = (hole + 1) & mask; m_slots[at].position != kNoPosition; at = (at + 1) & mask) {
+        const size_t home = Home(m_slots[at].print);
+        const bool homeAfterHole = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+        if (homeAfterHole) continue;
+        m_slots[hole] = m_slots[at];
+        hole = at;
+    }
+    m_slots[hole] = Slot{};
+    --m_count;
+}
+
+FirstRows::FirstRows(const std::vector<int64_t>& numbers) {
+    int64_t most = -1;
+    bool dense = true;
+    for (const int64_t number : numbers) {
+        if (number < 0) dense = false;
+        most = std::max(most, number);
+    }
+    if (dense && most < static_cast<int64_t>(numbers.size()) * 4 + 1024) {
+        m_table.assign(static_cast<size_t>(most + 1), kNoPosition);
+        for (size_t i = 0; i < numbers.size(); ++i) {
+            size_t& first = m_table[static_cast<size_t>(numbers[i])];
+            if (first == kNoPosition) first = i;
+        }
+        return;
+    }
+    m_dense = false;
+    for (size_t i = 0; i < numbers.size(); ++i) m_map.emplace(numbers[i], i);
+}
+
+size_t FirstRows::Of(int64_t number) const {
+    if (m_dense) return number >= 0 && static_cast<uint64_t>(number) < m_table.size() ? m_table[static_cast<size_t>(number)] : kNoPosition;
+    const auto it = m_map.find(number);
+    return it == m_map.end() ? kNoPosition : it->second;
+}
+
 std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
                                    const std::vector<RowState>& states, const std::vector<int64_t>& numbers, size_t gone,
-                                   size_t origins) {
+                                   size_t origins, const ListKeys* listKeys) {
     const std::string& list = self->ListName();
     const std::string gonePrefix = list + ".gone";
     const std::string fromPrefix = list + ".from";
     // Rows by their number: own numbers, or positions.
-    std::unordered_map<int64_t, size_t> rowOf;
-    for (size_t i = 0; i < numbers.size(); ++i) rowOf.emplace(numbers[i], i);
+    const FirstRows rowOf(numbers);
     const auto rowKey = [&](const std::string& key, int number) {
-        const auto row = rowOf.find(number);
-        if (row == rowOf.end()) return false;
-        const std::vector<std::string>& keys = states[row->second].keys;
+        const size_t row = rowOf.Of(number);
+        if (row == kNoPosition) return false;
+        const std::vector<std::string>& keys = states[row].keys;
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     };
     const auto recordKey = [](const std::string& key, const std::string& prefix, int number, size_t count) {
         return number >= 0 && static_cast<size_t>(number) < count && key == prefix + record::Decimal(number);
     };
-    std::vector<std::string> strays;
     int number = 0;
-    for (const std::string& key : section.Keys()) {
-        if (!Removable(key, list, nestedLists)) continue;
+    const auto removable = [&](const std::string& key) {
+        if (record::NumberAfter(key, list, number) || record::NumberAfter(key, gonePrefix, number) ||
+            record::NumberAfter(key, fromPrefix, number))
+            return true;
+        for (const std::string& nested : nestedLists)
+            if (record::NumberAfter(key, nested, number)) return true;
+        return false;
+    };
+    // Every key of the store's forms starts with the list's name or a nested
+    // list's: only those are walked, each once, in key order.
+    std::vector<std::string> starts{list};
+    starts.insert(starts.end(), nestedLists.begin(), nestedLists.end());
+    std::sort(starts.begin(), starts.end());
+    std::vector<std::string> walked;
+    for (const std::string& start : starts)
+        if (walked.empty() || !StartsWith(start, walked.back())) walked.push_back(start);
+    std::vector<std::string> strays;
+    const auto look = [&](const std::string& key) {
+        if (!removable(key)) return;
         bool held = false;
         if (record::NumberAfter(key, list, number)) held = rowKey(key, number);
         for (const std::string& nested : nestedLists)
             if (!held && record::NumberAfter(key, nested, number)) held = rowKey(key, number);
         if (!held && record::NumberAfter(key, gonePrefix, number)) held = recordKey(key, gonePrefix, number, gone);
         if (!held && record::NumberAfter(key, fromPrefix, number)) held = recordKey(key, fromPrefix, number, origins);
-        if (held || ClaimedByAnother(self, self->Title(), key)) continue;
+        if (held || ClaimedByAnother(self, self->Title(), key)) return;
         strays.push_back(key);
+    };
+    settings::KeyValues copy;
+    const settings::KeyValues& keys = WholeSection(section, copy);
+    bool sorted = true;
+    for (const std::string& start : walked) {
+        if (listKeys && start == list) {
+            // The list's keys as the load found them, row keys in number order.
+            for (const NumberedRow& row : listKeys->rows) {
+                // The key a row of its number writes first: held.
+                if (row.canonical && rowOf.Of(row.number) != kNoPosition) continue;
+                look(*row.key);
+            }
+            for (const std::string* key : listKeys->others) look(*key);
+            sorted = false;
+            continue;
+        }
+        for (auto it = keys.lower_bound(start); it != keys.end() && StartsWith(it->first, start); ++it) look(it->first);
     }
+    if (!sorted) std::sort(strays.begin(), strays.end());
     return strays;
 }
 

@@ -17,17 +17,21 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/record/fields.h"
+#include "core/settings/ini.h"
 
 namespace ashen {
 class Config;
 }  // namespace ashen
+
 namespace ashen::learned {
 
 inline constexpr uint64_t kFingerprintStart = 0x14650FB0739D0383ull;
@@ -181,10 +185,52 @@ uint32_t NextReadNumber();
 // The parts of the store's work that do not depend on the row type, compiled
 // once here rather than with every row type.
 
+// The section of an AsLoaded or Exact handle; for a plain handle, `copy`
+// made of its keys and their texts.
+const settings::KeyValues& WholeSection(const Config& section, settings::KeyValues& copy);
+// A key of a section that is a row of a list, its number and its text.
+struct NumberedRow {
+    int number = 0;
+    const std::string* key = nullptr;
+    const std::string* text = nullptr;
+    // The key is the list's name and the number as Decimal writes it (no leading zero).
+    bool canonical = false;
+};
 // The keys that are rows of the list (the list's name and 1 to 9 digits), in
-// the order a load reads them: by number, then by key text.
-std::vector<std::pair<int, const std::string*>> NumberedKeys(const std::vector<std::string>& keys,
-                                                             const std::string& list);
+// the order a load reads them: by number, then by key text. The other keys
+// that start with the list's name go to `others`, when given, in key order.
+std::vector<NumberedRow> NumberedRows(const settings::KeyValues& keys, const std::string& list,
+                                      std::vector<const std::string*>* others = nullptr);
+// The keys of a section that start with a list's name: its rows, as
+// NumberedRows gives them, and the others.
+struct ListKeys {
+    std::vector<NumberedRow> rows;
+    std::vector<const std::string*> others;
+};
+// Finds the texts of a section's keys, those of the form prefix + number
+// (as record::Decimal writes the number) for the given prefixes by their
+// number: a walk over every row of a store looks up each row's keys without
+// a search of the whole section.
+class SectionLookup {
+public:
+    // `first`: the keys of the first prefix as NumberedRows gives them, when known.
+    SectionLookup(const Config& section, const std::vector<std::string>& prefixes,
+                  const std::vector<NumberedRow>* first = nullptr);
+    SectionLookup(const SectionLookup&) = delete;
+    SectionLookup& operator=(const SectionLookup&) = delete;
+    // The key's text, or null when the section does not hold the key.
+    const std::string* Find(const std::string& key) const;
+
+private:
+    const Config& m_section;
+    settings::KeyValues m_copy;
+    // For each prefix: its keys by number (those it walked, or `first`).
+    std::vector<std::string> m_prefixes;
+    std::vector<std::vector<NumberedRow>> m_walked;
+    std::vector<const std::vector<NumberedRow>*> m_numbered;
+    // Where the last number found was: a walk in number order looks there first.
+    mutable std::vector<size_t> m_next;
+};
 // True when one of the keys is a row key of the list.
 bool HasRowKey(const std::vector<std::string>& keys, const std::string& list);
 // True when the key has a form that a save of the list's store removes when
@@ -228,6 +274,8 @@ uint32_t CountFrom(const std::map<uint64_t, Origin>& origins, int32_t kind);
 
 // The row fingerprint of a row's fields in shared writing mode.
 uint64_t RowFingerprint(const record::Fields& shared);
+// The same, joining the cells in `joined` (its storage used again).
+uint64_t RowFingerprint(const record::Fields& shared, std::string& joined);
 // The newest of the row's local times: the numbers of the cells that its
 // full form writes and its shared form leaves empty.
 int64_t NewestTime(const record::Fields& full, const record::Fields& shared);
@@ -262,20 +310,75 @@ void WriteRowKeys(Config& section, const std::string& list, int64_t number, cons
                   std::unordered_set<std::string>& written);
 // Notes in the state the keys that a row's fields in full writing mode
 // write, and whether the section holds the row's text in each of them.
-void NoteRowKeys(const Config& section, const std::string& list, int64_t number, const record::Fields& full,
-                 RowState& state);
+// `joined` is room for the joined cells, used again from row to row.
+void NoteRowKeys(const SectionLookup& section, const std::string& list, int64_t number, const record::Fields& full,
+                 RowState& state, std::string& joined);
 // The text of one origin record.
 std::string OriginText(uint64_t fingerprint, const Origin& origin);
 // True when the section holds every origin record, in key order, under
 // list + ".from" + k.
 bool OriginsHeld(const Config& section, const std::string& list, const std::map<uint64_t, Origin>& origins);
+// Positions filed under 64-bit fingerprints, one each: an open-addressing
+// table in one block (no allocation for each entry), for indexes of up to a
+// million rows.
+class PrintTable {
+public:
+    // The position filed under the print; null when none is.
+    size_t* Find(uint64_t print);
+    const size_t* Find(uint64_t print) const;
+    // The position filed under the print, `position` filed there first when
+    // none was; true when it was filed now.
+    std::pair<size_t*, bool> Emplace(uint64_t print, size_t position);
+    void Erase(uint64_t print);
+    // Room for `count` entries without growing.
+    void Reserve(size_t count);
+    size_t Size() const { return m_count; }
+    // Calls move(position) for each entry: it may change the position, and
+    // answers false to drop the entry.
+    template <class Move>
+    void MoveAll(Move move) {
+        std::vector<Slot> slots;
+        slots.swap(m_slots);
+        m_count = 0;
+        m_slots.assign(slots.size(), Slot{});
+        for (Slot& slot : slots)
+            if (slot.position != kNoPosition && move(slot.position)) Place(slot);
+    }
+
+private:
+    struct Slot {
+        uint64_t print = 0;
+        size_t position = kNoPosition;
+    };
+    size_t Home(uint64_t print) const;
+    // The slot holding the print; kNoPosition when none does.
+    size_t SlotOf(uint64_t print) const;
+    void Place(const Slot& slot);
+    void Grow(size_t count);
+    std::vector<Slot> m_slots;  // a power of two of them, at most 7 in 10 taken
+    size_t m_count = 0;
+};
+
+// The first row of each number (own numbers, or positions): by a table of
+// the numbers where they lie close together, else by a hash map.
+class FirstRows {
+public:
+    explicit FirstRows(const std::vector<int64_t>& numbers);
+    // The first row of the number; kNoPosition when none has it.
+    size_t Of(int64_t number) const;
+
+private:
+    bool m_dense = true;
+    std::vector<size_t> m_table;
+    std::unordered_map<int64_t, size_t> m_map;
+};
 // The keys of the section that a full save of `self` (rows numbered by
 // `number`, `gone` and `origins` records held, the row states as noted)
 // would remove: of its forms, not its rows' or records' keys, not another
 // store's.
 std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
                                    const std::vector<RowState>& states, const std::vector<int64_t>& numbers, size_t gone,
-                                   size_t origins);
+                                   size_t origins, const ListKeys* listKeys = nullptr);
 // Removes the old keys that this save did not write.
 void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
                      const std::unordered_set<std::string>& written);
@@ -336,7 +439,9 @@ public:
 
     void Note(const std::string& text);
     void ReadGone(const Config& section);
-    void ReadRows(const Config& section, int32_t storedVersion, int32_t& bad);
+    // Reads the section's rows of the list (`numbered`, as NumberedRows gives them).
+    void ReadRows(const Config& section, const std::vector<detail::NumberedRow>& numbered, int32_t storedVersion,
+                  int32_t& bad);
     void Save(bool full);
     void SaveAll();
     void WriteGone(Config& section, std::unordered_set<std::string>& written);
@@ -447,6 +552,33 @@ private:
     // True, filing the row (it is appended next), when no held row has its key.
     template <class Held, class RowOf>
     bool Hold(KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const;
+    // The fingerprint of the row's key text.
+    uint64_t KeyPrint(const T& row) const { return Fingerprint(m_options.keyText(row)); }
+    // The position of the first held row with the key of `row` by a look at
+    // every row; the row count when none.
+    size_t Scan(const T& row) const;
+    // Where the row type gives key texts, the held rows are indexed by them
+    // for as long as they are held (rather than for a read alone): the index
+    // follows the store's own operations, files the rows appended since it
+    // last looked, files again the rows it handed out (they may have been
+    // changed through the pointer), is made again when the rows are fewer or
+    // in other storage than it knew, and believes a row it finds only when
+    // the row has the key (else it is made again, and the rows searched).
+    // The index, brought up to the rows.
+    KeyIndex& HeldKeys() const;
+    // The position of the first held row with the key of `row`, by the index
+    // of the held rows; the row count when none.
+    size_t FindHeld(const T& row) const;
+    // Files the held row at `position` again: its key may have changed.
+    void Refile(KeyIndex& index, size_t position) const;
+    // True, filing the row in the index of the held rows (it is appended
+    // next), when no held row has its key.
+    bool HoldHeld(const T& row);
+    // The position was handed out: its row is filed again before the next lookup.
+    void HandedOut(size_t position);
+    // The rows were moved from the storage at `from` by an append: the index follows them.
+    void RowsMoved(const T* from);
+    mutable std::unique_ptr<KeyIndex> m_heldKeys;
     // The index of the rows while a read of stored rows is under way.
     KeyIndex* m_readIndex = nullptr;
     // AddOrMerge, copying or moving the row in.
@@ -454,16 +586,21 @@ private:
     T* Put(Row&& row, bool* added);
 
 public:
-    // The position of the first row of the row's key (by the read's index
-    // while a read is under way); the row count when none.
+    // The position of the first row of the row's key (by the index of the
+    // held rows where the row type gives key texts, by the read's index while
+    // a read is under way); the row count when none.
     size_t HeldOfKey(const T& row) const;
-    // Merges the row into a held row, keeping the read's index of it true.
+    // Merges the row into a held row, keeping the index of it true.
     void MergeIntoHeld(T& held, const T& row, const std::function<void(T&, const T&)>& merge);
+    // The rows that `dropped` marks (by their positions before) went, the
+    // others moving up: the index of the held rows follows them.
+    void KeysDropped(const std::vector<bool>& dropped);
 
 private:
     // Notes, after a load, which rows and records the section holds as they
     // are and which keys of the store's forms it holds besides.
-    void Settle(const Config& section);
+    // `listKeys`: the section's keys of the list, as the load found them.
+    void Settle(const Config& section, const detail::ListKeys& listKeys);
     // Sets L + ".schema" unless the section, as the store left it, holds it.
     void WriteSchema(Config& section, bool asLeft);
     // Writes the listed rows whose keys may not hold their text, and removes
@@ -493,6 +630,7 @@ size_t DropRows(Store<T>& store, Drop drop) {
     store.m_rows.resize(kept);
     store.CountChange();
     store.RowsDropped(dropped);
+    store.KeysDropped(dropped);
     return count;
 }
 

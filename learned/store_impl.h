@@ -18,8 +18,18 @@ namespace ashen::learned {
 
 template <class T>
 struct Store<T>::KeyIndex {
-    std::unordered_map<std::string, size_t> keys;                 // key text: first position
+    detail::PrintTable keys;                                      // key text's fingerprint: first position
     std::unordered_map<std::string, std::vector<size_t>> groups;  // group: positions filed under it
+    // Two filed rows have one key text (or two key texts one fingerprint):
+    // a drop then makes the index again rather than moving it along.
+    bool repeats = false;
+    // For the index of the held rows: it holds rows [0, filed) of the
+    // storage at `data`, and the rows at `recheck` are filed again before the
+    // next lookup.
+    bool built = false;
+    size_t filed = 0;
+    const T* data = nullptr;
+    std::vector<size_t> recheck;
 };
 
 template <class T>
@@ -27,7 +37,7 @@ template <class Held, class RowOf>
 typename Store<T>::KeyIndex Store<T>::IndexOf(const std::vector<Held>& held, RowOf rowOf) const {
     KeyIndex index;
     if (!m_options.sameKey) return index;
-    if (m_options.keyText) index.keys.reserve(held.size() * 2);
+    if (m_options.keyText) index.keys.Reserve(held.size());
     for (size_t i = 0; i < held.size(); ++i) File(index, rowOf(held[i]), i);
     return index;
 }
@@ -36,8 +46,14 @@ template <class T>
 template <class Held, class RowOf>
 size_t Store<T>::Find(const KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const {
     if (m_options.keyText) {
-        const auto it = index.keys.find(m_options.keyText(row));
-        return it == index.keys.end() || it->second >= held.size() ? held.size() : it->second;
+        const std::string text = m_options.keyText(row);
+        const size_t* filed = index.keys.Find(Fingerprint(text));
+        if (!filed) return held.size();
+        if (*filed < held.size() && m_options.keyText(rowOf(held[*filed])) == text) return *filed;
+        // Another key text of the same fingerprint: the rows are searched.
+        for (size_t i = 0; i < held.size(); ++i)
+            if (SameKey(rowOf(held[i]), row)) return i;
+        return held.size();
     }
     size_t first = held.size();
     if (m_options.keyGroups) {
@@ -60,7 +76,8 @@ size_t Store<T>::Find(const KeyIndex& index, const std::vector<Held>& held, RowO
 template <class T>
 void Store<T>::File(KeyIndex& index, const T& row, size_t position) const {
     if (m_options.keyText) {
-        index.keys.emplace(m_options.keyText(row), position);
+        const auto [filed, added] = index.keys.Emplace(KeyPrint(row), position);
+        if (!added && *filed != position) index.repeats = true;
     } else if (m_options.keyGroups) {
         for (std::string& group : m_options.keyGroups(row).own) index.groups[std::move(group)].push_back(position);
     }
@@ -72,6 +89,113 @@ bool Store<T>::Hold(KeyIndex& index, const std::vector<Held>& held, RowOf rowOf,
     if (Find(index, held, rowOf, row) < held.size()) return false;
     File(index, row, held.size());
     return true;
+}
+
+template <class T>
+size_t Store<T>::Scan(const T& row) const {
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (SameKey(m_rows[i], row)) return i;
+    return m_rows.size();
+}
+
+template <class T>
+typename Store<T>::KeyIndex& Store<T>::HeldKeys() const {
+    if (!m_heldKeys) m_heldKeys = std::make_unique<KeyIndex>();
+    KeyIndex& index = *m_heldKeys;
+    if (!index.built || index.data != m_rows.data() || index.filed > m_rows.size()) {
+        index = KeyIndex();
+        index.keys.Reserve(m_rows.size());
+        index.built = true;
+    }
+    for (const size_t i : index.recheck)
+        if (i < index.filed) Refile(index, i);
+    index.recheck.clear();
+    for (size_t i = index.filed; i < m_rows.size(); ++i) File(index, m_rows[i], i);
+    index.filed = m_rows.size();
+    index.data = m_rows.data();
+    return index;
+}
+
+template <class T>
+void Store<T>::Refile(KeyIndex& index, size_t position) const {
+    const std::string text = m_options.keyText(m_rows[position]);
+    const auto [filed, added] = index.keys.Emplace(Fingerprint(text), position);
+    if (added || *filed == position) return;
+    if (*filed < m_rows.size() && m_options.keyText(m_rows[*filed]) == text) {
+        // Two held rows of one key: the first stays the one found.
+        index.repeats = true;
+        *filed = std::min(*filed, position);
+    } else {
+        // The row filed there has another key now.
+        *filed = position;
+    }
+}
+
+template <class T>
+size_t Store<T>::FindHeld(const T& row) const {
+    KeyIndex& index = HeldKeys();
+    const std::string text = m_options.keyText(row);
+    const size_t* filed = index.keys.Find(Fingerprint(text));
+    if (!filed) return m_rows.size();
+    if (*filed < m_rows.size() && m_options.keyText(m_rows[*filed]) == text) return *filed;
+    // The row filed there has another key now (or the key text shares its
+    // fingerprint with another): the index is made again for the next lookup.
+    if (!index.repeats) index.built = false;
+    return Scan(row);
+}
+
+template <class T>
+bool Store<T>::HoldHeld(const T& row) {
+    KeyIndex& index = HeldKeys();
+    const size_t position = m_rows.size();
+    const std::string text = m_options.keyText(row);
+    const auto [filed, added] = index.keys.Emplace(Fingerprint(text), position);
+    if (!added) {
+        if (*filed < position && m_options.keyText(m_rows[*filed]) == text) return false;
+        // The row filed there has another key now (or the key text shares
+        // its fingerprint with another).
+        if (Scan(row) < position) return false;
+        *filed = position;
+        index.repeats = true;
+    }
+    index.filed = position + 1;
+    return true;
+}
+
+template <class T>
+void Store<T>::HandedOut(size_t position) {
+    if (m_heldKeys && m_heldKeys->built) m_heldKeys->recheck.push_back(position);
+}
+
+template <class T>
+void Store<T>::RowsMoved(const T* from) {
+    if (m_heldKeys && m_heldKeys->built && m_heldKeys->data == from) m_heldKeys->data = m_rows.data();
+}
+
+template <class T>
+void Store<T>::KeysDropped(const std::vector<bool>& dropped) {
+    if (!m_heldKeys || !m_heldKeys->built) return;
+    KeyIndex& index = *m_heldKeys;
+    if (index.repeats || index.filed != dropped.size()) {
+        index.built = false;
+        return;
+    }
+    // gone[i]: the rows dropped before position i.
+    std::vector<size_t> gone(dropped.size() + 1, 0);
+    for (size_t i = 0; i < dropped.size(); ++i) gone[i + 1] = gone[i] + (dropped[i] ? 1 : 0);
+    const auto moved = [&](size_t& position) {
+        if (position >= dropped.size() || dropped[position]) return false;
+        position -= gone[position];
+        return true;
+    };
+    index.keys.MoveAll(moved);
+    std::vector<size_t> recheck;
+    for (size_t position : index.recheck)
+        if (moved(position)) recheck.push_back(position);
+    index.recheck = std::move(recheck);
+    index.filed = dropped.size() - gone.back();
+    index.data = m_rows.data();
+    if (index.filed != m_rows.size()) index.built = false;
 }
 
 // ---- construction ----------------------------------------------------------
@@ -157,11 +281,19 @@ void Store<T>::Load() {
     m_rowStatesStale = true;
     m_fullSaveDone = false;
     int32_t bad = 0;
-    ReadRows(section, stored, bad);
+    settings::KeyValues none;
+    detail::ListKeys listKeys;
+    listKeys.rows = detail::NumberedRows(detail::WholeSection(section, none), list, &listKeys.others);
+    ReadRows(section, listKeys.rows, stored, bad);
     UpdateRowStates();
+    record::Fields shared(record::kWriteShared);
+    std::string joined;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         RowState& state = m_rowStates[i];
-        state.fingerprint = RowFingerprint(m_rows[i]);
+        // The row itself, not a copy: writing leaves a row as it is.
+        shared.Reuse();
+        m_options.fields(shared, m_rows[i]);
+        state.fingerprint = detail::RowFingerprint(shared, joined);
         state.hashed = true;
         state.saved = state.fingerprint;
     }
@@ -174,7 +306,8 @@ void Store<T>::Load() {
     m_tookOldRows = !oldKeys.empty() && !m_readOnly;
     int32_t oldBad = 0;
     if (m_tookOldRows) {
-        ReadRows(old, 0, oldBad);
+        settings::KeyValues oldCopy;
+        ReadRows(old, detail::NumberedRows(detail::WholeSection(old, oldCopy), list), 0, oldBad);
         ++m_generation;
         m_dirty = true;
         m_rowStatesStale = true;
@@ -185,27 +318,34 @@ void Store<T>::Load() {
     }
     if (bad + oldBad > 0) Note(detail::UnreadRowsNote(bad + oldBad));
     Trim();
-    if (!m_readOnly) Settle(section);
+    if (!m_readOnly) Settle(section, listKeys);
     m_loadFinished = true;
 }
 
 template <class T>
-void Store<T>::Settle(const Config& section) {
+void Store<T>::Settle(const Config& section, const detail::ListKeys& listKeys) {
     UpdateRowStates();
     m_rowStates.resize(m_rows.size());
     std::vector<int64_t> numbers(m_rows.size());
+    const detail::SectionLookup lookup(section, KeyPrefixes(), &listKeys.rows);
+    record::Fields fields(record::kWrite);
+    std::string joined;
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        const record::Fields fields = Run(m_rows[i], record::kWrite);
+        fields.Reuse();
+        m_options.fields(fields, m_rows[i]);
         numbers[i] = fields.m_hasId ? static_cast<int64_t>(fields.m_id) : static_cast<int64_t>(i);
-        detail::NoteRowKeys(section, m_options.list, numbers[i], fields, m_rowStates[i]);
+        detail::NoteRowKeys(lookup, m_options.list, numbers[i], fields, m_rowStates[i], joined);
     }
     if (m_hasOwnIds) {
         // Rows of one number write the same keys: they are written again, in
         // order, so that the last of them holds the keys as a full save leaves them.
-        std::unordered_map<int64_t, size_t> count;
-        for (const int64_t number : numbers) ++count[number];
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            if (count[numbers[i]] > 1) m_rowStates[i].written = false;
+        const detail::FirstRows first(numbers);
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const size_t firstOfNumber = first.Of(numbers[i]);
+            if (firstOfNumber == i) continue;
+            m_rowStates[i].written = false;
+            m_rowStates[firstOfNumber].written = false;
+        }
     }
     // Listed from here on: the rows that the section does not hold as they are.
     for (RowState& state : m_rowStates) state.listed = false;
@@ -221,7 +361,8 @@ void Store<T>::Settle(const Config& section) {
     }
     m_goneWritten = static_cast<uint32_t>(m_gone.size());
     m_originsWritten = static_cast<uint32_t>(m_origins.size());
-    m_strays = detail::StrayKeys(section, this, m_nestedLists, m_rowStates, numbers, m_gone.size(), m_origins.size());
+    m_strays = detail::StrayKeys(section, this, m_nestedLists, m_rowStates, numbers, m_gone.size(), m_origins.size(),
+                                 &listKeys);
     m_sectionSeen = settings::OutsideStamp(m_options.title);
     const std::string* schema = section.Find((m_options.list + ".schema").c_str());
     m_schemaOnFile = schema && *schema == record::Decimal(m_options.version);
@@ -242,7 +383,7 @@ void Store<T>::ReadGone(const Config& section) {
     int number = 0;
     const auto rowOf = [](const Gone& gone) -> const T& { return gone.row; };
     KeyIndex held = IndexOf(m_gone, rowOf);
-    for (const std::string& key : section.Keys()) {
+    for (const std::string& key : section.KeysStartingWith(m_options.list + ".")) {
         if (record::NumberAfter(key, gonePrefix, number)) {
             int64_t removedAt = 0;
             int64_t restoredAt = 0;
@@ -260,14 +401,27 @@ void Store<T>::ReadGone(const Config& section) {
 }
 
 template <class T>
-void Store<T>::ReadRows(const Config& section, int32_t storedVersion, int32_t& bad) {
-    const std::vector<std::string> keys = section.Keys();
+void Store<T>::ReadRows(const Config& section, const std::vector<detail::NumberedRow>& numbered,
+                        int32_t storedVersion, int32_t& bad) {
     struct Nested {
         const Config* section;
         int number;
     };
     const auto rowOf = [](const T& row) -> const T& { return row; };
-    KeyIndex held = IndexOf(m_rows, rowOf);
+    // Where the row type gives key texts, the index of the held rows serves
+    // the read; else an index of its own, made now.
+    const bool heldKeys = m_options.sameKey && m_options.keyText;
+    const size_t room = std::min(m_rows.size() + numbered.size(), static_cast<size_t>(std::max(m_options.capacity, 0)));
+    if (room > m_rows.capacity()) {
+        const T* storage = m_rows.data();
+        m_rows.reserve(room);
+        RowsMoved(storage);
+    }
+    KeyIndex held;
+    if (heldKeys)
+        HeldKeys().keys.Reserve(m_rows.size() + numbered.size());
+    else
+        held = IndexOf(m_rows, rowOf);
     m_reads = detail::NextReadNumber();
     // Cleared however the read ends: a throwing field or keep hook must not
     // leave the store "reading" with an index that is gone.
@@ -285,9 +439,14 @@ void Store<T>::ReadRows(const Config& section, int32_t storedVersion, int32_t& b
         Reading(const Reading&) = delete;
         Reading& operator=(const Reading&) = delete;
     } reading(m_reading, m_readIndex, held);
-    for (const auto& [rowNumber, key] : detail::NumberedKeys(keys, m_options.list)) {
-        const std::string text = section.Text(key->c_str(), std::string());
-        std::vector<std::string> cells = storedVersion != 0 ? record::Split(text) : record::SplitPlain(text, '|');
+    // The cells of one row, their storage used again from row to row.
+    std::vector<std::string> cells;
+    for (const detail::NumberedRow& stored : numbered) {
+        const std::string& text = *stored.text;
+        if (storedVersion != 0)
+            record::SplitInto(cells, text);
+        else
+            cells = record::SplitPlain(text, '|');
         if (storedVersion < m_options.version && m_options.upgrade && !m_options.upgrade(storedVersion, cells)) {
             ++bad;
             continue;
@@ -297,21 +456,24 @@ void Store<T>::ReadRows(const Config& section, int32_t storedVersion, int32_t& b
             continue;
         }
         T row{};
-        Nested nested{&section, rowNumber};
+        Nested nested{&section, stored.number};
         record::Fields fields(record::kRead, std::move(cells));
-        fields.m_id = rowNumber;
+        fields.m_id = stored.number;
         fields.m_extraUser = &nested;
         fields.m_extraLookup = [](void* user, const char* name) -> std::string {
             const Nested& where = *static_cast<Nested*>(user);
             return where.section->Text((std::string(name) + record::Decimal(where.number)).c_str(), std::string());
         };
         m_options.fields(fields, row);
+        cells = std::move(fields.m_cells);
         if (m_options.keep && !m_options.keep(row)) {
             ++bad;
             continue;
         }
-        if (m_options.sameKey && !Hold(held, m_rows, rowOf, row)) continue;
+        if (heldKeys ? !HoldHeld(row) : m_options.sameKey && !Hold(held, m_rows, rowOf, row)) continue;
+        const T* storage = m_rows.data();
         m_rows.push_back(std::move(row));
+        RowsMoved(storage);
     }
 }
 
@@ -513,6 +675,7 @@ void Store<T>::DropMarked(const std::vector<bool>& drop, size_t kept) {
     }
     m_rows = std::move(rows);
     RowsDropped(drop);
+    KeysDropped(drop);
 }
 
 template <class T>
@@ -566,8 +729,9 @@ T* Store<T>::Put(Row&& row, bool* added) {
     ++m_generation;
     m_dirty = true;
     if (m_options.sameKey) {
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            if (!SameKey(m_rows[i], row)) continue;
+        const size_t i = HeldOfKey(row);
+        if (i < m_rows.size()) {
+            HandedOut(i);
             if constexpr (std::is_same_v<Row, T>) {
                 if (m_options.mergeRecordedTaking) {
                     m_options.mergeRecordedTaking(m_rows[i], std::move(row));
@@ -591,9 +755,13 @@ T* Store<T>::Put(Row&& row, bool* added) {
         std::vector<bool> dropped(m_rows.size() + 1, false);
         dropped[candidate] = true;
         RowsDropped(dropped);
+        KeysDropped(dropped);
     }
+    const T* storage = m_rows.data();
     m_rows.push_back(std::forward<Row>(row));
+    RowsMoved(storage);
     detail::Touch(m_rowStates, m_touched, m_rows.size() - 1);
+    HandedOut(m_rows.size() - 1);
     if (added) *added = true;
     return &m_rows.back();
 }
@@ -656,34 +824,33 @@ void Store<T>::RememberOrigin(const std::string& sharedText, int32_t kind, const
 
 template <class T>
 size_t Store<T>::HeldOfKey(const T& row) const {
+    if (m_options.keyText) return FindHeld(row);
     const auto rowOf = [](const T& held) -> const T& { return held; };
     if (m_readIndex) return Find(*m_readIndex, m_rows, rowOf, row);
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (SameKey(m_rows[i], row)) return i;
-    }
-    return m_rows.size();
+    return Scan(row);
 }
 
 template <class T>
 void Store<T>::MergeIntoHeld(T& held, const T& row, const std::function<void(T&, const T&)>& merge) {
-    if (!m_readIndex || (!m_options.keyText && !m_options.keyGroups)) {
+    if (m_options.keyText) {
+        // A merge may move the held row's key: it is filed again where it then belongs.
+        KeyIndex& index = HeldKeys();
+        const size_t position = static_cast<size_t>(&held - m_rows.data());
+        const uint64_t before = KeyPrint(held);
+        merge(held, row);
+        const uint64_t after = KeyPrint(held);
+        if (after == before) return;
+        const size_t* filed = index.keys.Find(before);
+        if (filed && *filed == position) index.keys.Erase(before);
+        Refile(index, position);
+        return;
+    }
+    if (!m_readIndex || !m_options.keyGroups) {
         merge(held, row);
         return;
     }
-    // A merge may move the held row's key: it is filed again where it then belongs.
     const size_t position = static_cast<size_t>(&held - m_rows.data());
     KeyIndex& index = *m_readIndex;
-    if (m_options.keyText) {
-        const std::string before = m_options.keyText(held);
-        merge(held, row);
-        std::string after = m_options.keyText(held);
-        if (after == before) return;
-        const auto it = index.keys.find(before);
-        if (it != index.keys.end() && it->second == position) index.keys.erase(it);
-        const auto [at, added] = index.keys.emplace(std::move(after), position);
-        if (!added && at->second > position) at->second = position;
-        return;
-    }
     const std::vector<std::string> before = m_options.keyGroups(held).own;
     merge(held, row);
     const std::vector<std::string> after = m_options.keyGroups(held).own;
@@ -739,6 +906,7 @@ int32_t Store<T>::Take(const std::string& text, int32_t kind, const std::string&
         }
         T& row = m_rows[held];
         ParseRowText(kept, row);
+        HandedOut(held);
         const std::string fullAfter = RowText(row, record::kWrite);
         const std::string sharedAfter = RowText(row, record::kWriteShared);
         m_generation = generation;
@@ -770,7 +938,9 @@ int32_t Store<T>::Take(const std::string& text, int32_t kind, const std::string&
         }
     }
     m_generation = generation;
+    const T* storage = m_rows.data();
     m_rows.push_back(taken);
+    RowsMoved(storage);
     m_snapshot.push_back(taken);
     RememberOrigin(RowText(taken, record::kWriteShared), kind, from);
     Changed(&m_rows.back(), true);

@@ -32,10 +32,13 @@ ashen::learned::Options<MapName> StoreOptions(const std::string& title) {
     return options;
 }
 
+const MapName* FindMapName(int32_t map) {
+    const size_t held = g_store.HeldOfKey(MapName{map, {}});
+    return held < g_store.m_rows.size() ? &g_store.m_rows[held] : nullptr;
+}
+
 std::string MapNameOf(int32_t map) {
-    for (const MapName& row : g_store.m_rows) {
-        if (row.map == map) return row.name;
-    }
+    if (const MapName* row = FindMapName(map)) return row->name;
     return "map " + ashen::record::Decimal(map);
 }
 

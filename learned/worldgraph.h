@@ -30,6 +30,9 @@ namespace worldgraph {
 
 inline ashen::learned::Store<MapName> g_store{StoreOptions("WorldGraph")};
 
+// The held row of the map (found by the store's index of its rows); null
+// when none is.
+const MapName* FindMapName(int32_t map);
 // The learned name of the map, or "map " and its number.
 std::string MapNameOf(int32_t map);
 

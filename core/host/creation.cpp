@@ -3,10 +3,16 @@
 #include "core/host/freeze.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/writer.h"
@@ -50,9 +56,126 @@ WorldStores& TheWorldStores() {
     return stores;
 }
 
+constexpr const char* kWorldLoad = "reading what was learned about the world";
+
+// The load of the settings files and the learned stores begun at the start:
+// shared by the game's thread and the thread that reads them.
+struct LoadAhead {
+    std::mutex lock;
+    std::condition_variable changed;
+    enum class Stage { kWaiting, kReading, kDone, kDropped } stage = Stage::kWaiting;
+    // The game's thread waits for it (a held thread then begins).
+    bool waitedFor = false;
+    bool holdUntilWaitedFor = false;
+    // What the reading made, for the first tick: the profiles as
+    // "Tarnwick.profile" gives them, the log lines of the settings' load and
+    // of the stores', and what escaped the settings' load.
+    settings::Profile profiles;
+    std::vector<log::HeldLine> settingsLines;
+    std::vector<log::HeldLine> worldLines;
+    std::exception_ptr escaped;
+};
+
+// Set at the start, taken by the first tick (game's thread).
+std::shared_ptr<LoadAhead> g_loadAhead;
+// The log lines of the stores read ahead, until the first tick's load of the
+// modules writes them where its own load of the stores would have.
+std::optional<std::vector<log::HeldLine>> g_worldLinesAhead;
+bool g_loadAheadOnThread = true;
+bool g_holdLoadAhead = false;
+
+// What CreateModules and LoadIntoModules do first with the files, made
+// ahead: the profile file, the settings files, the stores.
+void ReadAhead(LoadAhead& ahead) {
+    try {
+        const log::HoldLines hold(ahead.settingsLines);
+        ahead.profiles = ProfilesFromFile(std::move(ahead.profiles));
+        UseProfileFile(ahead.profiles.m_active);
+    } catch (...) {
+        ahead.escaped = std::current_exception();
+        return;
+    }
+    const log::HoldLines hold(ahead.worldLines);
+    GuardedAside(kWorldLoad, [] {
+        if (const WorldLoad load = TheWorldStores().load) load();
+    });
+}
+
+// The game's thread: the load done, whoever made it.
+void Finish(LoadAhead& ahead) {
+    std::unique_lock<std::mutex> hold(ahead.lock);
+    if (ahead.stage == LoadAhead::Stage::kWaiting) {
+        ahead.stage = LoadAhead::Stage::kReading;
+        hold.unlock();
+        ReadAhead(ahead);
+        hold.lock();
+        ahead.stage = LoadAhead::Stage::kDone;
+        ahead.changed.notify_all();
+        return;
+    }
+    ahead.waitedFor = true;
+    ahead.changed.notify_all();
+    ahead.changed.wait(hold, [&ahead] { return ahead.stage != LoadAhead::Stage::kReading; });
+}
+
 }  // namespace
 
 void RegisterWorldStores(WorldLoad load, WorldSave save) { TheWorldStores() = {load, save}; }
+
+void StartLoadAhead() {
+    detail::ForgetLoadAhead();
+    auto ahead = std::make_shared<LoadAhead>();
+    ahead->profiles = g_profiles;
+    ahead->holdUntilWaitedFor = g_holdLoadAhead;
+    g_loadAhead = ahead;
+    if (!g_loadAheadOnThread) return;
+    RunOnThread([ahead] {
+        std::unique_lock<std::mutex> hold(ahead->lock);
+        if (ahead->stage != LoadAhead::Stage::kWaiting) return;
+        ahead->stage = LoadAhead::Stage::kReading;
+        ahead->changed.wait(hold, [&ahead] { return !ahead->holdUntilWaitedFor || ahead->waitedFor; });
+        hold.unlock();
+        ReadAhead(*ahead);
+        hold.lock();
+        ahead->stage = LoadAhead::Stage::kDone;
+        ahead->changed.notify_all();
+    });
+}
+
+void FinishLoadAhead() {
+    if (g_loadAhead) Finish(*g_loadAhead);
+}
+
+void DropLoadAhead() {
+    const std::shared_ptr<LoadAhead> ahead = std::exchange(g_loadAhead, nullptr);
+    if (!ahead) return;
+    std::unique_lock<std::mutex> hold(ahead->lock);
+    if (ahead->stage == LoadAhead::Stage::kWaiting) {
+        ahead->stage = LoadAhead::Stage::kDropped;
+        return;
+    }
+    ahead->waitedFor = true;
+    ahead->changed.notify_all();
+    ahead->changed.wait(hold, [&ahead] { return ahead->stage != LoadAhead::Stage::kReading; });
+}
+
+void detail::LoadAheadOnThread(bool onThread) { g_loadAheadOnThread = onThread; }
+
+void detail::HoldLoadAheadUntilWaitedFor(bool hold) { g_holdLoadAhead = hold; }
+
+bool detail::WaitForLoadAhead(uint32_t ms) {
+    if (!g_loadAhead) return true;
+    LoadAhead& ahead = *g_loadAhead;
+    std::unique_lock<std::mutex> hold(ahead.lock);
+    return ahead.changed.wait_for(hold, std::chrono::milliseconds(ms), [&ahead] {
+        return ahead.stage == LoadAhead::Stage::kDone || ahead.stage == LoadAhead::Stage::kDropped;
+    });
+}
+
+void detail::ForgetLoadAhead() {
+    DropLoadAhead();
+    g_worldLinesAhead.reset();
+}
 
 void CreateModules() {
     g_modulesCreated = true;
@@ -69,8 +192,17 @@ void CreateModules() {
 
     LastSessionText();
 
-    ReadProfileFile();
-    UseActiveProfileFile();
+    if (const std::shared_ptr<LoadAhead> ahead = g_loadAhead) {
+        Finish(*ahead);
+        g_loadAhead.reset();
+        g_profiles = ahead->profiles;
+        log::WriteHeld(ahead->settingsLines);
+        if (ahead->escaped) std::rethrow_exception(ahead->escaped);
+        g_worldLinesAhead = std::move(ahead->worldLines);
+    } else {
+        ReadProfileFile();
+        UseActiveProfileFile();
+    }
     log::Info("settings profile: %s", g_profiles.m_active.c_str());
 
     SetFaultCleanup(&CleanUpAfter);
@@ -104,9 +236,15 @@ void CreateModules() {
 
 void LoadIntoModules() {
     ReadCarried();
-    GuardedCore("reading what was learned about the world", [] {
-        if (const WorldLoad load = TheWorldStores().load) load();
-    });
+    if (g_worldLinesAhead) {
+        // The stores were read ahead: their lines come where the load's would.
+        log::WriteHeld(*g_worldLinesAhead);
+        g_worldLinesAhead.reset();
+    } else {
+        GuardedCore(kWorldLoad, [] {
+            if (const WorldLoad load = TheWorldStores().load) load();
+        });
+    }
     for (Entry& entry : Entries()) LoadInto(entry);
     GuardedCore("ending what was on for automation only", [] { EndAutomationLeftovers(); });
 }
@@ -124,6 +262,7 @@ void LoadInto(Entry& entry) {
 }
 
 void SaveSettings(bool atStop) {
+    FinishLoadAhead();
     WorkTimer timer("saving the settings");
     for (Entry& entry : Entries()) {
         if (!entry.module) continue;

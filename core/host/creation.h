@@ -60,6 +60,22 @@ void RegisterWorldStores(WorldLoad load, WorldSave save);
 
 extern bool g_modulesCreated;
 
+// The settings files and the learned stores are read ahead of the first
+// tick, on a thread of their own begun by the start sequence, and handed
+// over to the first tick finished; a first tick that comes before the
+// thread has begun reads them itself, one that comes while it reads waits
+// for it. Until the first tick nothing of the game's thread touches what the
+// thread reads, unless it finishes the load first.
+void StartLoadAhead();
+// Waits for the load begun at the start, or makes it here when its thread
+// has not begun it; nothing when there is none. What it read stays for the
+// first tick to take. The game's thread calls it before it touches the
+// settings or the stores ahead of the first tick (a save, a stop).
+void FinishLoadAhead();
+// A stop before the first tick: a load whose thread has not begun it is not
+// made; one under way is waited for. Nothing of it is handed over.
+void DropLoadAhead();
+
 // Runs once per load of the library, at the first tick, under the host lock.
 void CreateModules();
 // Loads the learned stores and every module's settings.
@@ -73,5 +89,20 @@ void SaveSettings(bool atStop);
 void Shutdown();
 // Lets Shutdown run again (see detail::ForgetSession).
 void ForgetShutdown();
+
+namespace detail {
+// For tests. Whether the start's load of the files runs on a thread of its
+// own (true at first); without one, the first tick makes it.
+void LoadAheadOnThread(bool onThread);
+// The thread, once it has begun the load, waits with it until the game's
+// thread waits for the load: the first tick then always comes while the
+// thread reads.
+void HoldLoadAheadUntilWaitedFor(bool hold);
+// Waits at most `ms` until the load begun at the start is done; true when it
+// is, or when there is none.
+bool WaitForLoadAhead(uint32_t ms);
+// Drops the load and what it read (see ForgetSession).
+void ForgetLoadAhead();
+}  // namespace detail
 
 }  // namespace ashen::internal

@@ -186,6 +186,12 @@ bool GuardedCoreRaw(const char* what, void (*call)(void*), void* context) {
     return ok;
 }
 
+bool GuardedAsideRaw(const char* what, void (*call)(void*), void* context) {
+    const bool ok = CallGuardedRaw(call, context);
+    if (!ok) LogFailure(what);
+    return ok;
+}
+
 bool HasFaulted(const Module* module) { return g_faulted.count(module) != 0; }
 
 size_t FaultedCount() { return g_faulted.size(); }

@@ -72,6 +72,17 @@ bool GuardedCore(const char* what, Work&& work) {
         const_cast<void*>(static_cast<const void*>(&work)));
 }
 
+// GuardedCore for work on a thread other than the game's: the same guard
+// and failure line, without making the work the game thread's activity.
+bool GuardedAsideRaw(const char* what, void (*call)(void*), void* context);
+template <class Work>
+bool GuardedAside(const char* what, Work&& work) {
+    using Callable = std::remove_reference_t<Work>;
+    return GuardedAsideRaw(
+        what, [](void* context) { (*static_cast<Callable*>(context))(); },
+        const_cast<void*>(static_cast<const void*>(&work)));
+}
+
 // Installs the processor-fault handler, first in line; answers its handle
 // (the one it has when installed already). RemoveGuard takes it out.
 void* InstallGuard();

@@ -105,16 +105,21 @@ void WriteProfileFile() {
     });
 }
 
-void ReadProfileFile() {
+void ReadProfileFile() { g_profiles = ProfilesFromFile(std::move(g_profiles)); }
+
+settings::Profile ProfilesFromFile(settings::Profile profiles) {
     std::string text;
-    if (platform::ReadWhole(kProfileFile, text) != platform::kOk) return;
-    g_profiles = settings::Profile(text);
-    const std::string& active = g_profiles.m_active;
-    if (active != kDefault && (!IsProfileName(active) || !ProfileOnDisk(active))) g_profiles.m_active = kDefault;
+    if (platform::ReadWhole(kProfileFile, text) != platform::kOk) return profiles;
+    profiles = settings::Profile(text);
+    const std::string& active = profiles.m_active;
+    if (active != kDefault && (!IsProfileName(active) || !ProfileOnDisk(active))) profiles.m_active = kDefault;
+    return profiles;
 }
 
-void UseActiveProfileFile() {
-    settings::SetMainFile(settings::ProfileFile(g_profiles.m_active));
+void UseActiveProfileFile() { UseProfileFile(g_profiles.m_active); }
+
+void UseProfileFile(const std::string& name) {
+    settings::SetMainFile(settings::ProfileFile(name));
     settings::LoadAll();
 }
 

@@ -57,8 +57,12 @@ void WriteProfileFile();
 // Reads "Tarnwick.profile" into g_profiles; an active profile that does not
 // exist gives "Default".
 void ReadProfileFile();
+// What ReadProfileFile makes of `profiles`, leaving g_profiles alone.
+settings::Profile ProfilesFromFile(settings::Profile profiles);
 // Makes the active profile's file the main settings file and loads the files.
 void UseActiveProfileFile();
+// The same for the profile `name`.
+void UseProfileFile(const std::string& name);
 // The tick's step for a character arriving in the world.
 void CharacterArrival();
 // The profile name made from a character's name; empty when none can be made.

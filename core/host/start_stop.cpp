@@ -111,6 +111,8 @@ bool Start() {
         // A stop of an earlier session in this process stopped the writer.
         files::ReopenWriter();
         RunOnThread([] { files::WriterLoop(); });
+        // The files are read ahead for the first tick that makes the modules.
+        if (!g_modulesCreated) StartLoadAhead();
         return true;
     }
     patch::UndoPending();
@@ -125,6 +127,7 @@ void detail::ForgetSession() {
     g_startTime = 0;
     g_sdkDepth.store(0);
     g_inClientUpdate = false;
+    detail::ForgetLoadAhead();
     g_modulesCreated = false;
     g_lastSave = 0;
     std::fill(std::begin(g_keyDown), std::end(g_keyDown), 0);
@@ -166,6 +169,8 @@ int Stop() {
     if (InsideSdkCode() || !net::OutsidePacketHandling() || g_inClientUpdate) return 0;
 
     const auto hold = LockHost();
+    // Before a first tick the files may still be read on their thread.
+    DropLoadAhead();
     log::Info("build %d is leaving the running game", BuildNumber());
     if (g_block) loader::SetValue(*g_block, "build", BuildNumber());
     StopFreezeWatch();

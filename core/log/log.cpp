@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/files/writer.h"
 #include "core/text/text.h"
@@ -47,6 +50,34 @@ State& TheLog() {
 }
 
 std::atomic<bool> g_cannotWrite{false};
+
+// The threads that hold their messages, and where each keeps them; the
+// innermost hold of a thread comes last. Read by every Write while any holds.
+struct Holders {
+    std::mutex lock;
+    std::vector<std::pair<uint32_t, std::vector<HeldLine>*>> holds;
+};
+
+Holders& TheHolders() {
+    static Holders* holders = new Holders;
+    return *holders;
+}
+
+std::atomic<int> g_holds{0};
+
+// Keeps the message when the calling thread holds its messages.
+bool Held(bool isError, const char* message) {
+    if (g_holds.load() == 0) return false;
+    const uint32_t thread = platform::CurrentThreadId();
+    Holders& holders = TheHolders();
+    std::lock_guard<std::mutex> hold(holders.lock);
+    for (auto it = holders.holds.rbegin(); it != holders.holds.rend(); ++it) {
+        if (it->first != thread) continue;
+        it->second->push_back(HeldLine{isError, message});
+        return true;
+    }
+    return false;
+}
 
 int32_t DayKey(const platform::LocalTime& t) { return t.year * 10000 + t.month * 100 + t.day; }
 
@@ -110,6 +141,7 @@ void Write(bool isError, const char* format, va_list args) {
     char message[1024];
     message[0] = '\0';
     if (format) std::vsnprintf(message, sizeof message, format, args);
+    if (Held(isError, message)) return;
     const platform::LocalTime time = platform::Now();
     char text[1100];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d %s%s", time.hour, time.minute, time.second,
@@ -156,6 +188,31 @@ void Error(const char* format, ...) {
     va_start(args, format);
     Write(true, format, args);
     va_end(args);
+}
+
+HoldLines::HoldLines(std::vector<HeldLine>& lines) : m_lines(&lines) {
+    Holders& holders = TheHolders();
+    std::lock_guard<std::mutex> hold(holders.lock);
+    holders.holds.emplace_back(platform::CurrentThreadId(), &lines);
+    g_holds.fetch_add(1);
+}
+
+HoldLines::~HoldLines() {
+    Holders& holders = TheHolders();
+    std::lock_guard<std::mutex> hold(holders.lock);
+    const auto mine = std::find(holders.holds.rbegin(), holders.holds.rend(),
+                                std::make_pair(platform::CurrentThreadId(), m_lines));
+    if (mine != holders.holds.rend()) holders.holds.erase(std::next(mine).base());
+    g_holds.fetch_sub(1);
+}
+
+void WriteHeld(const std::vector<HeldLine>& lines) {
+    for (const HeldLine& line : lines) {
+        if (line.isError)
+            Error("%s", line.message.c_str());
+        else
+            Info("%s", line.message.c_str());
+    }
 }
 
 void FlushLines() {

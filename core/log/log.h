@@ -27,6 +27,27 @@ void Info(const char* format, ...) ASHEN_PRINTF_FORMAT(1, 2);
 void Error(const char* format, ...) ASHEN_PRINTF_FORMAT(1, 2);
 void Write(bool isError, const char* format, va_list args) ASHEN_PRINTF_FORMAT(2, 0);
 
+// A message that a thread logged while it held its lines.
+struct HeldLine {
+    bool isError = false;
+    std::string message;
+};
+// While it lives, the messages the constructing thread logs are kept in
+// `lines` rather than written: work done ahead on a thread of its own hands
+// them to the game's thread, which writes them where they belong.
+class HoldLines {
+public:
+    explicit HoldLines(std::vector<HeldLine>& lines);
+    ~HoldLines();
+    HoldLines(const HoldLines&) = delete;
+    HoldLines& operator=(const HoldLines&) = delete;
+
+private:
+    std::vector<HeldLine>* m_lines;
+};
+// Writes the held messages, in order, as lines of now.
+void WriteHeld(const std::vector<HeldLine>& lines);
+
 // The file writer's job: appends the waiting lines to the file.
 void FlushLines();
 // The last attempt to open the log file failed.

@@ -67,6 +67,26 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
     return a + b;
 }
 
+void Fields::Reuse() {
+    // The last row's cells, first cell last: the next row's first cell takes its storage.
+    for (auto cell = m_cells.rbegin(); cell != m_cells.rend(); ++cell) m_spare.push_back(std::move(*cell));
+    m_cells.clear();
+    m_names.clear();
+    m_extras.clear();
+    m_next = 0;
+    m_used = 0;
+    m_bad = 0;
+    m_id = 0;
+    m_hasId = false;
+}
+
+std::string& Fields::NewCell() {
+    if (m_spare.empty()) return m_cells.emplace_back();
+    m_cells.push_back(std::move(m_spare.back()));
+    m_spare.pop_back();
+    return m_cells.back();
+}
+
 const std::string* Fields::Take() {
     if (m_next < 0 || static_cast<size_t>(m_next) >= m_cells.size()) {
         ++m_bad;
@@ -85,10 +105,13 @@ void Fields::Int64InRange(const char* name, int64_t& value, int64_t lowest, int6
         m_names.emplace_back(name ? name : "");
         return;
     case kWrite:
-        m_cells.push_back(Decimal(value));
+        NewCell() = Decimal(value);
         return;
     case kWriteShared:
-        m_cells.push_back(emptyWhenShared ? std::string() : Decimal(value));
+        if (emptyWhenShared)
+            NewCell().clear();
+        else
+            NewCell() = Decimal(value);
         return;
     case kRead: {
         int64_t read = fallback;
@@ -147,7 +170,7 @@ void Fields::Text(const char* name, std::string& value) {
         return;
     case kWrite:
     case kWriteShared:
-        m_cells.push_back(value);
+        NewCell() = value;
         return;
     case kRead:
         if (const std::string* cell = Take()) {
@@ -188,43 +211,87 @@ void Fields::OwnId(int& id) {
     m_hasId = true;
 }
 
-std::string Join(const std::vector<std::string>& cells) {
-    std::string out;
+namespace {
+
+// Appends the cell as Join writes it.
+void AppendEscaped(std::string& out, const std::string& cell) {
+    const size_t n = cell.size();
+    size_t run = 0;  // the first character not yet appended
+    for (size_t i = 0; i < n; ++i) {
+        const char ch = cell[i];
+        const bool atEdge = i == 0 || i + 1 == n;
+        const char* escape = nullptr;
+        switch (ch) {
+        case '\\': escape = "\\\\"; break;
+        case '|': escape = "\\|"; break;
+        case '\n': escape = "\\n"; break;
+        case '\r': escape = "\\r"; break;
+        case '\0': escape = "\\0"; break;
+        case ' ': escape = atEdge ? "\\s" : nullptr; break;
+        case '\t': escape = atEdge ? "\\t" : nullptr; break;
+        default: break;
+        }
+        if (!escape) continue;
+        out.append(cell, run, i - run);
+        out.append(escape, 2);
+        run = i + 1;
+    }
+    out.append(cell, run, n - run);
+}
+
+}  // namespace
+
+void JoinInto(std::string& out, const std::vector<std::string>& cells) {
+    size_t size = cells.size();
+    for (const std::string& cell : cells) size += cell.size();
+    out.clear();
+    out.reserve(size);
     for (size_t c = 0; c < cells.size(); ++c) {
         if (c > 0) out += '|';
-        const std::string& cell = cells[c];
-        for (size_t i = 0; i < cell.size(); ++i) {
-            const char ch = cell[i];
-            const bool atEdge = i == 0 || i + 1 == cell.size();
-            switch (ch) {
-            case '\\': out += "\\\\"; break;
-            case '|': out += "\\|"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\0': out += "\\0"; break;
-            case ' ': out += atEdge ? "\\s" : " "; break;
-            case '\t': out += atEdge ? "\\t" : "\t"; break;
-            default: out += ch; break;
-            }
-        }
+        AppendEscaped(out, cells[c]);
     }
+}
+
+std::string Join(const std::vector<std::string>& cells) {
+    std::string out;
+    JoinInto(out, cells);
     return out;
 }
 
 std::vector<std::string> Split(std::string_view text) {
-    std::vector<std::string> cells(1);
+    std::vector<std::string> cells;
+    SplitInto(cells, text);
+    return cells;
+}
+
+void SplitInto(std::vector<std::string>& cells, std::string_view text) {
+    // The cells already there keep their storage for the new ones.
+    size_t count = 1;
+    const auto next = [&]() -> std::string& {
+        if (count > cells.size()) cells.emplace_back();
+        std::string& cell = cells[count - 1];
+        cell.clear();
+        return cell;
+    };
+    next();
+    size_t run = 0;  // the first character of the current cell not yet appended
     for (size_t i = 0; i < text.size(); ++i) {
         const char ch = text[i];
+        if (ch != '|' && ch != '\\') continue;
+        std::string& cell = cells[count - 1];
+        cell.append(text.data() + run, i - run);
+        run = i + 1;
         if (ch == '|') {
-            cells.emplace_back();
+            ++count;
+            next();
             continue;
         }
-        std::string& cell = cells.back();
-        if (ch != '\\' || i + 1 == text.size()) {
+        if (i + 1 == text.size()) {
             cell += ch;
             continue;
         }
         const char next = text[++i];
+        run = i + 1;
         switch (next) {
         case '\\':
         case '|': cell += next; break;
@@ -239,7 +306,8 @@ std::vector<std::string> Split(std::string_view text) {
             break;
         }
     }
-    return cells;
+    cells[count - 1].append(text.data() + run, text.size() - run);
+    cells.resize(count);
 }
 
 std::vector<std::string> SplitPlain(std::string_view text, char separator) {

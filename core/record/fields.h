@@ -52,6 +52,10 @@ public:
     void Extra(const char* name, std::string& text);
     // The row's own number; lists nothing.
     void OwnId(int& id);
+    // Makes a writing visitor ready for the next row: what the steps
+    // wrote goes, while the cells' storage serves the next row's cells (a
+    // walk over many rows writes them without allocating each anew).
+    void Reuse();
 
     int32_t m_mode = kRead;
     std::vector<std::string> m_cells;
@@ -68,15 +72,23 @@ public:
 private:
     // The next cell of a read, or null (counted bad) when none is left.
     const std::string* Take();
+    // A new last cell of a write, empty or holding what a cell of the last
+    // row held (see Reuse).
+    std::string& NewCell();
+    std::vector<std::string> m_spare;
 };
 
 // The cells joined by "|", each escaped so that Split gives them back: "\"
 // before "\" and "|", "\n", "\r" and "\0" for LF, CR and NUL, "\s" and "\t"
 // for a space or tab at either end of a cell. The text holds no NUL, LF or CR.
 std::string Join(const std::vector<std::string>& cells);
+// Join into `out`, whose storage is used again.
+void JoinInto(std::string& out, const std::vector<std::string>& cells);
 // The cells of a row text with the escapes undone ("\" followed by another
 // character stands for both); at least one cell.
 std::vector<std::string> Split(std::string_view text);
+// Split into `cells`, whose strings' storage is used again.
+void SplitInto(std::vector<std::string>& cells, std::string_view text);
 // The text cut at every separator, no escapes; at least one cell.
 std::vector<std::string> SplitPlain(std::string_view text, char separator = '|');
 // True when key is prefix followed by 1 to 9 decimal digits; number gets them.

@@ -106,14 +106,9 @@ std::vector<uint32_t> UsedObjects(const unsigned char* data, uint32_t size) {
 
 bool LearnMapName(int32_t map, const std::string& name) {
     if (name.empty()) return false;
-    const worldgraph::MapName row{map, name};
-    for (const worldgraph::MapName& kept : worldgraph::g_store.m_rows) {
-        if (worldgraph::SameMapName(kept, row)) {
-            if (kept.name == name) return false;
-            break;
-        }
-    }
-    return worldgraph::g_store.AddOrMerge(row) != nullptr;
+    const worldgraph::MapName* kept = worldgraph::FindMapName(map);
+    if (kept && kept->name == name) return false;
+    return worldgraph::g_store.AddOrMerge(worldgraph::MapName{map, name}) != nullptr;
 }
 
 std::vector<worldgraph::MapName> MapRows(const std::string& lowerFind) {

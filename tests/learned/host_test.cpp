@@ -2,18 +2,29 @@
 // them when it saves the settings: the stores hand it their load and save.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/files/writer.h"
+#include "core/host/creation.h"
+#include "core/host/profiles.h"
+#include "core/host/start_stop.h"
 #include "core/platform/platform.h"
+#include "core/settings/config.h"
+#include "core/settings/save.h"
 #include "learned/store.h"
+#include "tests/support/host_fixture.h"
 #include "tests/learned/store_rows.h"
 #include "tests/support/host_session.h"
 
 namespace {
 
 namespace learned = ashen::learned;
+namespace internal = ashen::internal;
+namespace platform = ashen::platform;
+using storetest::Fragile;
 using storetest::Row;
 
 learned::Options<Row> HostOptions() {
@@ -29,7 +40,7 @@ learned::Options<Row> HostOptions() {
 
 using HostWalk = ashen::test::HostSession;
 
-TEST_F(HostWalk, TheStoresAreReadAtTheFirstTickAndWrittenAtTheStop) {
+TEST_F(HostWalk, TheStoresAreReadForTheFirstTickAndWrittenAtTheStop) {
     ASSERT_EQ(ashen::platform::WriteWhole("Tarnwick.world.ini", "[Host Walk]\r\np.schema = 1\r\np0 = kept|2|0\r\n",
                                           false),
               0u);
@@ -39,7 +50,6 @@ TEST_F(HostWalk, TheStoresAreReadAtTheFirstTickAndWrittenAtTheStop) {
     {
         learned::Store<Row> store(HostOptions());
         Start();
-        EXPECT_TRUE(store.m_rows.empty()) << "nothing is read before the first tick";
         Frame();
         ASSERT_EQ(store.m_rows.size(), 1u) << "the host read the store";
         EXPECT_EQ(store.m_rows[0].name, "kept");
@@ -54,6 +64,205 @@ TEST_F(HostWalk, TheStoresAreReadAtTheFirstTickAndWrittenAtTheStop) {
         EXPECT_NE(world.find("p1 = learned|1|0"), std::string::npos) << "the host wrote the store:\n" << world;
     }
     std::swap(others, learned::AllStores());
+}
+
+// ---- the files read ahead of the first tick
+
+// How the first tick meets the load of the files that the start began.
+enum class Meeting {
+    kNoneAhead,    // none was begun: the first tick loads as it always did
+    kTickMakesIt,  // its thread did not begin it: the first tick makes it
+    kDoneBefore,   // its thread ended before the first tick
+    kTickWaits,    // the first tick comes while its thread reads, and waits
+};
+
+const char* Named(Meeting meeting) {
+    switch (meeting) {
+        case Meeting::kNoneAhead: return "none ahead";
+        case Meeting::kTickMakesIt: return "the first tick makes it";
+        case Meeting::kDoneBefore: return "done before the first tick";
+        case Meeting::kTickWaits: return "the first tick waits for it";
+    }
+    return "";
+}
+
+learned::Options<Fragile> FragileWalkOptions(const std::string& title, const std::string& list) {
+    learned::Options<Fragile> options;
+    options.title = title;
+    options.list = list;
+    options.capacity = 100;
+    options.fields = storetest::FragileFields;
+    options.minCells = 1;
+    options.sameKey = [](const Fragile& a, const Fragile& b) { return a.name == b.name; };
+    return options;
+}
+
+// What a first tick left of the files: each store's rows, the profile and a
+// setting of its file, the log's lines of the load (in order), and the world
+// file once a row was learned into every store and the settings saved.
+struct Observed {
+    std::vector<std::vector<std::string>> rows;
+    std::string profile;
+    int level = 0;
+    std::vector<std::string> lines;
+    std::string world;
+    std::string damaged;
+    bool operator==(const Observed&) const = default;
+};
+
+// The files of a game folder whose world file makes no sense while its
+// backup holds three stores' sections: of the store of rows (one row too
+// short to read), of a store whose load fails at its row "boom", and of a
+// store after it, which the failed walk leaves unread and unsaved.
+void WriteFiles() {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"Tarnwick.profile", "Spare\n0\nv2\n"},
+        {"Tarnwick.Spare.ini", "[Walk]\r\nlevel = 7\r\n"},
+        {"Tarnwick.world.ini", "this is no settings file\r\n"},
+        {"Tarnwick.world.ini.bak",
+         "[Host Walk]\r\np.schema = 1\r\np0 = kept|2|0\r\np1 = short\r\n\r\n"
+         "[Host Walk B]\r\nb.schema = 1\r\nb0 = fine\r\nb1 = boom\r\n\r\n"
+         "[Host Walk C]\r\nc.schema = 1\r\nc0 = unread\r\n\r\n"},
+    };
+    for (const auto& [name, text] : files) ASSERT_EQ(platform::WriteWhole(name, text, false), 0u) << name;
+}
+
+class LoadAhead : public ashen::test::HostSession {
+protected:
+    void TearDown() override {
+        ashen::test::HostSession::TearDown();
+        internal::detail::LoadAheadOnThread(true);
+        internal::detail::HoldLoadAheadUntilWaitedFor(false);
+    }
+
+    // Starts the system in a game folder of its own holding the files of
+    // WriteFiles, lets its first tick meet the load as `meeting` says, and
+    // notes what it left; stopped again at the end.
+    Observed FirstTick(Meeting meeting) {
+        const std::string folder = (std::filesystem::path(m_folder.Path()) / Named(meeting)).string();
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+        WriteFiles();
+        internal::detail::ForgetSession();
+        ashen::settings::ForgetWorldLoad();
+        std::vector<learned::Base*> others;
+        std::swap(others, learned::AllStores());
+        Observed observed;
+        {
+            learned::Store<Row> rows(HostOptions());
+            learned::Store<Fragile> fragile(FragileWalkOptions("Host Walk B", "b"));
+            learned::Store<Fragile> after(FragileWalkOptions("Host Walk C", "c"));
+            internal::detail::LoadAheadOnThread(meeting != Meeting::kNoneAhead && meeting != Meeting::kTickMakesIt);
+            internal::detail::HoldLoadAheadUntilWaitedFor(meeting == Meeting::kTickWaits);
+            const size_t mark = ashen::test::LogMark();
+            Start();
+            if (meeting == Meeting::kNoneAhead) internal::detail::ForgetLoadAhead();
+            if (meeting == Meeting::kDoneBefore) {
+                EXPECT_TRUE(internal::detail::WaitForLoadAhead(60000));
+            }
+            Frame();
+            EXPECT_TRUE(internal::detail::WaitForLoadAhead(0)) << "the first tick took the load over";
+            for (const std::string& line : ashen::test::LinesSince(mark)) {
+                if (line.find("settings") != std::string::npos || line.find("Host Walk") != std::string::npos ||
+                    line.find("learned about the world") != std::string::npos)
+                    observed.lines.push_back(line);
+            }
+            observed.rows = {Names(rows.m_rows), Names(fragile.m_rows), Names(after.m_rows)};
+            observed.profile = internal::g_profiles.m_active;
+            observed.level = ashen::Config("Walk").Int("level", 0);
+            rows.AddOrMerge(Row{"learned", 1, 0, {}});
+            fragile.AddOrMerge(Fragile{"learned"});
+            after.AddOrMerge(Fragile{"learned"});
+            Stop();
+            observed.world = ReadHere("Tarnwick.world.ini");
+            observed.damaged = ReadHere("Tarnwick.world.ini.damaged");
+        }
+        std::swap(others, learned::AllStores());
+        return observed;
+    }
+
+    // A file of the current folder, once the file writer is done.
+    static std::string ReadHere(const std::string& name) {
+        ashen::files::Flush(15000);
+        std::string text;
+        platform::ReadWhole(name, text);
+        return text;
+    }
+    static std::vector<std::string> Names(const std::vector<Row>& rows) {
+        std::vector<std::string> names;
+        for (const Row& row : rows) names.push_back(row.name);
+        return names;
+    }
+    static std::vector<std::string> Names(const std::vector<Fragile>& rows) {
+        std::vector<std::string> names;
+        for (const Fragile& row : rows) names.push_back(row.name);
+        return names;
+    }
+};
+
+// However the first tick meets the load begun at the start (none begun, its
+// thread not yet begun, done, or under way), it leaves what the first tick's
+// own load leaves: the same profile, settings and rows, the same log lines in
+// the same places, the world file put aside and taken from its backup once,
+// and a failed walk whose unread store is not written.
+TEST_F(LoadAhead, TheFirstTickLeavesWhatItsOwnLoadLeaves) {
+    const Observed plain = FirstTick(Meeting::kNoneAhead);
+    EXPECT_EQ(plain.rows, (std::vector<std::vector<std::string>>{{"kept"}, {"fine"}, {}}));
+    EXPECT_EQ(plain.profile, "Spare");
+    EXPECT_EQ(plain.level, 7);
+    ASSERT_EQ(plain.lines.size(), 4u);
+    EXPECT_EQ(plain.lines[0].find("ERROR settings: Tarnwick.world.ini made no sense; it was put aside"), 0u)
+        << plain.lines[0];
+    EXPECT_EQ(plain.lines[1], "settings profile: Spare");
+    EXPECT_EQ(plain.lines[2], "Host Walk: the list \"p\" 1 row could not be read and was left out");
+    EXPECT_EQ(plain.lines[3].find("ERROR reading what was learned about the world failed"), 0u) << plain.lines[3];
+    EXPECT_NE(plain.world.find("[Host Walk]\r\np.schema = 1\r\np0 = kept|2|0\r\np1 = learned|1|0\r\n"),
+              std::string::npos)
+        << plain.world;
+    EXPECT_NE(plain.world.find("[Host Walk C]\r\nc.schema = 1\r\nc0 = unread\r\n\r\n"), std::string::npos)
+        << "a store the failed walk did not read is not written:\n"
+        << plain.world;
+    EXPECT_EQ(plain.damaged, "this is no settings file\r\n");
+    for (const Meeting meeting : {Meeting::kTickMakesIt, Meeting::kDoneBefore, Meeting::kTickWaits}) {
+        SCOPED_TRACE(Named(meeting));
+        EXPECT_EQ(FirstTick(meeting), plain);
+    }
+}
+
+// A stop before the first tick leaves no thread of the load behind (the
+// fixture's end checks it): a load whose thread has not begun is never made,
+// one under way is waited for (its thread reads only once the stop waits).
+// Either way nothing of it is logged or saved.
+TEST_F(LoadAhead, AStopBeforeTheFirstTickEndsTheLoad) {
+    const std::string world = "[Host Walk]\r\np.schema = 1\r\np0 = kept|2|0\r\np1 = short\r\n";
+    for (const bool threadWaits : {false, true}) {
+        SCOPED_TRACE(threadWaits ? "its thread reads once the stop waits" : "its thread has not begun");
+        ASSERT_EQ(platform::WriteWhole("Tarnwick.world.ini", world, false), 0u);
+        ASSERT_EQ(platform::WriteWhole("Tarnwick.ini", "[Walk]\r\nlevel = 7\r\n", false), 0u);
+        internal::detail::ForgetSession();
+        std::vector<learned::Base*> others;
+        std::swap(others, learned::AllStores());
+        {
+            learned::Store<Row> store(HostOptions());
+            internal::detail::LoadAheadOnThread(threadWaits);
+            internal::detail::HoldLoadAheadUntilWaitedFor(threadWaits);
+            const size_t mark = ashen::test::LogMark();
+            Start();
+            EXPECT_EQ(Stop(), 1);
+            EXPECT_TRUE(internal::detail::WaitForLoadAhead(0));
+            // The stop may come before the thread began (then it never reads).
+            if (!threadWaits) {
+                EXPECT_TRUE(store.m_rows.empty()) << "a load its thread did not begin is not made";
+            }
+            for (const std::string& line : ashen::test::LinesSince(mark)) {
+                EXPECT_EQ(line.find("Host Walk"), std::string::npos) << line;
+                EXPECT_EQ(line.find("settings profile"), std::string::npos) << line;
+            }
+        }
+        std::swap(others, learned::AllStores());
+        EXPECT_EQ(Read("Tarnwick.world.ini"), world);
+        EXPECT_EQ(Read("Tarnwick.ini"), "[Walk]\r\nlevel = 7\r\n");
+    }
 }
 
 }  // namespace

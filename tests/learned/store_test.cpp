@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -883,6 +884,85 @@ TEST_F(StoreTest, AKeyGroupComparesARowWithItsGroupAlone) {
     }
     ASSERT_EQ(loaded[0].size(), 1000u) << "of each name the rows at counts 0, 8, 16, 24 and 32";
     EXPECT_EQ(loaded[0], loaded[1]);
+}
+
+// The rows of a store of key texts are indexed for as long as they are held:
+// whatever is added, merged, renamed through the pointer an add handed out,
+// dropped, or made room for at the capacity, the store merges into the row,
+// drops the row of least use and finds the row that a store comparing each
+// held row finds, and keeps its rows in the same order.
+TEST_F(StoreTest, TheIndexOfHeldRowsFindsWhatAScanFinds) {
+    Options<Row> scanned = RowOptions("Scanned", "p", 40);
+    scanned.lessUsed = [](const Row& a, const Row& b) { return a.seen < b.seen; };
+    Options<Row> indexed = scanned;
+    indexed.title = "Indexed";
+    indexed.keyText = [](const Row& row) { return row.name; };
+    Store<Row> scan(scanned);
+    Store<Row> index(indexed);
+    std::mt19937 random(63);
+    const auto any = [&random](uint32_t n) { return static_cast<int64_t>(random() % n); };
+    for (int step = 0; step < 5000; ++step) {
+        SCOPED_TRACE(step);
+        const std::string name = "row " + std::to_string(any(90));
+        // Uses often tie: of the rows of least use, the first goes.
+        const Row row = MakeRow(name, 1, any(40));
+        switch (any(10)) {
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4:
+                ASSERT_EQ(scan.AddOrMerge(row) == nullptr, index.AddOrMerge(row) == nullptr);
+                break;
+            case 5: {
+                // A key changed through the pointer handed out, to a new key or one held already.
+                Row* a = scan.AddOrMerge(row);
+                Row* b = index.AddOrMerge(row);
+                ASSERT_EQ(a == nullptr, b == nullptr);
+                if (!a) break;
+                a->name = b->name = "row " + std::to_string(any(90));
+                scan.Changed(a, true);
+                index.Changed(b, true);
+                break;
+            }
+            case 6:
+            case 7: {
+                const char last = static_cast<char>('0' + any(10));
+                const auto drop = [last](const Row& held) { return held.name.back() == last && held.seen % 3 == 0; };
+                ASSERT_EQ(ashen::learned::DropRows(scan, drop), ashen::learned::DropRows(index, drop));
+                break;
+            }
+            default:
+                ASSERT_EQ(scan.HeldOfKey(row), index.HeldOfKey(row));
+                break;
+        }
+        ASSERT_EQ(Names(scan.m_rows), Names(index.m_rows));
+        for (size_t i = 0; i < scan.m_rows.size(); ++i) {
+            ASSERT_EQ(scan.m_rows[i].count, index.m_rows[i].count) << scan.m_rows[i].name;
+            ASSERT_EQ(scan.m_rows[i].seen, index.m_rows[i].seen) << scan.m_rows[i].name;
+        }
+    }
+}
+
+// At the capacity, an add of a row of a new key finds by the index that no
+// held row has its key: no held row is compared with it.
+TEST_F(StoreTest, AnAddAtTheCapacityComparesNoRow) {
+    int compared = 0;
+    Options<Row> options = RowOptions("Full", "p", 500);
+    options.sameKey = [&compared](const Row& a, const Row& b) {
+        ++compared;
+        return a.name == b.name;
+    };
+    options.keyText = [](const Row& row) { return row.name; };
+    options.lessUsed = [](const Row& a, const Row& b) { return a.seen < b.seen; };
+    Store<Row> store(options);
+    for (int i = 0; i < 2000; ++i) ASSERT_NE(store.AddOrMerge(MakeRow("row " + std::to_string(i), 1, i)), nullptr);
+    EXPECT_EQ(compared, 0);
+    ASSERT_EQ(store.m_rows.size(), 500u);
+    EXPECT_EQ(store.m_rows.front().name, "row 1500") << "the oldest rows made room";
+    EXPECT_EQ(store.AddOrMerge(MakeRow("row 1999", 1, 5000)), &store.m_rows.back());
+    EXPECT_EQ(store.m_rows.back().count, 2);
+    EXPECT_EQ(compared, 0);
 }
 
 }  // namespace

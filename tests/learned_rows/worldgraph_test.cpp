@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/learned_rows/rows_fixture.h"
 
 namespace ashen::test {
@@ -44,6 +46,28 @@ TEST_F(MapNames, RowsAreKeyedByMapNumberAndEmptyNamesAreLeftOut) {
     EXPECT_EQ(WorldFiles::Value("WorldGraph", "map9"), "Fen\\|Marsh");
     EXPECT_EQ(WorldFiles::Value("WorldGraph", "map2"), "a\\|b\\\\c");
     EXPECT_EQ(WorldFiles::Value("WorldGraph", "map7"), "<absent>");
+}
+
+// A name is found by the store's index of its rows, which follows the rows
+// as names are learned anew and as rows go and the others move up.
+TEST_F(MapNames, ANameIsFoundByItsNumberAsRowsComeAndGo) {
+    worldgraph::g_store.Load();
+    for (int32_t map = 0; map < 3000; ++map)
+        worldgraph::g_store.AddOrMerge(Named(map * 7, "Map " + std::to_string(map)));
+    EXPECT_EQ(worldgraph::MapNameOf(7 * 1234), "Map 1234");
+    worldgraph::g_store.AddOrMerge(Named(7 * 1233, "Renamed"));
+    ashen::learned::DropRows(worldgraph::g_store, [](const worldgraph::MapName& row) { return row.map % 2 == 0; });
+    EXPECT_EQ(worldgraph::g_store.Size(), 1500u);
+    for (int32_t map = 0; map < 3000; ++map) {
+        SCOPED_TRACE(map);
+        const std::string expected = map % 2 == 0 ? "map " + std::to_string(map * 7)
+                                     : map == 1233 ? "Renamed"
+                                                   : "Map " + std::to_string(map);
+        ASSERT_EQ(worldgraph::MapNameOf(map * 7), expected);
+    }
+    const worldgraph::MapName* row = worldgraph::FindMapName(7 * 5);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row, &worldgraph::g_store.m_rows[2]);
 }
 
 TEST_F(MapNames, ATakenRowWithoutANameIsRefused) {

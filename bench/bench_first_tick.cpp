@@ -1,0 +1,212 @@
+// The first tick with the busiest world's world file in the game folder
+// (every learned store at its capacity, the map names at 1,000,000 rows):
+// the system started into the busy fake client as the game starts it, every
+// built module registered, then its first game frame, in which the modules
+// are made and the settings and every store are loaded. Timed on the game's
+// thread, in wall and processor time: the first frame right after the start,
+// and the first frame a second after the start, as when the game shows its
+// login screen first (the files are read ahead meanwhile; the frame waits
+// for whatever of that is not done). Each round starts the system afresh in a
+// game folder of its own; the median and the worst round are counters.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "bench/busy_world.h"
+#include "core/files/writer.h"
+#include "core/host/creation.h"
+#include "core/host/guard.h"
+#include "core/host/start_stop.h"
+#include "core/platform/platform.h"
+#include "core/settings/save.h"
+#include "learned/store.h"
+#include "sim/kit/clock.h"
+#include "sim/kit/fake_game.h"
+
+namespace {
+
+namespace platform = ashen::platform;
+namespace settings = ashen::settings;
+using ashen::sim::FakeGame;
+
+constexpr uintptr_t kGameWindow = 0x1000;
+constexpr uint64_t kFrameMs = 16;
+
+// The process's folder, gone at exit.
+const std::string& ProcessFolder() {
+    static const std::string* folder = [] {
+        auto* made = new std::string(platform::TempFolder() + "tarnwick-bench-first-tick-" +
+                                     std::to_string(platform::ProcessId()));
+        std::filesystem::create_directories(*made);
+        std::atexit([] {
+            std::filesystem::current_path(platform::TempFolder());
+            std::error_code ignored;
+            std::filesystem::remove_all(ProcessFolder(), ignored);
+        });
+        return made;
+    }();
+    return *folder;
+}
+
+// Once per process: the world file of every store at its capacity, as the
+// busiest world's stores write it; the stores are left empty again.
+const std::string& BusiestWorldFile() {
+    static const std::string* path = [] {
+        const std::string folder = ProcessFolder() + "/made/";
+        std::filesystem::create_directories(folder);
+        settings::SetMainFile(folder + "Tarnwick.ini");
+        settings::LoadAll();
+        ashen::learned::LoadAllStores();
+        ashen::bench::FillEveryStore();
+        ashen::learned::SaveAllStores(1, true);
+        settings::SaveAll();
+        ashen::files::Flush(600000);
+        ashen::bench::EmptyEveryStore();
+        settings::g_worldSections.clear();
+        return new std::string(folder + "Tarnwick.world.ini");
+    }();
+    return *path;
+}
+
+// The calling thread's processor time, in milliseconds.
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// One start of the system in a fresh game folder that holds the world file,
+// as a new load of the library finds the process; stopped and cleaned up at
+// the end.
+class Start {
+public:
+    Start() {
+        static int starts = 0;
+        m_folder = ProcessFolder() + "/start-" + std::to_string(++starts);
+        std::filesystem::create_directories(m_folder);
+        std::filesystem::copy_file(BusiestWorldFile(), m_folder + "/Tarnwick.world.ini");
+        std::filesystem::current_path(m_folder);
+        m_clock.tickMs = 5000000;
+        m_clock.machineCounter = true;
+        ashen::sim::StartClock(m_clock, 1773489600, 3600);
+        platform::UseFakeInput(true);
+        platform::SetFakeOwnWindow(kGameWindow);
+        platform::SetFakeForegroundWindow(kGameWindow);
+        ashen::bench::LayBusyWorld(m_game, 0);
+        m_game.Play();
+        ashen::internal::detail::ForgetSession();
+        ashen::bench::EmptyEveryStore();
+        settings::ForgetWorldLoad();
+        m_block.size = sizeof m_block;
+        m_block.version = 1;
+        m_started = AshenStart(&m_block) != 0;
+    }
+    ~Start() {
+        AshenStop();
+        ashen::internal::detail::WaitForWorkers(15000);
+        ashen::files::Flush(15000);
+        FakeGame::StopPlaying();
+        platform::UseFakeClock(nullptr);
+        platform::UseFakeInput(false);
+        std::filesystem::current_path(ProcessFolder());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    Start(const Start&) = delete;
+    Start& operator=(const Start&) = delete;
+
+    bool Started() const { return m_started; }
+    // One game frame, its wall and processor time on this thread added.
+    void TimedFrame(std::vector<double>& wallMs, std::vector<double>& cpuMs) {
+        ashen::sim::AdvanceClock(m_clock, kFrameMs);
+        const double cpuBefore = ThreadCpuMs();
+        const auto before = std::chrono::steady_clock::now();
+        m_game.Update();
+        const auto after = std::chrono::steady_clock::now();
+        cpuMs.push_back(ThreadCpuMs() - cpuBefore);
+        wallMs.push_back(std::chrono::duration<double, std::milli>(after - before).count());
+    }
+
+private:
+    std::string m_folder;
+    platform::FakeClock m_clock;
+    FakeGame m_game;
+    loader::LoaderBlock m_block{};
+    bool m_started = false;
+};
+
+void Report(benchmark::State& state, const char* name, std::vector<double> values) {
+    if (values.empty()) return;
+    std::sort(values.begin(), values.end());
+    state.counters[std::string(name) + "_median_ms"] = values[values.size() / 2];
+    state.counters[std::string(name) + "_worst_ms"] = values.back();
+}
+
+// The whole load of the settings and every store from the busiest world's
+// files, as a first tick right after the start runs it: its wall time, and
+// as counters the settings' part (the files read and parsed) and the stores'.
+void BM_LoadBusiestWorld(benchmark::State& state) {
+    const std::string& world = BusiestWorldFile();
+    const std::string folder = world.substr(0, world.size() - std::string("Tarnwick.world.ini").size());
+    std::vector<double> settingsMs, storesMs, cpuMs;
+    for (auto _ : state) {
+        ashen::bench::EmptyEveryStore();
+        settings::g_worldSections.clear();
+        settings::ForgetWorldLoad();
+        settings::SetMainFile(folder + "Tarnwick.ini");
+        const double cpuStart = ThreadCpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        settings::LoadAll();
+        const auto parsed = std::chrono::steady_clock::now();
+        ashen::learned::LoadAllStores();
+        const auto end = std::chrono::steady_clock::now();
+        cpuMs.push_back(ThreadCpuMs() - cpuStart);
+        settingsMs.push_back(std::chrono::duration<double, std::milli>(parsed - start).count());
+        storesMs.push_back(std::chrono::duration<double, std::milli>(end - parsed).count());
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    Report(state, "settings", settingsMs);
+    Report(state, "stores", storesMs);
+    Report(state, "cpu", cpuMs);
+    state.counters["world_file_mb"] = static_cast<double>(std::filesystem::file_size(world)) / 1e6;
+    ashen::bench::EmptyEveryStore();
+    settings::g_worldSections.clear();
+}
+BENCHMARK(BM_LoadBusiestWorld)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// `waitMs` of real time between the start and the first frame.
+void BM_FirstTick(benchmark::State& state) {
+    const uint32_t waitMs = static_cast<uint32_t>(state.range(0));
+    BusiestWorldFile();
+    std::vector<double> wallMs, cpuMs;
+    for (auto _ : state) {
+        Start start;
+        if (!start.Started()) {
+            state.SkipWithError("the system did not start");
+            break;
+        }
+        if (waitMs > 0) platform::SleepMs(waitMs);
+        start.TimedFrame(wallMs, cpuMs);
+        state.SetIterationTime(wallMs.back() / 1000);
+    }
+    Report(state, "wall", wallMs);
+    Report(state, "cpu", cpuMs);
+}
+// A round takes about as long as the load: a few rounds.
+BENCHMARK(BM_FirstTick)
+    ->ArgName("after_ms")
+    ->Arg(0)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
