@@ -26,6 +26,7 @@
 #include "core/host/guard.h"
 #include "core/host/start_stop.h"
 #include "core/platform/platform.h"
+#include "core/settings/config.h"
 #include "core/settings/save.h"
 #include "learned/store.h"
 #include "sim/kit/clock.h"
@@ -102,8 +103,12 @@ public:
         platform::SetFakeForegroundWindow(kGameWindow);
         ashen::bench::LayBusyWorld(m_game, 0);
         m_game.Play();
+        // Nothing of the last start's files is held, as in a new load of the library.
         ashen::internal::detail::ForgetSession();
         ashen::bench::EmptyEveryStore();
+        settings::g_worldSections.clear();
+        settings::g_mainSections.clear();
+        settings::g_asLoaded.clear();
         settings::ForgetWorldLoad();
         m_block.size = sizeof m_block;
         m_block.version = 1;
@@ -182,29 +187,37 @@ void BM_LoadBusiestWorld(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadBusiestWorld)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// `waitMs` of real time between the start and the first frame.
+// `waitMs` of real time between the start and the first frame; -1: the
+// first frame comes once the files were read ahead, however long it took
+// (its own share of the game's thread). A counter tells how often the load
+// was done by the first frame.
 void BM_FirstTick(benchmark::State& state) {
-    const uint32_t waitMs = static_cast<uint32_t>(state.range(0));
+    const int64_t waitMs = state.range(0);
     BusiestWorldFile();
     std::vector<double> wallMs, cpuMs;
+    double done = 0;
     for (auto _ : state) {
         Start start;
         if (!start.Started()) {
             state.SkipWithError("the system did not start");
             break;
         }
-        if (waitMs > 0) platform::SleepMs(waitMs);
+        if (waitMs > 0) platform::SleepMs(static_cast<uint32_t>(waitMs));
+        if (waitMs < 0) ashen::internal::detail::WaitForLoadAhead(600000);
+        if (ashen::internal::detail::WaitForLoadAhead(0)) ++done;
         start.TimedFrame(wallMs, cpuMs);
         state.SetIterationTime(wallMs.back() / 1000);
     }
     Report(state, "wall", wallMs);
     Report(state, "cpu", cpuMs);
+    state.counters["loaded_before"] = done / static_cast<double>(std::max<size_t>(wallMs.size(), 1));
 }
 // A round takes about as long as the load: a few rounds.
 BENCHMARK(BM_FirstTick)
     ->ArgName("after_ms")
     ->Arg(0)
     ->Arg(1000)
+    ->Arg(-1)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -106,6 +106,8 @@ void BM_MapNameOf(benchmark::State& state) {
     worldgraph::g_store.m_rows.clear();
     for (int64_t i = 0; i < 1000000; ++i) worldgraph::g_store.m_rows.push_back(test::MakeMapName(i));
     worldgraph::g_store.Changed(nullptr, true);
+    // The store's index of its rows is made at the first lookup, as after a load.
+    benchmark::DoNotOptimize(worldgraph::MapNameOf(0));
     uint64_t k = 0;
     for (auto _ : state) {
         const worldgraph::MapName& row = worldgraph::g_store.m_rows[(++k * 7919) % worldgraph::g_store.m_rows.size()];

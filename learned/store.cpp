@@ -198,18 +198,19 @@ bool StartsWith(const std::string& text, const std::string& start) { return text
 // their numbers, unless a number is written with a leading zero.
 std::vector<NumberedRow> ByDigits(const settings::KeyValues& keys, const std::string& prefix,
                                   std::vector<const std::string*>* others = nullptr) {
+    // Room for every key of the section: one block, not one for each doubling.
     std::vector<NumberedRow> found;
+    found.reserve(keys.size());
     int number = 0;
     for (auto it = keys.lower_bound(prefix); it != keys.end() && StartsWith(it->first, prefix); ++it) {
         if (record::NumberAfter(it->first, prefix, number))
-            found.push_back({number, &it->first, &it->second,
-                             it->first.size() == prefix.size() + 1 || it->first[prefix.size()] != '0'});
+            found.push_back({&*it, number, it->first.size() == prefix.size() + 1 || it->first[prefix.size()] != '0'});
         else if (others)
             others->push_back(&it->first);
     }
     // A stable sort by the count of digits (1 to 9), in one pass.
     std::array<size_t, 11> next{};
-    const auto digits = [&prefix](const NumberedRow& row) { return row.key->size() - prefix.size(); };
+    const auto digits = [&prefix](const NumberedRow& row) { return row.Key().size() - prefix.size(); };
     for (const NumberedRow& row : found) ++next[digits(row) + 1];
     for (size_t d = 1; d < next.size(); ++d) next[d] += next[d - 1];
     std::vector<NumberedRow> ordered(found.size());
@@ -224,7 +225,7 @@ std::vector<NumberedRow> NumberedRows(const settings::KeyValues& keys, const std
     std::vector<NumberedRow> rows = ByDigits(keys, list, others);
     const auto less = [](const NumberedRow& a, const NumberedRow& b) {
         if (a.number != b.number) return a.number < b.number;
-        return *a.key < *b.key;
+        return a.Key() < b.Key();
     };
     if (!std::is_sorted(rows.begin(), rows.end(), less)) std::sort(rows.begin(), rows.end(), less);
     return rows;
@@ -263,7 +264,7 @@ const std::string* SectionLookup::Find(const std::string& key) const {
         }
         if (at >= rows.size() || rows[at].number != number) return nullptr;
         m_next[p] = at + 1;
-        return rows[at].text;
+        return &rows[at].Text();
     }
     return m_section.Find(key.c_str());
 }
@@ -543,15 +544,14 @@ void NoteRowKeys(const SectionLookup& section, const std::string& list, int64_t 
     state.written = written;
 }
 
-size_t PrintTable::Home(uint64_t print) const {
-    // Fibonacci hashing: the top bits of the product, as many as the table needs.
-    const uint64_t mixed = print * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(mixed >> 32 ^ mixed) & (m_slots.size() - 1);
+size_t PrintTable::Home(uint32_t code) const {
+    // Fibonacci hashing: the top bits of the product.
+    return static_cast<size_t>((code * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
 }
 
 void PrintTable::Place(const Slot& slot) {
-    size_t at = Home(slot.print);
-    while (m_slots[at].position != kNoPosition) at = (at + 1) & (m_slots.size() - 1);
+    size_t at = Home(slot.code);
+    while (m_slots[at].position != kFree) at = (at + 1) & (m_slots.size() - 1);
     m_slots[at] = slot;
     ++m_count;
 }
@@ -564,47 +564,45 @@ void PrintTable::Grow(size_t count) {
     slots.swap(m_slots);
     m_count = 0;
     for (const Slot& slot : slots)
-        if (slot.position != kNoPosition) Place(slot);
+        if (slot.position != kFree) Place(slot);
 }
 
-void PrintTable::Reserve(size_t count) { Grow(count); }
+void PrintTable::File(uint64_t print, size_t position) {
+    Grow(m_count + 1);
+    const Slot filed{Code(print), static_cast<uint32_t>(position)};
+    size_t at = Home(filed.code);
+    for (; m_slots[at].position != kFree; at = (at + 1) & (m_slots.size() - 1))
+        if (m_slots[at].code == filed.code && m_slots[at].position == filed.position) return;
+    m_slots[at] = filed;
+    ++m_count;
+}
 
-size_t PrintTable::SlotOf(uint64_t print) const {
-    if (m_slots.empty()) return kNoPosition;
-    // At most 7 in 10 slots are taken: a free one ends every probe.
-    for (size_t at = Home(print);; at = (at + 1) & (m_slots.size() - 1)) {
-        if (m_slots[at].position == kNoPosition) return kNoPosition;
-        if (m_slots[at].print == print) return at;
+void PrintTable::Erase(uint64_t print, size_t position) {
+    if (m_slots.empty()) return;
+    const size_t mask = m_slots.size() - 1;
+    const uint32_t code = Code(print);
+    for (size_t at = Home(code); m_slots[at].position != kFree; at = (at + 1) & mask) {
+        if (m_slots[at].code == code && m_slots[at].position == position) {
+            EraseAt(at);
+            return;
+        }
     }
 }
 
-size_t* PrintTable::Find(uint64_t print) {
-    const size_t at = SlotOf(print);
-    return at == kNoPosition ? nullptr : &m_slots[at].position;
+void PrintTable::EraseDropped() {
+    // An entry moved back into a slot is looked at again there.
+    for (size_t at = 0; at < m_slots.size();) {
+        if (m_slots[at].position == kDropped)
+            EraseAt(at);
+        else
+            ++at;
+    }
 }
 
-const size_t* PrintTable::Find(uint64_t print) const {
-    const size_t at = SlotOf(print);
-    return at == kNoPosition ? nullptr : &m_slots[at].position;
-}
-
-std::pair<size_t*, bool> PrintTable::Emplace(uint64_t print, size_t position) {
-    if (size_t* found = Find(print)) return {found, false};
-    Grow(m_count + 1);
-    size_t at = Home(print);
-    while (m_slots[at].position != kNoPosition) at = (at + 1) & (m_slots.size() - 1);
-    m_slots[at] = Slot{print, position};
-    ++m_count;
-    return {&m_slots[at].position, true};
-}
-
-void PrintTable::Erase(uint64_t print) {
-    size_t hole = SlotOf(print);
-    if (hole == kNoPosition) return;
+void PrintTable::EraseAt(size_t hole) {
     const size_t mask = m_slots.size() - 1;
-    // The entries after the hole whose probe passes it move back into it.
-    for (size_t at = (hole + 1) & mask; m_slots[at].position != kNoPosition; at = (at + 1) & mask) {
-        const size_t home = Home(m_slots[at].print);
+    for (size_t at = (hole + 1) & mask; m_slots[at].position != kFree; at = (at + 1) & mask) {
+        const size_t home = Home(m_slots[at].code);
         const bool homeAfterHole = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
         if (homeAfterHole) continue;
         m_slots[hole] = m_slots[at];
@@ -640,13 +638,11 @@ size_t FirstRows::Of(int64_t number) const {
 }
 
 std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
-                                   const std::vector<RowState>& states, const std::vector<int64_t>& numbers, size_t gone,
+                                   const std::vector<RowState>& states, const FirstRows& rowOf, size_t gone,
                                    size_t origins, const ListKeys* listKeys) {
     const std::string& list = self->ListName();
     const std::string gonePrefix = list + ".gone";
     const std::string fromPrefix = list + ".from";
-    // Rows by their number: own numbers, or positions.
-    const FirstRows rowOf(numbers);
     const auto rowKey = [&](const std::string& key, int number) {
         const size_t row = rowOf.Of(number);
         if (row == kNoPosition) return false;
@@ -694,7 +690,7 @@ std::vector<std::string> StrayKeys(const Config& section, const Base* self, cons
             for (const NumberedRow& row : listKeys->rows) {
                 // The key a row of its number writes first: held.
                 if (row.canonical && rowOf.Of(row.number) != kNoPosition) continue;
-                look(*row.key);
+                look(row.Key());
             }
             for (const std::string* key : listKeys->others) look(*key);
             sorted = false;

@@ -190,11 +190,12 @@ uint32_t NextReadNumber();
 const settings::KeyValues& WholeSection(const Config& section, settings::KeyValues& copy);
 // A key of a section that is a row of a list, its number and its text.
 struct NumberedRow {
+    const std::pair<const std::string, std::string>* entry = nullptr;
     int number = 0;
-    const std::string* key = nullptr;
-    const std::string* text = nullptr;
     // The key is the list's name and the number as Decimal writes it (no leading zero).
     bool canonical = false;
+    const std::string& Key() const { return entry->first; }
+    const std::string& Text() const { return entry->second; }
 };
 // The keys that are rows of the list (the list's name and 1 to 9 digits), in
 // the order a load reads them: by number, then by key text. The other keys
@@ -318,41 +319,80 @@ std::string OriginText(uint64_t fingerprint, const Origin& origin);
 // True when the section holds every origin record, in key order, under
 // list + ".from" + k.
 bool OriginsHeld(const Config& section, const std::string& list, const std::map<uint64_t, Origin>& origins);
-// Positions filed under 64-bit fingerprints, one each: an open-addressing
-// table in one block (no allocation for each entry), for indexes of up to a
-// million rows.
+// Positions filed under key fingerprints: an open-addressing table in one
+// block (no allocation for each entry) of 8 bytes an entry, for indexes of up
+// to a million rows. Fingerprints are kept shortened, so that entries of
+// other keys may share one: a lookup asks the caller which of them hold.
 class PrintTable {
 public:
-    // The position filed under the print; null when none is.
-    size_t* Find(uint64_t print);
-    const size_t* Find(uint64_t print) const;
-    // The position filed under the print, `position` filed there first when
-    // none was; true when it was filed now.
-    std::pair<size_t*, bool> Emplace(uint64_t print, size_t position);
-    void Erase(uint64_t print);
+    // The least position filed under the print for which `holds(position)`
+    // is true; kNoPosition when none is.
+    template <class Holds>
+    size_t Find(uint64_t print, Holds holds) const {
+        size_t found = kNoPosition;
+        if (m_slots.empty()) return found;
+        const uint32_t code = Code(print);
+        for (size_t at = Home(code);; at = (at + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[at];
+            if (slot.position == kFree) return found;
+            if (slot.code == code && slot.position < found && holds(slot.position)) found = slot.position;
+        }
+    }
+    // Find, filing `position` under the print when it finds none.
+    template <class Holds>
+    size_t FindOrFile(uint64_t print, size_t position, Holds holds) {
+        Grow(m_count + 1);
+        const uint32_t code = Code(print);
+        size_t found = kNoPosition;
+        size_t at = Home(code);
+        for (; m_slots[at].position != kFree; at = (at + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[at];
+            if (slot.code == code && slot.position < found && holds(slot.position)) found = slot.position;
+        }
+        if (found != kNoPosition) return found;
+        m_slots[at] = Slot{code, static_cast<uint32_t>(position)};
+        ++m_count;
+        return found;
+    }
+    // Files the position under the print, unless it is filed there.
+    void File(uint64_t print, size_t position);
+    // Takes the position filed under the print out, where it is.
+    void Erase(uint64_t print, size_t position);
     // Room for `count` entries without growing.
-    void Reserve(size_t count);
+    void Reserve(size_t count) { Grow(count); }
     size_t Size() const { return m_count; }
     // Calls move(position) for each entry: it may change the position, and
     // answers false to drop the entry.
     template <class Move>
     void MoveAll(Move move) {
-        std::vector<Slot> slots;
-        slots.swap(m_slots);
-        m_count = 0;
-        m_slots.assign(slots.size(), Slot{});
-        for (Slot& slot : slots)
-            if (slot.position != kNoPosition && move(slot.position)) Place(slot);
+        // A slot's place depends on its fingerprint alone: positions change
+        // where they are, and the dropped entries go after.
+        bool dropped = false;
+        for (Slot& slot : m_slots) {
+            if (slot.position == kFree) continue;
+            size_t position = slot.position;
+            if (move(position)) {
+                slot.position = static_cast<uint32_t>(position);
+            } else {
+                slot.position = kDropped;
+                dropped = true;
+            }
+        }
+        if (dropped) EraseDropped();
     }
 
 private:
+    static constexpr uint32_t kFree = UINT32_MAX;
+    static constexpr uint32_t kDropped = UINT32_MAX - 1;
+    // Empties the slot, moving back into it the entries whose probe passes it.
+    void EraseAt(size_t hole);
+    void EraseDropped();
     struct Slot {
-        uint64_t print = 0;
-        size_t position = kNoPosition;
+        uint32_t code = 0;
+        uint32_t position = kFree;
     };
-    size_t Home(uint64_t print) const;
-    // The slot holding the print; kNoPosition when none does.
-    size_t SlotOf(uint64_t print) const;
+    static uint32_t Code(uint64_t print) { return static_cast<uint32_t>(print >> 32 ^ print); }
+    size_t Home(uint32_t code) const;
     void Place(const Slot& slot);
     void Grow(size_t count);
     std::vector<Slot> m_slots;  // a power of two of them, at most 7 in 10 taken
@@ -372,12 +412,12 @@ private:
     std::vector<size_t> m_table;
     std::unordered_map<int64_t, size_t> m_map;
 };
-// The keys of the section that a full save of `self` (rows numbered by
-// `number`, `gone` and `origins` records held, the row states as noted)
-// would remove: of its forms, not its rows' or records' keys, not another
-// store's.
+// The keys of the section that a full save of `self` (the rows of each
+// number by `rowOf`, `gone` and `origins` records held, the row states as
+// noted) would remove: of its forms, not its rows' or records' keys, not
+// another store's. `listKeys`: the section's keys of the list, when known.
 std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
-                                   const std::vector<RowState>& states, const std::vector<int64_t>& numbers, size_t gone,
+                                   const std::vector<RowState>& states, const FirstRows& rowOf, size_t gone,
                                    size_t origins, const ListKeys* listKeys = nullptr);
 // Removes the old keys that this save did not write.
 void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
@@ -562,15 +602,13 @@ private:
     // follows the store's own operations, files the rows appended since it
     // last looked, files again the rows it handed out (they may have been
     // changed through the pointer), is made again when the rows are fewer or
-    // in other storage than it knew, and believes a row it finds only when
-    // the row has the key (else it is made again, and the rows searched).
+    // in other storage than it knew, and believes a position it finds only
+    // when the row there has the key text.
     // The index, brought up to the rows.
     KeyIndex& HeldKeys() const;
     // The position of the first held row with the key of `row`, by the index
     // of the held rows; the row count when none.
     size_t FindHeld(const T& row) const;
-    // Files the held row at `position` again: its key may have changed.
-    void Refile(KeyIndex& index, size_t position) const;
     // True, filing the row in the index of the held rows (it is appended
     // next), when no held row has its key.
     bool HoldHeld(const T& row);

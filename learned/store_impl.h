@@ -18,11 +18,8 @@ namespace ashen::learned {
 
 template <class T>
 struct Store<T>::KeyIndex {
-    detail::PrintTable keys;                                      // key text's fingerprint: first position
+    detail::PrintTable keys;                                      // key text's fingerprint: positions
     std::unordered_map<std::string, std::vector<size_t>> groups;  // group: positions filed under it
-    // Two filed rows have one key text (or two key texts one fingerprint):
-    // a drop then makes the index again rather than moving it along.
-    bool repeats = false;
     // For the index of the held rows: it holds rows [0, filed) of the
     // storage at `data`, and the rows at `recheck` are filed again before the
     // next lookup.
@@ -46,14 +43,13 @@ template <class T>
 template <class Held, class RowOf>
 size_t Store<T>::Find(const KeyIndex& index, const std::vector<Held>& held, RowOf rowOf, const T& row) const {
     if (m_options.keyText) {
+        // A position filed under the key text's fingerprint may be of another
+        // key (or of a row whose key changed since): its row tells.
         const std::string text = m_options.keyText(row);
-        const size_t* filed = index.keys.Find(Fingerprint(text));
-        if (!filed) return held.size();
-        if (*filed < held.size() && m_options.keyText(rowOf(held[*filed])) == text) return *filed;
-        // Another key text of the same fingerprint: the rows are searched.
-        for (size_t i = 0; i < held.size(); ++i)
-            if (SameKey(rowOf(held[i]), row)) return i;
-        return held.size();
+        const size_t first = index.keys.Find(Fingerprint(text), [&](size_t i) {
+            return i < held.size() && m_options.keyText(rowOf(held[i])) == text;
+        });
+        return first == kNoPosition ? held.size() : first;
     }
     size_t first = held.size();
     if (m_options.keyGroups) {
@@ -76,8 +72,7 @@ size_t Store<T>::Find(const KeyIndex& index, const std::vector<Held>& held, RowO
 template <class T>
 void Store<T>::File(KeyIndex& index, const T& row, size_t position) const {
     if (m_options.keyText) {
-        const auto [filed, added] = index.keys.Emplace(KeyPrint(row), position);
-        if (!added && *filed != position) index.repeats = true;
+        index.keys.File(KeyPrint(row), position);
     } else if (m_options.keyGroups) {
         for (std::string& group : m_options.keyGroups(row).own) index.groups[std::move(group)].push_back(position);
     }
@@ -107,8 +102,10 @@ typename Store<T>::KeyIndex& Store<T>::HeldKeys() const {
         index.keys.Reserve(m_rows.size());
         index.built = true;
     }
+    // A row handed out is filed under its key as it is now; what it was
+    // filed under before stays, and is passed over by every lookup.
     for (const size_t i : index.recheck)
-        if (i < index.filed) Refile(index, i);
+        if (i < index.filed) File(index, m_rows[i], i);
     index.recheck.clear();
     for (size_t i = index.filed; i < m_rows.size(); ++i) File(index, m_rows[i], i);
     index.filed = m_rows.size();
@@ -117,31 +114,9 @@ typename Store<T>::KeyIndex& Store<T>::HeldKeys() const {
 }
 
 template <class T>
-void Store<T>::Refile(KeyIndex& index, size_t position) const {
-    const std::string text = m_options.keyText(m_rows[position]);
-    const auto [filed, added] = index.keys.Emplace(Fingerprint(text), position);
-    if (added || *filed == position) return;
-    if (*filed < m_rows.size() && m_options.keyText(m_rows[*filed]) == text) {
-        // Two held rows of one key: the first stays the one found.
-        index.repeats = true;
-        *filed = std::min(*filed, position);
-    } else {
-        // The row filed there has another key now.
-        *filed = position;
-    }
-}
-
-template <class T>
 size_t Store<T>::FindHeld(const T& row) const {
-    KeyIndex& index = HeldKeys();
-    const std::string text = m_options.keyText(row);
-    const size_t* filed = index.keys.Find(Fingerprint(text));
-    if (!filed) return m_rows.size();
-    if (*filed < m_rows.size() && m_options.keyText(m_rows[*filed]) == text) return *filed;
-    // The row filed there has another key now (or the key text shares its
-    // fingerprint with another): the index is made again for the next lookup.
-    if (!index.repeats) index.built = false;
-    return Scan(row);
+    const auto rowOf = [](const T& held) -> const T& { return held; };
+    return Find(HeldKeys(), m_rows, rowOf, row);
 }
 
 template <class T>
@@ -149,15 +124,10 @@ bool Store<T>::HoldHeld(const T& row) {
     KeyIndex& index = HeldKeys();
     const size_t position = m_rows.size();
     const std::string text = m_options.keyText(row);
-    const auto [filed, added] = index.keys.Emplace(Fingerprint(text), position);
-    if (!added) {
-        if (*filed < position && m_options.keyText(m_rows[*filed]) == text) return false;
-        // The row filed there has another key now (or the key text shares
-        // its fingerprint with another).
-        if (Scan(row) < position) return false;
-        *filed = position;
-        index.repeats = true;
-    }
+    const size_t held = index.keys.FindOrFile(Fingerprint(text), position, [&](size_t i) {
+        return i < position && m_options.keyText(m_rows[i]) == text;
+    });
+    if (held != kNoPosition) return false;
     index.filed = position + 1;
     return true;
 }
@@ -176,7 +146,7 @@ template <class T>
 void Store<T>::KeysDropped(const std::vector<bool>& dropped) {
     if (!m_heldKeys || !m_heldKeys->built) return;
     KeyIndex& index = *m_heldKeys;
-    if (index.repeats || index.filed != dropped.size()) {
+    if (index.filed != dropped.size()) {
         index.built = false;
         return;
     }
@@ -336,10 +306,11 @@ void Store<T>::Settle(const Config& section, const detail::ListKeys& listKeys) {
         numbers[i] = fields.m_hasId ? static_cast<int64_t>(fields.m_id) : static_cast<int64_t>(i);
         detail::NoteRowKeys(lookup, m_options.list, numbers[i], fields, m_rowStates[i], joined);
     }
+    // Rows by their number: own numbers, or positions.
+    const detail::FirstRows first(numbers);
     if (m_hasOwnIds) {
         // Rows of one number write the same keys: they are written again, in
         // order, so that the last of them holds the keys as a full save leaves them.
-        const detail::FirstRows first(numbers);
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const size_t firstOfNumber = first.Of(numbers[i]);
             if (firstOfNumber == i) continue;
@@ -361,7 +332,7 @@ void Store<T>::Settle(const Config& section, const detail::ListKeys& listKeys) {
     }
     m_goneWritten = static_cast<uint32_t>(m_gone.size());
     m_originsWritten = static_cast<uint32_t>(m_origins.size());
-    m_strays = detail::StrayKeys(section, this, m_nestedLists, m_rowStates, numbers, m_gone.size(), m_origins.size(),
+    m_strays = detail::StrayKeys(section, this, m_nestedLists, m_rowStates, first, m_gone.size(), m_origins.size(),
                                  &listKeys);
     m_sectionSeen = settings::OutsideStamp(m_options.title);
     const std::string* schema = section.Find((m_options.list + ".schema").c_str());
@@ -442,7 +413,7 @@ void Store<T>::ReadRows(const Config& section, const std::vector<detail::Numbere
     // The cells of one row, their storage used again from row to row.
     std::vector<std::string> cells;
     for (const detail::NumberedRow& stored : numbered) {
-        const std::string& text = *stored.text;
+        const std::string& text = stored.Text();
         if (storedVersion != 0)
             record::SplitInto(cells, text);
         else
@@ -840,9 +811,8 @@ void Store<T>::MergeIntoHeld(T& held, const T& row, const std::function<void(T&,
         merge(held, row);
         const uint64_t after = KeyPrint(held);
         if (after == before) return;
-        const size_t* filed = index.keys.Find(before);
-        if (filed && *filed == position) index.keys.Erase(before);
-        Refile(index, position);
+        index.keys.Erase(before, position);
+        index.keys.File(after, position);
         return;
     }
     if (!m_readIndex || !m_options.keyGroups) {
