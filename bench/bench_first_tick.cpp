@@ -212,14 +212,15 @@ void BM_FirstTick(benchmark::State& state) {
     Report(state, "cpu", cpuMs);
     state.counters["loaded_before"] = done / static_cast<double>(std::max<size_t>(wallMs.size(), 1));
 }
-// A round takes about as long as the load: a few rounds.
+// A round starts the system and takes about as long as the load: a few
+// rounds (make bench has ten minutes for every program).
 BENCHMARK(BM_FirstTick)
     ->ArgName("after_ms")
     ->Arg(0)
     ->Arg(1000)
     ->Arg(-1)
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

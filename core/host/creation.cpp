@@ -101,21 +101,32 @@ void ReadAhead(LoadAhead& ahead) {
     });
 }
 
-// The game's thread: the load done, whoever made it.
-void Finish(LoadAhead& ahead) {
-    std::unique_lock<std::mutex> hold(ahead.lock);
-    if (ahead.stage == LoadAhead::Stage::kWaiting) {
-        ahead.stage = LoadAhead::Stage::kReading;
-        hold.unlock();
-        ReadAhead(ahead);
-        hold.lock();
-        ahead.stage = LoadAhead::Stage::kDone;
-        ahead.changed.notify_all();
-        return;
-    }
+// Reads the files for a load the caller made its own (its stage is
+// kReading), then marks it done.
+void ReadThrough(LoadAhead& ahead, std::unique_lock<std::mutex>& hold) {
+    hold.unlock();
+    ReadAhead(ahead);
+    hold.lock();
+    ahead.stage = LoadAhead::Stage::kDone;
+    ahead.changed.notify_all();
+}
+
+// The game's thread waits until the thread that reads is done.
+void AwaitReading(LoadAhead& ahead, std::unique_lock<std::mutex>& hold) {
     ahead.waitedFor = true;
     ahead.changed.notify_all();
     ahead.changed.wait(hold, [&ahead] { return ahead.stage != LoadAhead::Stage::kReading; });
+}
+
+// The game's thread: the load done, whoever made it.
+void Finish(LoadAhead& ahead) {
+    std::unique_lock<std::mutex> hold(ahead.lock);
+    if (ahead.stage != LoadAhead::Stage::kWaiting) {
+        AwaitReading(ahead, hold);
+        return;
+    }
+    ahead.stage = LoadAhead::Stage::kReading;
+    ReadThrough(ahead, hold);
 }
 
 }  // namespace
@@ -131,14 +142,11 @@ void StartLoadAhead() {
     if (!g_loadAheadOnThread) return;
     RunOnThread([ahead] {
         std::unique_lock<std::mutex> hold(ahead->lock);
+        // The first tick or a stop came first.
         if (ahead->stage != LoadAhead::Stage::kWaiting) return;
         ahead->stage = LoadAhead::Stage::kReading;
         ahead->changed.wait(hold, [&ahead] { return !ahead->holdUntilWaitedFor || ahead->waitedFor; });
-        hold.unlock();
-        ReadAhead(*ahead);
-        hold.lock();
-        ahead->stage = LoadAhead::Stage::kDone;
-        ahead->changed.notify_all();
+        ReadThrough(*ahead, hold);
     });
 }
 
@@ -150,13 +158,10 @@ void DropLoadAhead() {
     const std::shared_ptr<LoadAhead> ahead = std::exchange(g_loadAhead, nullptr);
     if (!ahead) return;
     std::unique_lock<std::mutex> hold(ahead->lock);
-    if (ahead->stage == LoadAhead::Stage::kWaiting) {
+    if (ahead->stage == LoadAhead::Stage::kWaiting)
         ahead->stage = LoadAhead::Stage::kDropped;
-        return;
-    }
-    ahead->waitedFor = true;
-    ahead->changed.notify_all();
-    ahead->changed.wait(hold, [&ahead] { return ahead->stage != LoadAhead::Stage::kReading; });
+    else
+        AwaitReading(*ahead, hold);
 }
 
 void detail::LoadAheadOnThread(bool onThread) { g_loadAheadOnThread = onThread; }
