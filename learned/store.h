@@ -602,8 +602,9 @@ private:
     // follows the store's own operations, files the rows appended since it
     // last looked, files again the rows it handed out (they may have been
     // changed through the pointer), is made again when the rows are fewer or
-    // in other storage than it knew, and believes a position it finds only
-    // when the row there has the key text.
+    // in other storage than it knew, or after a change that left it not
+    // knowing the first or the last row, and believes a position it finds
+    // only when the row there has the key text.
     // The index, brought up to the rows.
     KeyIndex& HeldKeys() const;
     // The position of the first held row with the key of `row`, by the index
@@ -614,8 +615,11 @@ private:
     bool HoldHeld(const T& row);
     // The position was handed out: its row is filed again before the next lookup.
     void HandedOut(size_t position);
-    // The rows were moved from the storage at `from` by an append: the index follows them.
+    // The rows were moved from the storage at `from`: the index follows them.
     void RowsMoved(const T* from);
+    // A row was appended to the rows, which were at `from` before: the index
+    // files it.
+    void RowAppended(const T* from);
     mutable std::unique_ptr<KeyIndex> m_heldKeys;
     // The index of the rows while a read of stored rows is under way.
     KeyIndex* m_readIndex = nullptr;

@@ -27,6 +27,8 @@ struct Store<T>::KeyIndex {
     size_t filed = 0;
     const T* data = nullptr;
     std::vector<size_t> recheck;
+    // The store's generation when the index last looked at the rows.
+    int32_t generation = 0;
 };
 
 template <class T>
@@ -97,19 +99,33 @@ template <class T>
 typename Store<T>::KeyIndex& Store<T>::HeldKeys() const {
     if (!m_heldKeys) m_heldKeys = std::make_unique<KeyIndex>();
     KeyIndex& index = *m_heldKeys;
-    if (!index.built || index.data != m_rows.data() || index.filed > m_rows.size()) {
-        index = KeyIndex();
-        index.keys.Reserve(m_rows.size());
-        index.built = true;
+    const auto rowOf = [](const T& held) -> const T& { return held; };
+    if (index.built && index.data == m_rows.data() && index.filed <= m_rows.size()) {
+        // A row handed out is filed under its key as it is now; what it was
+        // filed under before stays, and is passed over by every lookup.
+        for (const size_t i : index.recheck)
+            if (i < index.filed) File(index, m_rows[i], i);
+        index.recheck.clear();
+        for (size_t i = index.filed; i < m_rows.size(); ++i) File(index, m_rows[i], i);
+        index.filed = m_rows.size();
+        // Rows replaced other than by the store's operations (the list
+        // filled anew, rows taken out and others put in) are told by a
+        // change: the first and the last row then show whether the index
+        // still knows the rows.
+        if (index.generation == m_generation || m_rows.empty() ||
+            (Find(index, m_rows, rowOf, m_rows.front()) == 0 &&
+             Find(index, m_rows, rowOf, m_rows.back()) < m_rows.size())) {
+            index.generation = m_generation;
+            return index;
+        }
     }
-    // A row handed out is filed under its key as it is now; what it was
-    // filed under before stays, and is passed over by every lookup.
-    for (const size_t i : index.recheck)
-        if (i < index.filed) File(index, m_rows[i], i);
-    index.recheck.clear();
-    for (size_t i = index.filed; i < m_rows.size(); ++i) File(index, m_rows[i], i);
+    index = KeyIndex();
+    index.keys.Reserve(m_rows.size());
+    index.built = true;
+    for (size_t i = 0; i < m_rows.size(); ++i) File(index, m_rows[i], i);
     index.filed = m_rows.size();
     index.data = m_rows.data();
+    index.generation = m_generation;
     return index;
 }
 
@@ -140,6 +156,17 @@ void Store<T>::HandedOut(size_t position) {
 template <class T>
 void Store<T>::RowsMoved(const T* from) {
     if (m_heldKeys && m_heldKeys->built && m_heldKeys->data == from) m_heldKeys->data = m_rows.data();
+}
+
+template <class T>
+void Store<T>::RowAppended(const T* from) {
+    if (!m_heldKeys || !m_heldKeys->built) return;
+    KeyIndex& index = *m_heldKeys;
+    // An index behind the rows is brought up, or made again, at the next lookup.
+    if (index.data != from || index.filed + 1 != m_rows.size()) return;
+    File(index, m_rows.back(), index.filed);
+    ++index.filed;
+    index.data = m_rows.data();
 }
 
 template <class T>
@@ -730,7 +757,7 @@ T* Store<T>::Put(Row&& row, bool* added) {
     }
     const T* storage = m_rows.data();
     m_rows.push_back(std::forward<Row>(row));
-    RowsMoved(storage);
+    RowAppended(storage);
     detail::Touch(m_rowStates, m_touched, m_rows.size() - 1);
     HandedOut(m_rows.size() - 1);
     if (added) *added = true;
@@ -910,7 +937,7 @@ int32_t Store<T>::Take(const std::string& text, int32_t kind, const std::string&
     m_generation = generation;
     const T* storage = m_rows.data();
     m_rows.push_back(taken);
-    RowsMoved(storage);
+    RowAppended(storage);
     m_snapshot.push_back(taken);
     RememberOrigin(RowText(taken, record::kWriteShared), kind, from);
     Changed(&m_rows.back(), true);

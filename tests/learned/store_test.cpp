@@ -888,7 +888,8 @@ TEST_F(StoreTest, AKeyGroupComparesARowWithItsGroupAlone) {
 
 // The rows of a store of key texts are indexed for as long as they are held:
 // whatever is added, merged, renamed through the pointer an add handed out,
-// dropped, or made room for at the capacity, the store merges into the row,
+// dropped by the store or taken out by the rows' owner, or made room for at
+// the capacity, the store merges into the row,
 // drops the row of least use and finds the row that a store comparing each
 // held row finds, and keeps its rows in the same order.
 TEST_F(StoreTest, TheIndexOfHeldRowsFindsWhatAScanFinds) {
@@ -925,11 +926,20 @@ TEST_F(StoreTest, TheIndexOfHeldRowsFindsWhatAScanFinds) {
                 index.Changed(b, true);
                 break;
             }
-            case 6:
-            case 7: {
+            case 6: {
                 const char last = static_cast<char>('0' + any(10));
                 const auto drop = [last](const Row& held) { return held.name.back() == last && held.seen % 3 == 0; };
                 ASSERT_EQ(ashen::learned::DropRows(scan, drop), ashen::learned::DropRows(index, drop));
+                break;
+            }
+            case 7: {
+                // Rows taken out by their owner (a page's Forget), and the store told.
+                const size_t at = static_cast<size_t>(any(4));
+                for (Store<Row>* store : {&scan, &index}) {
+                    if (at >= store->m_rows.size()) continue;
+                    store->m_rows.erase(store->m_rows.begin() + static_cast<std::ptrdiff_t>(at));
+                    store->Changed(nullptr, true);
+                }
                 break;
             }
             default:
