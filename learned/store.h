@@ -620,6 +620,9 @@ private:
     // A row was appended to the rows, which were at `from` before: the index
     // files it.
     void RowAppended(const T* from);
+    // The store counted a change of its own right after the index looked at
+    // the rows (the index follows the change itself).
+    void KeysCounted();
     mutable std::unique_ptr<KeyIndex> m_heldKeys;
     // The index of the rows while a read of stored rows is under way.
     KeyIndex* m_readIndex = nullptr;

@@ -159,6 +159,12 @@ void Store<T>::RowsMoved(const T* from) {
 }
 
 template <class T>
+void Store<T>::KeysCounted() {
+    if (m_heldKeys && m_heldKeys->built && m_heldKeys->generation + 1 == m_generation)
+        m_heldKeys->generation = m_generation;
+}
+
+template <class T>
 void Store<T>::RowAppended(const T* from) {
     if (!m_heldKeys || !m_heldKeys->built) return;
     KeyIndex& index = *m_heldKeys;
@@ -177,12 +183,13 @@ void Store<T>::KeysDropped(const std::vector<bool>& dropped) {
         index.built = false;
         return;
     }
-    // gone[i]: the rows dropped before position i.
-    std::vector<size_t> gone(dropped.size() + 1, 0);
-    for (size_t i = 0; i < dropped.size(); ++i) gone[i + 1] = gone[i] + (dropped[i] ? 1 : 0);
+    std::vector<size_t> droppedAt;
+    for (size_t i = 0; i < dropped.size(); ++i)
+        if (dropped[i]) droppedAt.push_back(i);
+    // A kept row moves up by the rows dropped before it.
     const auto moved = [&](size_t& position) {
         if (position >= dropped.size() || dropped[position]) return false;
-        position -= gone[position];
+        position -= static_cast<size_t>(std::lower_bound(droppedAt.begin(), droppedAt.end(), position) - droppedAt.begin());
         return true;
     };
     index.keys.MoveAll(moved);
@@ -190,7 +197,7 @@ void Store<T>::KeysDropped(const std::vector<bool>& dropped) {
     for (size_t position : index.recheck)
         if (moved(position)) recheck.push_back(position);
     index.recheck = std::move(recheck);
-    index.filed = dropped.size() - gone.back();
+    index.filed = dropped.size() - droppedAt.size();
     index.data = m_rows.data();
     if (index.filed != m_rows.size()) index.built = false;
 }
@@ -724,23 +731,24 @@ template <class T>
 template <class Row>
 T* Store<T>::Put(Row&& row, bool* added) {
     if (added) *added = false;
+    // Looked up before the count, so that the index of the held rows knows
+    // the count as its own.
+    const size_t i = m_options.sameKey ? HeldOfKey(row) : m_rows.size();
     ++m_generation;
     m_dirty = true;
-    if (m_options.sameKey) {
-        const size_t i = HeldOfKey(row);
-        if (i < m_rows.size()) {
-            HandedOut(i);
-            if constexpr (std::is_same_v<Row, T>) {
-                if (m_options.mergeRecordedTaking) {
-                    m_options.mergeRecordedTaking(m_rows[i], std::move(row));
-                    detail::Touch(m_rowStates, m_touched, i);
-                    return &m_rows[i];
-                }
+    KeysCounted();
+    if (i < m_rows.size()) {
+        HandedOut(i);
+        if constexpr (std::is_same_v<Row, T>) {
+            if (m_options.mergeRecordedTaking) {
+                m_options.mergeRecordedTaking(m_rows[i], std::move(row));
+                detail::Touch(m_rowStates, m_touched, i);
+                return &m_rows[i];
             }
-            if (m_options.mergeRecorded) m_options.mergeRecorded(m_rows[i], row);
-            detail::Touch(m_rowStates, m_touched, i);
-            return &m_rows[i];
         }
+        if (m_options.mergeRecorded) m_options.mergeRecorded(m_rows[i], row);
+        detail::Touch(m_rowStates, m_touched, i);
+        return &m_rows[i];
     }
     if (m_rows.size() >= static_cast<size_t>(std::max(m_options.capacity, 0))) {
         if (!m_options.lessUsed || m_rows.empty()) return nullptr;
