@@ -206,7 +206,7 @@ TEST_F(StoreTest, SaveThenLoadGivesTheSameRows) {
     }
     // Loading left the store unchanged: nothing to write.
     EXPECT_FALSE(again.m_dirty);
-    EXPECT_TRUE(again.m_savedKnown);
+    EXPECT_TRUE(again.SaverOf().savedKnown);
 }
 
 TEST_F(StoreTest, RowsAreReadInNumberOrderAndOtherKeysAreNotRows) {
@@ -279,7 +279,7 @@ TEST_F(StoreTest, FirstSaveAfterLoadIsFullThenOnlyChangedRowsAreWritten) {
     store.SaveIfChanged(1000, false);
     EXPECT_EQ(Value("Pace", "p3"), "<absent>");
     EXPECT_EQ(Value("Pace", "p9"), "<absent>");
-    EXPECT_TRUE(store.m_fullSaveDone);
+    EXPECT_TRUE(store.SaverOf().fullSaveDone);
 
     // Tamper with row 0's key: a partial save that rewrites only row 1 leaves it.
     Config::Exact("Pace").SetText("p0", "tampered");
@@ -309,7 +309,7 @@ TEST_F(StoreTest, FirstSaveAfterLoadIsFullThenOnlyChangedRowsAreWritten) {
     store.Changed(&store.m_rows[0], true);
     store.SaveIfChanged(1000 + 600000, false);
     EXPECT_EQ(Value("Pace", "p40"), "<absent>");
-    EXPECT_EQ(store.m_lastFullSave, 601000u);
+    EXPECT_EQ(store.SaverOf().lastFullSave, 601000u);
 }
 
 // A save leaves the format version's key alone while the section holds it as
@@ -345,14 +345,14 @@ TEST_F(StoreTest, LocalOnlyChangesWaitTenMinutesUnlessForced) {
 
     store.SaveIfChanged(50000, false);
     EXPECT_EQ(Value("Local", "p0"), "a|1|100");
-    EXPECT_EQ(store.m_sameSince, 50000u);
-    EXPECT_TRUE(store.m_dirty);
+    EXPECT_EQ(store.SaverOf().sameSince, 50000u);
+    EXPECT_TRUE(store.Unsaved());
     store.SaveIfChanged(50000 + 599999, false);
     EXPECT_EQ(Value("Local", "p0"), "a|1|100");
     store.SaveIfChanged(50000 + 600000, false);
     EXPECT_EQ(Value("Local", "p0"), "a|1|200");
-    EXPECT_FALSE(store.m_dirty);
-    EXPECT_EQ(store.m_sameSince, 0u);
+    EXPECT_FALSE(store.Unsaved());
+    EXPECT_EQ(store.SaverOf().sameSince, 0u);
 
     // With force (the end of a session) it is written at once, fully.
     store.m_rows[0].seen = 300;
@@ -368,7 +368,7 @@ TEST_F(StoreTest, SameSinceStartsAtOneWhenNowIsZero) {
     store.m_rows[0].seen = 5;
     store.Changed(&store.m_rows[0], true);
     store.SaveIfChanged(0, false);
-    EXPECT_EQ(store.m_sameSince, 1u);
+    EXPECT_EQ(store.SaverOf().sameSince, 1u);
 }
 
 TEST_F(StoreTest, UnchangedStoreWritesNothing) {
@@ -514,7 +514,7 @@ TEST_F(StoreTest, RowsTakenOverFromTheOldMainFile) {
         EXPECT_TRUE(store.m_dirty);
         // Even unchanged later, the next save is a full one.
         store.SaveIfChanged(1, false);
-        EXPECT_TRUE(store.m_fullSaveDone);
+        EXPECT_TRUE(store.SaverOf().fullSaveDone);
         EXPECT_FALSE(store.m_tookOldRows);
     }
     settings::SaveAll();
@@ -563,7 +563,7 @@ TEST_F(StoreTest, ReloadKeepsRowsLearnedInTheSession) {
     store.Load();
     EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"a", "z"}));
     EXPECT_EQ(store.m_rows[0].count, 5);
-    EXPECT_FALSE(store.m_savedKnown);
+    EXPECT_FALSE(store.SaverOf().savedKnown);
     store.SaveIfChanged(1, false);
     EXPECT_EQ(Value("Reload", "p0"), "a|5|0");
     EXPECT_EQ(Value("Reload", "p1"), "z|1|0");
@@ -633,10 +633,10 @@ TEST_F(StoreTest, SaveWalkGivesEveryStoreTheSameTimeAndFlag) {
         a.AddOrMerge(MakeRow("x"));
         b.AddOrMerge(MakeRow("y"));
         ashen::learned::SaveAllStores(777, true);
-        EXPECT_EQ(a.m_lastFullSave, 777u);
-        EXPECT_EQ(b.m_lastFullSave, 777u);
-        EXPECT_FALSE(a.m_dirty);
-        EXPECT_FALSE(b.m_dirty);
+        EXPECT_EQ(a.SaverOf().lastFullSave, 777u);
+        EXPECT_EQ(b.SaverOf().lastFullSave, 777u);
+        EXPECT_FALSE(a.Unsaved());
+        EXPECT_FALSE(b.Unsaved());
     }
     std::swap(others, ashen::learned::AllStores());
 }

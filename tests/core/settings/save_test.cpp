@@ -231,10 +231,11 @@ TEST_F(SettingsFiles, WorldSavesOfRandomChangesWriteWhatAWholeTextWould) {
     }
 }
 
-// Saves handed to the writer while it is busy each write the file as it was
-// at their save: a later save's changes to the sections (runs made again,
-// cut, dropped, a section made) never reach the text of a write still queued.
-TEST_F(SettingsFiles, QueuedWorldWritesKeepTheTextOfTheirSave) {
+// The world file's text is made when its write runs, on the writer: saves
+// handed while the writer is busy write the world as it stands when their
+// turn comes (the changes of the later saves with it, runs made again, cut,
+// dropped, a section made), and those after them find nothing left to write.
+TEST_F(SettingsFiles, QueuedWorldWritesWriteTheWorldAsItStandsWhenTheyRun) {
     Config store = Config::Exact(kStore);
     for (int i = 0; i < 1000; ++i) store.SetText(("row" + std::to_string(1000 + i)).c_str(), std::to_string(i));
     SaveAll();
@@ -257,13 +258,13 @@ TEST_F(SettingsFiles, QueuedWorldWritesKeepTheTextOfTheirSave) {
             for (size_t i = 1; i < std::size(changes); ++i) {
                 changes[i]();
                 SaveAll();
-                expected.push_back(WholeWorldText());
             }
+            expected.push_back(WholeWorldText());
         }
         return platform::kOk;
     });
     changes[0]();
-    expected.push_back(WholeWorldText());
+    expected.insert(expected.begin(), WholeWorldText());
     SaveAll();
     files::Flush(15000);
     platform::UseFileFault(nullptr);
