@@ -49,8 +49,34 @@ bool g_failureLogged[2] = {false, false};
 // Told each time the game's side has read or changed what it shares with the
 // save jobs (tests make the writer thread go on at a moment of their choice).
 std::function<void()> g_sharedStateHook;
-// Secrets sealed since the last world write was handed in (game's thread).
-std::vector<std::pair<std::string, std::string>> g_seals;
+
+using Seals = std::vector<std::pair<std::string, std::string>>;
+
+// Secrets sealed since the last world write, and since the last main file
+// write, was handed in (game's thread).
+Seals g_seals;
+Seals g_mainSeals;
+
+// Puts the sealed form in place of every clear text, or drops the lines that
+// hold a clear text whose sealed form is empty; true when one was there.
+bool ApplySeals(std::string& text, const Seals& seals) {
+    bool found = false;
+    for (const auto& [clear, sealed] : seals)
+        for (size_t at = text.find(clear); at != std::string::npos; at = text.find(clear, at)) {
+            found = true;
+            if (!sealed.empty()) {
+                text.replace(at, clear.size(), sealed);
+                at += sealed.size();
+                continue;
+            }
+            const size_t before = text.rfind('\n', at);
+            const size_t start = before == std::string::npos ? 0 : before + 1;
+            const size_t end = text.find('\n', at);
+            text.erase(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+            at = start;
+        }
+    return found;
+}
 
 void SharedStateSeen() {
     if (g_sharedStateHook) g_sharedStateHook();
@@ -134,6 +160,8 @@ void WriteMainFile() {
     SaveJob job;
     job.path = g_mainPath;
     job.text = std::move(text);
+    job.seals = std::move(g_mainSeals);
+    g_mainSeals.clear();
     Hand(std::move(job));
 }
 
@@ -162,7 +190,26 @@ void ForgetWorldLoad() {
 }
 
 void SealInCopies(const std::string& clear, const std::string& sealed) {
-    if (!clear.empty()) g_seals.emplace_back(clear, sealed);
+    if (clear.empty()) return;
+    g_seals.emplace_back(clear, sealed);
+    g_worldChanged = true;
+    g_worldMustWrite = true;
+    // The main file's keys that hold it take the sealed form (or go), and
+    // its next write seals its copies.
+    const Seals seal{{clear, sealed}};
+    bool found = false;
+    const auto sealIn = [&](KeyValues& keys) {
+        for (auto it = keys.begin(); it != keys.end();) {
+            const bool holds = ApplySeals(it->second, seal);
+            found = found || holds;
+            it = holds && sealed.empty() ? keys.erase(it) : std::next(it);
+        }
+    };
+    for (auto& [name, section] : g_asLoaded) sealIn(section.keys);
+    for (auto& [name, keys] : g_mainSections) sealIn(keys);
+    if (!found) return;
+    g_mainSeals.emplace_back(clear, sealed);
+    g_mainChanged = true;
 }
 
 bool PutAside(const std::string& path) {
@@ -567,19 +614,6 @@ void SaveAll() {
 }
 
 namespace {
-
-using Seals = std::vector<std::pair<std::string, std::string>>;
-
-// Puts the sealed form in place of every clear text; true when one was there.
-bool ApplySeals(std::string& text, const Seals& seals) {
-    bool found = false;
-    for (const auto& [clear, sealed] : seals)
-        for (size_t at = text.find(clear); at != std::string::npos; at = text.find(clear, at + sealed.size())) {
-            text.replace(at, clear.size(), sealed);
-            found = true;
-        }
-    return found;
-}
 
 // Writes the text whole under path + ".tmp", on the disk, then moves it over
 // the file; the partial file goes when that fails.
