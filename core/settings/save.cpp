@@ -53,10 +53,36 @@ std::function<void()> g_sharedStateHook;
 // hold the world as it stood then, written or unchanged (the writer's).
 uint64_t g_worldHanded = 0;
 std::atomic<uint64_t> g_worldDone{0};
-// Under WorldLock(): secrets sealed and not yet in a world write.
-std::vector<std::pair<std::string, std::string>> g_worldSeals;
 // The world file's "Legacy sources" as read (game's thread).
 KeyValues g_legacySources;
+
+using Seals = std::vector<std::pair<std::string, std::string>>;
+
+// Secrets sealed since the last main file write was handed in (game's
+// thread); those of the world file are under WorldLock().
+Seals g_mainSeals;
+Seals g_worldSeals;
+
+// Puts the sealed form in place of every clear text, or drops the lines that
+// hold a clear text whose sealed form is empty; true when one was there.
+bool ApplySeals(std::string& text, const Seals& seals) {
+    bool found = false;
+    for (const auto& [clear, sealed] : seals)
+        for (size_t at = text.find(clear); at != std::string::npos; at = text.find(clear, at)) {
+            found = true;
+            if (!sealed.empty()) {
+                text.replace(at, clear.size(), sealed);
+                at += sealed.size();
+                continue;
+            }
+            const size_t before = text.rfind('\n', at);
+            const size_t start = before == std::string::npos ? 0 : before + 1;
+            const size_t end = text.find('\n', at);
+            text.erase(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+            at = start;
+        }
+    return found;
+}
 
 void SharedStateSeen() {
     if (g_sharedStateHook) g_sharedStateHook();
@@ -130,6 +156,8 @@ void WriteMainFile() {
     SaveJob job;
     job.path = g_mainPath;
     job.text = std::move(text);
+    job.seals = std::move(g_mainSeals);
+    g_mainSeals.clear();
     Hand(std::move(job));
 }
 
@@ -160,8 +188,28 @@ void ForgetWorldLoad() {
 
 void SealInCopies(const std::string& clear, const std::string& sealed) {
     if (clear.empty()) return;
-    const std::lock_guard<std::recursive_mutex> hold(WorldLock());
-    g_worldSeals.emplace_back(clear, sealed);
+    {
+        const std::lock_guard<std::recursive_mutex> hold(WorldLock());
+        g_worldSeals.emplace_back(clear, sealed);
+        g_worldChanged = true;
+        g_worldMustWrite = true;
+    }
+    // The main file's keys that hold it take the sealed form (or go), and
+    // its next write seals its copies.
+    const Seals seal{{clear, sealed}};
+    bool found = false;
+    const auto sealIn = [&](KeyValues& keys) {
+        for (auto it = keys.begin(); it != keys.end();) {
+            const bool holds = ApplySeals(it->second, seal);
+            found = found || holds;
+            it = holds && sealed.empty() ? keys.erase(it) : std::next(it);
+        }
+    };
+    for (auto& [name, section] : g_asLoaded) sealIn(section.keys);
+    for (auto& [name, keys] : g_mainSections) sealIn(keys);
+    if (!found) return;
+    g_mainSeals.emplace_back(clear, sealed);
+    g_mainChanged = true;
 }
 
 bool PutAside(const std::string& path) {
@@ -599,19 +647,6 @@ void SaveAll() {
 }
 
 namespace {
-
-using Seals = std::vector<std::pair<std::string, std::string>>;
-
-// Puts the sealed form in place of every clear text; true when one was there.
-bool ApplySeals(std::string& text, const Seals& seals) {
-    bool found = false;
-    for (const auto& [clear, sealed] : seals)
-        for (size_t at = text.find(clear); at != std::string::npos; at = text.find(clear, at + sealed.size())) {
-            text.replace(at, clear.size(), sealed);
-            found = true;
-        }
-    return found;
-}
 
 // Writes the text whole under path + ".tmp", on the disk, then moves it over
 // the file; the partial file goes when that fails.

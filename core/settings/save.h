@@ -23,9 +23,10 @@ struct SaveJob {
     std::vector<std::shared_ptr<const std::vector<std::shared_ptr<const std::string>>>> parts;
     bool world = false;   // the world file
     bool backup = false;  // copy the old file to ".bak" first
-    // Secrets sealed since the last world write: each clear text and its
+    // Secrets sealed since the file's last write: each clear text and its
     // sealed form. Before the new text lands, the file's copies are made to
-    // hold the sealed forms in place of the clear texts.
+    // hold the sealed forms in place of the clear texts (an empty form drops
+    // the lines that hold the clear text).
     std::vector<std::pair<std::string, std::string>> seals;
 };
 
@@ -55,9 +56,12 @@ std::string BuildMainText();
 std::string ProblemText();
 // Makes the next LoadAll count as the first since start for the world file.
 void ForgetWorldLoad();
-// A secret that the world file held in the clear is sealed: from the next
-// world write on, which lands only after them, the world file's copies
-// (".bak", ".damaged") hold `sealed` wherever they held `clear`.
+// A secret that a file held in the clear is sealed: the next save writes the
+// world file, and before it lands the world file's copies (".bak",
+// ".damaged") hold `sealed` wherever they held `clear`. The main file's keys
+// that hold it hold `sealed` from now on, and its copies likewise before its
+// next write lands. An empty `sealed` drops the keys and the copies' lines
+// that hold `clear`. It may be called while a learned store reads its rows.
 void SealInCopies(const std::string& clear, const std::string& sealed);
 
 // The body of a save job, run by the file writer; it joins the parts into

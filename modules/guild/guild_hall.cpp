@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -44,6 +45,12 @@ constexpr char kSealed[] = "sealed:";
 bool IsKey(const std::string& key) {
     std::string bytes;
     return key.size() == static_cast<size_t>(kKeyBytes) * 2 && text::BytesOfHex(key, bytes);
+}
+
+// A key's digits, of either case: a key, or one refused for upper-case digits.
+bool IsKeyOfAnyCase(const std::string& cell) {
+    return cell.size() == static_cast<size_t>(kKeyBytes) * 2 &&
+           std::all_of(cell.begin(), cell.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 bool IsHttps(const std::string& address) {
@@ -151,10 +158,16 @@ void AccountFields(ashen::record::Fields& fields, Account& row) {
         std::string sealed;
         if (cell.rfind(kSealed, 0) == 0) {
             if (text::BytesOfHex(cell.substr(sizeof kSealed - 1), sealed)) ashen::platform::UnprotectForUser(sealed, row.key);
-        } else if (IsKey(cell)) {
-            row.key = cell;
-            row.clearAtRest = true;
+        } else if (IsKeyOfAnyCase(cell)) {
+            // Kept, dropped by the load or refused, the key leaves the files:
+            // sealed, or with its line where the row is refused.
+            const bool key = IsKey(cell);
+            ashen::settings::SealInCopies(cell, key ? SealedCell(cell) : std::string());
             g_clearKeyRead = true;
+            if (key) {
+                row.key = cell;
+                row.clearAtRest = true;
+            }
         }
     }
     fields.Text("role", row.role);
@@ -188,10 +201,13 @@ void SealClearKeys() {
     for (Account& row : g_accounts.m_rows) {
         if (!row.clearAtRest) continue;
         row.clearAtRest = false;
-        // The copies of the world file that hold the key clear get it sealed too.
-        ashen::settings::SealInCopies(row.key, SealedCell(row.key));
         g_accounts.Changed(&row, false);
     }
+    // A full save leaves out of the world file the rows the load dropped
+    // with a key in them (the same account again, past the store's size,
+    // refused).
+    g_accounts.CountChange();
+    g_accounts.SaveIfChanged(ashen::sdk::MsSinceStart(), true);
 }
 
 Account* FindAccount(const std::string& server, const std::string& character) {

@@ -45,6 +45,19 @@ void Signal::WaitEntered() {
     m_changed.wait(hold, [&] { return m_entered; });
 }
 
+bool KilledAt(int operation, const std::function<void()>& work) {
+    int operations = 0;
+    bool killed = false;
+    platform::UseFileFault([&](const std::string&, const std::string&) -> uint32_t {
+        if (!killed && ++operations < operation) return platform::kOk;
+        killed = true;
+        return platform::kErrorAccessDenied;
+    });
+    work();
+    platform::UseFileFault(nullptr);
+    return killed;
+}
+
 FileReads::FileReads() {
     platform::UseFileFault([this](const std::string& operation, const std::string& path) -> uint32_t {
         if (operation != "read") return platform::kOk;

@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ std::vector<std::string> ShownOrder(const std::string& text, const std::vector<s
 // Makes (or replaces) a file of `bytes` zero bytes without writing them:
 // a sparse file that takes no room on the disk. False when it failed.
 bool MakeSparseFile(const std::string& path, uint64_t bytes);
+
+// Runs `work` as a process killed at its file operation number `operation`
+// (from 1): that one and every one after it fails and touches nothing. True
+// when the work came that far.
+bool KilledAt(int operation, const std::function<void()>& work);
 
 // Lets a test wait for another thread's signal without sleeping; a thread
 // may wait at it as at a gate that the test opens.
