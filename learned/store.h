@@ -453,6 +453,8 @@ public:
 
     void Note(const std::string& text);
     void ReadGone(const Config& section);
+    // The newest kMostGone records stay, newest first, when there are more.
+    static void KeepNewestGone(std::vector<Gone>& gone);
     void ReadRows(const Config& section, int32_t storedVersion, int32_t& bad);
     void Trim();
     void SetAside(const T& row);

@@ -277,24 +277,38 @@ void Store<T>::ReadGone(const Config& section) {
     if (!m_options.sameKey || m_options.isPrivate) return;
     const std::string gonePrefix = m_options.list + ".gone";
     const std::string fromPrefix = m_options.list + ".from";
-    int number = 0;
     const auto rowOf = [](const Gone& gone) -> const T& { return gone.row; };
     KeyIndex held = IndexOf(m_gone, rowOf);
-    for (const std::string& key : section.Keys()) {
-        if (record::NumberAfter(key, gonePrefix, number)) {
-            int64_t removedAt = 0;
-            int64_t restoredAt = 0;
-            std::string rowText;
-            if (!detail::SplitGoneText(section.Text(key.c_str(), std::string()), removedAt, restoredAt, rowText)) continue;
-            T row{};
-            if (!ParseRowText(rowText, row)) continue;
-            if (removedAt <= 0 || m_gone.size() >= kMostGone) continue;
-            if (!Hold(held, m_gone, rowOf, row)) continue;
-            m_gone.push_back(Gone{std::move(row), removedAt, restoredAt});
-        } else if (record::NumberAfter(key, fromPrefix, number)) {
-            detail::ReadOrigin(section.Text(key.c_str(), std::string()), m_origins);
-        }
+    const std::vector<std::string> keys = section.Keys();
+    // In the order written; more than a load keeps leaves the oldest out.
+    for (const auto& [number, key] : detail::NumberedKeys(keys, gonePrefix)) {
+        int64_t removedAt = 0;
+        int64_t restoredAt = 0;
+        std::string rowText;
+        if (!detail::SplitGoneText(section.Text(key->c_str(), std::string()), removedAt, restoredAt, rowText)) continue;
+        T row{};
+        if (!ParseRowText(rowText, row)) continue;
+        if (removedAt <= 0) continue;
+        if (!Hold(held, m_gone, rowOf, row)) continue;
+        m_gone.push_back(Gone{std::move(row), removedAt, restoredAt});
     }
+    KeepNewestGone(m_gone);
+    int number = 0;
+    for (const std::string& key : keys)
+        if (record::NumberAfter(key, fromPrefix, number))
+            detail::ReadOrigin(section.Text(key.c_str(), std::string()), m_origins);
+}
+
+template <class T>
+void Store<T>::KeepNewestGone(std::vector<Gone>& gone) {
+    if (gone.size() <= kMostGone) return;
+    const std::vector<size_t> order = detail::StableOrder(gone.size(), [&gone](size_t a, size_t b) {
+        return std::max(gone[a].removedAt, gone[a].restoredAt) > std::max(gone[b].removedAt, gone[b].restoredAt);
+    });
+    std::vector<Gone> kept;
+    kept.reserve(kMostGone);
+    for (size_t i = 0; i < kMostGone; ++i) kept.push_back(std::move(gone[order[i]]));
+    gone = std::move(kept);
 }
 
 template <class T>
@@ -811,23 +825,8 @@ template <class T>
 void Store<T>::ForgetOldGone(int64_t now) {
     if (!TakesShared()) return;
     const size_t before = m_gone.size();
-    std::vector<Gone> gone;
-    std::vector<int64_t> newer;
-    for (Gone& g : m_gone) {
-        const int64_t stamp = std::max(g.removedAt, g.restoredAt);
-        if (detail::Expired(stamp, now)) continue;
-        gone.push_back(std::move(g));
-        newer.push_back(stamp);
-    }
-    if (gone.size() > kMostGone) {
-        // The newest records stay, newest first.
-        const std::vector<size_t> order =
-            detail::StableOrder(gone.size(), [&newer](size_t a, size_t b) { return newer[a] > newer[b]; });
-        m_gone.clear();
-        for (size_t i = 0; i < kMostGone; ++i) m_gone.push_back(std::move(gone[order[i]]));
-    } else {
-        m_gone = std::move(gone);
-    }
+    std::erase_if(m_gone, [now](const Gone& g) { return detail::Expired(std::max(g.removedAt, g.restoredAt), now); });
+    KeepNewestGone(m_gone);
     if (m_gone.size() != before) {
         m_dirty = true;
         m_recordsChanged = true;

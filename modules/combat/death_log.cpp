@@ -583,7 +583,7 @@ void DeathLog::DeathsTable() {
     overlay::HelpMarker(
         "Point at a death's time or damage for all of it: the enemies in view, poison or disease, what the character "
         "was doing, the server's own count and the picture, when the Screenshots page took one.");
-    if (forget && deathlog::ForgetDeath(rows, forgotten) > 0) deathlog::g_store.Changed(nullptr, true);
+    if (forget) deathlog::ForgetDeath(deathlog::g_store, forgotten);
 }
 
 void DeathLog::DrawDeathTooltip(const Death& death) {

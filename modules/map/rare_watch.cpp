@@ -203,11 +203,7 @@ RarePickerState g_rarePicker;
 // Removes the rows the predicate picks, as the store's own keep hook does.
 template <class Pick>
 bool RemoveRares(Pick pick) {
-    const size_t before = sightings::g_rareRows.size();
-    std::erase_if(sightings::g_rareRows, pick);
-    if (sightings::g_rareRows.size() == before) return false;
-    sightings::g_rareStore.Changed(nullptr, true);
-    return true;
+    return ashen::learned::DropRows(sightings::g_rareStore, pick) > 0;
 }
 
 class RareWatch final : public Module {

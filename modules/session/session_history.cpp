@@ -58,12 +58,7 @@ std::string Joined(const std::vector<std::string>& entries, size_t most) {
 }
 
 size_t RemoveRows(const std::function<bool(const Session&)>& forget) {
-    std::vector<Session>& rows = g_store.m_rows;
-    const size_t before = rows.size();
-    rows.erase(std::remove_if(rows.begin(), rows.end(), forget), rows.end());
-    const size_t removed = before - rows.size();
-    if (removed > 0) g_store.Changed(nullptr, true);
-    return removed;
+    return ashen::learned::DropRows(g_store, forget);
 }
 
 }  // namespace
@@ -265,7 +260,7 @@ void Recorder::OnShutdown(uint64_t now) {
     if (!m_inSession) return;
     if (game::InWorld() && game::CharacterName() == m_live.character) Update(0, now);
     SaveLive(now);
-    if (g_store.MayWrite() && g_store.m_dirty) g_store.SaveIfChanged(now, true);
+    g_store.SaveIfChanged(now, true);
     ashen::settings::SaveAll();
 }
 

@@ -395,6 +395,26 @@ TEST_F(StoreTest, EmptyStoreFullSaveKeepsOnlyTheSchema) {
     EXPECT_EQ(settings::g_worldSections["Empty"].keys, (settings::KeyValues{{"other", "1"}, {"p.schema", "1"}}));
 }
 
+// A file may hold more removed-row records than a load keeps: the newest
+// stay, whatever their numbers' order as texts ("gone999" after "gone1000").
+TEST_F(StoreTest, ALoadKeepsTheNewestRemovedRowRecords) {
+    constexpr size_t kMore = 150;
+    Store<Row> store(RowOptions("Gone cut"));
+    const Config section = Config::Exact("Gone cut");
+    for (size_t k = 0; k < ashen::learned::kMostGone + kMore; ++k)
+        section.SetText(("p.gone" + std::to_string(k)).c_str(),
+                        ashen::learned::detail::GoneText(static_cast<int64_t>(1000 + k), 0,
+                                                         store.RowText(MakeRow("r" + std::to_string(k)),
+                                                                       record::kWriteShared)));
+    store.Load();
+    std::vector<size_t> kept;
+    for (const auto& gone : store.m_gone) kept.push_back(std::stoul(gone.row.name.substr(1)));
+    std::sort(kept.begin(), kept.end());
+    std::vector<size_t> newest(ashen::learned::kMostGone);
+    for (size_t i = 0; i < newest.size(); ++i) newest[i] = kMore + i;
+    EXPECT_EQ(kept, newest);
+}
+
 TEST_F(StoreTest, TrimDropsTheLeastUsedOrTheLastRows) {
     std::string rows = "[Trim]\r\np.schema = 1\r\n";
     for (int i = 0; i < 5; ++i) rows += "p" + std::to_string(i) + " = r" + std::to_string(i) + "|1|" + std::to_string(i % 2 ? 10 : 20) + "\r\n";

@@ -242,15 +242,17 @@ TEST(DeathLogPage, DeathsWithin40TilesAreOnePlace) {
 }
 
 TEST(DeathLogPage, ForgettingRemovesEveryRowOfTheSameDeath) {
-    std::vector<Death> rows = {Row("Wren", 100, "Orc"), Row("Wren", 200, "Bat"), Row("Wren", 100, "Rat"),
-                               Row("Rook", 100, "Orc")};
+    std::vector<Death>& rows = deathlog::g_store.m_rows;
+    rows = {Row("Wren", 100, "Orc"), Row("Wren", 200, "Bat"), Row("Wren", 100, "Rat"), Row("Rook", 100, "Orc")};
     rows.push_back(rows[0]);
     rows.back().server = "Elsewhere";
-    EXPECT_EQ(deathlog::ForgetDeath(rows, rows[2]), 2u);
+    const Death forgotten = rows[2];
+    EXPECT_EQ(deathlog::ForgetDeath(deathlog::g_store, forgotten), 2u);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].killer, "Bat");
     EXPECT_EQ(rows[1].character, "Rook");
     EXPECT_EQ(rows[2].server, "Elsewhere");
+    rows.clear();
 }
 
 // ---- the module over the fake client
