@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/busy_world.h"
+#include "bench/save_rig.h"
 #include "bench/short_work.h"
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
@@ -60,6 +61,7 @@
 #include "learned/holdings.h"
 #include "learned/players.h"
 #include "learned/pricebook.h"
+#include "learned/sessionhistory.h"
 #include "learned/sightings.h"
 #include "learned/stations.h"
 #include "learned/townsfolk.h"
@@ -73,6 +75,8 @@
 #include "modules/guild/guild_roster.h"
 #include "modules/guild/guild_vaults.h"
 #include "modules/bestiary/knowledge.h"
+#include "modules/bestiary/knowledge_pages.h"
+#include "modules/combat/death_log.h"
 #include "modules/map/map.h"
 #include "modules/map/map_label_layout.h"
 #include "modules/session/session_history.h"
@@ -923,10 +927,12 @@ BENCHMARK(BM_GuildHallReadLargestAnswer)->Unit(benchmark::kMillisecond);
 // The game thread's part of that answer (each run reads it anew, untimed,
 // hence the fixed number of runs): its handling once read, from the
 // finished job to the rows in the store (and what is left of the answer
-// freed). Into an empty store (the first fetch); over older rows of the same
-// vaults, as large, holding other counts (every row replaced, as at the
-// first fetch of a session); over newer rows of the same vaults under other
-// labels (every row relabelled).
+// freed), and the host's save that follows, which hands the rows that
+// changed to the writer (which writes them untimed). Into an empty store
+// (the first fetch); over older rows of the same vaults, as large, holding
+// other counts (every row replaced, as at the first fetch of a session);
+// over newer rows of the same vaults under other labels (every row
+// relabelled). Counters: the answer alone, and the answer and its save.
 enum class Stored { kNone, kOlder, kNewerLabelled };
 void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
     // Wren of Dawnmere in the world: the drop of rows that "keys" leaves
@@ -951,31 +957,49 @@ void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
     guildhall::Hall hall;
     hall.m_siteServer = "Dawnmere";
     hall.m_tag = "vaults";
-    size_t things = 0;
+    GameThreadTimes answers, answersAndSaves;
     for (auto _ : state) {
-        state.PauseTiming();
-        vaults::g_store.m_rows = older;
+        {
+            // The stored rows, and the world file, as before the answer.
+            const auto hold = ashen::internal::LockHost();
+            vaults::g_store.m_rows = older;
+            vaults::g_store.Changed(nullptr, true);
+            ashen::internal::SaveSettings(false);
+        }
+        ashen::files::Flush(600000);
         hall.m_job = std::make_shared<ashen::http::Job>();
         ashen::http::Finish(*hall.m_job, 200, "");
         hall.m_reading = std::make_shared<std::optional<guildhall::Reading>>(guildhall::ReadAnswer(200, answer, "vaults"));
-        state.ResumeTiming();
-        hall.Answer(ashen::sdk::MsSinceStart());
-        benchmark::DoNotOptimize(vaults::g_store.m_rows.data());
+        double wall = 0;
+        {
+            const auto hold = ashen::internal::LockHost();
+            wall = answersAndSaves.Time([&] {
+                answers.Time([&] { hall.Answer(ashen::sdk::MsSinceStart()); });
+                ashen::internal::SaveSettings(false);
+            });
+        }
+        state.SetIterationTime(wall / 1000);
+        ashen::files::Flush(600000);
     }
+    size_t things = 0;
     for (const vaults::Vault& row : vaults::g_store.m_rows) things += row.items.size();
     state.counters["bytes"] = static_cast<double>(answer.size());
     state.counters["vaults"] = static_cast<double>(vaults::g_store.m_rows.size());
     state.counters["things"] = static_cast<double>(things);
+    answers.Report(state, "answer");
+    answersAndSaves.Report(state, "answer_and_save");
+    const auto hold = ashen::internal::LockHost();
     vaults::g_store.m_rows = kept;
+    vaults::g_store.Changed(nullptr, true);
 }
 void BM_GuildHallTakeLargestAnswer(benchmark::State& state) { GuildHallLargestAnswer(state, Stored::kNone); }
-BENCHMARK(BM_GuildHallTakeLargestAnswer)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GuildHallTakeLargestAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_GuildHallTakeLargestAnswerOverOlder(benchmark::State& state) { GuildHallLargestAnswer(state, Stored::kOlder); }
-BENCHMARK(BM_GuildHallTakeLargestAnswerOverOlder)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GuildHallTakeLargestAnswerOverOlder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_GuildHallTakeLargestAnswerRelabelling(benchmark::State& state) {
     GuildHallLargestAnswer(state, Stored::kNewerLabelled);
 }
-BENCHMARK(BM_GuildHallTakeLargestAnswerRelabelling)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GuildHallTakeLargestAnswerRelabelling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // ---- one frame of a Knowledge list page at its store's capacity, every row
 // shown: the search, the order keys and the stable sort run each frame, the
@@ -1534,12 +1558,12 @@ BENCHMARK(BM_WholeSystemMenuOpen)->UseManualTime()->Iterations(1000)->Unit(bench
 // of its store (drop rates, townsfolk, stations: their keep hooks count the
 // change). The first save also writes what the ten seconds of play before it
 // learned (the guild's 500 members and their events recorded into full
-// stores, the spawn places of 200 creatures): its time is a counter of its
-// own. Timed: the host's save (`SaveSettings`) on the game's thread; the
-// writer's thread finishes the files between saves, as it has 30 s to.
-// Counters: the first save, and for each kind of change the median and worst
-// of its saves, in wall time and in the game thread's processor time (which
-// a busy machine does not inflate).
+// stores, the spawn places of 200 creatures), and so may the second: each
+// has counters of its own. Timed: the host's save (`SaveSettings`) on the
+// game's thread; the writer's thread finishes the files between saves, as it
+// has 30 s to. Counters: the median and worst of each kind of save, in wall
+// time and in the game thread's processor time (which a busy machine does
+// not inflate).
 
 // Another player's copy of one of the store's rows, changed, taken in.
 template <class T, class Change>
@@ -1549,11 +1573,16 @@ int32_t TakeChanged(ashen::learned::Store<T>& store, uint64_t k, Change change) 
     return store.Take(store.RowText(row, ashen::record::kWrite), 1, "Another player", platform::UnixSeconds());
 }
 
-// The calling thread's processor time, in milliseconds.
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+// The host's save, timed on the game's thread; the writer's part then waits
+// for it, untimed.
+double TimedSave(GameThreadTimes& times) {
+    double wall = 0;
+    {
+        const auto hold = ashen::internal::LockHost();
+        wall = times.Time([] { ashen::internal::SaveSettings(false); });
+    }
+    ashen::files::Flush(600000);
+    return wall;
 }
 
 void BM_PeriodicSave(benchmark::State& state) {
@@ -1588,46 +1617,111 @@ void BM_PeriodicSave(benchmark::State& state) {
                 });
         }
     };
-    std::vector<double> ms[kKinds], cpuMs[kKinds];
-    double firstMs = 0, firstCpuMs = 0;
+    GameThreadTimes first, second, kinds[kKinds];
     uint64_t k = 0;
     for (auto _ : state) {
         const size_t kind = k % kKinds;
         world.Played().Wait(30000);
-        double wall = 0, cpu = 0;
         {
             const auto hold = ashen::internal::LockHost();
             if (change(kind, ++k) != 1) {
                 state.SkipWithError("the row was not changed");
                 break;
             }
-            const double cpuStart = ThreadCpuMs();
-            const auto start = std::chrono::steady_clock::now();
-            ashen::internal::SaveSettings(false);
-            wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            cpu = ThreadCpuMs() - cpuStart;
         }
-        state.SetIterationTime(wall / 1000);
-        if (k == 1) {
-            firstMs = wall;
-            firstCpuMs = cpu;
-        } else {
-            ms[kind].push_back(wall);
-            cpuMs[kind].push_back(cpu);
-        }
-        ashen::files::Flush(600000);
+        state.SetIterationTime(TimedSave(k == 1 ? first : k == 2 ? second : kinds[kind]) / 1000);
     }
-    state.counters["first_ms"] = firstMs;
-    state.counters["first_cpu_ms"] = firstCpuMs;
-    for (size_t kind = 0; kind < kKinds; ++kind) {
-        if (ms[kind].empty()) continue;
-        const std::string name = kChanges[kind];
-        std::sort(ms[kind].begin(), ms[kind].end());
-        state.counters[name + "_median_ms"] = ms[kind][ms[kind].size() / 2];
-        state.counters[name + "_worst_ms"] = ms[kind].back();
-        state.counters[name + "_worst_cpu_ms"] = *std::max_element(cpuMs[kind].begin(), cpuMs[kind].end());
-    }
+    first.Report(state, "first");
+    second.Report(state, "second");
+    for (size_t kind = 0; kind < kKinds; ++kind) kinds[kind].Report(state, kChanges[kind]);
 }
 BENCHMARK(BM_PeriodicSave)->UseManualTime()->Iterations(80)->Unit(benchmark::kMicrosecond);
+
+// ---- one new row into each store at its capacity over the busiest world:
+// the row of least use goes (where the store ranks its rows), and in a store
+// whose rows have no number of their own every later row's key moves. Timed
+// on the game's thread: the add, and the host's next save. Five rounds of
+// each store, by turns; counters of each store's add and save.
+void BM_NewRowIntoAFullStore(benchmark::State& state) {
+    BusiestWorld world;
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
+        return;
+    }
+    struct Kind {
+        std::string list;
+        std::function<void(int64_t)> add;
+        GameThreadTimes adds, saves;
+    };
+    std::vector<Kind> kinds;
+    ashen::bench::ForEachStore([&kinds](auto& store, auto make) {
+        Kind& kind = kinds.emplace_back();
+        kind.list = store.ListName();
+        kind.add = [&store, make](int64_t k) { store.AddOrMerge(make(store.m_options.capacity + k)); };
+    });
+    int64_t k = 0;
+    for (auto _ : state) {
+        Kind& kind = kinds[static_cast<size_t>(k) % kinds.size()];
+        world.Played().Wait(30000);
+        {
+            const auto hold = ashen::internal::LockHost();
+            kind.adds.Time([&] { kind.add(++k); });
+        }
+        state.SetIterationTime(TimedSave(kind.saves) / 1000);
+    }
+    for (const Kind& kind : kinds) {
+        kind.adds.Report(state, kind.list + "_add");
+        kind.saves.Report(state, kind.list + "_save");
+    }
+}
+BENCHMARK(BM_NewRowIntoAFullStore)->UseManualTime()->Iterations(19 * 5)->Unit(benchmark::kMicrosecond);
+
+// ---- the Forget actions of the pages over the busiest world: a row of a
+// full store forgotten (a price, with the shops' wares of it; a death; a
+// past session; a rare spawn's sightings), by turns. Timed on the game's
+// thread: the host's next save, ten of each.
+void BM_ForgetThenSave(benchmark::State& state) {
+    static const char* const kForgets[] = {"price", "death", "session", "rare"};
+    BusiestWorld world;
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
+        return;
+    }
+    GameThreadTimes saves[std::size(kForgets)];
+    size_t k = 0;
+    for (auto _ : state) {
+        const size_t kind = k++ % std::size(kForgets);
+        world.Played().Wait(30000);
+        {
+            const auto hold = ashen::internal::LockHost();
+            const size_t at = k * 7919;
+            switch (kind) {
+                case 0:
+                    knowledge::ForgetPrice(pricebook::g_store.m_rows[at % pricebook::g_store.m_rows.size()]);
+                    break;
+                case 1: {
+                    const deathlog::Death death = deathlog::g_store.m_rows[at % deathlog::g_store.m_rows.size()];
+                    deathlog::ForgetDeath(deathlog::g_store, death);
+                    break;
+                }
+                case 2: {
+                    const sessionhistory::Session session =
+                        sessionhistory::g_store.m_rows[at % sessionhistory::g_store.m_rows.size()];
+                    pastsessions::ForgetSession(session);
+                    break;
+                }
+                default: {
+                    // As the Rare Watch page's forget does.
+                    const int32_t id = sightings::g_rareRows[at % sightings::g_rareRows.size()].id;
+                    ashen::learned::DropRows(sightings::g_rareStore, [id](const sightings::Rare& r) { return r.id == id; });
+                    break;
+                }
+            }
+        }
+        state.SetIterationTime(TimedSave(saves[kind]) / 1000);
+    }
+    for (size_t kind = 0; kind < std::size(kForgets); ++kind) saves[kind].Report(state, kForgets[kind]);
+}
+BENCHMARK(BM_ForgetThenSave)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
