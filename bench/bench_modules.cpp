@@ -924,15 +924,38 @@ void BM_GuildHallReadLargestAnswer(benchmark::State& state) {
 }
 BENCHMARK(BM_GuildHallReadLargestAnswer)->Unit(benchmark::kMillisecond);
 
+// The host's periodic save as its tick makes it, a frame at a time (the
+// modules' settings, then a learned store a frame, then the files), timed on
+// the game's thread: its slowest frame goes to `times`, in wall and processor
+// time. The writer's part then waits for it, untimed. The slowest frame's
+// wall time.
+double TimedSave(GameThreadTimes& times) {
+    GameThreadTimes frames;
+    double worstWall = 0, worstCpu = 0;
+    const auto frame = [&](auto part) {
+        const auto hold = ashen::internal::LockHost();
+        const double cpuBefore = ThreadCpuSeconds();
+        worstWall = std::max(worstWall, frames.Time(part));
+        worstCpu = std::max(worstCpu, (ThreadCpuSeconds() - cpuBefore) * 1e3);
+    };
+    frame([] { ashen::internal::StartSaveInTurns(); });
+    while (ashen::internal::SaveInTurnsUnderWay()) frame([] { ashen::internal::SaveInTurns(); });
+    times.Add(worstWall, worstCpu);
+    ashen::files::Flush(600000);
+    return worstWall;
+}
+
 // The game thread's part of that answer (each run reads it anew, untimed,
 // hence the fixed number of runs): its handling once read, from the
 // finished job to the rows in the store (and what is left of the answer
-// freed), and the host's save that follows, which hands the rows that
-// changed to the writer (which writes them untimed). Into an empty store
+// freed), and the host's save that follows, a frame at a time, which hands
+// the rows that changed to the writer (which writes them untimed): its
+// slowest frame. An iteration's time is the slower of the two frames. Into
+// an empty store
 // (the first fetch); over older rows of the same vaults, as large, holding
 // other counts (every row replaced, as at the first fetch of a session);
 // over newer rows of the same vaults under other labels (every row
-// relabelled). Counters: the answer alone, and the answer and its save.
+// relabelled).
 enum class Stored { kNone, kOlder, kNewerLabelled };
 void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
     // Wren of Dawnmere in the world: the drop of rows that "keys" leaves
@@ -957,7 +980,7 @@ void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
     guildhall::Hall hall;
     hall.m_siteServer = "Dawnmere";
     hall.m_tag = "vaults";
-    GameThreadTimes answers, answersAndSaves;
+    GameThreadTimes answers, saves;
     for (auto _ : state) {
         {
             // The stored rows, and the world file, as before the answer.
@@ -973,13 +996,10 @@ void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
         double wall = 0;
         {
             const auto hold = ashen::internal::LockHost();
-            wall = answersAndSaves.Time([&] {
-                answers.Time([&] { hall.Answer(ashen::sdk::MsSinceStart()); });
-                ashen::internal::SaveSettings(false);
-            });
+            wall = answers.Time([&] { hall.Answer(ashen::sdk::MsSinceStart()); });
         }
+        wall = std::max(wall, TimedSave(saves));
         state.SetIterationTime(wall / 1000);
-        ashen::files::Flush(600000);
     }
     size_t things = 0;
     for (const vaults::Vault& row : vaults::g_store.m_rows) things += row.items.size();
@@ -987,7 +1007,7 @@ void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
     state.counters["vaults"] = static_cast<double>(vaults::g_store.m_rows.size());
     state.counters["things"] = static_cast<double>(things);
     answers.Report(state, "answer");
-    answersAndSaves.Report(state, "answer_and_save");
+    saves.Report(state, "save_slowest_frame");
     const auto hold = ashen::internal::LockHost();
     vaults::g_store.m_rows = kept;
     vaults::g_store.Changed(nullptr, true);
@@ -1573,17 +1593,6 @@ int32_t TakeChanged(ashen::learned::Store<T>& store, uint64_t k, Change change) 
     return store.Take(store.RowText(row, ashen::record::kWrite), 1, "Another player", platform::UnixSeconds());
 }
 
-// The host's save, timed on the game's thread; the writer's part then waits
-// for it, untimed.
-double TimedSave(GameThreadTimes& times) {
-    double wall = 0;
-    {
-        const auto hold = ashen::internal::LockHost();
-        wall = times.Time([] { ashen::internal::SaveSettings(false); });
-    }
-    ashen::files::Flush(600000);
-    return wall;
-}
 
 void BM_PeriodicSave(benchmark::State& state) {
     static const char* const kChanges[] = {"recorded", "drops_taken", "townsfolk_taken", "stations_taken"};

@@ -80,6 +80,11 @@ public:
         m_cpu.push_back((ThreadCpuSeconds() - cpuBefore) * 1e3);
         return wall;
     }
+    // A round timed elsewhere.
+    void Add(double wallMs, double cpuMs) {
+        m_wall.push_back(wallMs);
+        m_cpu.push_back(cpuMs);
+    }
     bool Empty() const { return m_wall.empty(); }
     // name + "_median_ms", "_worst_ms", "_median_cpu_ms", "_worst_cpu_ms".
     void Report(benchmark::State& state, const std::string& name) const {

@@ -83,18 +83,32 @@ void LoadAllStores() {
     }
 }
 
-void SaveAllStores(uint64_t now, bool force) {
+namespace {
+
+// The save walk's step for the store at `at`.
+void SaveOne(const std::vector<Base*>& stores, size_t at, uint64_t now, bool force) {
     const Registry& walks = TheRegistry();
+    Base* store = stores[at];
+    const std::string& title = store->Title();
+    if (walks.held.count(title)) return;
+    const bool sectionLoaded = std::all_of(stores.begin(), stores.end(), [&](const Base* other) {
+        return !SharesWith(other, title) || walks.loaded.count(other) != 0;
+    });
+    if (sectionLoaded) store->SaveIfChanged(now, force);
+}
+
+}  // namespace
+
+void SaveAllStores(uint64_t now, bool force) {
     const std::vector<Base*> stores = AllStores();
-    for (Base* store : stores) {
-        const std::string& title = store->Title();
-        if (walks.held.count(title)) continue;
-        const bool sectionLoaded = std::all_of(stores.begin(), stores.end(), [&](const Base* other) {
-            return !SharesWith(other, title) || walks.loaded.count(other) != 0;
-        });
-        if (!sectionLoaded) continue;
-        store->SaveIfChanged(now, force);
-    }
+    for (size_t i = 0; i < stores.size(); ++i) SaveOne(stores, i, now, force);
+}
+
+bool SaveStoreInTurn(uint64_t now, size_t& next) {
+    const std::vector<Base*>& stores = AllStores();
+    if (next >= stores.size()) return false;
+    SaveOne(stores, next++, now, false);
+    return true;
 }
 
 namespace detail {
@@ -833,7 +847,7 @@ namespace {
 
 // The host loads and saves every store with the modules' settings.
 const bool g_storesWithHost = [] {
-    internal::RegisterWorldStores(&LoadAllStores, &SaveAllStores);
+    internal::RegisterWorldStores(&LoadAllStores, &SaveAllStores, &SaveStoreInTurn);
     return true;
 }();
 

@@ -185,6 +185,10 @@ void LoadAllStores();
 // last, leaving out the stores that the last load walk did not finish and
 // every store of a section that one of those shares.
 void SaveAllStores(uint64_t now, bool force);
+// One step of the walk, for a save made a store at a time: the store at
+// `next` is saved (unless the walk leaves it out) and `next` moves on. False,
+// having saved nothing, once every store had its turn.
+bool SaveStoreInTurn(uint64_t now, size_t& next);
 
 namespace detail {
 // A signed decimal number: optional sign, then digits; 0 without digits.

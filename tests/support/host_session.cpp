@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/files/writer.h"
+#include "core/host/creation.h"
 #include "core/host/freeze.h"
 #include "core/host/guard.h"
 #include "core/host/start_stop.h"
@@ -67,6 +68,11 @@ int HostSession::Stop() {
 void HostSession::Frame(uint64_t ms) {
     m_clock.Advance(ms);
     m_game.Update();
+}
+
+void HostSession::FramesUntilSaved() {
+    for (int i = 0; i < 1000 && internal::SaveInTurnsUnderWay(); ++i) Frame();
+    EXPECT_FALSE(internal::SaveInTurnsUnderWay());
 }
 
 void HostSession::ModalPump() { m_game.ModalPump(); }

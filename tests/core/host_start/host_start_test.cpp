@@ -426,6 +426,8 @@ TEST_F(HostStart, PeriodicSaveNeedsMoreThanThirtySeconds) {
     EXPECT_EQ(Count("Beta:OnSave"), 1);
     Frame(1);
     EXPECT_EQ(Count("Beta:OnSave"), 2);
+    // The learned stores hand their changes a frame each, then the files go.
+    FramesUntilSaved();
     EXPECT_EQ(Read("Tarnwick.ini").find("[Alpha]\r\nlevel = 5\r\nnote = first\r\n"), 0u);
 }
 
@@ -447,6 +449,7 @@ TEST_F(HostStart, ASecondSessionInTheProcessSavesOnTheWriterThread) {
             return platform::kOk;
         });
         Frame(30001);
+        FramesUntilSaved();
         EXPECT_TRUE(ashen::files::Flush(15000));
         platform::UseFileFault(nullptr);
         EXPECT_NE(writer.load(), 0u);
