@@ -85,29 +85,35 @@ void LoadAllStores() {
 
 namespace {
 
-// The save walk's step for the store at `at`.
-void SaveOne(const std::vector<Base*>& stores, size_t at, uint64_t now, bool force) {
+// The save walk's step for the store at `at`, whole or at most `mostRows`
+// changed rows of it; true when the store has changed rows left.
+bool SaveOne(const std::vector<Base*>& stores, size_t at, uint64_t now, bool force, size_t mostRows) {
     const Registry& walks = TheRegistry();
     Base* store = stores[at];
     const std::string& title = store->Title();
-    if (walks.held.count(title)) return;
+    if (walks.held.count(title)) return false;
     const bool sectionLoaded = std::all_of(stores.begin(), stores.end(), [&](const Base* other) {
         return !SharesWith(other, title) || walks.loaded.count(other) != 0;
     });
-    if (sectionLoaded) store->SaveIfChanged(now, force);
+    if (!sectionLoaded) return false;
+    if (mostRows == SIZE_MAX) {
+        store->SaveIfChanged(now, force);
+        return false;
+    }
+    return store->SavePart(now, mostRows);
 }
 
 }  // namespace
 
 void SaveAllStores(uint64_t now, bool force) {
     const std::vector<Base*> stores = AllStores();
-    for (size_t i = 0; i < stores.size(); ++i) SaveOne(stores, i, now, force);
+    for (size_t i = 0; i < stores.size(); ++i) SaveOne(stores, i, now, force, SIZE_MAX);
 }
 
 bool SaveStoreInTurn(uint64_t now, size_t& next) {
     const std::vector<Base*>& stores = AllStores();
     if (next >= stores.size()) return false;
-    SaveOne(stores, next++, now, false);
+    if (!SaveOne(stores, next, now, false, kRowsPerTurn)) ++next;
     return true;
 }
 
@@ -746,7 +752,7 @@ void Apply(Saver& saver, Handing& handing) {
     if (handing.tookOldRows) saver.tookOldRows = true;
     if (handing.dirty) saver.dirty = true;
     saver.unsaved = saver.dirty;
-    if (!saver.dirty) return;
+    if (!saver.dirty || handing.more) return;
 
     const uint64_t now = handing.now;
     // Rows not listed hold their fingerprint of the last save: only the listed

@@ -152,6 +152,10 @@ public:
     virtual ~Base() = default;
     virtual void Load() = 0;
     virtual void SaveIfChanged(uint64_t now, bool force) = 0;
+    // A part of the save, for a save spread over frames: at most `mostRows`
+    // changed rows are handed (of the rows that went, every one). True when
+    // changed rows are left for a later part.
+    virtual bool SavePart(uint64_t now, size_t mostRows) = 0;
     virtual const std::string& Title() const = 0;
     virtual const std::string& ListName() const = 0;
     virtual int32_t Version() const = 0;
@@ -185,9 +189,11 @@ void LoadAllStores();
 // last, leaving out the stores that the last load walk did not finish and
 // every store of a section that one of those shares.
 void SaveAllStores(uint64_t now, bool force);
-// One step of the walk, for a save made a store at a time: the store at
-// `next` is saved (unless the walk leaves it out) and `next` moves on. False,
-// having saved nothing, once every store had its turn.
+// One step of the walk, for a save spread over frames: at most kRowsPerTurn
+// changed rows of the store at `next` are handed (unless the walk leaves it
+// out), and `next` moves on once none is left. False, having saved nothing,
+// once every store had its turn.
+inline constexpr size_t kRowsPerTurn = 100;
 bool SaveStoreInTurn(uint64_t now, size_t& next);
 
 namespace detail {
@@ -395,6 +401,8 @@ struct Handing {
     bool records = false;
     std::vector<std::string> gone;
     std::map<uint64_t, Origin> origins;
+    // More parts of this save follow: the saver writes once the last is in.
+    bool more = false;
 };
 
 // Brings the saver up to the handing and, as the save logic decides, writes
@@ -432,6 +440,7 @@ public:
     // changed rows and notes of the rows that went; the file writer makes
     // their texts and writes them (see detail::Apply).
     void SaveIfChanged(uint64_t now, bool force) override;
+    bool SavePart(uint64_t now, size_t mostRows) override;
     const std::string& Title() const override { return m_options.title; }
     const std::string& ListName() const override { return m_options.list; }
     int32_t Version() const override { return m_options.version; }
@@ -572,6 +581,9 @@ public:
 private:
     // Hands the saver, after a load, what the section holds of the rows.
     void Settle(const Config& section, size_t read, bool wasUnsaved);
+    // Hands the saver what changed, at most `mostRows` changed rows of it
+    // unless every row is to be handed; true when changed rows are left.
+    bool Hand(uint64_t now, bool force, size_t mostRows);
     // The row at the position changed since the last handing.
     void Touch(size_t position);
     // Nothing changed since the last handing, as far as the saver is told.

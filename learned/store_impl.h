@@ -389,9 +389,19 @@ void Store<T>::CountChange() {
 
 template <class T>
 void Store<T>::SaveIfChanged(uint64_t now, bool force) {
-    if (!MayWrite()) return;
+    Hand(now, force, SIZE_MAX);
+}
+
+template <class T>
+bool Store<T>::SavePart(uint64_t now, size_t mostRows) {
+    return Hand(now, false, mostRows);
+}
+
+template <class T>
+bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
+    if (!MayWrite()) return false;
     detail::Saver& saver = *m_saver;
-    if (!m_dirty && !saver.unsaved.load()) return;
+    if (!m_dirty && !saver.unsaved.load()) return false;
     if (saver.wantsAll.exchange(false)) m_allChanged = true;
     // What changed goes to the writer as plain copies; their texts are made there.
     struct Copies {
@@ -406,36 +416,62 @@ void Store<T>::SaveIfChanged(uint64_t now, bool force) {
     handing.force = force;
     handing.dirty = m_dirty;
     handing.tookOldRows = m_tookOldRows;
-    handing.rows = m_rows.size();
     handing.stamp = settings::OutsideStamp(m_options.title);
     handing.all = m_allChanged;
     handing.drops = std::move(m_drops);
+    m_drops.clear();
+    // The rows the saver is told of: every row, or those it knew and as many
+    // of the later ones as the part leaves room for.
+    size_t rows = m_rows.size();
+    std::vector<size_t> left;  // changed rows left for a later part
     if (m_allChanged) {
         copies->rows.reserve(m_rows.size());
         for (size_t i = 0; i < m_rows.size(); ++i) copies->rows.emplace_back(i, m_rows[i]);
     } else {
+        const size_t known = std::min(m_savedRows, m_rows.size());
+        size_t room = mostRows;
         std::sort(m_changedList.begin(), m_changedList.end());
-        copies->rows.reserve(m_changedList.size() + m_rows.size() - std::min(m_savedRows, m_rows.size()));
-        for (const size_t i : m_changedList)
-            if (i < m_savedRows && i < m_rows.size()) copies->rows.emplace_back(i, m_rows[i]);
-        for (size_t i = m_savedRows; i < m_rows.size(); ++i) copies->rows.emplace_back(i, m_rows[i]);
+        for (const size_t i : m_changedList) {
+            if (i >= known) continue;
+            if (room == 0) {
+                left.push_back(i);
+                continue;
+            }
+            copies->rows.emplace_back(i, m_rows[i]);
+            m_changed[i] = 0;
+            --room;
+        }
+        rows = known + std::min(m_rows.size() - known, room);
+        for (size_t i = known; i < rows; ++i) {
+            copies->rows.emplace_back(i, m_rows[i]);
+            if (i < m_changed.size()) m_changed[i] = 0;
+        }
         // A full save may find the section changed from outside and write
         // every row: the others go along, their texts made only if it does.
         if (outsideChange) {
-            for (size_t i = 0; i < m_savedRows && i < m_rows.size(); ++i)
+            for (size_t i = 0; i < known; ++i)
                 if (i >= m_changed.size() || !m_changed[i])
                     handing.spares.emplace_back(i, std::make_shared<const SpareRow<T>>(m_options.fields, m_rows[i]));
         }
     }
+    handing.rows = rows;
     if (m_recordsChanged || m_allChanged) {
         handing.records = true;
         copies->gone = m_gone;
         handing.origins = m_origins;
     }
     if (m_tookOldRows) settings::MarkMoved(m_options.title);
-    ForgetChanges();
+    const bool more = rows < m_rows.size() || !left.empty();
+    handing.more = more;
+    if (more) {
+        m_changedList = std::move(left);
+        m_allChanged = false;
+        m_savedRows = rows;
+    } else {
+        ForgetChanges();
+    }
     m_handedStamp = handing.stamp;
-    m_dirty = false;
+    m_dirty = more;
     m_tookOldRows = false;
     m_recordsChanged = false;
     files::Enqueue([saver = m_saver, fields = m_options.fields, copies] {
@@ -449,6 +485,7 @@ void Store<T>::SaveIfChanged(uint64_t now, bool force) {
         copies->gone.clear();
         detail::Apply(*saver, handing);
     });
+    return more;
 }
 
 // ---- capacity ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -1054,4 +1055,90 @@ TEST_F(StoreTest, AFullSaveOfChangedRowsAloneLeavesWhatAFullRewriteLeaves) {
     for (Store<Row>* store : {&fast, &slow}) store->SaveIfChanged(4, true);
     same("a full save of the store's own changes");
     EXPECT_EQ(Value("Fast", "p0"), "a|10|0");
+}
+
+// A save spread over frames hands at most so many changed rows a part: over
+// random changes made between its parts (rows changed, added, dropped, a
+// full store making room), each store's section, once its last part is
+// handed, holds what a store saving whole at every step holds; and the file
+// loads back the same rows.
+TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
+    std::mt19937 random(63);
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % static_cast<uint32_t>(n)); };
+    for (const bool ownIds : {false, true}) {
+        SCOPED_TRACE(ownIds ? "own numbers" : "numbered by position");
+        Options<Row> whole = RowOptions(ownIds ? "Whole ids" : "Whole", "p", 300);
+        Options<Row> parts = RowOptions(ownIds ? "Parts ids" : "Parts", "p", 300);
+        int renders = 0;  // the rows of the parts' store made into text
+        for (Options<Row>* options : {&whole, &parts}) {
+            options->lessUsed = [](const Row& a, const Row& b) { return a.count < b.count; };
+            int* counted = options == &parts ? &renders : nullptr;
+            options->fields = [ownIds, counted](record::Fields& fields, Row& row) {
+                if (counted && fields.m_mode == record::kWrite) ++*counted;
+                if (ownIds) {
+                    int id = static_cast<int>(row.seen);
+                    fields.OwnId(id);
+                    row.seen = id;
+                }
+                storetest::RowFields(fields, row);
+            };
+        }
+        Store<Row> a(whole), b(parts);
+        a.Load();
+        b.Load();
+        // A part hands at most so many rows; none makes more texts.
+        const auto part = [&](uint64_t now) {
+            renders = 0;
+            const bool more = b.SavePart(now, 30);
+            EXPECT_LE(renders, 30);
+            return more;
+        };
+        int64_t made = 0;
+        const auto change = [&](Store<Row>& store, size_t kind, size_t at, int64_t number) {
+            switch (kind) {
+                case 0:  // a few rows added
+                    for (int i = 0; i < 40; ++i) store.AddOrMerge(MakeRow("r" + std::to_string(number + i), 1 + (number + i) % 50, number + i));
+                    break;
+                case 1:  // rows changed in place
+                    for (size_t i = 0; i < 50 && !store.m_rows.empty(); ++i) {
+                        Row& row = store.m_rows[(at + i * 7) % store.m_rows.size()];
+                        row.count += 1000;
+                        row.wares = {{"Salt", static_cast<int32_t>(number)}};
+                        store.Changed(&row, true);
+                    }
+                    break;
+                default:  // rows dropped
+                    ashen::learned::DropRows(store, [&](const Row& row) { return row.count % 7 == static_cast<int64_t>(at % 7); });
+                    break;
+            }
+        };
+        uint64_t now = 1;
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE(step);
+            const size_t kind = pick(3), at = pick(1000);
+            made += 40;
+            change(a, kind, at, made);
+            change(b, kind, at, made);
+            ++now;
+            a.SaveIfChanged(now, false);
+            // Some of the parts now; the change of the next step may come before the rest.
+            for (int i = 0; i < 2 && part(now); ++i) {
+            }
+            if (pick(4) == 0) {
+                while (part(now)) {
+                }
+                const settings::KeyValues& left = settings::g_worldSections[a.Title()].keys;
+                const settings::KeyValues& inParts = settings::g_worldSections[b.Title()].keys;
+                EXPECT_EQ(left, inParts);
+            }
+        }
+        while (part(now)) {
+        }
+        EXPECT_EQ(settings::g_worldSections[a.Title()].keys, settings::g_worldSections[b.Title()].keys);
+        Store<Row> again(parts);
+        again.Load();
+        ASSERT_EQ(again.m_rows.size(), b.m_rows.size());
+        for (size_t i = 0; i < b.m_rows.size(); ++i)
+            EXPECT_EQ(again.RowText(again.m_rows[i], record::kWrite), b.RowText(b.m_rows[i], record::kWrite));
+    }
 }
