@@ -193,7 +193,7 @@ void SaveAllStores(uint64_t now, bool force);
 // changed rows of the store at `next` are handed (unless the walk leaves it
 // out), and `next` moves on once none is left. False, having saved nothing,
 // once every store had its turn.
-inline constexpr size_t kRowsPerTurn = 100;
+inline constexpr size_t kRowsPerTurn = 50;
 bool SaveStoreInTurn(uint64_t now, size_t& next);
 
 namespace detail {
