@@ -369,11 +369,24 @@ protected:
         game::Write<uint32_t>(m_game.View() + game::kViewCombatTarget, kCreature);
     }
 
-    // Server messages whose numbers are at the largest the readers take.
+    // Server messages whose numbers are at the largest the readers take:
+    // a shop's prices, hits, wind-ups and the waits the chat names; then
+    // the character dies under the hits.
     void TellTheLimits() {
-        m_game.Receive({ashen::sim::ShopOpening(LongName(kGameNameBytes), 0, kOtherPlayer, 119, true, true),
-                        ashen::sim::ShopListing(30, 60001, INT16_MAX, pricebook::kMostPrice, 1),
-                        ashen::sim::ShopListing(40, 60002, INT16_MAX, pricebook::kMostPrice, 0)});
+        using namespace ashen::sim;
+        const std::string most = kPastEveryLimit;
+        const std::string potion = "You can't drink that for another " + most + " minutes and " + most + " seconds.";
+        m_game.Receive({ShopOpening(LongName(kGameNameBytes), 0, kOtherPlayer, 119, true, true),
+                        ShopListing(30, 60001, INT16_MAX, pricebook::kMostPrice, 1),
+                        ShopListing(40, 60002, INT16_MAX, pricebook::kMostPrice, 0)});
+        Play(500);
+        m_game.Receive({CombatTextMessage(2, kCreature, UINT32_MAX),
+                        CombatTextMessage(6, kCreature, UINT32_MAX, {{1, UINT16_MAX}, {10, UINT16_MAX}}),
+                        WindupMessage(kCreature, 3), SwingMessage(kCreature), SpellWentOffMessage(1, kPlayer),
+                        ChatMessage(0, potion),
+                        ChatMessage(0, "You cannot loot the corpse for another " + most + " minutes.")});
+        Play(500);
+        m_game.Receive({DeathMessage()});
     }
 
     // Each store with rows at the limits its reader keeps, named `name`.
