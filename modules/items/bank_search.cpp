@@ -277,8 +277,7 @@ size_t Forget(Search& s) {
     });
     dropped += ashen::learned::DropRows(holdings::g_dayStore,
                         [&](const holdings::Day& day) { return IsPick(s, day.server, day.who, day.shared); });
-    const std::string who =
-        ashen::text::OneLine(holdings::OwnerText({s.pickServer, s.pickName, s.pickShared}, true));
+    const std::string who = ashen::text::LogName(holdings::OwnerText({s.pickServer, s.pickName, s.pickShared}, true));
     ashen::log::Info("Bank Search: forgot %s, %u rows", who.c_str(), static_cast<unsigned>(dropped));
     s.really = false;
     s.pickServer.clear();
@@ -308,7 +307,7 @@ bool StaleBank(int32_t place, int64_t seen, int64_t now) {
 }
 
 // "1,234" of a worth, its fraction cut off toward zero.
-std::string WholeGold(double worth) { return holdings::GroupedNumber(static_cast<int64_t>(worth)); }
+std::string WholeGold(double worth) { return holdings::GroupedNumber(ashen::record::SaturatingWhole(worth)); }
 
 class BankSearch : public ashen::Module {
 public:

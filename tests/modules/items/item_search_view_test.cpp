@@ -284,6 +284,35 @@ TEST_F(ItemSearchFaces, BrowsingAHolderShowsItsPlaceAndAnOldBankIsMarked) {
     EXPECT_TRUE(Has(page, "A bank last looked into that long ago may hold something else by now.")) << page;
 }
 
+// A bank at the holdings' largest count of a thing at the price book's
+// largest price: its worth, and the thing's, are held at the largest figure.
+TEST_F(ItemSearchFaces, AHoldingAtTheStoresLimitsIsWorthTheLargestFigure) {
+    m_game.LeaveWorld();
+    const std::string most = std::to_string(holdings::kMostCount);
+    const std::string things = "Gem=" + most + ";Pearl=" + most;
+    holdings::g_rowStore.AddOrMerge(Row("Dawnmere", "Zed", holdings::kBank, things.c_str()));
+    pricebook::Entry price;
+    price.sell = pricebook::kMostPrice;
+    price.sell_shop = "Jeweller";
+    price.sell_at = 1;
+    for (const char* name : {"Gem", "Pearl"}) {
+        price.name = name;
+        pricebook::g_store.AddOrMerge(price);
+    }
+    StartModules();
+    TheSearch().pickServer = "Dawnmere";
+    TheSearch().pickName = "Zed";
+    TheSearch().pickPlace = holdings::kBank;
+    const std::string page = DrawPage("Bank Search");
+    EXPECT_TRUE(Has(page, "2 kinds of thing, worth about 9,223,372,036,854,775,807 gold.")) << page;
+    EXPECT_TRUE(Has(page, "| Gem | 1,000,000,000,000 | 1000000000.00 | 9,223,372,036,854,775,807 |")) << page;
+    EXPECT_FALSE(Has(page, "-9,")) << page;
+    // The price index, kept by the stores' change counts, made again of an
+    // empty price book for the tests after this one.
+    ashen::test::Rebuild(pricebook::g_store);
+    pricebook::PriceIndex();
+}
+
 // Holders' names drawn as they stand in the list of holders, each picked
 // apart: a name a label would cut at "##", one differing from it only after
 // "##", one with "###" and "%s".
