@@ -242,6 +242,37 @@ TEST_F(ItemSearchFaces, AQueryShowsItsTotalsAndWhoHasWhat) {
     EXPECT_TRUE(Has(DrawPage("Bank Search"), "Nobody has anything of that name, as far as it was seen."));
 }
 
+// Who holds each thing found follows the rows when they change: a
+// character's rows gone (the rows after them moved up), another's replaced.
+TEST_F(ItemSearchFaces, WhoHoldsWhatFollowsTheRowsAsTheyChange) {
+    PlayTheWorld();
+    ItemSearch()->Switch(true);
+    Query("=iron ore");
+    std::string window = DrawWindows();
+    EXPECT_TRUE(Has(window, "| Iron Ore | 800 | shared bank of Moss's account (Dawnmere) | shared bank | just now |\n"
+                            "| Iron Ore | 400 | Wren (Dawnmere) | bank | just now |\n"
+                            "| Iron Ore | 60 | Tamsin (Halloway) - you | bank | just now |\n"
+                            "| Iron Ore | 25 | Wren (Dawnmere) | carried | just now |\n"
+                            "| Iron Ore | 25 | Moss (Dawnmere) | bank | just now |\n"
+                            "| Iron Ore | 5 | Tamsin (Halloway) - you | carried | just now |"))
+        << window;
+
+    bank_search::Search& search = TheSearch();
+    search.pickServer = "Dawnmere";
+    search.pickName = "Wren";
+    search.pickShared = false;
+    EXPECT_EQ(bank_search::Forget(search), 3u);
+    bank_search::WriteRow(Row("Dawnmere", "Moss", holdings::kBank, "Gold=300;Iron Ore=77", ashen::platform::UnixSeconds()));
+    Play(bank_search::kRefreshEveryMs);
+    window = DrawWindows();
+    EXPECT_TRUE(Has(window, "Iron Ore: 942 on 2 characters and in 1 shared bank\n")) << window;
+    EXPECT_TRUE(Has(window, "| Iron Ore | 800 | shared bank of Moss's account (Dawnmere) | shared bank | just now |\n"
+                            "| Iron Ore | 77 | Moss (Dawnmere) | bank | just now |\n"
+                            "| Iron Ore | 60 | Tamsin (Halloway) - you | bank | just now |\n"
+                            "| Iron Ore | 5 | Tamsin (Halloway) - you | carried | just now |"))
+        << window;
+}
+
 TEST_F(ItemSearchFaces, TwelveTotalLinesAtMost) {
     PlayTheWorld();
     std::string things;
