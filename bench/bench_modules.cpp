@@ -4,7 +4,7 @@
 // frame (the host's tick with every module's) and one overlay frame drawn
 // headless (every module's windows, the item search's open). The modules'
 // own figures follow: the bestiary's filter and used-in skills, the item
-// search's things text and queries, the danger estimate, the death log's page,
+// search's things text, queries and index, the danger estimate, the death log's page,
 // the buff bar's update and frame, the map window's label layout, the cast
 // overlay's housekeeping and frame, the Wealth page's figures, one merge of a
 // guild of 500 members into the stored rows, one vault search over 400 vaults,
@@ -12,7 +12,8 @@
 // a frame of each Knowledge list page at its store's capacity.
 // Last, the whole system over the busiest world: a frame with the menu
 // closed, one with the menu open on the heaviest page, each module's worst
-// tick and the allocations of each frame.
+// tick and the allocations of each frame, and Item Search's lists made again
+// in its window.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -40,6 +41,7 @@
 #include "bench/short_work.h"
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
+#include "core/game/objects.h"
 #include "core/host/cost.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
@@ -319,12 +321,12 @@ void BM_ItemSearchThingsText(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemSearchThingsText)->Arg(300)->Arg(400)->MinTime(ashen::bench::kShortWorkSeconds);
 
-// 400 rows of 100 characters, 30 things each.
-std::vector<holdings::Row> FullStore() {
+// 400 rows of 100 characters, 30 things each (or `kinds`).
+std::vector<holdings::Row> FullStore(int kinds = 30) {
     std::vector<holdings::Row> rows;
     for (int i = 0; i < 400; ++i) {
         std::string things;
-        for (int t = 0; t < 30; ++t) {
+        for (int t = 0; t < kinds; ++t) {
             if (t) things += ';';
             things += t % 3 ? "Iron Ore " : "Ash Log ";
             things += std::to_string(t);
@@ -382,16 +384,23 @@ void BM_ItemSearchRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemSearchRefresh)->MinTime(ashen::bench::kShortWorkSeconds);
 
-// The same when the store changed: the index made again too.
+// The same when the store changed: one row's things changed, the index
+// made again too; rows of 30 things, or of 300 (the most a place keeps).
 void BM_ItemSearchRefreshStoreChanged(benchmark::State& state) {
-    const std::vector<holdings::Row> rows = FullStore();
+    std::vector<holdings::Row> rows = FullStore(static_cast<int>(state.range(0)));
     bank_search::Search search;
     std::snprintf(search.query, sizeof search.query, "%s", kQueries[0]);
     const bank_search::Player player{true, "Dawnmere", "Character 3"};
     int32_t generation = 0;
-    for (auto _ : state) bank_search::Refresh(search, rows, ++generation, 0, player, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        holdings::Row& row = rows[static_cast<size_t>(generation) * 7919 % rows.size()];
+        row.things.back() = row.things.back() == '1' ? '2' : '1';
+        state.ResumeTiming();
+        bank_search::Refresh(search, rows, ++generation, 0, player, 0);
+    }
 }
-BENCHMARK(BM_ItemSearchRefreshStoreChanged)->MinTime(ashen::bench::kShortWorkSeconds);
+BENCHMARK(BM_ItemSearchRefreshStoreChanged)->Arg(30)->Arg(300)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // This session's pass (at most once a second): every carried thing counted
 // and compared, the skills and the time's kind.
@@ -1732,5 +1741,127 @@ void BM_ForgetThenSave(benchmark::State& state) {
     for (size_t kind = 0; kind < std::size(kForgets); ++kind) saves[kind].Report(state, kForgets[kind]);
 }
 BENCHMARK(BM_ForgetThenSave)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
+
+// ---- Item Search's rebuild over the busiest world, its window open on the
+// query "thing" (the character in play's 640 bank and shared bank things
+// among all) or browsing that character's bank without a query. Each round
+// the clocks move on 3 s, so that the window's lists are due to be made
+// again: first browsing with nothing changed, then with the query by turns:
+// nothing changed in the holdings (the periodic refresh), one row's things
+// changed (the store's generation moved), a new holder's row in place of the
+// least used one (the rows moved), the character in play's rows all changed
+// (as its first save after a while writes them). Then the overlay frame, in
+// which the module's drawing is timed alone; no game frame between (the other
+// modules' passes after 3 s of clock would make each round long). The first
+// round of each query is left out (typing is not the periodic rebuild).
+// Counters: for each kind of round the median and worst of the drawing in
+// wall time and in the game thread's processor time, and its most
+// allocations.
+
+// The row with the count of its last thing changed to `count`.
+holdings::Row WithLastCount(holdings::Row row, uint64_t count) {
+    row.things.resize(row.things.rfind('=') + 1);
+    row.things += std::to_string(count);
+    row.seen = platform::UnixSeconds();
+    return row;
+}
+
+void BM_ItemSearchRebuild(benchmark::State& state) {
+    enum Kind : size_t { kUnchanged, kRowChanged, kRowAdded, kRowsReplaced, kBrowse, kKindCount };
+    static const char* const kKinds[] = {"unchanged", "row_changed", "row_added", "rows_replaced", "browse"};
+    constexpr uint64_t kBrowseRounds = 40;
+    BusiestWorld world;
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
+        return;
+    }
+    ashen::overlay::OpenMenuAt("");
+    // The character in play's rows written, as the first periodic save writes them.
+    {
+        const auto hold = ashen::internal::LockHost();
+        ashen::internal::SaveSettings(false);
+    }
+    ashen::files::Flush(60000);
+    ashen::Module* module = ashen::internal::ModuleNamed("Bank Search");
+    bank_search::Search* search = module ? bank_search::SearchOf(module) : nullptr;
+    if (!search) {
+        state.SkipWithError("no item search");
+        return;
+    }
+    const std::string server = ashen::game::ServerName(), character = ashen::game::CharacterName();
+    // The module drawn in a hook at the end of the overlay frame, timed,
+    // instead of by the overlay among the others.
+    struct Timing {
+        ashen::Module* module = nullptr;
+        double wallMs = 0, cpuMs = 0;
+        unsigned long long allocations = 0;
+    };
+    static Timing s_timing;
+    s_timing = {module};
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_EndFramePre;
+    hook.Callback = [](ImGuiContext*, ImGuiContextHook*) {
+        const auto hold = ashen::internal::LockHost();
+        const unsigned long long allocations = ashen::test::Allocations();
+        const double cpuStart = ThreadCpuSeconds() * 1e3;
+        const auto start = std::chrono::steady_clock::now();
+        ashen::internal::Guarded(*s_timing.module, "OnDraw", [] { s_timing.module->OnDraw(); });
+        s_timing.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        s_timing.cpuMs = ThreadCpuSeconds() * 1e3 - cpuStart;
+        s_timing.allocations = ashen::test::Allocations() - allocations;
+    };
+    const ImGuiID drawing = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    const NoReadBack noReadBack;
+    std::vector<double> ms[kKindCount], cpuMs[kKindCount];
+    unsigned long long allocations[kKindCount] = {};
+    uint64_t k = 0;
+    for (auto _ : state) {
+        const size_t kind = k < kBrowseRounds ? kBrowse : (k - kBrowseRounds) % kBrowse;
+        const bool typed = k == 0 || k == kBrowseRounds;
+        ++k;
+        {
+            const auto hold = ashen::internal::LockHost();
+            std::snprintf(search->query, sizeof search->query, "%s", kind == kBrowse ? "" : "thing");
+            const std::vector<holdings::Row> rows = holdings::g_rowStore.m_rows;
+            if (kind == kRowChanged) {
+                bank_search::WriteRow(WithLastCount(rows[(k * 7919) % rows.size()], k));
+            } else if (kind == kRowAdded) {
+                bank_search::WriteRow({"Main", "Newcomer " + std::to_string(k), holdings::kBank,
+                                       "Gold=10;Bank thing 7=3;Arrow=5", platform::UnixSeconds()});
+            } else if (kind == kRowsReplaced) {
+                for (const holdings::Row& row : rows)
+                    if (holdings::SameHolder(row.server, row.owner, server, character))
+                        bank_search::WriteRow(WithLastCount(row, k));
+            }
+        }
+        world.Played().Wait(bank_search::kRefreshEveryMs);
+        std::vector<ashen::Module*>& modules = ashen::internal::Modules();
+        const auto at = std::find(modules.begin(), modules.end(), module);
+        const size_t place = static_cast<size_t>(at - modules.begin());
+        if (at != modules.end()) modules.erase(at);
+        ashen::test::HeadlessFrame();
+        if (place <= modules.size()) modules.insert(modules.begin() + static_cast<std::ptrdiff_t>(place), module);
+        state.SetIterationTime(s_timing.wallMs / 1000);
+        if (typed) continue;
+        ms[kind].push_back(s_timing.wallMs);
+        cpuMs[kind].push_back(s_timing.cpuMs);
+        allocations[kind] = std::max(allocations[kind], s_timing.allocations);
+    }
+    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), drawing);
+    state.counters["rows"] = static_cast<double>(holdings::g_rowStore.m_rows.size());
+    state.counters["found"] = static_cast<double>(search->found.size());
+    for (size_t kind = 0; kind < kKindCount; ++kind) {
+        if (ms[kind].empty()) continue;
+        const std::string name = kKinds[kind];
+        std::sort(ms[kind].begin(), ms[kind].end());
+        std::sort(cpuMs[kind].begin(), cpuMs[kind].end());
+        state.counters[name + "_median_ms"] = ms[kind][ms[kind].size() / 2];
+        state.counters[name + "_worst_ms"] = ms[kind].back();
+        state.counters[name + "_median_cpu_ms"] = cpuMs[kind][cpuMs[kind].size() / 2];
+        state.counters[name + "_worst_cpu_ms"] = cpuMs[kind].back();
+        state.counters[name + "_allocations"] = static_cast<double>(allocations[kind]);
+    }
+}
+BENCHMARK(BM_ItemSearchRebuild)->UseManualTime()->Iterations(240)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -64,7 +64,7 @@ std::string Cut(int64_t hundredths) { return Knowledge::GoldText(hundredths); }
 
 int64_t PerCorpse(double total, int32_t corpses) {
     if (corpses < 1) return 0;
-    return static_cast<int64_t>(total / corpses * 100.0);
+    return ashen::record::SaturatingWhole(total / corpses * 100.0);
 }
 
 }  // namespace
@@ -187,7 +187,7 @@ std::string ChanceText(int32_t dropCorpses, int32_t corpses) {
     const double chance = static_cast<double>(dropCorpses) / corpses;
     if (chance <= 0.0) return "0%";
     if (chance < 0.01) return "<1%";
-    return std::to_string(static_cast<int64_t>(chance * 100.0 + 0.5)) + "%";
+    return std::to_string(ashen::record::SaturatingWhole(chance * 100.0 + 0.5)) + "%";
 }
 
 std::string DropLine(const droprates::Monster& row, const droprates::Drop& drop) {

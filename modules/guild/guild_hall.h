@@ -189,7 +189,8 @@ inline constexpr size_t kMostAnswerBytes = 4u << 20;
 inline constexpr size_t kMostAnswerVaults = 400;
 // The texts of each list of keys ("keys", "untracked").
 inline constexpr size_t kMostAnswerKeys = 4000;
-// A text that the answers are read for (an error, a role, a name) is cut to this.
+// A text that the answers are read for (an error, a role, a name, a vault's
+// texts but its key) is cut to this, on a character boundary.
 inline constexpr size_t kMostAnswerText = 1000;
 
 // An answer of the site as read on the request's own thread, for the game's

@@ -35,6 +35,15 @@ inline bool Has(const std::string& text, const std::string& part) { return text.
 std::vector<std::string> ShownOrder(const std::string& text, const std::vector<std::string>& names,
                                     const std::string& before, const std::string& after);
 
+// Whether `text` shows `after` right behind a start of `name` (of at least
+// 16 bytes) cut on one of its character boundaries and ended by "...": a
+// long name cut before the figures that follow it.
+bool ShowsCutBefore(const std::string& text, const std::string& name, const std::string& after);
+
+// A name of `bytes` bytes or one less: "é" (two bytes) over and over, so that
+// a cut inside a character would show.
+std::string LongName(size_t bytes);
+
 // Makes (or replaces) a file of `bytes` zero bytes without writing them:
 // a sparse file that takes no room on the disk. False when it failed.
 bool MakeSparseFile(const std::string& path, uint64_t bytes);

@@ -654,6 +654,19 @@ TEST_F(DeathLog, ThePageListsKillersPlacesAndDeaths) {
     EXPECT_EQ(deathlog::g_store.Generation(), before + 1);
 }
 
+// Names far longer than their cells are cut on a character boundary before
+// the levels after them, so that the levels show.
+TEST_F(DeathLog, LongNamesKeepTheLevelsAfterThem) {
+    EnterWorld();
+    StartModules();
+    const std::string character = ashen::test::LongName(10000), killer = ashen::test::LongName(4096);
+    deathlog::g_store.m_rows = {Row(character, kStartUnixSeconds - 600, killer, kMap, 100, 100, 12)};
+    deathlog::g_store.m_rows[0].killer_level = 13;
+    const std::string page = DrawPage("Death Log");
+    EXPECT_TRUE(ashen::test::ShowsCutBefore(page, character, " (12) |")) << page.substr(0, 3000);
+    EXPECT_TRUE(ashen::test::ShowsCutBefore(page, killer, " (13) |")) << page.substr(0, 3000);
+}
+
 // Characters' names drawn as they stand in the Character box and its list:
 // a name a label would cut at "##", one differing from it only after "##"
 // (another choice), one with "###" and "%s".
