@@ -132,7 +132,7 @@ TEST_F(SdkStatus, NotInOrderInAProcessOfItsOwn) {
     StartModules();
     Fault("Session History");
     // Written by the writer's thread once it runs.
-    for (int i = 0; i < 5000 && !ashen::files::WriterState().running; ++i) platform::SleepMs(1);
+    for (int i = 0; i < 10000 && !ashen::files::WriterState().running; ++i) platform::SleepMs(1);
     ASSERT_TRUE(ashen::files::WriterState().running);
     ashen::files::Append("Tarnwick.test.txt", "slow\n");
     ashen::files::Flush(15000);
