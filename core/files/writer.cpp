@@ -26,15 +26,16 @@ void WriteOne(Writer& writer, Hold& hold) {
         Job job = std::move(writer.m_jobs.front());
         writer.m_jobs.pop_front();
         const bool onWriterThread = writer.m_running;
+        const ClockNs clock = writer.m_clock;
         hold.unlock();
 
-        const int64_t started = SteadyNs();
+        const int64_t started = clock();
         try {
             job();
         } catch (...) {
         }
         job = nullptr;
-        const int64_t now = SteadyNs();
+        const int64_t now = clock();
         const double ms = static_cast<double>(now - started) / 1000000.0;
         // A warning that fails (no memory for the line) is lost; the performer goes on.
         try {
@@ -69,10 +70,7 @@ SteadyClock::time_point DeadlineAfter(uint32_t ms) { return SteadyClock::now() +
 }  // namespace
 
 int64_t SteadyNs() {
-    const int64_t counter = platform::PerfCounter();
-    const int64_t frequency = platform::PerfFrequency();
-    if (frequency <= 0) return 0;
-    return counter / frequency * 1000000000 + counter % frequency * 1000000000 / frequency;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
 }
 
 Writer& TheWriter() {
@@ -161,7 +159,7 @@ void WriterLoop(Writer& writer) {
     writer.m_running = true;
     // A save hands its files in on the game's thread: waking the writer must
     // not take the processor from it.
-    platform::LowerThreadPriority();
+    if (writer.m_lowerItsThread) platform::LowerThreadPriority();
     for (;;) {
         if (!writer.m_stopping) {
             if (!writer.m_jobs.empty() && !writer.m_busy)
@@ -188,6 +186,19 @@ WriterStatus WriterState(Writer& writer) {
     status.waiting = static_cast<int32_t>(writer.m_jobs.size()) + (writer.m_busy ? 1 : 0);
     status.slowestMs = writer.m_slowestMs;
     return status;
+}
+
+void TimeJobsOn(Writer& writer, ClockNs clock) {
+    Hold hold(writer.m_lock);
+    writer.m_clock = clock ? clock : SteadyNs;
+    writer.m_slowestMs = 0.0;
+    writer.m_slowWarned = false;
+    writer.m_lastSlowWarningNs = 0;
+}
+
+void LowerItsThread(Writer& writer, bool lower) {
+    Hold hold(writer.m_lock);
+    writer.m_lowerItsThread = lower;
 }
 
 }  // namespace detail
