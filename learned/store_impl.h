@@ -475,6 +475,7 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     m_tookOldRows = false;
     m_recordsChanged = false;
     files::Enqueue([saver = m_saver, fields = m_options.fields, copies] {
+        const files::NotWriting making;
         detail::Handing& handing = copies->handing;
         handing.texts.reserve(copies->rows.size());
         for (auto& [i, row] : copies->rows) handing.texts.emplace_back(i, MadeKeysOf(fields, row));

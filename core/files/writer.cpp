@@ -17,6 +17,11 @@ constexpr int64_t kSlowWarningSpacingNs = 599'999'999'999;
 using Hold = std::unique_lock<std::mutex>;
 using SteadyClock = std::chrono::steady_clock;
 
+// The clock of the job this thread performs (null outside jobs), and the
+// time it spent not writing (see NotWriting).
+thread_local ClockNs t_jobClock = nullptr;
+thread_local int64_t t_notWritingNs = 0;
+
 // Performs queued jobs until the queue is empty; entered and left holding the
 // lock, which is released while each job runs.
 void WriteOne(Writer& writer, Hold& hold) {
@@ -29,6 +34,10 @@ void WriteOne(Writer& writer, Hold& hold) {
         const ClockNs clock = writer.m_clock;
         hold.unlock();
 
+        const ClockNs outerClock = t_jobClock;
+        const int64_t outerNotWriting = t_notWritingNs;
+        t_jobClock = clock;
+        t_notWritingNs = 0;
         const int64_t started = clock();
         try {
             job();
@@ -36,7 +45,9 @@ void WriteOne(Writer& writer, Hold& hold) {
         }
         job = nullptr;
         const int64_t now = clock();
-        const double ms = static_cast<double>(now - started) / 1000000.0;
+        const double ms = static_cast<double>(now - started - t_notWritingNs) / 1000000.0;
+        t_jobClock = outerClock;
+        t_notWritingNs = outerNotWriting;
         // A warning that fails (no memory for the line) is lost; the performer goes on.
         try {
             if (onWriterThread && ms >= kSlowJobMs) {
@@ -208,6 +219,12 @@ void Write(const std::string& path, std::string text) { Enqueue(detail::WriteJob
 void Append(const std::string& path, std::string text) { Enqueue(detail::WriteJob(path, std::move(text), true)); }
 
 void Enqueue(Job job) { detail::Enqueue(detail::TheWriter(), std::move(job)); }
+
+NotWriting::NotWriting() : m_started(detail::t_jobClock ? detail::t_jobClock() : 0) {}
+
+NotWriting::~NotWriting() {
+    if (detail::t_jobClock) detail::t_notWritingNs += detail::t_jobClock() - m_started;
+}
 
 bool Flush(uint32_t ms) { return detail::Flush(detail::TheWriter(), ms); }
 

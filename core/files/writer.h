@@ -30,6 +30,19 @@ void Write(const std::string& path, std::string text);
 void Append(const std::string& path, std::string text);
 // Hands in any job; an empty one is ignored.
 void Enqueue(Job job);
+// Inside a job, while it lives: work other than writing files (making their
+// texts, say). Its time is left out of the job's, by which slow writes are
+// told.
+class NotWriting {
+public:
+    NotWriting();
+    ~NotWriting();
+    NotWriting(const NotWriting&) = delete;
+    NotWriting& operator=(const NotWriting&) = delete;
+
+private:
+    int64_t m_started = 0;
+};
 // Waits at most `ms` until nothing is queued and nobody performs. False when
 // that was not reached, and at once when called from inside a job.
 bool Flush(uint32_t ms);

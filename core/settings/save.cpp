@@ -573,6 +573,7 @@ namespace {
 void WriteWorld(uint64_t number, const std::string& path) {
     SaveJob job;
     {
+        const files::NotWriting making;
         const std::lock_guard<std::recursive_mutex> hold(WorldLock());
         // A world file that could not be read is never written over.
         if (g_worldLeftAlone) return;

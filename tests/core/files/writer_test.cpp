@@ -242,6 +242,39 @@ TEST_F(WriterSlowJobs, OnTheWriterThreadAWarningIsGivenAtMostEveryTenMinutes) {
     StopWriter(writer, 15000);
 }
 
+// Work that is not writing (a save's texts made on the writer) does not make
+// a job slow: only the rest of the job's time counts.
+TEST_F(WriterSlowJobs, TimeSpentNotWritingIsLeftOut) {
+    Writer& writer = TimedWriter();
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
+    Enqueue(writer, [&] {
+        {
+            const files::NotWriting making;
+            Spend(1000);
+        }
+        Spend(200);
+    });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_NEAR(WriterState(writer).slowestMs, 200.0, 0.5);
+    EXPECT_EQ(Warnings(), 0u);
+
+    Enqueue(writer, [&] {
+        const files::NotWriting making;
+        Spend(300);
+    });
+    Enqueue(writer, [&] {
+        Spend(200);
+        const files::NotWriting making;
+        Spend(400);
+    });
+    Enqueue(writer, [&] { Spend(260); });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_NEAR(WriterState(writer).slowestMs, 260.0, 0.5);
+    EXPECT_EQ(Warnings(), 1u);
+    StopWriter(writer, 15000);
+}
+
 TEST_F(WriterSlowJobs, AWarningThatCannotBeWrittenLeavesTheWriterThreadPerforming) {
     Writer& writer = TimedWriter();
     WriterThread thread(writer);
