@@ -1696,10 +1696,9 @@ BENCHMARK(BM_NewRowIntoAFullStore)->UseManualTime()->Iterations(19 * 5)->Unit(be
 
 // ---- the Forget actions of the pages over the busiest world: a row of a
 // full store forgotten (a price, with the shops' wares of it; a death; a
-// past session; a rare spawn's sightings), by turns. Timed on the game's
-// thread: the host's next save, ten of each.
+// past session), by turns. Timed on the game's thread: the host's next save.
 void BM_ForgetThenSave(benchmark::State& state) {
-    static const char* const kForgets[] = {"price", "death", "session", "rare"};
+    static const char* const kForgets[] = {"price", "death", "session"};
     BusiestWorld world;
     if (const char* trouble = world.Trouble()) {
         state.SkipWithError(trouble);
@@ -1713,6 +1712,12 @@ void BM_ForgetThenSave(benchmark::State& state) {
         {
             const auto hold = ashen::internal::LockHost();
             const size_t at = k * 7919;
+            const size_t held[] = {pricebook::g_store.m_rows.size(), deathlog::g_store.m_rows.size(),
+                                   sessionhistory::g_store.m_rows.size()};
+            if (held[kind] == 0) {
+                state.SkipWithError((std::string("no row to forget: ") + kForgets[kind]).c_str());
+                break;
+            }
             switch (kind) {
                 case 0:
                     knowledge::ForgetPrice(pricebook::g_store.m_rows[at % pricebook::g_store.m_rows.size()]);
@@ -1722,16 +1727,10 @@ void BM_ForgetThenSave(benchmark::State& state) {
                     deathlog::ForgetDeath(deathlog::g_store, death);
                     break;
                 }
-                case 2: {
+                default: {
                     const sessionhistory::Session session =
                         sessionhistory::g_store.m_rows[at % sessionhistory::g_store.m_rows.size()];
                     pastsessions::ForgetSession(session);
-                    break;
-                }
-                default: {
-                    // As the Rare Watch page's forget does.
-                    const int32_t id = sightings::g_rareRows[at % sightings::g_rareRows.size()].id;
-                    ashen::learned::DropRows(sightings::g_rareStore, [id](const sightings::Rare& r) { return r.id == id; });
                     break;
                 }
             }
@@ -1740,7 +1739,7 @@ void BM_ForgetThenSave(benchmark::State& state) {
     }
     for (size_t kind = 0; kind < std::size(kForgets); ++kind) saves[kind].Report(state, kForgets[kind]);
 }
-BENCHMARK(BM_ForgetThenSave)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ForgetThenSave)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 // ---- Item Search's rebuild over the busiest world, its window open on the
 // query "thing" (the character in play's 640 bank and shared bank things
