@@ -101,7 +101,7 @@ void BM_FullSave(benchmark::State& state) {
     for (auto _ : state) {
         store->m_rows[0].count += 1;
         store->Changed(&store->m_rows[0], true);
-        store->m_rowStatesStale = true;  // as after a load: every row rendered again
+        store->m_allChanged = true;  // as after a load: every row rendered again
         store->SaveIfChanged(++now, true);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -4,7 +4,7 @@
 // frame (the host's tick with every module's) and one overlay frame drawn
 // headless (every module's windows, the item search's open). The modules'
 // own figures follow: the bestiary's filter and used-in skills, the item
-// search's things text and queries, the danger estimate, the death log's page,
+// search's things text, queries and index, the danger estimate, the death log's page,
 // the buff bar's update and frame, the map window's label layout, the cast
 // overlay's housekeeping and frame, the Wealth page's figures, one merge of a
 // guild of 500 members into the stored rows, one vault search over 400 vaults,
@@ -12,7 +12,8 @@
 // a frame of each Knowledge list page at its store's capacity.
 // Last, the whole system over the busiest world: a frame with the menu
 // closed, one with the menu open on the heaviest page, each module's worst
-// tick and the allocations of each frame.
+// tick and the allocations of each frame, and Item Search's lists made again
+// in its window.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -36,9 +37,11 @@
 #include <vector>
 
 #include "bench/busy_world.h"
+#include "bench/save_rig.h"
 #include "bench/short_work.h"
 #include "core/files/writer.h"
 #include "core/game/client_records.h"
+#include "core/game/objects.h"
 #include "core/host/cost.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
@@ -60,6 +63,7 @@
 #include "learned/holdings.h"
 #include "learned/players.h"
 #include "learned/pricebook.h"
+#include "learned/sessionhistory.h"
 #include "learned/sightings.h"
 #include "learned/stations.h"
 #include "learned/townsfolk.h"
@@ -73,6 +77,8 @@
 #include "modules/guild/guild_roster.h"
 #include "modules/guild/guild_vaults.h"
 #include "modules/bestiary/knowledge.h"
+#include "modules/bestiary/knowledge_pages.h"
+#include "modules/combat/death_log.h"
 #include "modules/map/map.h"
 #include "modules/map/map_label_layout.h"
 #include "modules/session/session_history.h"
@@ -315,12 +321,12 @@ void BM_ItemSearchThingsText(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemSearchThingsText)->Arg(300)->Arg(400)->MinTime(ashen::bench::kShortWorkSeconds);
 
-// 400 rows of 100 characters, 30 things each.
-std::vector<holdings::Row> FullStore() {
+// 400 rows of 100 characters, 30 things each (or `kinds`).
+std::vector<holdings::Row> FullStore(int kinds = 30) {
     std::vector<holdings::Row> rows;
     for (int i = 0; i < 400; ++i) {
         std::string things;
-        for (int t = 0; t < 30; ++t) {
+        for (int t = 0; t < kinds; ++t) {
             if (t) things += ';';
             things += t % 3 ? "Iron Ore " : "Ash Log ";
             things += std::to_string(t);
@@ -378,16 +384,23 @@ void BM_ItemSearchRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemSearchRefresh)->MinTime(ashen::bench::kShortWorkSeconds);
 
-// The same when the store changed: the index made again too.
+// The same when the store changed: one row's things changed, the index
+// made again too; rows of 30 things, or of 300 (the most a place keeps).
 void BM_ItemSearchRefreshStoreChanged(benchmark::State& state) {
-    const std::vector<holdings::Row> rows = FullStore();
+    std::vector<holdings::Row> rows = FullStore(static_cast<int>(state.range(0)));
     bank_search::Search search;
     std::snprintf(search.query, sizeof search.query, "%s", kQueries[0]);
     const bank_search::Player player{true, "Dawnmere", "Character 3"};
     int32_t generation = 0;
-    for (auto _ : state) bank_search::Refresh(search, rows, ++generation, 0, player, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        holdings::Row& row = rows[static_cast<size_t>(generation) * 7919 % rows.size()];
+        row.things.back() = row.things.back() == '1' ? '2' : '1';
+        state.ResumeTiming();
+        bank_search::Refresh(search, rows, ++generation, 0, player, 0);
+    }
 }
-BENCHMARK(BM_ItemSearchRefreshStoreChanged)->MinTime(ashen::bench::kShortWorkSeconds);
+BENCHMARK(BM_ItemSearchRefreshStoreChanged)->Arg(30)->Arg(300)->MinTime(ashen::bench::kShortWorkSeconds);
 
 // This session's pass (at most once a second): every carried thing counted
 // and compared, the skills and the time's kind.
@@ -920,13 +933,38 @@ void BM_GuildHallReadLargestAnswer(benchmark::State& state) {
 }
 BENCHMARK(BM_GuildHallReadLargestAnswer)->Unit(benchmark::kMillisecond);
 
+// The host's periodic save as its tick makes it, a frame at a time (the
+// modules' settings, then a learned store a frame, then the files), timed on
+// the game's thread: its slowest frame goes to `times`, in wall and processor
+// time. The writer's part then waits for it, untimed. The slowest frame's
+// wall time.
+double TimedSave(GameThreadTimes& times) {
+    GameThreadTimes frames;
+    double worstWall = 0, worstCpu = 0;
+    const auto frame = [&](auto part) {
+        const auto hold = ashen::internal::LockHost();
+        const double cpuBefore = ThreadCpuSeconds();
+        worstWall = std::max(worstWall, frames.Time(part));
+        worstCpu = std::max(worstCpu, (ThreadCpuSeconds() - cpuBefore) * 1e3);
+    };
+    frame([] { ashen::internal::StartSaveInTurns(); });
+    while (ashen::internal::SaveInTurnsUnderWay()) frame([] { ashen::internal::SaveInTurns(); });
+    times.Add(worstWall, worstCpu);
+    ashen::files::Flush(600000);
+    return worstWall;
+}
+
 // The game thread's part of that answer (each run reads it anew, untimed,
 // hence the fixed number of runs): its handling once read, from the
 // finished job to the rows in the store (and what is left of the answer
-// freed). Into an empty store (the first fetch); over older rows of the same
-// vaults, as large, holding other counts (every row replaced, as at the
-// first fetch of a session); over newer rows of the same vaults under other
-// labels (every row relabelled).
+// freed), and the host's save that follows, a frame at a time, which hands
+// the rows that changed to the writer (which writes them untimed): its
+// slowest frame. An iteration's time is the slower of the two frames. Into
+// an empty store
+// (the first fetch); over older rows of the same vaults, as large, holding
+// other counts (every row replaced, as at the first fetch of a session);
+// over newer rows of the same vaults under other labels (every row
+// relabelled).
 enum class Stored { kNone, kOlder, kNewerLabelled };
 void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
     // Wren of Dawnmere in the world: the drop of rows that "keys" leaves
@@ -951,31 +989,46 @@ void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
     guildhall::Hall hall;
     hall.m_siteServer = "Dawnmere";
     hall.m_tag = "vaults";
-    size_t things = 0;
+    GameThreadTimes answers, saves;
     for (auto _ : state) {
-        state.PauseTiming();
-        vaults::g_store.m_rows = older;
+        {
+            // The stored rows, and the world file, as before the answer.
+            const auto hold = ashen::internal::LockHost();
+            vaults::g_store.m_rows = older;
+            vaults::g_store.Changed(nullptr, true);
+            ashen::internal::SaveSettings(false);
+        }
+        ashen::files::Flush(600000);
         hall.m_job = std::make_shared<ashen::http::Job>();
         ashen::http::Finish(*hall.m_job, 200, "");
         hall.m_reading = std::make_shared<std::optional<guildhall::Reading>>(guildhall::ReadAnswer(200, answer, "vaults"));
-        state.ResumeTiming();
-        hall.Answer(ashen::sdk::MsSinceStart());
-        benchmark::DoNotOptimize(vaults::g_store.m_rows.data());
+        double wall = 0;
+        {
+            const auto hold = ashen::internal::LockHost();
+            wall = answers.Time([&] { hall.Answer(ashen::sdk::MsSinceStart()); });
+        }
+        wall = std::max(wall, TimedSave(saves));
+        state.SetIterationTime(wall / 1000);
     }
+    size_t things = 0;
     for (const vaults::Vault& row : vaults::g_store.m_rows) things += row.items.size();
     state.counters["bytes"] = static_cast<double>(answer.size());
     state.counters["vaults"] = static_cast<double>(vaults::g_store.m_rows.size());
     state.counters["things"] = static_cast<double>(things);
+    answers.Report(state, "answer");
+    saves.Report(state, "save_slowest_frame");
+    const auto hold = ashen::internal::LockHost();
     vaults::g_store.m_rows = kept;
+    vaults::g_store.Changed(nullptr, true);
 }
 void BM_GuildHallTakeLargestAnswer(benchmark::State& state) { GuildHallLargestAnswer(state, Stored::kNone); }
-BENCHMARK(BM_GuildHallTakeLargestAnswer)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GuildHallTakeLargestAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_GuildHallTakeLargestAnswerOverOlder(benchmark::State& state) { GuildHallLargestAnswer(state, Stored::kOlder); }
-BENCHMARK(BM_GuildHallTakeLargestAnswerOverOlder)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GuildHallTakeLargestAnswerOverOlder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_GuildHallTakeLargestAnswerRelabelling(benchmark::State& state) {
     GuildHallLargestAnswer(state, Stored::kNewerLabelled);
 }
-BENCHMARK(BM_GuildHallTakeLargestAnswerRelabelling)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GuildHallTakeLargestAnswerRelabelling)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // ---- one frame of a Knowledge list page at its store's capacity, every row
 // shown: the search, the order keys and the stable sort run each frame, the
@@ -1534,12 +1587,12 @@ BENCHMARK(BM_WholeSystemMenuOpen)->UseManualTime()->Iterations(1000)->Unit(bench
 // of its store (drop rates, townsfolk, stations: their keep hooks count the
 // change). The first save also writes what the ten seconds of play before it
 // learned (the guild's 500 members and their events recorded into full
-// stores, the spawn places of 200 creatures): its time is a counter of its
-// own. Timed: the host's save (`SaveSettings`) on the game's thread; the
-// writer's thread finishes the files between saves, as it has 30 s to.
-// Counters: the first save, and for each kind of change the median and worst
-// of its saves, in wall time and in the game thread's processor time (which
-// a busy machine does not inflate).
+// stores, the spawn places of 200 creatures), and so may the second: each
+// has counters of its own. Timed: the host's save (`SaveSettings`) on the
+// game's thread; the writer's thread finishes the files between saves, as it
+// has 30 s to. Counters: the median and worst of each kind of save, in wall
+// time and in the game thread's processor time (which a busy machine does
+// not inflate).
 
 // Another player's copy of one of the store's rows, changed, taken in.
 template <class T, class Change>
@@ -1549,12 +1602,6 @@ int32_t TakeChanged(ashen::learned::Store<T>& store, uint64_t k, Change change) 
     return store.Take(store.RowText(row, ashen::record::kWrite), 1, "Another player", platform::UnixSeconds());
 }
 
-// The calling thread's processor time, in milliseconds.
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
 
 void BM_PeriodicSave(benchmark::State& state) {
     static const char* const kChanges[] = {"recorded", "drops_taken", "townsfolk_taken", "stations_taken"};
@@ -1588,46 +1635,232 @@ void BM_PeriodicSave(benchmark::State& state) {
                 });
         }
     };
-    std::vector<double> ms[kKinds], cpuMs[kKinds];
-    double firstMs = 0, firstCpuMs = 0;
+    GameThreadTimes first, second, kinds[kKinds];
     uint64_t k = 0;
     for (auto _ : state) {
         const size_t kind = k % kKinds;
         world.Played().Wait(30000);
-        double wall = 0, cpu = 0;
         {
             const auto hold = ashen::internal::LockHost();
             if (change(kind, ++k) != 1) {
                 state.SkipWithError("the row was not changed");
                 break;
             }
-            const double cpuStart = ThreadCpuMs();
-            const auto start = std::chrono::steady_clock::now();
-            ashen::internal::SaveSettings(false);
-            wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            cpu = ThreadCpuMs() - cpuStart;
         }
-        state.SetIterationTime(wall / 1000);
-        if (k == 1) {
-            firstMs = wall;
-            firstCpuMs = cpu;
-        } else {
-            ms[kind].push_back(wall);
-            cpuMs[kind].push_back(cpu);
-        }
-        ashen::files::Flush(600000);
+        state.SetIterationTime(TimedSave(k == 1 ? first : k == 2 ? second : kinds[kind]) / 1000);
     }
-    state.counters["first_ms"] = firstMs;
-    state.counters["first_cpu_ms"] = firstCpuMs;
-    for (size_t kind = 0; kind < kKinds; ++kind) {
-        if (ms[kind].empty()) continue;
-        const std::string name = kChanges[kind];
-        std::sort(ms[kind].begin(), ms[kind].end());
-        state.counters[name + "_median_ms"] = ms[kind][ms[kind].size() / 2];
-        state.counters[name + "_worst_ms"] = ms[kind].back();
-        state.counters[name + "_worst_cpu_ms"] = *std::max_element(cpuMs[kind].begin(), cpuMs[kind].end());
-    }
+    first.Report(state, "first");
+    second.Report(state, "second");
+    for (size_t kind = 0; kind < kKinds; ++kind) kinds[kind].Report(state, kChanges[kind]);
 }
 BENCHMARK(BM_PeriodicSave)->UseManualTime()->Iterations(80)->Unit(benchmark::kMicrosecond);
+
+// ---- one new row into each store at its capacity over the busiest world:
+// the row of least use goes (where the store ranks its rows), and in a store
+// whose rows have no number of their own every later row's key moves. Timed
+// on the game's thread: the add, and the host's next save. Five rounds of
+// each store, by turns; counters of each store's add and save.
+void BM_NewRowIntoAFullStore(benchmark::State& state) {
+    BusiestWorld world;
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
+        return;
+    }
+    struct Kind {
+        std::string list;
+        std::function<void(int64_t)> add;
+        GameThreadTimes adds, saves;
+    };
+    std::vector<Kind> kinds;
+    ashen::bench::ForEachStore([&kinds](auto& store, auto make) {
+        Kind& kind = kinds.emplace_back();
+        kind.list = store.ListName();
+        kind.add = [&store, make](int64_t k) { store.AddOrMerge(make(store.m_options.capacity + k)); };
+    });
+    int64_t k = 0;
+    for (auto _ : state) {
+        Kind& kind = kinds[static_cast<size_t>(k) % kinds.size()];
+        world.Played().Wait(30000);
+        {
+            const auto hold = ashen::internal::LockHost();
+            kind.adds.Time([&] { kind.add(++k); });
+        }
+        state.SetIterationTime(TimedSave(kind.saves) / 1000);
+    }
+    for (const Kind& kind : kinds) {
+        kind.adds.Report(state, kind.list + "_add");
+        kind.saves.Report(state, kind.list + "_save");
+    }
+}
+BENCHMARK(BM_NewRowIntoAFullStore)->UseManualTime()->Iterations(19 * 5)->Unit(benchmark::kMicrosecond);
+
+// ---- the Forget actions of the pages over the busiest world: a row of a
+// full store forgotten (a price, with the shops' wares of it; a death; a
+// past session), by turns. Timed on the game's thread: the host's next save.
+void BM_ForgetThenSave(benchmark::State& state) {
+    static const char* const kForgets[] = {"price", "death", "session"};
+    BusiestWorld world;
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
+        return;
+    }
+    GameThreadTimes saves[std::size(kForgets)];
+    size_t k = 0;
+    for (auto _ : state) {
+        const size_t kind = k++ % std::size(kForgets);
+        world.Played().Wait(30000);
+        {
+            const auto hold = ashen::internal::LockHost();
+            const size_t at = k * 7919;
+            const size_t held[] = {pricebook::g_store.m_rows.size(), deathlog::g_store.m_rows.size(),
+                                   sessionhistory::g_store.m_rows.size()};
+            if (held[kind] == 0) {
+                state.SkipWithError((std::string("no row to forget: ") + kForgets[kind]).c_str());
+                break;
+            }
+            switch (kind) {
+                case 0:
+                    knowledge::ForgetPrice(pricebook::g_store.m_rows[at % pricebook::g_store.m_rows.size()]);
+                    break;
+                case 1: {
+                    const deathlog::Death death = deathlog::g_store.m_rows[at % deathlog::g_store.m_rows.size()];
+                    deathlog::ForgetDeath(deathlog::g_store, death);
+                    break;
+                }
+                default: {
+                    const sessionhistory::Session session =
+                        sessionhistory::g_store.m_rows[at % sessionhistory::g_store.m_rows.size()];
+                    pastsessions::ForgetSession(session);
+                    break;
+                }
+            }
+        }
+        state.SetIterationTime(TimedSave(saves[kind]) / 1000);
+    }
+    for (size_t kind = 0; kind < std::size(kForgets); ++kind) saves[kind].Report(state, kForgets[kind]);
+}
+BENCHMARK(BM_ForgetThenSave)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
+
+// ---- Item Search's rebuild over the busiest world, its window open on the
+// query "thing" (the character in play's 640 bank and shared bank things
+// among all) or browsing that character's bank without a query. Each round
+// the clocks move on 3 s, so that the window's lists are due to be made
+// again: first browsing with nothing changed, then with the query by turns:
+// nothing changed in the holdings (the periodic refresh), one row's things
+// changed (the store's generation moved), a new holder's row in place of the
+// least used one (the rows moved), the character in play's rows all changed
+// (as its first save after a while writes them). Then the overlay frame, in
+// which the module's drawing is timed alone; no game frame between (the other
+// modules' passes after 3 s of clock would make each round long). The first
+// round of each query is left out (typing is not the periodic rebuild).
+// Counters: for each kind of round the median and worst of the drawing in
+// wall time and in the game thread's processor time, and its most
+// allocations.
+
+// The row with the count of its last thing changed to `count`.
+holdings::Row WithLastCount(holdings::Row row, uint64_t count) {
+    row.things.resize(row.things.rfind('=') + 1);
+    row.things += std::to_string(count);
+    row.seen = platform::UnixSeconds();
+    return row;
+}
+
+void BM_ItemSearchRebuild(benchmark::State& state) {
+    enum Kind : size_t { kUnchanged, kRowChanged, kRowAdded, kRowsReplaced, kBrowse, kKindCount };
+    static const char* const kKinds[] = {"unchanged", "row_changed", "row_added", "rows_replaced", "browse"};
+    constexpr uint64_t kBrowseRounds = 40;
+    BusiestWorld world;
+    if (const char* trouble = world.Trouble()) {
+        state.SkipWithError(trouble);
+        return;
+    }
+    ashen::overlay::OpenMenuAt("");
+    // The character in play's rows written, as the first periodic save writes them.
+    {
+        const auto hold = ashen::internal::LockHost();
+        ashen::internal::SaveSettings(false);
+    }
+    ashen::files::Flush(60000);
+    ashen::Module* module = ashen::internal::ModuleNamed("Bank Search");
+    bank_search::Search* search = module ? bank_search::SearchOf(module) : nullptr;
+    if (!search) {
+        state.SkipWithError("no item search");
+        return;
+    }
+    const std::string server = ashen::game::ServerName(), character = ashen::game::CharacterName();
+    // The module drawn in a hook at the end of the overlay frame, timed,
+    // instead of by the overlay among the others.
+    struct Timing {
+        ashen::Module* module = nullptr;
+        double wallMs = 0, cpuMs = 0;
+        unsigned long long allocations = 0;
+    };
+    static Timing s_timing;
+    s_timing = {module};
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_EndFramePre;
+    hook.Callback = [](ImGuiContext*, ImGuiContextHook*) {
+        const auto hold = ashen::internal::LockHost();
+        const unsigned long long allocations = ashen::test::Allocations();
+        const double cpuStart = ThreadCpuSeconds() * 1e3;
+        const auto start = std::chrono::steady_clock::now();
+        ashen::internal::Guarded(*s_timing.module, "OnDraw", [] { s_timing.module->OnDraw(); });
+        s_timing.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        s_timing.cpuMs = ThreadCpuSeconds() * 1e3 - cpuStart;
+        s_timing.allocations = ashen::test::Allocations() - allocations;
+    };
+    const ImGuiID drawing = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
+    const NoReadBack noReadBack;
+    std::vector<double> ms[kKindCount], cpuMs[kKindCount];
+    unsigned long long allocations[kKindCount] = {};
+    uint64_t k = 0;
+    for (auto _ : state) {
+        const size_t kind = k < kBrowseRounds ? kBrowse : (k - kBrowseRounds) % kBrowse;
+        const bool typed = k == 0 || k == kBrowseRounds;
+        ++k;
+        {
+            const auto hold = ashen::internal::LockHost();
+            std::snprintf(search->query, sizeof search->query, "%s", kind == kBrowse ? "" : "thing");
+            const std::vector<holdings::Row> rows = holdings::g_rowStore.m_rows;
+            if (kind == kRowChanged) {
+                bank_search::WriteRow(WithLastCount(rows[(k * 7919) % rows.size()], k));
+            } else if (kind == kRowAdded) {
+                bank_search::WriteRow({"Main", "Newcomer " + std::to_string(k), holdings::kBank,
+                                       "Gold=10;Bank thing 7=3;Arrow=5", platform::UnixSeconds()});
+            } else if (kind == kRowsReplaced) {
+                for (const holdings::Row& row : rows)
+                    if (holdings::SameHolder(row.server, row.owner, server, character))
+                        bank_search::WriteRow(WithLastCount(row, k));
+            }
+        }
+        world.Played().Wait(bank_search::kRefreshEveryMs);
+        std::vector<ashen::Module*>& modules = ashen::internal::Modules();
+        const auto at = std::find(modules.begin(), modules.end(), module);
+        const size_t place = static_cast<size_t>(at - modules.begin());
+        if (at != modules.end()) modules.erase(at);
+        ashen::test::HeadlessFrame();
+        if (place <= modules.size()) modules.insert(modules.begin() + static_cast<std::ptrdiff_t>(place), module);
+        state.SetIterationTime(s_timing.wallMs / 1000);
+        if (typed) continue;
+        ms[kind].push_back(s_timing.wallMs);
+        cpuMs[kind].push_back(s_timing.cpuMs);
+        allocations[kind] = std::max(allocations[kind], s_timing.allocations);
+    }
+    ImGui::RemoveContextHook(ImGui::GetCurrentContext(), drawing);
+    state.counters["rows"] = static_cast<double>(holdings::g_rowStore.m_rows.size());
+    state.counters["found"] = static_cast<double>(search->found.size());
+    for (size_t kind = 0; kind < kKindCount; ++kind) {
+        if (ms[kind].empty()) continue;
+        const std::string name = kKinds[kind];
+        std::sort(ms[kind].begin(), ms[kind].end());
+        std::sort(cpuMs[kind].begin(), cpuMs[kind].end());
+        state.counters[name + "_median_ms"] = ms[kind][ms[kind].size() / 2];
+        state.counters[name + "_worst_ms"] = ms[kind].back();
+        state.counters[name + "_median_cpu_ms"] = cpuMs[kind][cpuMs[kind].size() / 2];
+        state.counters[name + "_worst_cpu_ms"] = cpuMs[kind].back();
+        state.counters[name + "_allocations"] = static_cast<double>(allocations[kind]);
+    }
+}
+BENCHMARK(BM_ItemSearchRebuild)->UseManualTime()->Iterations(240)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 #include <string>
+#include <vector>
 
 #include "core/files/writer.h"
 #include "core/platform/platform.h"
@@ -63,6 +64,45 @@ void SaveRound(benchmark::State& state, Change change, Part part, double& thread
     state.SetIterationTime(std::chrono::duration<double>(after - before).count());
     WaitForWriter();
 }
+
+// The game thread's wall and processor times of the rounds of one kind of
+// work, in milliseconds, reported as counters: their median and worst.
+class GameThreadTimes {
+public:
+    // Times `part` on the calling thread; its wall time in milliseconds.
+    template <class Part>
+    double Time(Part part) {
+        const double cpuBefore = ThreadCpuSeconds();
+        const auto before = std::chrono::steady_clock::now();
+        part();
+        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+        m_wall.push_back(wall);
+        m_cpu.push_back((ThreadCpuSeconds() - cpuBefore) * 1e3);
+        return wall;
+    }
+    // A round timed elsewhere.
+    void Add(double wallMs, double cpuMs) {
+        m_wall.push_back(wallMs);
+        m_cpu.push_back(cpuMs);
+    }
+    bool Empty() const { return m_wall.empty(); }
+    // name + "_median_ms", "_worst_ms", "_median_cpu_ms", "_worst_cpu_ms".
+    void Report(benchmark::State& state, const std::string& name) const {
+        if (m_wall.empty()) return;
+        const auto median = [](std::vector<double> values) {
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        state.counters[name + "_median_ms"] = median(m_wall);
+        state.counters[name + "_worst_ms"] = *std::max_element(m_wall.begin(), m_wall.end());
+        state.counters[name + "_median_cpu_ms"] = median(m_cpu);
+        state.counters[name + "_worst_cpu_ms"] = *std::max_element(m_cpu.begin(), m_cpu.end());
+    }
+
+private:
+    std::vector<double> m_wall;
+    std::vector<double> m_cpu;
+};
 
 // The game thread's CPU time per round, in microseconds.
 inline void ReportThreadCpu(benchmark::State& state, double threadCpu) {

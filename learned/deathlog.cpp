@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text/text.h"
 #include "learned/store_impl.h"
 
 namespace deathlog {
@@ -38,7 +39,7 @@ void DeathFields(record::Fields& fields, Death& row) {
     fields.Text("shot", row.shot);
     fields.Text("note", row.note);
     fields.Count("noted", row.noted, record::kLatestTime, true);
-    if (fields.m_mode == record::kRead && row.note.size() > kNoteBytes) row.note.resize(kNoteBytes);
+    if (fields.m_mode == record::kRead) row.note.resize(ashen::text::CutAt(row.note, kNoteBytes));
 }
 
 bool SameDeath(const Death& a, const Death& b) {

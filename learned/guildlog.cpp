@@ -56,8 +56,8 @@ void EventFields(record::Fields& fields, Event& row) {
     fields.Text("now", row.now);
     fields.Flag("missed", row.missed);
     if (fields.m_mode != record::kRead) return;
-    if (row.was.size() > kLongestWas) row.was.resize(kLongestWas);
-    if (row.now.size() > kLongestWas) row.now.resize(kLongestWas);
+    row.was.resize(ashen::text::CutAt(row.was, kLongestWas));
+    row.now.resize(ashen::text::CutAt(row.now, kLongestWas));
 }
 
 void MemberFields(record::Fields& fields, Member& row) {
@@ -73,7 +73,7 @@ void MemberFields(record::Fields& fields, Member& row) {
     fields.Flag("mine", row.mine);
     fields.Text("note", row.note);
     fields.Time("noted", row.noted, false);
-    if (fields.m_mode == record::kRead && row.note.size() > kLongestNote) row.note.resize(kLongestNote);
+    if (fields.m_mode == record::kRead) row.note.resize(ashen::text::CutAt(row.note, kLongestNote));
 }
 
 bool SameEvent(const Event& a, const Event& b) {

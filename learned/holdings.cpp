@@ -302,138 +302,228 @@ namespace {
 // flag, lower-cased server and owner), which go into `holders` with the
 // spelling of their first row.
 std::vector<uint32_t> NumberHolders(const std::vector<Row>& rows, std::vector<Holder>& holders) {
-    std::map<std::tuple<std::string, bool, std::string>, size_t> first;
-    std::vector<std::map<std::tuple<std::string, bool, std::string>, size_t>::iterator> ofRow;
-    ofRow.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const Row& row = rows[i];
-        ofRow.push_back(first.try_emplace({ashen::text::Lower(row.server), row.place == kSharedBank,
-                                           ashen::text::Lower(row.owner)},
-                                          i)
-                            .first);
+    // Each row's server and owner lower-cased, one after the other.
+    std::string lower;
+    std::vector<size_t> at;
+    at.reserve(rows.size() * 2 + 1);
+    for (const Row& row : rows) {
+        at.push_back(lower.size());
+        AppendLower(lower, row.server);
+        at.push_back(lower.size());
+        AppendLower(lower, row.owner);
     }
+    at.push_back(lower.size());
+    const auto part = [&](size_t i) { return std::string_view(lower).substr(at[i], at[i + 1] - at[i]); };
+    const auto compare = [&](uint32_t a, uint32_t b) {
+        if (const int server = part(2 * a).compare(part(2 * b)); server != 0) return server;
+        const bool sharedA = rows[a].place == kSharedBank;
+        const bool sharedB = rows[b].place == kSharedBank;
+        if (sharedA != sharedB) return sharedA ? 1 : -1;
+        return part(2 * a + 1).compare(part(2 * b + 1));
+    };
+    std::vector<uint32_t> order(rows.size());
+    for (uint32_t r = 0; r < order.size(); ++r) order[r] = r;
+    std::sort(order.begin(), order.end(), [&compare](uint32_t a, uint32_t b) {
+        const int compared = compare(a, b);
+        return compared != 0 ? compared < 0 : a < b;
+    });
     holders.clear();
-    holders.reserve(first.size());
-    for (auto& [key, row] : first) {
-        const Row& held = rows[row];
-        row = holders.size();
-        holders.push_back(Holder{held.server, held.owner, held.place == kSharedBank});
+    std::vector<uint32_t> holderOf(rows.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Row& row = rows[order[i]];
+        if (i == 0 || compare(order[i], order[i - 1]) != 0)
+            holders.push_back(Holder{row.server, row.owner, row.place == kSharedBank});
+        holderOf[order[i]] = static_cast<uint32_t>(holders.size() - 1);
     }
-    std::vector<uint32_t> holderOf;
-    holderOf.reserve(rows.size());
-    for (const auto& it : ofRow) holderOf.push_back(static_cast<uint32_t>(it->second));
     return holderOf;
+}
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+// The distinct name `id` of what an index knows.
+std::string_view KeyOf(const ThingIndex::Known& known, uint32_t id) {
+    return std::string_view(known.keyText).substr(known.keyAt[id], known.keyAt[id + 1] - known.keyAt[id]);
+}
+
+// The things of one text, each spelling and distinct name numbered in what
+// the index knows (new ones added).
+std::vector<ThingIndex::Thing> ReadThings(const std::string& text, ThingIndex& index) {
+    ThingIndex::Known& known = index.known;
+    const auto place = [&known](uint32_t id, size_t hash) {
+        size_t slot = hash & (known.slots.size() - 1);
+        while (known.slots[slot] != 0) slot = (slot + 1) & (known.slots.size() - 1);
+        known.slots[slot] = id + 1;
+    };
+    std::vector<ThingIndex::Thing> things;
+    std::string lowerText;
+    AppendLower(lowerText, text);
+    ForEachThing(text, [&](std::string_view name, int64_t count) {
+        const std::string_view lower =
+            std::string_view(lowerText).substr(static_cast<size_t>(name.data() - text.data()), name.size());
+        const size_t hash = std::hash<std::string_view>()(lower);
+        size_t slot = hash & (known.slots.size() - 1);
+        while (known.slots[slot] != 0 &&
+               (known.hashes[known.slots[slot] - 1] != hash || KeyOf(known, known.slots[slot] - 1) != lower))
+            slot = (slot + 1) & (known.slots.size() - 1);
+        uint32_t id = known.slots[slot] - 1;
+        if (known.slots[slot] == 0) {
+            id = static_cast<uint32_t>(known.hashes.size());
+            known.keyText.append(lower);
+            known.keyAt.push_back(static_cast<uint32_t>(known.keyText.size()));
+            known.hashes.push_back(hash);
+            known.firstSpelling.push_back(static_cast<uint32_t>(index.spellings.size()));
+            known.otherSpelling.push_back(kNone);
+            index.spellings.emplace_back(name);
+            known.slots[slot] = id + 1;
+            // At most half full.
+            if (known.hashes.size() * 2 > known.slots.size()) {
+                known.slots.assign(known.slots.size() * 2, 0);
+                for (uint32_t i = 0; i < known.hashes.size(); ++i) place(i, known.hashes[i]);
+            }
+        }
+        uint32_t spelling = known.firstSpelling[id];
+        while (index.spellings[spelling] != name && known.otherSpelling[spelling] != kNone)
+            spelling = known.otherSpelling[spelling];
+        if (index.spellings[spelling] != name) {
+            known.otherSpelling[spelling] = static_cast<uint32_t>(index.spellings.size());
+            spelling = known.otherSpelling[spelling];
+            known.otherSpelling.push_back(kNone);
+            index.spellings.emplace_back(name);
+        }
+        things.push_back(ThingIndex::Thing{spelling, id, count});
+    });
+    return things;
+}
+
+// Names that no row holds any more are kept until there are this many more
+// than twice those held; then everything is read again.
+constexpr size_t kMostUnheldNames = 1024;
+
+void MakeIndex(const std::vector<Row>& rows, ThingIndex& index) {
+    ThingIndex::Known& known = index.known;
+    if (known.slots.empty() || known.hashes.size() > 2 * known.held + kMostUnheldNames) {
+        known = ThingIndex::Known{};
+        known.keyAt.push_back(0);
+        known.slots.assign(256, 0);
+        index.names.clear();
+        index.spellings.clear();
+        index.holders.clear();
+        index.holderOf.clear();
+    }
+    bool sameHolders = known.rowHolders.size() == rows.size();
+    for (size_t r = 0; r < rows.size() && sameHolders; ++r) {
+        const Holder& held = known.rowHolders[r];
+        sameHolders = held.server == rows[r].server && held.owner == rows[r].owner &&
+                      held.shared == (rows[r].place == kSharedBank);
+    }
+    if (!sameHolders) {
+        index.holderOf = NumberHolders(rows, index.holders);
+        known.rowHolders.resize(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r) {
+            known.rowHolders[r].server = rows[r].server;
+            known.rowHolders[r].owner = rows[r].owner;
+            known.rowHolders[r].shared = rows[r].place == kSharedBank;
+        }
+    }
+    const size_t namesBefore = known.hashes.size();
+
+    // Each row's things: the text the row had the last time, or another
+    // read before, is taken over; a new one is read. Texts no row has any
+    // more go.
+    const uint32_t making = ++known.makings;
+    known.textOf.resize(rows.size(), nullptr);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const std::string& text = rows[r].things;
+        auto*& read = known.textOf[r];
+        if (!read || read->first != text) {
+            const auto [it, added] = known.texts.try_emplace(text);
+            if (added) it->second.things = ReadThings(text, index);
+            read = &*it;
+        }
+        read->second.making = making;
+    }
+    std::erase_if(known.texts, [making](const auto& text) { return text.second.making != making; });
+
+    // New names go into their places among the others.
+    const size_t nameCount = known.hashes.size();
+    if (nameCount != namesBefore) {
+        std::vector<uint32_t> order(nameCount);
+        for (uint32_t id = 0; id < namesBefore; ++id) order[known.rank[id]] = id;
+        for (uint32_t id = static_cast<uint32_t>(namesBefore); id < nameCount; ++id) order[id] = id;
+        const auto less = [&known](uint32_t a, uint32_t b) { return KeyOf(known, a) < KeyOf(known, b); };
+        const auto added = order.begin() + static_cast<std::ptrdiff_t>(namesBefore);
+        std::sort(added, order.end(), less);
+        std::inplace_merge(order.begin(), added, order.end(), less);
+        std::vector<std::string> names(nameCount);
+        for (uint32_t i = 0; i < nameCount; ++i) {
+            const uint32_t id = order[i];
+            if (id < namesBefore) {
+                names[i] = std::move(index.names[known.rank[id]]);
+            } else {
+                names[i] = KeyOf(known, id);
+            }
+        }
+        index.names = std::move(names);
+        known.rank.resize(nameCount);
+        index.joined.clear();
+        index.nameAt.clear();
+        for (uint32_t i = 0; i < nameCount; ++i) {
+            known.rank[order[i]] = i;
+            index.nameAt.push_back(static_cast<uint32_t>(index.joined.size()));
+            index.joined += index.names[i];
+            index.joined += '\n';
+        }
+        index.nameAt.push_back(static_cast<uint32_t>(index.joined.size()));
+    }
+
+    // Every thing of every row, in row order, and the entries of each name.
+    index.entries.clear();
+    std::vector<uint32_t> sizes(nameCount, 0);  // by place in `names`
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (const ThingIndex::Thing& thing : known.textOf[r]->second.things) {
+            index.entries.push_back(ThingIndex::Entry{static_cast<uint32_t>(r), thing.spelling, thing.count});
+            ++sizes[known.rank[thing.name]];
+        }
+    }
+    index.firstEntry.clear();
+    uint32_t first = 0;
+    known.held = 0;
+    for (const uint32_t size : sizes) {
+        index.firstEntry.push_back(first);
+        first += size;
+        if (size > 0) ++known.held;
+    }
+    index.firstEntry.push_back(first);
+
+    // The entries name by name in row order, then the larger count first.
+    std::vector<uint32_t> next(index.firstEntry.begin(), index.firstEntry.end() - 1);
+    std::vector<std::pair<int64_t, uint32_t>>& byCount = known.byCount;
+    byCount.resize(index.entries.size());
+    uint32_t e = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (const ThingIndex::Thing& thing : known.textOf[r]->second.things) {
+            byCount[next[known.rank[thing.name]]++] = {-thing.count, e};
+            ++e;
+        }
+    }
+    for (size_t n = 0; n + 1 < index.firstEntry.size(); ++n) {
+        const auto begin = byCount.begin() + index.firstEntry[n];
+        const auto end = byCount.begin() + index.firstEntry[n + 1];
+        if (!std::is_sorted(begin, end)) std::sort(begin, end);
+    }
+    index.byName.resize(byCount.size());
+    for (size_t i = 0; i < byCount.size(); ++i) index.byName[i] = byCount[i].second;
 }
 
 }  // namespace
 
 void IndexThings(const std::vector<Row>& rows, ThingIndex& index) {
-    index.holderOf = NumberHolders(rows, index.holders);
-    index.names.clear();
-    index.joined.clear();
-    index.nameAt.clear();
-    index.spellings.clear();
-    index.entries.clear();
-    index.byName.clear();
-    index.firstEntry.clear();
-
-    // Every thing of every row, in row order, with its distinct name found
-    // by its lower-cased name in an open-addressed table of them (slots hold
-    // a name's number plus one); a name's spellings are mostly one, the
-    // others chained to it.
-    std::string keyText;                  // the distinct lower-cased names
-    std::vector<uint32_t> keyAt;          // where each starts in `keyText`, then its end
-    std::vector<size_t> hashes;           // of each distinct name
-    std::vector<uint32_t> slots(256, 0);
-    std::vector<uint32_t> sizes;          // entries of each distinct name
-    std::vector<uint32_t> firstSpelling;  // of each distinct name
-    std::vector<uint32_t> nameOf;         // of each spelling
-    std::vector<uint32_t> otherSpelling;  // of each spelling: the next of its name, or none
-    constexpr uint32_t kNone = UINT32_MAX;
-    keyAt.push_back(0);
-    const auto key = [&](uint32_t id) {
-        return std::string_view(keyText).substr(keyAt[id], keyAt[id + 1] - keyAt[id]);
-    };
-    const auto place = [&](uint32_t id, size_t hash) {
-        size_t slot = hash & (slots.size() - 1);
-        while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
-        slots[slot] = id + 1;
-    };
-    std::string lowerText;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const std::string& text = rows[r].things;
-        lowerText.clear();
-        AppendLower(lowerText, text);
-        ForEachThing(text, [&](std::string_view name, int64_t count) {
-            const std::string_view lower =
-                std::string_view(lowerText).substr(static_cast<size_t>(name.data() - text.data()), name.size());
-            const size_t hash = std::hash<std::string_view>()(lower);
-            size_t slot = hash & (slots.size() - 1);
-            while (slots[slot] != 0 && (hashes[slots[slot] - 1] != hash || key(slots[slot] - 1) != lower))
-                slot = (slot + 1) & (slots.size() - 1);
-            uint32_t id = slots[slot] - 1;
-            if (slots[slot] == 0) {
-                id = static_cast<uint32_t>(sizes.size());
-                keyText.append(lower);
-                keyAt.push_back(static_cast<uint32_t>(keyText.size()));
-                hashes.push_back(hash);
-                sizes.push_back(0);
-                firstSpelling.push_back(static_cast<uint32_t>(index.spellings.size()));
-                nameOf.push_back(id);
-                otherSpelling.push_back(kNone);
-                index.spellings.emplace_back(name);
-                slots[slot] = id + 1;
-                // At most half full.
-                if (sizes.size() * 2 > slots.size()) {
-                    slots.assign(slots.size() * 2, 0);
-                    for (uint32_t i = 0; i < sizes.size(); ++i) place(i, hashes[i]);
-                }
-            }
-            ++sizes[id];
-            uint32_t spelling = firstSpelling[id];
-            while (index.spellings[spelling] != name && otherSpelling[spelling] != kNone)
-                spelling = otherSpelling[spelling];
-            if (index.spellings[spelling] != name) {
-                otherSpelling[spelling] = static_cast<uint32_t>(index.spellings.size());
-                spelling = otherSpelling[spelling];
-                nameOf.push_back(id);
-                otherSpelling.push_back(kNone);
-                index.spellings.emplace_back(name);
-            }
-            index.entries.push_back(ThingIndex::Entry{static_cast<uint32_t>(r), spelling, count});
-        });
-    }
-
-    // The distinct names in order, and each one's rank among them.
-    std::vector<uint32_t> order(sizes.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
-    std::vector<uint32_t> rank(sizes.size());
-    index.names.reserve(sizes.size());
-    index.firstEntry.reserve(sizes.size() + 1);
-    uint32_t first = 0;
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        rank[order[i]] = i;
-        index.nameAt.push_back(static_cast<uint32_t>(index.joined.size()));
-        index.names.emplace_back(key(order[i]));
-        index.joined += key(order[i]);
-        index.joined += '\n';
-        index.firstEntry.push_back(first);
-        first += sizes[order[i]];
-    }
-    index.nameAt.push_back(static_cast<uint32_t>(index.joined.size()));
-    index.firstEntry.push_back(first);
-
-    // The entries name by name in row order, then the larger count first.
-    std::vector<uint32_t> next(index.firstEntry.begin(), index.firstEntry.end() - 1);
-    index.byName.resize(index.entries.size());
-    for (uint32_t e = 0; e < index.entries.size(); ++e)
-        index.byName[next[rank[nameOf[index.entries[e].spelling]]]++] = e;
-    const auto larger = [&index](uint32_t a, uint32_t b) { return index.entries[a].count > index.entries[b].count; };
-    for (size_t n = 0; n + 1 < index.firstEntry.size(); ++n) {
-        const auto begin = index.byName.begin() + index.firstEntry[n];
-        const auto end = index.byName.begin() + index.firstEntry[n + 1];
-        if (!std::is_sorted(begin, end, larger)) std::stable_sort(begin, end, larger);
+    try {
+        MakeIndex(rows, index);
+    } catch (...) {
+        // Nothing half made stays: the next making reads everything.
+        index = ThingIndex{};
+        throw;
     }
 }
 
@@ -446,9 +536,22 @@ std::vector<Found> FindThings(const std::vector<Row>& rows, const std::string& q
 
 std::vector<Found> FindThings(const ThingIndex& index, const std::vector<Row>& rows, const std::string& query,
                               std::vector<uint32_t>* holderOf) {
+    std::vector<Found> found;
+    FindThings(index, rows, query, found, holderOf, nullptr);
+    return found;
+}
+
+namespace {
+
+void FindInto(const ThingIndex& index, const std::vector<Row>& rows, const std::string& query,
+              std::vector<Found>& found, std::vector<uint32_t>* holderOf, std::vector<uint32_t>* rowOf) {
     if (holderOf) holderOf->clear();
+    if (rowOf) rowOf->clear();
     const std::vector<ashen::text::Word> terms = ashen::text::ParseWords(query, ashen::text::Anywhere);
-    if (terms.empty() || index.names.empty()) return {};
+    if (terms.empty() || index.names.empty()) {
+        found.clear();
+        return;
+    }
     // Every kind of term occurs in the names it matches: only the names where
     // a term occurs in the joined names are looked at, each once.
     std::vector<bool> matched(index.names.size(), false);
@@ -466,49 +569,96 @@ std::vector<Found> FindThings(const ThingIndex& index, const std::vector<Row>& r
     size_t count = 0;
     for (size_t n = 0; n < index.names.size(); ++n)
         if (matched[n]) count += index.firstEntry[n + 1] - index.firstEntry[n];
-    std::vector<Found> found;
     found.reserve(count);
     if (holderOf) holderOf->reserve(count);
+    if (rowOf) rowOf->reserve(count);
+    // Each thing written over one found before, where there is one.
+    size_t kept = 0;
     for (size_t n = 0; n < index.names.size(); ++n) {
         if (!matched[n]) continue;
         for (uint32_t e = index.firstEntry[n]; e < index.firstEntry[n + 1]; ++e) {
             const ThingIndex::Entry& entry = index.entries[index.byName[e]];
             if (entry.row >= rows.size() || entry.row >= index.holderOf.size()) continue;
             const Row& row = rows[entry.row];
-            found.push_back(Found{index.spellings[entry.spelling], entry.count, row.server, row.owner, row.place,
-                                  row.seen});
+            if (kept == found.size()) found.emplace_back();
+            Found& f = found[kept++];
+            f.name = index.spellings[entry.spelling];
+            f.count = entry.count;
+            f.server = row.server;
+            f.owner = row.owner;
+            f.place = row.place;
+            f.seen = row.seen;
             if (holderOf) holderOf->push_back(index.holderOf[entry.row]);
+            if (rowOf) rowOf->push_back(entry.row);
         }
     }
-    return found;
+    found.resize(kept);
+}
+
+}  // namespace
+
+void FindThings(const ThingIndex& index, const std::vector<Row>& rows, const std::string& query,
+                std::vector<Found>& found, std::vector<uint32_t>* holderOf, std::vector<uint32_t>* rowOf) {
+    try {
+        FindInto(index, rows, query, found, holderOf, rowOf);
+    } catch (...) {
+        // Never things without their holders and rows.
+        found.clear();
+        if (holderOf) holderOf->clear();
+        if (rowOf) rowOf->clear();
+        throw;
+    }
 }
 
 std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found, const std::vector<uint32_t>& holderOf) {
+    const size_t count = std::min(found.size(), holderOf.size());
+    // The runs of things of one name (they mostly come together), each
+    // counted into the total of the first run of its name.
+    std::vector<uint32_t> runs;
+    for (size_t f = 0; f < count; ++f) {
+        if (f == 0 || (found[f].name != found[f - 1].name && !ashen::text::SameLower(found[f].name, found[f - 1].name)))
+            runs.push_back(static_cast<uint32_t>(f));
+    }
+    const auto nameOf = [&](uint32_t run) -> const std::string& { return found[runs[run]].name; };
+    // Runs in the order of their names (as an index finds them) each have a
+    // name of their own; else the runs of one name are brought together.
+    std::vector<uint32_t> firstRun(runs.size());
+    for (uint32_t r = 0; r < runs.size(); ++r) firstRun[r] = r;
+    bool inOrder = true;
+    for (uint32_t r = 1; r < runs.size() && inOrder; ++r) inOrder = ashen::text::LessLower(nameOf(r - 1), nameOf(r));
+    if (!inOrder) {
+        const auto less = [&](uint32_t a, uint32_t b) {
+            if (!ashen::text::SameLower(nameOf(a), nameOf(b))) return ashen::text::LessLower(nameOf(a), nameOf(b));
+            return a < b;
+        };
+        std::vector<uint32_t> byName = firstRun;
+        std::sort(byName.begin(), byName.end(), less);
+        for (size_t i = 1; i < byName.size(); ++i)
+            if (ashen::text::SameLower(nameOf(byName[i]), nameOf(byName[i - 1]))) firstRun[byName[i]] = firstRun[byName[i - 1]];
+    }
     std::vector<ThingTotal> totals;
-    std::vector<std::string> keys;
-    std::unordered_map<std::string, size_t> byKey;
+    std::vector<uint32_t> totalOf(runs.size());
+    for (uint32_t r = 0; r < runs.size(); ++r) {
+        if (firstRun[r] != r) {
+            totalOf[r] = totalOf[firstRun[r]];
+            continue;
+        }
+        totalOf[r] = static_cast<uint32_t>(totals.size());
+        totals.push_back(ThingTotal{nameOf(r)});
+    }
     // (total, holder, shared) of every thing, for the holders counted once.
     std::vector<uint64_t> held;
-    held.reserve(found.size());
-    size_t last = 0;
-    for (size_t f = 0; f < found.size() && f < holderOf.size(); ++f) {
-        const Found& thing = found[f];
-        // Things of one name mostly come together.
-        size_t i = last;
-        if (totals.empty() ||
-            (thing.name != totals[last].name && !ashen::text::SameLower(thing.name, keys[last]))) {
-            const auto [it, added] = byKey.try_emplace(ashen::text::Lower(thing.name), totals.size());
-            if (added) {
-                totals.push_back(ThingTotal{thing.name});
-                keys.push_back(it->first);
-            }
-            i = it->second;
+    held.reserve(count);
+    for (uint32_t r = 0; r < runs.size(); ++r) {
+        const size_t i = totalOf[r];
+        const size_t end = r + 1 < runs.size() ? runs[r + 1] : count;
+        for (size_t f = runs[r]; f < end; ++f) {
+            const Found& thing = found[f];
+            ThingTotal& total = totals[i];
+            total.total = record::SaturatingAdd(total.total, thing.count);
+            const bool shared = thing.place == kSharedBank;
+            held.push_back(static_cast<uint64_t>(i) << 33 | static_cast<uint64_t>(holderOf[f]) << 1 | (shared ? 1 : 0));
         }
-        last = i;
-        ThingTotal& total = totals[i];
-        total.total = record::SaturatingAdd(total.total, thing.count);
-        const bool shared = thing.place == kSharedBank;
-        held.push_back(static_cast<uint64_t>(i) << 33 | static_cast<uint64_t>(holderOf[f]) << 1 | (shared ? 1 : 0));
     }
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/record/fields.h"
@@ -129,15 +130,46 @@ struct ThingIndex {
     };
     std::vector<Holder> holders;     // as Holders gives them
     std::vector<uint32_t> holderOf;  // each row's place in `holders`
-    std::vector<std::string> names;  // distinct, lower-cased, in order
+    std::vector<std::string> names;  // distinct, lower-cased, in order; some may be in no row any more
     std::string joined;              // the names in order, each followed by a line break
     std::vector<uint32_t> nameAt;    // where each name starts in `joined`, then its size
     std::vector<std::string> spellings;
     std::vector<Entry> entries;        // in row order
     std::vector<uint32_t> byName;      // the entries name by name, the larger count first, then in row order
     std::vector<uint32_t> firstEntry;  // each name's first place in `byName`, then its size
+
+    // What one making keeps for the next, which reads only the things texts
+    // it has not read, and numbers the holders again only when a row's holder
+    // changed: the distinct names by number, in the order first read, found
+    // by their hashes in an open-addressed table (slots hold a name's number
+    // plus one); the spellings of a name chained; each text's things.
+    struct Thing {
+        uint32_t spelling = 0;
+        uint32_t name = 0;  // its distinct name
+        int64_t count = 0;
+    };
+    struct Text {
+        std::vector<Thing> things;
+        uint32_t making = 0;  // the last making a row had it in
+    };
+    struct Known {
+        std::string keyText;                  // the distinct names, lower-cased
+        std::vector<uint32_t> keyAt;          // where each starts in `keyText`, then its end
+        std::vector<size_t> hashes;           // of each distinct name
+        std::vector<uint32_t> slots;
+        std::vector<uint32_t> rank;           // each distinct name's place in `names`
+        std::vector<uint32_t> firstSpelling;  // of each distinct name
+        std::vector<uint32_t> otherSpelling;  // of each spelling: the next of its name, or none
+        size_t held = 0;                      // distinct names in some row
+        std::unordered_map<std::string, Text> texts;              // those of the rows
+        std::vector<std::pair<const std::string, Text>*> textOf;  // each row's
+        uint32_t makings = 0;
+        std::vector<Holder> rowHolders;  // each row's server, owner and shared flag, for `holders`
+        std::vector<std::pair<int64_t, uint32_t>> byCount;  // room for `byName`: each entry's count negated, the entry
+    } known;
 };
-// Makes the index of `rows` again in `index`, whose room it reuses.
+// Makes the index of `rows` again in `index`, whose room it reuses; things
+// texts it read before are not read again.
 void IndexThings(const std::vector<Row>& rows, ThingIndex& index);
 
 // The things of the rows that the query's terms (comma list: plain, "word",
@@ -147,6 +179,10 @@ std::vector<Found> FindThings(const std::vector<Row>& rows, const std::string& q
 // out. `holderOf` (when given) receives each thing's holder in the index.
 std::vector<Found> FindThings(const ThingIndex& index, const std::vector<Row>& rows, const std::string& query,
                               std::vector<uint32_t>* holderOf = nullptr);
+// The same into `found`, whose room it reuses; `rowOf` (when given)
+// receives each thing's row.
+void FindThings(const ThingIndex& index, const std::vector<Row>& rows, const std::string& query,
+                std::vector<Found>& found, std::vector<uint32_t>* holderOf, std::vector<uint32_t>* rowOf);
 std::vector<ThingTotal> TotalsByThing(const std::vector<Found>& found);
 // The same with each thing's holder numbered already (equal numbers: the
 // same holder).

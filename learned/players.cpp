@@ -36,7 +36,7 @@ void PlayerFields(record::Fields& fields, Player& row) {
     if (fields.m_mode != record::kRead) return;
     row.label = label >= 1 && label <= 3 ? static_cast<int32_t>(label) : 0;
     row.tell = tell != 0;
-    if (row.note.size() > kMostNote) row.note.resize(kMostNote);
+    row.note.resize(ashen::text::CutAt(row.note, kMostNote));
 }
 
 bool SamePlayer(const Player& a, const Player& b) {

@@ -84,18 +84,38 @@ void LoadAllStores() {
     }
 }
 
-void SaveAllStores(uint64_t now, bool force) {
+namespace {
+
+// The save walk's step for the store at `at`, whole or at most `mostRows`
+// changed rows of it; true when the store has changed rows left.
+bool SaveOne(const std::vector<Base*>& stores, size_t at, uint64_t now, bool force, size_t mostRows) {
     const Registry& walks = TheRegistry();
-    const std::vector<Base*> stores = AllStores();
-    for (Base* store : stores) {
-        const std::string& title = store->Title();
-        if (walks.held.count(title)) continue;
-        const bool sectionLoaded = std::all_of(stores.begin(), stores.end(), [&](const Base* other) {
-            return !SharesWith(other, title) || walks.loaded.count(other) != 0;
-        });
-        if (!sectionLoaded) continue;
+    Base* store = stores[at];
+    const std::string& title = store->Title();
+    if (walks.held.count(title)) return false;
+    const bool sectionLoaded = std::all_of(stores.begin(), stores.end(), [&](const Base* other) {
+        return !SharesWith(other, title) || walks.loaded.count(other) != 0;
+    });
+    if (!sectionLoaded) return false;
+    if (mostRows == SIZE_MAX) {
         store->SaveIfChanged(now, force);
+        return false;
     }
+    return store->SavePart(now, mostRows);
+}
+
+}  // namespace
+
+void SaveAllStores(uint64_t now, bool force) {
+    const std::vector<Base*> stores = AllStores();
+    for (size_t i = 0; i < stores.size(); ++i) SaveOne(stores, i, now, force, SIZE_MAX);
+}
+
+bool SaveStoreInTurn(uint64_t now, size_t& next) {
+    const std::vector<Base*>& stores = AllStores();
+    if (next >= stores.size()) return false;
+    if (!SaveOne(stores, next, now, false, kRowsPerTurn)) ++next;
+    return true;
 }
 
 namespace detail {
@@ -161,23 +181,6 @@ void HoldSection(const std::string& title) { TheRegistry().held.insert(title); }
 uint32_t NextReadNumber() {
     static uint32_t reads = 0;
     return ++reads;
-}
-
-bool ClaimedByAnother(const Base* self, const std::string& title, const std::string& key) {
-    int number = 0;
-    for (const Base* other : AllStores()) {
-        // A store of the same list is the same kind of store: its keys are not another's.
-        if (other == self || !SharesWith(other, title) || other->ListName() == self->ListName()) continue;
-        const std::string& list = other->ListName();
-        if (record::NumberAfter(key, list, number) || record::NumberAfter(key, list + ".gone", number) ||
-            record::NumberAfter(key, list + ".from", number)) {
-            return true;
-        }
-        for (const std::string& nested : other->Columns()) {
-            if (record::NumberAfter(key, nested, number)) return true;
-        }
-    }
-    return false;
 }
 
 const settings::KeyValues& WholeSection(const Config& section, settings::KeyValues& copy) {
@@ -422,6 +425,7 @@ void Touch(std::vector<RowState>& states, std::vector<size_t>& touched, size_t p
     states[position].hashed = false;
     states[position].written = false;
     states[position].textAt = kNoPosition;
+    states[position].text.reset();
     List(states, touched, position);
 }
 
@@ -437,13 +441,15 @@ void FollowRows(std::vector<RowState>& states, std::vector<size_t>& touched, con
         if (to != from && to < states.size()) {
             RowState& state = states[to];
             if (from < states.size()) {
-                const RowState& moved = states[from];
+                RowState& moved = states[from];
                 state.hashed = moved.hashed;
                 state.fingerprint = moved.fingerprint;
                 state.textAt = moved.textAt != kNoPosition ? moved.textAt : moved.written ? from : kNoPosition;
+                state.text = std::move(moved.text);
             } else {
                 state.hashed = false;
                 state.textAt = kNoPosition;
+                state.text.reset();
             }
             state.written = false;
             List(states, touched, to);
@@ -502,43 +508,52 @@ void Saved(std::vector<RowState>& states, std::vector<size_t>& touched) {
         if (i >= states.size()) continue;
         states[i].saved = states[i].fingerprint;
         states[i].listed = false;
+        states[i].text.reset();
     }
     touched.clear();
 }
 
-void WriteRowKeys(Config& section, const std::string& list, int64_t number, const record::Fields& full, RowState& state,
+RowKeys KeysOf(const record::Fields& full, const record::Fields& shared) {
+    RowKeys text;
+    text.fingerprint = RowFingerprint(shared);
+    text.hasId = full.m_hasId;
+    text.id = full.m_id;
+    text.cells = record::Join(full.m_cells);
+    for (const auto& [name, value] : full.m_extras)
+        if (!value.empty()) text.nested.emplace_back(name, value);
+    return text;
+}
+
+void WriteRowKeys(Config& section, const std::string& list, int64_t number, const RowKeys& text, RowState& state,
                   std::unordered_set<std::string>& written) {
     state.keys.clear();
     state.textAt = kNoPosition;
     std::string key = list + record::Decimal(number);
-    section.SetText(key.c_str(), record::Join(full.m_cells));
+    section.SetText(key.c_str(), text.cells);
     written.insert(key);
     state.keys.push_back(std::move(key));
-    for (const auto& [name, text] : full.m_extras) {
-        if (text.empty()) continue;
+    for (const auto& [name, value] : text.nested) {
         std::string nestedKey = name + record::Decimal(number);
-        section.SetText(nestedKey.c_str(), text);
+        section.SetText(nestedKey.c_str(), value);
         written.insert(nestedKey);
         state.keys.push_back(std::move(nestedKey));
     }
     state.written = true;
 }
 
-void NoteRowKeys(const SectionLookup& section, const std::string& list, int64_t number, const record::Fields& full,
-                 RowState& state, std::string& joined) {
+void NoteRowKeys(const Config& section, const std::string& list, int64_t number, const RowKeys& text,
+                 RowState& state) {
     state.keys.clear();
-    const auto holds = [&section](const std::string& key, const std::string& text) {
-        const std::string* held = section.Find(key);
-        return held && *held == text;
+    const auto holds = [&section](const std::string& key, const std::string& value) {
+        const std::string* held = section.Find(key.c_str());
+        return held && *held == value;
     };
     std::string key = list + record::Decimal(number);
-    record::JoinInto(joined, full.m_cells);
-    bool written = holds(key, joined);
+    bool written = holds(key, text.cells);
     state.keys.push_back(std::move(key));
-    for (const auto& [name, text] : full.m_extras) {
-        if (text.empty()) continue;
+    for (const auto& [name, value] : text.nested) {
         std::string nestedKey = name + record::Decimal(number);
-        written = written && holds(nestedKey, text);
+        written = written && holds(nestedKey, value);
         state.keys.push_back(std::move(nestedKey));
     }
     state.written = written;
@@ -638,11 +653,12 @@ size_t FirstRows::Of(int64_t number) const {
 }
 
 std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
-                                   const std::vector<RowState>& states, const FirstRows& rowOf, size_t gone,
-                                   size_t origins, const ListKeys* listKeys) {
+                                   const std::vector<RowState>& states, const std::vector<int64_t>& numbers,
+                                   size_t gone, size_t origins) {
     const std::string& list = self->ListName();
     const std::string gonePrefix = list + ".gone";
     const std::string fromPrefix = list + ".from";
+    const FirstRows rowOf(numbers);
     const auto rowKey = [&](const std::string& key, int number) {
         const size_t row = rowOf.Of(number);
         if (row == kNoPosition) return false;
@@ -652,6 +668,7 @@ std::vector<std::string> StrayKeys(const Config& section, const Base* self, cons
     const auto recordKey = [](const std::string& key, const std::string& prefix, int number, size_t count) {
         return number >= 0 && static_cast<size_t>(number) < count && key == prefix + record::Decimal(number);
     };
+    const std::vector<std::string> claims = ClaimsOfOthers(self);
     int number = 0;
     const auto removable = [&](const std::string& key) {
         if (record::NumberAfter(key, list, number) || record::NumberAfter(key, gonePrefix, number) ||
@@ -678,27 +695,13 @@ std::vector<std::string> StrayKeys(const Config& section, const Base* self, cons
             if (!held && record::NumberAfter(key, nested, number)) held = rowKey(key, number);
         if (!held && record::NumberAfter(key, gonePrefix, number)) held = recordKey(key, gonePrefix, number, gone);
         if (!held && record::NumberAfter(key, fromPrefix, number)) held = recordKey(key, fromPrefix, number, origins);
-        if (held || ClaimedByAnother(self, self->Title(), key)) return;
+        if (held || Claimed(claims, key)) return;
         strays.push_back(key);
     };
     settings::KeyValues copy;
     const settings::KeyValues& keys = WholeSection(section, copy);
-    bool sorted = true;
-    for (const std::string& start : walked) {
-        if (listKeys && start == list) {
-            // The list's keys as the load found them, row keys in number order.
-            for (const NumberedRow& row : listKeys->rows) {
-                // The key a row of its number writes first: held.
-                if (row.canonical && rowOf.Of(row.number) != kNoPosition) continue;
-                look(row.Key());
-            }
-            for (const std::string* key : listKeys->others) look(*key);
-            sorted = false;
-            continue;
-        }
+    for (const std::string& start : walked)
         for (auto it = keys.lower_bound(start); it != keys.end() && StartsWith(it->first, start); ++it) look(it->first);
-    }
-    if (!sorted) std::sort(strays.begin(), strays.end());
     return strays;
 }
 
@@ -717,14 +720,303 @@ void RemoveRecordsFrom(Config& section, const std::string& list, size_t gone, si
     }
 }
 
-void RemoveNotWritten(Config& section, const Base* self, const std::vector<std::string>& nestedLists,
-                      const std::unordered_set<std::string>& written) {
+std::vector<std::string> ClaimsOfOthers(const Base* self) {
+    std::vector<std::string> claims;
+    for (const Base* other : AllStores()) {
+        // A store of the same list is the same kind of store: its keys are not another's.
+        if (other == self || !SharesWith(other, self->Title()) || other->ListName() == self->ListName()) continue;
+        const std::string& list = other->ListName();
+        claims.insert(claims.end(), {list, list + ".gone", list + ".from"});
+        claims.insert(claims.end(), other->Columns().begin(), other->Columns().end());
+    }
+    return claims;
+}
+
+bool Claimed(const std::vector<std::string>& claims, const std::string& key) {
+    int number = 0;
+    return std::any_of(claims.begin(), claims.end(),
+                       [&](const std::string& prefix) { return record::NumberAfter(key, prefix, number); });
+}
+
+void RemoveNotWritten(Config& section, const std::string& list, const std::vector<std::string>& nestedLists,
+                      const std::vector<std::string>& claims, const std::unordered_set<std::string>& written) {
     for (const std::string& key : section.Keys()) {
-        if (written.count(key) || !Removable(key, self->ListName(), nestedLists)) continue;
+        if (written.count(key) || !Removable(key, list, nestedLists)) continue;
         // A section shared with other stores: their keys are theirs alone.
-        if (ClaimedByAnother(self, self->Title(), key)) continue;
+        if (Claimed(claims, key)) continue;
         section.Remove(key.c_str());
     }
+}
+
+namespace {
+
+std::vector<std::string> KeyPrefixes(const Saver& saver) {
+    std::vector<std::string> prefixes{saver.list};
+    prefixes.insert(prefixes.end(), saver.nestedLists.begin(), saver.nestedLists.end());
+    return prefixes;
+}
+
+// True when every key is a key of one of the prefixes and the number `from`
+// and the section holds it.
+bool CanCopyRowKeys(const Config& section, const std::vector<std::string>& prefixes,
+                    const std::vector<std::string>& keys, size_t from) {
+    return std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+        int number = 0;
+        return std::any_of(prefixes.begin(), prefixes.end(),
+                           [&](const std::string& p) {
+                               return record::NumberAfter(key, p, number) && static_cast<size_t>(number) == from;
+                           }) &&
+               section.Find(key.c_str()) != nullptr;
+    });
+}
+
+int64_t NumberOf(const RowKeys& text, size_t position) {
+    return text.hasId ? text.id : static_cast<int64_t>(position);
+}
+
+void WriteSchema(Saver& saver, Config& section, bool asLeft) {
+    if (asLeft && saver.schemaOnFile) return;
+    section.SetInt((saver.list + ".schema").c_str(), saver.version);
+    saver.schemaOnFile = true;
+}
+
+void WriteGone(const Saver& saver, Config& section, std::unordered_set<std::string>& written) {
+    const std::string gonePrefix = saver.list + ".gone";
+    int64_t k = 0;
+    for (const std::string& text : saver.gone) {
+        std::string key = gonePrefix + record::Decimal(k++);
+        section.SetText(key.c_str(), text);
+        written.insert(std::move(key));
+    }
+    WriteOrigins(section, saver.list, saver.origins, written);
+}
+
+// The rows below `rows` that are to be written, and whether each is written
+// from the keys of its old place (else from its text). False, with nothing
+// chosen, when a row has neither.
+bool RowsToWrite(const Saver& saver, const Config& section, size_t rows, bool asLeft,
+                 const std::vector<std::string>& prefixes, std::vector<std::pair<size_t, bool>>& chosen) {
+    for (const size_t i : ListedRows(saver.touched, rows)) {
+        const RowState& state = saver.states[i];
+        if (state.written) continue;
+        const size_t from = state.textAt;
+        const bool copy = asLeft && from != kNoPosition && from > i && from < saver.states.size() &&
+                          CanCopyRowKeys(section, prefixes, saver.states[from].keys, from);
+        if (!copy && !state.text) {
+            chosen.clear();
+            return false;
+        }
+        chosen.emplace_back(i, copy);
+    }
+    return true;
+}
+
+// Writes the listed rows whose keys may not hold their text, and removes the
+// keys they wrote before and the keys of rows that no longer exist. A row
+// that moved up is written from its text at the keys of its old place while
+// the section holds them as the store left them; the keys of a place are
+// written again only after every row that moved from it.
+void WriteChangedRows(Saver& saver, Config& section, const std::vector<std::pair<size_t, bool>>& chosen,
+                      const std::vector<std::string>& prefixes, size_t rows, std::unordered_set<std::string>& written) {
+    std::vector<std::string> oldKeys;
+    for (const auto& [i, copy] : chosen) {
+        RowState& state = saver.states[i];
+        const size_t from = state.textAt;
+        std::vector<std::string> keys = std::move(state.keys);
+        state.keys.clear();
+        if (!copy || !CopyRowKeys(section, prefixes, saver.states[from].keys, from, i, state, written)) {
+            if (!state.text) {
+                // Not to be had (RowsToWrite saw to it): the row stays as it was.
+                state.keys = std::move(keys);
+                continue;
+            }
+            const RowKeys& text = state.text->Keys();
+            WriteRowKeys(section, saver.list, NumberOf(text, i), text, state, written);
+        }
+        for (std::string& key : keys) oldKeys.push_back(std::move(key));
+    }
+    for (size_t i = rows; i < saver.states.size(); ++i)
+        for (std::string& key : saver.states[i].keys) oldKeys.push_back(std::move(key));
+    saver.states.resize(rows);
+    RemoveUnwritten(section, oldKeys, written);
+}
+
+// The save of the handed rows: all of the store's keys (full), or the
+// changed rows' alone. False, having written nothing, when the text of a row
+// to be written is not at hand.
+bool Save(Saver& saver, const Handing& handing, bool full) {
+    const std::lock_guard<std::recursive_mutex> hold(settings::WorldLock());
+    Config section = Config::ForStore(saver.title.c_str());
+    const bool asLeft = handing.stamp == saver.sectionSeen;
+    const size_t rows = handing.rows;
+    const std::vector<std::string> prefixes = KeyPrefixes(saver);
+    std::unordered_set<std::string> written;
+    if (!full && saver.fullSaveDone) {
+        std::vector<std::pair<size_t, bool>> chosen;
+        if (!RowsToWrite(saver, section, rows, asLeft, prefixes, chosen)) return false;
+        WriteSchema(saver, section, asLeft);
+        WriteChangedRows(saver, section, chosen, prefixes, rows, written);
+        if (saver.recordsChanged) {
+            std::unordered_set<std::string> records;
+            WriteGone(saver, section, records);
+            RemoveRecordsFrom(section, saver.list, saver.gone.size(), saver.goneWritten, saver.origins.size(),
+                              saver.originsWritten);
+            saver.goneWritten = static_cast<uint32_t>(saver.gone.size());
+            saver.originsWritten = static_cast<uint32_t>(saver.origins.size());
+        }
+        return true;
+    }
+    if (asLeft) {
+        // The section holds what the last load found and this store wrote
+        // since: every row whose keys hold its text is as a full save
+        // writes it, and the keys to remove are known.
+        std::vector<std::pair<size_t, bool>> chosen;
+        if (!RowsToWrite(saver, section, rows, asLeft, prefixes, chosen)) return false;
+        WriteSchema(saver, section, asLeft);
+        WriteChangedRows(saver, section, chosen, prefixes, rows, written);
+        if (saver.recordsChanged || !saver.recordsOnFile || saver.gone.size() != saver.goneWritten ||
+            saver.origins.size() != saver.originsWritten) {
+            WriteGone(saver, section, written);
+            RemoveRecordsFrom(section, saver.list, saver.gone.size(), saver.goneWritten, saver.origins.size(),
+                              saver.originsWritten);
+        }
+        RemoveUnwritten(section, saver.strays, written);
+    } else {
+        // Something else changed the section: every row is written and
+        // every key of the store's forms that this save did not write goes.
+        if (saver.states.size() < rows) return false;
+        for (size_t i = 0; i < rows; ++i)
+            if (!saver.states[i].text) return false;
+        WriteSchema(saver, section, asLeft);
+        saver.states.resize(rows);
+        written.reserve(rows * 2 + 16);
+        for (size_t i = 0; i < rows; ++i) {
+            RowState& state = saver.states[i];
+            const RowKeys& text = state.text->Keys();
+            WriteRowKeys(section, saver.list, NumberOf(text, i), text, state, written);
+        }
+        WriteGone(saver, section, written);
+        RemoveNotWritten(section, saver.list, saver.nestedLists, saver.claims, written);
+    }
+    saver.goneWritten = static_cast<uint32_t>(saver.gone.size());
+    saver.originsWritten = static_cast<uint32_t>(saver.origins.size());
+    saver.strays.clear();
+    saver.recordsOnFile = true;
+    saver.sectionSeen = handing.stamp;
+    saver.fullSaveDone = true;
+    return true;
+}
+
+// The saver's states after the rows that `dropped` marks went.
+void RowsDropped(Saver& saver, const std::vector<bool>& dropped) {
+    if (saver.hasOwnIds) {
+        // A row's keys are named by its own number, not by its position:
+        // every row from the first that went is written again.
+        const auto first = std::find(dropped.begin(), dropped.end(), true);
+        TouchFrom(saver.states, saver.touched, static_cast<size_t>(first - dropped.begin()));
+        return;
+    }
+    FollowRows(saver.states, saver.touched, dropped);
+}
+
+}  // namespace
+
+void Apply(Saver& saver, Handing& handing) {
+    const std::lock_guard<std::mutex> hold(saver.lock);
+    for (const std::vector<bool>& dropped : handing.drops) RowsDropped(saver, dropped);
+    if (handing.all) TouchFrom(saver.states, saver.touched, 0);
+    bool stale = false;
+    UpdateRowStates(saver.states, saver.touched, stale, handing.rows);
+    for (auto& [i, text] : handing.texts) {
+        if (i >= saver.states.size()) continue;
+        Touch(saver.states, saver.touched, i);
+        RowState& state = saver.states[i];
+        state.fingerprint = text->Keys().fingerprint;
+        state.hashed = true;
+        state.text = std::move(text);
+    }
+    for (auto& [i, text] : handing.spares)
+        if (i < saver.states.size() && !saver.states[i].text) saver.states[i].text = std::move(text);
+    if (handing.records) {
+        saver.gone = std::move(handing.gone);
+        saver.origins = std::move(handing.origins);
+        saver.recordsChanged = true;
+    }
+    if (handing.tookOldRows) saver.tookOldRows = true;
+    if (handing.dirty) saver.dirty = true;
+    saver.unsaved = saver.dirty;
+    if (!saver.dirty || handing.more) return;
+
+    const uint64_t now = handing.now;
+    // Rows not listed hold their fingerprint of the last save: only the listed
+    // ones can tell that the rows' shared texts changed.
+    bool unchanged = saver.savedKnown && handing.rows == saver.savedCount && !saver.recordsChanged;
+    for (const size_t i : saver.touched) {
+        if (i >= handing.rows) continue;
+        const RowState& state = saver.states[i];
+        if (!state.hashed) {
+            saver.wantsAll = true;
+            return;
+        }
+        if (state.fingerprint != state.saved) unchanged = false;
+    }
+    bool full = handing.force || saver.tookOldRows;
+    if (unchanged && !full) {
+        if (saver.sameSince == 0) saver.sameSince = now == 0 ? 1 : now;
+        // A clock that went back counts as no time passed.
+        if (now < saver.sameSince || now - saver.sameSince < kFullSaveEveryMs) return;
+    }
+    if (!full) full = !saver.fullSaveDone || now - saver.lastFullSave >= kFullSaveEveryMs;
+    if (!Save(saver, handing, full)) {
+        saver.wantsAll = true;
+        return;
+    }
+    if (full) {
+        saver.lastFullSave = now;
+        // Every row's keys hold its text now.
+        for (RowState& state : saver.states) state.text.reset();
+    }
+    Saved(saver.states, saver.touched);
+    saver.savedCount = static_cast<uint32_t>(handing.rows);
+    saver.savedKnown = true;
+    saver.dirty = false;
+    saver.tookOldRows = false;
+    saver.recordsChanged = false;
+    saver.sameSince = 0;
+    saver.unsaved = false;
+}
+
+void Settle(Saver& saver, const Config& section, const Base* self, const std::vector<int64_t>& numbers,
+            std::vector<std::string> gone, const std::map<uint64_t, Origin>& origins) {
+    std::vector<RowState>& states = saver.states;
+    // Listed from here on: the rows that the section does not hold as they are.
+    saver.touched.clear();
+    for (RowState& state : states) state.listed = false;
+    for (size_t i = 0; i < states.size(); ++i)
+        if (!states[i].written) List(states, saver.touched, i);
+    const std::string gonePrefix = saver.list + ".gone";
+    saver.recordsOnFile = OriginsHeld(section, saver.list, origins);
+    for (size_t k = 0; k < gone.size() && saver.recordsOnFile; ++k) {
+        const std::string* held = section.Find((gonePrefix + record::Decimal(static_cast<int64_t>(k))).c_str());
+        saver.recordsOnFile = held && *held == gone[k];
+    }
+    saver.goneWritten = static_cast<uint32_t>(gone.size());
+    saver.originsWritten = static_cast<uint32_t>(origins.size());
+    saver.strays = StrayKeys(section, self, saver.nestedLists, states, numbers, gone.size(), origins.size());
+    saver.claims = ClaimsOfOthers(self);
+    saver.sectionSeen = settings::OutsideStamp(saver.title);
+    const std::string* schema = section.Find((saver.list + ".schema").c_str());
+    saver.schemaOnFile = schema && *schema == record::Decimal(saver.version);
+    saver.gone = std::move(gone);
+    saver.origins = origins;
+    saver.dirty = false;
+    saver.recordsChanged = false;
+    saver.tookOldRows = false;
+    saver.sameSince = 0;
+    saver.fullSaveDone = false;
+    saver.lastFullSave = 0;
+    saver.unsaved = false;
+    saver.wantsAll = false;
 }
 
 std::vector<size_t> StableOrder(size_t n, const std::function<bool(size_t, size_t)>& less) {
@@ -754,7 +1046,7 @@ namespace {
 
 // The host loads and saves every store with the modules' settings.
 const bool g_storesWithHost = [] {
-    internal::RegisterWorldStores(&LoadAllStores, &SaveAllStores);
+    internal::RegisterWorldStores(&LoadAllStores, &SaveAllStores, &SaveStoreInTurn);
     return true;
 }();
 

@@ -18,6 +18,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,6 +54,34 @@ inline uint64_t Fingerprint(std::string_view text) { return FingerprintMore(kFin
 
 inline constexpr size_t kNoPosition = SIZE_MAX;
 
+// A row as its keys hold it: the value of the list's key and of the keys of
+// its non-empty nested lists, and its fingerprint. Made from a copy of the
+// row on the writer's thread.
+struct RowKeys {
+    uint64_t fingerprint = 0;
+    bool hasId = false;
+    int64_t id = 0;  // the row's own number, where it has one
+    std::string cells;
+    std::vector<std::pair<std::string, std::string>> nested;  // list name, value
+};
+
+// A row's keys as a save writes them: made, or made from a copy of the row
+// the first time they are asked for. Asked on the file writer alone.
+class KeysSource {
+public:
+    virtual ~KeysSource() = default;
+    virtual const RowKeys& Keys() const = 0;
+};
+
+class MadeKeys : public KeysSource {
+public:
+    explicit MadeKeys(RowKeys keys) : m_keys(std::move(keys)) {}
+    const RowKeys& Keys() const override { return m_keys; }
+
+private:
+    RowKeys m_keys;
+};
+
 // What the save logic knows of the row at one position. When rows before it
 // go, a row's fingerprint and the place of its text go with it; what the
 // file holds for a position (its keys, the fingerprint saved) stays.
@@ -65,6 +95,9 @@ struct RowState {
     // The position whose keys hold the row's current text, as the row stood
     // there at the last write, when the row has moved since.
     size_t textAt = kNoPosition;
+    // The row's keys as they are to be written, from the row's last copy,
+    // until they are; or, where only a full save needs them, as they are.
+    std::shared_ptr<const KeysSource> text;
 };
 
 // Who or what a taken row came from.
@@ -122,6 +155,10 @@ public:
     virtual ~Base() = default;
     virtual void Load() = 0;
     virtual void SaveIfChanged(uint64_t now, bool force) = 0;
+    // A part of the save, for a save spread over frames: at most `mostRows`
+    // changed rows are handed (of the rows that went, every one). True when
+    // changed rows are left for a later part.
+    virtual bool SavePart(uint64_t now, size_t mostRows) = 0;
     virtual const std::string& Title() const = 0;
     virtual const std::string& ListName() const = 0;
     virtual int32_t Version() const = 0;
@@ -155,6 +192,12 @@ void LoadAllStores();
 // last, leaving out the stores that the last load walk did not finish and
 // every store of a section that one of those shares.
 void SaveAllStores(uint64_t now, bool force);
+// One step of the walk, for a save spread over frames: at most kRowsPerTurn
+// changed rows of the store at `next` are handed (unless the walk leaves it
+// out), and `next` moves on once none is left. False, having saved nothing,
+// once every store had its turn.
+inline constexpr size_t kRowsPerTurn = 50;
+bool SaveStoreInTurn(uint64_t now, size_t& next);
 
 namespace detail {
 // A signed decimal number: optional sign, then digits; 0 without digits.
@@ -175,9 +218,6 @@ void Leave(Base* store);
 // The stores of this title are not to be written in this session: one of them
 // left rows in the old place that it could not take.
 void HoldSection(const std::string& title);
-// True when a key has one of the forms that a store of this title other than
-// `self` reads and writes.
-bool ClaimedByAnother(const Base* self, const std::string& title, const std::string& key);
 
 // The number of a read of stored rows: 1, 2, ... over the process.
 uint32_t NextReadNumber();
@@ -202,12 +242,6 @@ struct NumberedRow {
 // that start with the list's name go to `others`, when given, in key order.
 std::vector<NumberedRow> NumberedRows(const settings::KeyValues& keys, const std::string& list,
                                       std::vector<const std::string*>* others = nullptr);
-// The keys of a section that start with a list's name: its rows, as
-// NumberedRows gives them, and the others.
-struct ListKeys {
-    std::vector<NumberedRow> rows;
-    std::vector<const std::string*> others;
-};
 // Finds the texts of a section's keys, those of the form prefix + number
 // (as record::Decimal writes the number) for the given prefixes by their
 // number: a walk over every row of a store looks up each row's keys without
@@ -305,15 +339,16 @@ std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows);
 // After a save that wrote every listed row: their fingerprints are the saved
 // ones, and no position is listed.
 void Saved(std::vector<RowState>& states, std::vector<size_t>& touched);
-// Writes a row's keys from its fields in full writing mode: L + N and the
-// nested lists' keys S + N of the non-empty ones; the state keeps them.
-void WriteRowKeys(Config& section, const std::string& list, int64_t number, const record::Fields& full, RowState& state,
+// A row's keys from its fields in full and shared writing mode.
+RowKeys KeysOf(const record::Fields& full, const record::Fields& shared);
+// Writes a row's keys: L + N and the nested lists' keys S + N of the
+// non-empty ones; the state keeps them.
+void WriteRowKeys(Config& section, const std::string& list, int64_t number, const RowKeys& text, RowState& state,
                   std::unordered_set<std::string>& written);
-// Notes in the state the keys that a row's fields in full writing mode
-// write, and whether the section holds the row's text in each of them.
-// `joined` is room for the joined cells, used again from row to row.
-void NoteRowKeys(const SectionLookup& section, const std::string& list, int64_t number, const record::Fields& full,
-                 RowState& state, std::string& joined);
+// Notes in the state the keys that a row writes, and whether the section
+// holds the row's text in each of them.
+void NoteRowKeys(const Config& section, const std::string& list, int64_t number, const RowKeys& text,
+                 RowState& state);
 // The text of one origin record.
 std::string OriginText(uint64_t fingerprint, const Origin& origin);
 // True when the section holds every origin record, in key order, under
@@ -413,12 +448,12 @@ private:
     std::unordered_map<int64_t, size_t> m_map;
 };
 // The keys of the section that a full save of `self` (the rows of each
-// number by `rowOf`, `gone` and `origins` records held, the row states as
+// number by `numbers`, `gone` and `origins` records held, the row states as
 // noted) would remove: of its forms, not its rows' or records' keys, not
-// another store's. `listKeys`: the section's keys of the list, when known.
+// another store's.
 std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
-                                   const std::vector<RowState>& states, const FirstRows& rowOf, size_t gone,
-                                   size_t origins, const ListKeys* listKeys = nullptr);
+                                   const std::vector<RowState>& states, const std::vector<int64_t>& numbers,
+                                   size_t gone, size_t origins);
 // Removes the old keys that this save did not write.
 void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
                      const std::unordered_set<std::string>& written);
@@ -426,10 +461,93 @@ void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
 // counts up to the counts written before.
 void RemoveRecordsFrom(Config& section, const std::string& list, size_t gone, size_t goneWritten, size_t origins,
                        size_t originsWritten);
-// Removes every key of the section that the full save of `self` did not write
-// and that has one of its forms and no other store's.
-void RemoveNotWritten(Config& section, const Base* self, const std::vector<std::string>& nestedLists,
-                      const std::unordered_set<std::string>& written);
+// The first parts of the keys of the other stores of `self`'s section
+// (their lists, records and nested lists), which are theirs alone.
+std::vector<std::string> ClaimsOfOthers(const Base* self);
+// True when the key is a numbered key of one of the claims.
+bool Claimed(const std::vector<std::string>& claims, const std::string& key);
+// Removes every key of the section that a full save of the list did not
+// write and that has one of its forms and is claimed by no other store.
+void RemoveNotWritten(Config& section, const std::string& list, const std::vector<std::string>& nestedLists,
+                      const std::vector<std::string>& claims, const std::unordered_set<std::string>& written);
+
+// The writer's side of a store: what its section holds of it and the texts
+// of the rows it has yet to write. Read and changed under `lock` alone: by
+// the jobs that the store hands the file writer, and by the store's load.
+struct Saver {
+    std::mutex lock;
+    std::string title;
+    std::string list;
+    int32_t version = 1;
+    std::vector<std::string> nestedLists;
+    bool hasOwnIds = false;
+    std::vector<std::string> claims;  // see ClaimsOfOthers
+    std::vector<RowState> states;
+    // The positions whose states may have a flag clear, or whose fingerprint
+    // may differ from the saved one (see RowState::listed); a save looks at
+    // these rather than at every row.
+    std::vector<size_t> touched;
+    std::vector<std::string> gone;  // the removed-row records' texts, in order
+    std::map<uint64_t, Origin> origins;
+    bool dirty = false;
+    bool recordsChanged = false;
+    bool tookOldRows = false;
+    uint32_t savedCount = 0;
+    bool savedKnown = false;
+    uint64_t sameSince = 0;
+    bool fullSaveDone = false;
+    uint64_t lastFullSave = 0;
+    uint32_t goneWritten = 0;
+    uint32_t originsWritten = 0;
+    // What a load found of the section: the keys of the store's forms that
+    // are none of its rows' or records' (the next full save removes them),
+    // whether the section holds the records as they are, and the section's
+    // outside stamp when the store knew all of its keys.
+    std::vector<std::string> strays;
+    bool recordsOnFile = false;
+    uint64_t sectionSeen = 0;
+    // The section holds L + ".schema" as this store writes it (while the
+    // section is as the store left it).
+    bool schemaOnFile = false;
+    // Read by the game's thread: the saver holds changes it has not written
+    // (it is to be handed the time again), or lacks the text of a row it is
+    // to write (every row's text is to be handed).
+    std::atomic<bool> unsaved{false};
+    std::atomic<bool> wantsAll{false};
+};
+
+// What a store hands its saver at a save: the time, how its rows moved since
+// the last handing, the texts of the rows that changed, and its records
+// when they changed.
+struct Handing {
+    uint64_t now = 0;
+    bool force = false;
+    bool dirty = false;
+    bool tookOldRows = false;
+    bool all = false;  // every row's text is handed
+    size_t rows = 0;
+    uint64_t stamp = 0;  // the section's outside stamp
+    // The rows that went, in order, each by the positions the rows had then.
+    std::vector<std::vector<bool>> drops;
+    std::vector<std::pair<size_t, std::shared_ptr<const KeysSource>>> texts;
+    // After an outside change of the section: the texts of the other rows,
+    // made only where a save needs them.
+    std::vector<std::pair<size_t, std::shared_ptr<const KeysSource>>> spares;
+    bool records = false;
+    std::vector<std::string> gone;
+    std::map<uint64_t, Origin> origins;
+    // More parts of this save follow: the saver writes once the last is in.
+    bool more = false;
+};
+
+// Brings the saver up to the handing and, as the save logic decides, writes
+// the store's keys into its world section. Runs on the file writer.
+void Apply(Saver& saver, Handing& handing);
+// The part of a load's settling that does not depend on the row type: the
+// states hold the rows' keys and fingerprints; `numbers` are the rows'
+// numbers, `gone` the removed-row records' texts.
+void Settle(Saver& saver, const Config& section, const Base* self, const std::vector<int64_t>& numbers,
+            std::vector<std::string> gone, const std::map<uint64_t, Origin>& origins);
 
 // The positions 0..n-1 ordered by `less`, stably.
 std::vector<size_t> StableOrder(size_t n, const std::function<bool(size_t, size_t)>& less);
@@ -453,7 +571,11 @@ public:
     Store& operator=(const Store&) = delete;
 
     void Load() override;
+    // Hands the saver what changed since the last save, as copies of the
+    // changed rows and notes of the rows that went; the file writer makes
+    // their texts and writes them (see detail::Apply).
     void SaveIfChanged(uint64_t now, bool force) override;
+    bool SavePart(uint64_t now, size_t mostRows) override;
     const std::string& Title() const override { return m_options.title; }
     const std::string& ListName() const override { return m_options.list; }
     int32_t Version() const override { return m_options.version; }
@@ -479,16 +601,15 @@ public:
 
     void Note(const std::string& text);
     void ReadGone(const Config& section);
+    // The newest kMostGone records stay, newest first, when there are more.
+    static void KeepNewestGone(std::vector<Gone>& gone);
     // Reads the section's rows of the list (`numbered`, as NumberedRows gives them).
     void ReadRows(const Config& section, const std::vector<detail::NumberedRow>& numbered, int32_t storedVersion,
                   int32_t& bad);
-    void Save(bool full);
-    void SaveAll();
-    void WriteGone(Config& section, std::unordered_set<std::string>& written);
     void Trim();
     void SetAside(const T& row);
     void DropMarked(const std::vector<bool>& drop, size_t kept);
-    // The row states follow the rows that stayed when the marked ones went.
+    // The saver is told which rows stayed when the marked ones went.
     void RowsDropped(const std::vector<bool>& dropped);
     void TakeSnapshot();
     bool ParseRowText(const std::string& text, T& row) const;
@@ -510,10 +631,14 @@ public:
     std::string RowText(const T& row, int32_t mode) const;
     // The row's fingerprint for change detection.
     uint64_t RowFingerprint(const T& row) const;
-    // Touches every state when stale, then adds states up to one per row.
-    void UpdateRowStates();
     // True when the last Load ran to its end and the store may be written.
     bool MayWrite() const { return m_loadFinished && !m_readOnly && !m_readOnlySeen; }
+    // True while the store holds changes that no file holds yet: changed
+    // since the last save, or handed and not yet written (a change of local
+    // times alone waits up to kFullSaveEveryMs).
+    bool Unsaved() const { return m_dirty || m_saver->unsaved.load(); }
+    // The writer's side; its parts are read under its lock.
+    detail::Saver& SaverOf() { return *m_saver; }
 
     Options<T> m_options;
     std::vector<T> m_rows;
@@ -522,9 +647,6 @@ public:
     std::string m_problems;
     int32_t m_generation = 0;
     bool m_dirty = false;
-    bool m_savedKnown = false;
-    uint32_t m_savedCount = 0;
-    uint64_t m_sameSince = 0;
     bool m_readOnly = false;
     bool m_tookOldRows = false;
     std::vector<T> m_snapshot;
@@ -535,26 +657,6 @@ public:
     bool m_snapshotHeld = false;
     bool m_hasOwnIds = false;
     bool m_recordsChanged = false;
-    std::vector<RowState> m_rowStates;
-    bool m_rowStatesStale = true;
-    bool m_fullSaveDone = false;
-    uint64_t m_lastFullSave = 0;
-    uint32_t m_goneWritten = 0;
-    uint32_t m_originsWritten = 0;
-    // The positions whose states may have a flag clear, or whose fingerprint
-    // may differ from the saved one (see RowState::listed); a save looks at
-    // these rather than at every row.
-    std::vector<size_t> m_touched;
-    // What a load found of the section: the keys of the store's forms that
-    // are none of its rows' or records' (the next full save removes them),
-    // whether the section holds the records as they are, and the section's
-    // outside stamp when the store knew all of its keys.
-    std::vector<std::string> m_strays;
-    bool m_recordsOnFile = false;
-    uint64_t m_sectionSeen = 0;
-    // The section holds L + ".schema" as this store writes it (while the
-    // section is as the store left it).
-    bool m_schemaOnFile = false;
     // The last Load ran to its end (a fault inside it leaves this false).
     bool m_loadFinished = false;
     // A load of this session found a later row format: nothing is written
@@ -568,6 +670,15 @@ public:
     // from one row to the next.
     bool m_reading = false;
     uint32_t m_reads = 0;
+    // What the saver is told at the next save: the positions of the rows
+    // that changed (a flag a row, and a list), or that every row may have;
+    // the rows that went, in order; how many of the rows the saver knows,
+    // at their present positions.
+    std::vector<uint8_t> m_changed;
+    std::vector<size_t> m_changedList;
+    bool m_allChanged = false;
+    std::vector<std::vector<bool>> m_drops;
+    size_t m_savedRows = 0;
 
 private:
     record::Fields Run(T& row, int32_t mode) const {
@@ -577,7 +688,6 @@ private:
     }
     bool SameKey(const T& held, const T& other) const { return m_options.sameKey(held, other); }
     std::string Key(const std::string& prefix, int64_t number) const { return prefix + record::Decimal(number); }
-    void WriteRow(Config& section, size_t i, std::unordered_set<std::string>& written);
     // The held rows by key text or key group, where the row type gives them.
     struct KeyIndex;
     template <class Held, class RowOf>
@@ -642,17 +752,18 @@ public:
     void KeysDropped(const std::vector<bool>& dropped);
 
 private:
-    // Notes, after a load, which rows and records the section holds as they
-    // are and which keys of the store's forms it holds besides.
-    // `listKeys`: the section's keys of the list, as the load found them.
-    void Settle(const Config& section, const detail::ListKeys& listKeys);
-    // Sets L + ".schema" unless the section, as the store left it, holds it.
-    void WriteSchema(Config& section, bool asLeft);
-    // Writes the listed rows whose keys may not hold their text, and removes
-    // the keys they wrote before and the keys of rows that no longer exist.
-    void WriteChangedRows(Config& section, std::unordered_set<std::string>& written);
-    // The list's and the nested lists' names: the first parts of row keys.
-    std::vector<std::string> KeyPrefixes() const;
+    // Hands the saver, after a load, what the section holds of the rows.
+    void Settle(const Config& section, size_t read, bool wasUnsaved);
+    // Hands the saver what changed, at most `mostRows` changed rows of it
+    // unless every row is to be handed; true when changed rows are left.
+    bool Hand(uint64_t now, bool force, size_t mostRows);
+    // The row at the position changed since the last handing.
+    void Touch(size_t position);
+    // Nothing changed since the last handing, as far as the saver is told.
+    void ForgetChanges();
+
+    std::shared_ptr<detail::Saver> m_saver;
+    uint64_t m_handedStamp = 0;  // the section's outside stamp at the last handing
 };
 
 // Rows of a store that `drop` picks go, the others keep their order; the

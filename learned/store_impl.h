@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "core/files/writer.h"
 #include "core/settings/config.h"
 #include "learned/row_text.h"
 #include "learned/store.h"
@@ -205,13 +206,19 @@ void Store<T>::KeysDropped(const std::vector<bool>& dropped) {
 // ---- construction ----------------------------------------------------------
 
 template <class T>
-Store<T>::Store(const Options<T>& options) : m_options(options) {
+Store<T>::Store(const Options<T>& options) : m_options(options), m_saver(std::make_shared<detail::Saver>()) {
     settings::RegisterStoreFile(m_options.title.c_str());
     T row{};
     record::Fields listing = Run(row, record::kListNames);
     for (auto& [name, text] : listing.m_extras) m_nestedLists.push_back(name);
     m_columns = std::move(listing.m_names);
     m_hasOwnIds = listing.m_hasId;
+    detail::Saver& saver = *m_saver;
+    saver.title = m_options.title;
+    saver.list = m_options.list;
+    saver.version = m_options.version;
+    saver.nestedLists = m_nestedLists;
+    saver.hasOwnIds = m_hasOwnIds;
     AllStores().push_back(this);
 }
 
@@ -241,10 +248,36 @@ uint64_t Store<T>::RowFingerprint(const T& row) const {
     return detail::RowFingerprint(Run(copy, record::kWriteShared));
 }
 
+// The keys of a row, as the file writer makes them.
 template <class T>
-void Store<T>::UpdateRowStates() {
-    detail::UpdateRowStates(m_rowStates, m_touched, m_rowStatesStale, m_rows.size());
+RowKeys KeysOfRow(const std::function<void(record::Fields&, T&)>& fields, T& row) {
+    record::Fields full(record::kWrite);
+    fields(full, row);
+    record::Fields shared(record::kWriteShared);
+    fields(shared, row);
+    return detail::KeysOf(full, shared);
 }
+
+template <class T>
+std::shared_ptr<const KeysSource> MadeKeysOf(const std::function<void(record::Fields&, T&)>& fields, T& row) {
+    return std::make_shared<const MadeKeys>(KeysOfRow(fields, row));
+}
+
+// A copy of a row, whose keys are made when first asked for.
+template <class T>
+class SpareRow : public KeysSource {
+public:
+    SpareRow(std::function<void(record::Fields&, T&)> fields, T row) : m_fields(std::move(fields)), m_row(std::move(row)) {}
+    const RowKeys& Keys() const override {
+        if (!m_keys) m_keys = std::make_unique<RowKeys>(KeysOfRow(m_fields, m_row));
+        return *m_keys;
+    }
+
+private:
+    std::function<void(record::Fields&, T&)> m_fields;
+    mutable T m_row;
+    mutable std::unique_ptr<RowKeys> m_keys;
+};
 
 template <class T>
 bool Store<T>::ParseRowText(const std::string& text, T& row) const {
@@ -274,6 +307,9 @@ void Store<T>::Load() {
     m_loadFinished = false;
     const std::string& list = m_options.list;
     m_problems.clear();
+    // The world's sections are read as they stand: no save of the file
+    // writer changes them meanwhile.
+    const std::lock_guard<std::recursive_mutex> world(settings::WorldLock());
     Config section = Config::Exact(m_options.title.c_str());
     const int32_t stored = section.Int((list + ".schema").c_str(), 0);
     m_readOnly = stored > m_options.version;
@@ -281,30 +317,12 @@ void Store<T>::Load() {
     ReadGone(section);
     if (m_readOnly) Note(detail::LaterVersionNote(stored, m_options.version));
     if (!m_options.sameKey) m_rows.clear();
-    const bool wasDirty = m_dirty;
-    m_rowStatesStale = true;
-    m_fullSaveDone = false;
+    const bool wasUnsaved = Unsaved();
     int32_t bad = 0;
     settings::KeyValues none;
-    detail::ListKeys listKeys;
-    listKeys.rows = detail::NumberedRows(detail::WholeSection(section, none), list, &listKeys.others);
-    ReadRows(section, listKeys.rows, stored, bad);
-    UpdateRowStates();
-    record::Fields shared(record::kWriteShared);
-    std::string joined;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        RowState& state = m_rowStates[i];
-        // The row itself, not a copy: writing leaves a row as it is.
-        shared.Reuse();
-        m_options.fields(shared, m_rows[i]);
-        state.fingerprint = detail::RowFingerprint(shared, joined);
-        state.hashed = true;
-        state.saved = state.fingerprint;
-    }
-    m_savedCount = static_cast<uint32_t>(m_rows.size());
-    m_dirty = wasDirty;
-    m_savedKnown = !wasDirty;
-    m_sameSince = 0;
+    ReadRows(section, detail::NumberedRows(detail::WholeSection(section, none), list), stored, bad);
+    const size_t read = m_rows.size();
+    m_dirty = wasUnsaved;
     const Config old = Config::AsLoaded(m_options.title.c_str());
     const std::vector<std::string> oldKeys = old.Keys();
     m_tookOldRows = !oldKeys.empty() && !m_readOnly;
@@ -314,7 +332,6 @@ void Store<T>::Load() {
         ReadRows(old, detail::NumberedRows(detail::WholeSection(old, oldCopy), list), 0, oldBad);
         ++m_generation;
         m_dirty = true;
-        m_rowStatesStale = true;
     } else if (m_readOnly && detail::HasRowKey(oldKeys, list)) {
         // Rows of this list left in the old place must stay there: no store
         // of the section may write it, or the old copy would be dropped.
@@ -322,62 +339,67 @@ void Store<T>::Load() {
     }
     if (bad + oldBad > 0) Note(detail::UnreadRowsNote(bad + oldBad));
     Trim();
-    if (!m_readOnly) Settle(section, listKeys);
+    if (!m_readOnly) Settle(section, read, wasUnsaved);
     m_loadFinished = true;
 }
 
 template <class T>
-void Store<T>::Settle(const Config& section, const detail::ListKeys& listKeys) {
-    UpdateRowStates();
-    m_rowStates.resize(m_rows.size());
+void Store<T>::Settle(const Config& section, size_t read, bool wasUnsaved) {
+    const std::lock_guard<std::mutex> hold(m_saver->lock);
+    detail::Saver& saver = *m_saver;
+    saver.states.assign(m_rows.size(), RowState());
     std::vector<int64_t> numbers(m_rows.size());
-    const detail::SectionLookup lookup(section, KeyPrefixes(), &listKeys.rows);
-    record::Fields fields(record::kWrite);
-    std::string joined;
+    std::unordered_map<int64_t, size_t> firstOf;
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        fields.Reuse();
-        m_options.fields(fields, m_rows[i]);
-        numbers[i] = fields.m_hasId ? static_cast<int64_t>(fields.m_id) : static_cast<int64_t>(i);
-        detail::NoteRowKeys(lookup, m_options.list, numbers[i], fields, m_rowStates[i], joined);
-    }
-    // Rows by their number: own numbers, or positions.
-    const detail::FirstRows first(numbers);
-    if (m_hasOwnIds) {
-        // Rows of one number write the same keys: they are written again, in
-        // order, so that the last of them holds the keys as a full save leaves them.
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            const size_t firstOfNumber = first.Of(numbers[i]);
-            if (firstOfNumber == i) continue;
-            m_rowStates[i].written = false;
-            m_rowStates[firstOfNumber].written = false;
+        std::shared_ptr<const KeysSource> text = MadeKeysOf(m_options.fields, m_rows[i]);
+        numbers[i] = text->Keys().hasId ? text->Keys().id : static_cast<int64_t>(i);
+        RowState& state = saver.states[i];
+        detail::NoteRowKeys(section, m_options.list, numbers[i], text->Keys(), state);
+        state.fingerprint = text->Keys().fingerprint;
+        state.saved = state.fingerprint;
+        state.hashed = true;
+        if (m_hasOwnIds) {
+            // Rows of one number write the same keys: they are written again,
+            // in order, so that the last of them holds the keys as a full save
+            // leaves them.
+            const auto [first, isFirst] = firstOf.emplace(numbers[i], i);
+            RowState& earlier = saver.states[first->second];
+            if (!isFirst && earlier.written) {
+                earlier.written = false;
+                earlier.text = MadeKeysOf(m_options.fields, m_rows[first->second]);
+            }
+            if (!isFirst) state.written = false;
         }
+        // Kept until written, where the section does not hold it.
+        if (!state.written) state.text = std::move(text);
     }
-    // Listed from here on: the rows that the section does not hold as they are.
-    for (RowState& state : m_rowStates) state.listed = false;
-    m_touched.clear();
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (!m_rowStates[i].hashed || !m_rowStates[i].written) detail::List(m_rowStates, m_touched, i);
-    const std::string gonePrefix = m_options.list + ".gone";
-    m_recordsOnFile = detail::OriginsHeld(section, m_options.list, m_origins);
-    for (size_t k = 0; k < m_gone.size() && m_recordsOnFile; ++k) {
-        const Gone& gone = m_gone[k];
-        const std::string* held = section.Find(Key(gonePrefix, static_cast<int64_t>(k)).c_str());
-        m_recordsOnFile = held && *held == detail::GoneText(gone.removedAt, gone.restoredAt, RowText(gone.row, record::kWriteShared));
-    }
-    m_goneWritten = static_cast<uint32_t>(m_gone.size());
-    m_originsWritten = static_cast<uint32_t>(m_origins.size());
-    m_strays = detail::StrayKeys(section, this, m_nestedLists, m_rowStates, first, m_gone.size(), m_origins.size(),
-                                 &listKeys);
-    m_sectionSeen = settings::OutsideStamp(m_options.title);
-    const std::string* schema = section.Find((m_options.list + ".schema").c_str());
-    m_schemaOnFile = schema && *schema == record::Decimal(m_options.version);
+    std::vector<std::string> gone;
+    gone.reserve(m_gone.size());
+    for (const Gone& g : m_gone)
+        gone.push_back(detail::GoneText(g.removedAt, g.restoredAt, RowText(g.row, record::kWriteShared)));
+    detail::Settle(saver, section, this, numbers, std::move(gone), m_origins);
+    saver.savedCount = static_cast<uint32_t>(read);
+    saver.savedKnown = !wasUnsaved;
+    ForgetChanges();
+    m_handedStamp = saver.sectionSeen;
 }
 
 template <class T>
-void Store<T>::WriteSchema(Config& section, bool asLeft) {
-    if (asLeft && m_schemaOnFile) return;
-    section.SetInt((m_options.list + ".schema").c_str(), m_options.version);
-    m_schemaOnFile = true;
+void Store<T>::Touch(size_t position) {
+    if (position >= m_rows.size()) return;
+    if (m_changed.size() < m_rows.size()) m_changed.resize(m_rows.size(), 0);
+    if (m_changed[position]) return;
+    m_changed[position] = 1;
+    m_changedList.push_back(position);
+}
+
+template <class T>
+void Store<T>::ForgetChanges() {
+    m_changed.clear();
+    m_changedList.clear();
+    m_allChanged = false;
+    m_drops.clear();
+    m_savedRows = m_rows.size();
 }
 
 template <class T>
@@ -385,24 +407,38 @@ void Store<T>::ReadGone(const Config& section) {
     if (!m_options.sameKey || m_options.isPrivate) return;
     const std::string gonePrefix = m_options.list + ".gone";
     const std::string fromPrefix = m_options.list + ".from";
-    int number = 0;
     const auto rowOf = [](const Gone& gone) -> const T& { return gone.row; };
     KeyIndex held = IndexOf(m_gone, rowOf);
-    for (const std::string& key : section.KeysStartingWith(m_options.list + ".")) {
-        if (record::NumberAfter(key, gonePrefix, number)) {
-            int64_t removedAt = 0;
-            int64_t restoredAt = 0;
-            std::string rowText;
-            if (!detail::SplitGoneText(section.Text(key.c_str(), std::string()), removedAt, restoredAt, rowText)) continue;
-            T row{};
-            if (!ParseRowText(rowText, row)) continue;
-            if (removedAt <= 0 || m_gone.size() >= kMostGone) continue;
-            if (!Hold(held, m_gone, rowOf, row)) continue;
-            m_gone.push_back(Gone{std::move(row), removedAt, restoredAt});
-        } else if (record::NumberAfter(key, fromPrefix, number)) {
-            detail::ReadOrigin(section.Text(key.c_str(), std::string()), m_origins);
-        }
+    settings::KeyValues copy;
+    const settings::KeyValues& keys = detail::WholeSection(section, copy);
+    // In the order written; more than a load keeps leaves the oldest out.
+    for (const detail::NumberedRow& record : detail::NumberedRows(keys, gonePrefix)) {
+        int64_t removedAt = 0;
+        int64_t restoredAt = 0;
+        std::string rowText;
+        if (!detail::SplitGoneText(record.Text(), removedAt, restoredAt, rowText)) continue;
+        T row{};
+        if (!ParseRowText(rowText, row)) continue;
+        if (removedAt <= 0) continue;
+        if (!Hold(held, m_gone, rowOf, row)) continue;
+        m_gone.push_back(Gone{std::move(row), removedAt, restoredAt});
     }
+    KeepNewestGone(m_gone);
+    int number = 0;
+    for (auto it = keys.lower_bound(fromPrefix); it != keys.end() && it->first.compare(0, fromPrefix.size(), fromPrefix) == 0; ++it)
+        if (record::NumberAfter(it->first, fromPrefix, number)) detail::ReadOrigin(it->second, m_origins);
+}
+
+template <class T>
+void Store<T>::KeepNewestGone(std::vector<Gone>& gone) {
+    if (gone.size() <= kMostGone) return;
+    const std::vector<size_t> order = detail::StableOrder(gone.size(), [&gone](size_t a, size_t b) {
+        return std::max(gone[a].removedAt, gone[a].restoredAt) > std::max(gone[b].removedAt, gone[b].restoredAt);
+    });
+    std::vector<Gone> kept;
+    kept.reserve(kMostGone);
+    for (size_t i = 0; i < kMostGone; ++i) kept.push_back(std::move(gone[order[i]]));
+    gone = std::move(kept);
 }
 
 template <class T>
@@ -490,9 +526,9 @@ void Store<T>::Changed(const T* row, bool count) {
     if (count) ++m_generation;
     const std::less<const T*> before;
     if (row && !m_rows.empty() && !before(row, m_rows.data()) && before(row, m_rows.data() + m_rows.size())) {
-        detail::Touch(m_rowStates, m_touched, static_cast<size_t>(row - m_rows.data()));
+        Touch(static_cast<size_t>(row - m_rows.data()));
     } else {
-        m_rowStatesStale = true;
+        m_allChanged = true;
     }
 }
 
@@ -504,143 +540,104 @@ void Store<T>::CountChange() {
 
 template <class T>
 void Store<T>::SaveIfChanged(uint64_t now, bool force) {
-    if (!MayWrite() || !m_dirty) return;
-    UpdateRowStates();
-    // Rows not listed hold their fingerprint of the last save: only the listed
-    // ones can tell that the rows' shared texts changed.
-    bool unchanged = m_savedKnown && m_rows.size() == m_savedCount && !m_recordsChanged;
-    for (const size_t i : m_touched) {
-        if (i >= m_rows.size()) continue;
-        RowState& state = m_rowStates[i];
-        if (!state.hashed) {
-            state.fingerprint = RowFingerprint(m_rows[i]);
-            state.hashed = true;
-        }
-        if (state.fingerprint != state.saved) unchanged = false;
-    }
-    bool full = force || m_tookOldRows;
-    if (unchanged && !full) {
-        if (m_sameSince == 0) m_sameSince = now == 0 ? 1 : now;
-        // A clock that went back counts as no time passed.
-        if (now < m_sameSince || now - m_sameSince < kFullSaveEveryMs) return;
-    }
-    if (!full) full = !m_fullSaveDone || now - m_lastFullSave >= kFullSaveEveryMs;
-    if (full) {
-        Save(true);
-        m_lastFullSave = now;
+    Hand(now, force, SIZE_MAX);
+}
+
+template <class T>
+bool Store<T>::SavePart(uint64_t now, size_t mostRows) {
+    return Hand(now, false, mostRows);
+}
+
+template <class T>
+bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
+    if (!MayWrite()) return false;
+    detail::Saver& saver = *m_saver;
+    if (!m_dirty && !saver.unsaved.load()) return false;
+    if (saver.wantsAll.exchange(false)) m_allChanged = true;
+    // What changed goes to the writer as plain copies; their texts are made there.
+    struct Copies {
+        detail::Handing handing;
+        std::vector<std::pair<size_t, T>> rows;
+        std::vector<Gone> gone;
+    };
+    const bool outsideChange = settings::OutsideStamp(m_options.title) != m_handedStamp;
+    auto copies = std::make_shared<Copies>();
+    detail::Handing& handing = copies->handing;
+    handing.now = now;
+    handing.force = force;
+    handing.dirty = m_dirty;
+    handing.tookOldRows = m_tookOldRows;
+    handing.stamp = settings::OutsideStamp(m_options.title);
+    handing.all = m_allChanged;
+    handing.drops = std::move(m_drops);
+    m_drops.clear();
+    // The rows the saver is told of: every row, or those it knew and as many
+    // of the later ones as the part leaves room for.
+    size_t rows = m_rows.size();
+    std::vector<size_t> left;  // changed rows left for a later part
+    if (m_allChanged) {
+        copies->rows.reserve(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i) copies->rows.emplace_back(i, m_rows[i]);
     } else {
-        Save(false);
+        const size_t known = std::min(m_savedRows, m_rows.size());
+        size_t room = mostRows;
+        std::sort(m_changedList.begin(), m_changedList.end());
+        for (const size_t i : m_changedList) {
+            if (i >= known) continue;
+            if (room == 0) {
+                left.push_back(i);
+                continue;
+            }
+            copies->rows.emplace_back(i, m_rows[i]);
+            m_changed[i] = 0;
+            --room;
+        }
+        rows = known + std::min(m_rows.size() - known, room);
+        for (size_t i = known; i < rows; ++i) {
+            copies->rows.emplace_back(i, m_rows[i]);
+            if (i < m_changed.size()) m_changed[i] = 0;
+        }
+        // A full save may find the section changed from outside and write
+        // every row: the others go along, their texts made only if it does.
+        if (outsideChange) {
+            for (size_t i = 0; i < known; ++i)
+                if (i >= m_changed.size() || !m_changed[i])
+                    handing.spares.emplace_back(i, std::make_shared<const SpareRow<T>>(m_options.fields, m_rows[i]));
+        }
     }
-    detail::Saved(m_rowStates, m_touched);
-    m_savedCount = static_cast<uint32_t>(m_rows.size());
-    m_savedKnown = true;
-    m_dirty = false;
+    handing.rows = rows;
+    if (m_recordsChanged || m_allChanged) {
+        handing.records = true;
+        copies->gone = m_gone;
+        handing.origins = m_origins;
+    }
+    if (m_tookOldRows) settings::MarkMoved(m_options.title);
+    const bool more = rows < m_rows.size() || !left.empty();
+    handing.more = more;
+    if (more) {
+        m_changedList = std::move(left);
+        m_allChanged = false;
+        m_savedRows = rows;
+    } else {
+        ForgetChanges();
+    }
+    m_handedStamp = handing.stamp;
+    m_dirty = more;
     m_tookOldRows = false;
     m_recordsChanged = false;
-    m_sameSince = 0;
-}
-
-template <class T>
-void Store<T>::WriteRow(Config& section, size_t i, std::unordered_set<std::string>& written) {
-    const record::Fields fields = Run(m_rows[i], record::kWrite);
-    const int64_t number = fields.m_hasId ? static_cast<int64_t>(fields.m_id) : static_cast<int64_t>(i);
-    detail::WriteRowKeys(section, m_options.list, number, fields, m_rowStates[i], written);
-}
-
-template <class T>
-void Store<T>::Save(bool full) {
-    UpdateRowStates();
-    if (full || !m_fullSaveDone) {
-        SaveAll();
-        return;
-    }
-    const std::string& list = m_options.list;
-    Config section = Config::ForStore(m_options.title.c_str());
-    WriteSchema(section, settings::OutsideStamp(m_options.title) == m_sectionSeen);
-    std::unordered_set<std::string> written;
-    WriteChangedRows(section, written);
-    if (m_recordsChanged) {
-        std::unordered_set<std::string> records;
-        WriteGone(section, records);
-        detail::RemoveRecordsFrom(section, list, m_gone.size(), m_goneWritten, m_origins.size(), m_originsWritten);
-        m_goneWritten = static_cast<uint32_t>(m_gone.size());
-        m_originsWritten = static_cast<uint32_t>(m_origins.size());
-    }
-}
-
-template <class T>
-void Store<T>::WriteChangedRows(Config& section, std::unordered_set<std::string>& written) {
-    std::vector<std::string> oldKeys;
-    const auto takeKeys = [&oldKeys](RowState& state) {
-        for (std::string& key : state.keys) oldKeys.push_back(std::move(key));
-        state.keys.clear();
-    };
-    // A row that moved up is written from its text at the keys of its old
-    // place while the section holds them as this store left them; the keys
-    // of a place are written again only after every row that moved from it.
-    const bool asLeft = settings::OutsideStamp(m_options.title) == m_sectionSeen;
-    const std::vector<std::string> prefixes = asLeft ? KeyPrefixes() : std::vector<std::string>();
-    for (const size_t i : detail::ListedRows(m_touched, m_rows.size())) {
-        RowState& state = m_rowStates[i];
-        if (state.written) continue;
-        const size_t from = state.textAt;
-        std::vector<std::string> keys = std::move(state.keys);
-        state.keys.clear();
-        if (!asLeft || from == kNoPosition || from <= i || from >= m_rowStates.size() ||
-            !detail::CopyRowKeys(section, prefixes, m_rowStates[from].keys, from, i, state, written))
-            WriteRow(section, i, written);
-        for (std::string& key : keys) oldKeys.push_back(std::move(key));
-    }
-    for (size_t i = m_rows.size(); i < m_rowStates.size(); ++i) takeKeys(m_rowStates[i]);
-    m_rowStates.resize(m_rows.size());
-    detail::RemoveUnwritten(section, oldKeys, written);
-}
-
-template <class T>
-void Store<T>::SaveAll() {
-    Config section = Config::ForStore(m_options.title.c_str());
-    const bool asLeft = settings::OutsideStamp(m_options.title) == m_sectionSeen;
-    WriteSchema(section, asLeft);
-    std::unordered_set<std::string> written;
-    if (asLeft) {
-        // The section holds what the last load found and this store wrote
-        // since: every row whose keys hold its text is as a full save
-        // writes it, and the keys to remove are known.
-        WriteChangedRows(section, written);
-        if (m_recordsChanged || !m_recordsOnFile || m_gone.size() != m_goneWritten ||
-            m_origins.size() != m_originsWritten) {
-            WriteGone(section, written);
-            detail::RemoveRecordsFrom(section, m_options.list, m_gone.size(), m_goneWritten, m_origins.size(),
-                                      m_originsWritten);
-        }
-        detail::RemoveUnwritten(section, m_strays, written);
-    } else {
-        // Something else changed the section: every row is written and
-        // every key of the store's forms that this save did not write goes.
-        m_rowStates.resize(m_rows.size());
-        written.reserve(m_rows.size() * 2 + 16);
-        for (size_t i = 0; i < m_rows.size(); ++i) WriteRow(section, i, written);
-        WriteGone(section, written);
-        detail::RemoveNotWritten(section, this, m_nestedLists, written);
-    }
-    m_goneWritten = static_cast<uint32_t>(m_gone.size());
-    m_originsWritten = static_cast<uint32_t>(m_origins.size());
-    m_strays.clear();
-    m_recordsOnFile = true;
-    m_sectionSeen = settings::OutsideStamp(m_options.title);
-    m_fullSaveDone = true;
-}
-
-template <class T>
-void Store<T>::WriteGone(Config& section, std::unordered_set<std::string>& written) {
-    const std::string gonePrefix = m_options.list + ".gone";
-    int64_t k = 0;
-    for (const Gone& gone : m_gone) {
-        std::string key = Key(gonePrefix, k++);
-        section.SetText(key.c_str(), detail::GoneText(gone.removedAt, gone.restoredAt, RowText(gone.row, record::kWriteShared)));
-        written.insert(std::move(key));
-    }
-    detail::WriteOrigins(section, m_options.list, m_origins, written);
+    files::Enqueue([saver = m_saver, fields = m_options.fields, copies] {
+        const files::NotWriting making;
+        detail::Handing& handing = copies->handing;
+        handing.texts.reserve(copies->rows.size());
+        for (auto& [i, row] : copies->rows) handing.texts.emplace_back(i, MadeKeysOf(fields, row));
+        copies->rows.clear();
+        for (Gone& g : copies->gone)
+            handing.gone.push_back(
+                detail::GoneText(g.removedAt, g.restoredAt, record::RowToText<T>(fields, g.row, record::kWriteShared)));
+        copies->gone.clear();
+        detail::Apply(*saver, handing);
+    });
+    return more;
 }
 
 // ---- capacity ----------------------------------------------------------------
@@ -662,7 +659,7 @@ void Store<T>::Trim() {
     }
     m_dirty = true;
     ++m_generation;
-    m_rowStatesStale = true;
+    m_allChanged = true;
     Note(detail::TrimNote(n, capacity, static_cast<bool>(m_options.lessUsed)));
 }
 
@@ -685,22 +682,30 @@ void Store<T>::DropMarked(const std::vector<bool>& drop, size_t kept) {
 
 template <class T>
 void Store<T>::RowsDropped(const std::vector<bool>& dropped) {
-    if (m_rowStatesStale) return;
-    if (m_hasOwnIds) {
-        // A row's keys are named by its own number, not by its position:
-        // every row from the first that went is written again.
-        const auto first = std::find(dropped.begin(), dropped.end(), true);
-        detail::TouchFrom(m_rowStates, m_touched, static_cast<size_t>(first - dropped.begin()));
-        return;
+    if (m_allChanged) return;
+    // The changed rows keep their flags at their new positions.
+    std::vector<uint8_t> changed;
+    changed.reserve(m_rows.size());
+    size_t savedRows = 0;
+    size_t first = dropped.size();
+    for (size_t i = 0; i < dropped.size(); ++i) {
+        if (dropped[i]) {
+            first = std::min(first, i);
+            continue;
+        }
+        changed.push_back(i < m_changed.size() ? m_changed[i] : 0);
+        if (i < m_savedRows) ++savedRows;
     }
-    detail::FollowRows(m_rowStates, m_touched, dropped);
-}
-
-template <class T>
-std::vector<std::string> Store<T>::KeyPrefixes() const {
-    std::vector<std::string> prefixes{m_options.list};
-    prefixes.insert(prefixes.end(), m_nestedLists.begin(), m_nestedLists.end());
-    return prefixes;
+    m_savedRows = savedRows;
+    m_changed = std::move(changed);
+    m_changedList.clear();
+    for (size_t i = 0; i < m_changed.size(); ++i)
+        if (m_changed[i]) m_changedList.push_back(i);
+    m_drops.push_back(dropped);
+    // Rows named by their own numbers are written again from the first that
+    // went (see detail::Apply).
+    if (m_hasOwnIds)
+        for (size_t i = first; i < m_rows.size(); ++i) Touch(i);
 }
 
 template <class T>
@@ -742,12 +747,12 @@ T* Store<T>::Put(Row&& row, bool* added) {
         if constexpr (std::is_same_v<Row, T>) {
             if (m_options.mergeRecordedTaking) {
                 m_options.mergeRecordedTaking(m_rows[i], std::move(row));
-                detail::Touch(m_rowStates, m_touched, i);
+                Touch(i);
                 return &m_rows[i];
             }
         }
         if (m_options.mergeRecorded) m_options.mergeRecorded(m_rows[i], row);
-        detail::Touch(m_rowStates, m_touched, i);
+        Touch(i);
         return &m_rows[i];
     }
     if (m_rows.size() >= static_cast<size_t>(std::max(m_options.capacity, 0))) {
@@ -766,7 +771,7 @@ T* Store<T>::Put(Row&& row, bool* added) {
     const T* storage = m_rows.data();
     m_rows.push_back(std::forward<Row>(row));
     RowAppended(storage);
-    detail::Touch(m_rowStates, m_touched, m_rows.size() - 1);
+    Touch(m_rows.size() - 1);
     HandedOut(m_rows.size() - 1);
     if (added) *added = true;
     return &m_rows.back();
@@ -1017,23 +1022,8 @@ template <class T>
 void Store<T>::ForgetOldGone(int64_t now) {
     if (!TakesShared()) return;
     const size_t before = m_gone.size();
-    std::vector<Gone> gone;
-    std::vector<int64_t> newer;
-    for (Gone& g : m_gone) {
-        const int64_t stamp = std::max(g.removedAt, g.restoredAt);
-        if (detail::Expired(stamp, now)) continue;
-        gone.push_back(std::move(g));
-        newer.push_back(stamp);
-    }
-    if (gone.size() > kMostGone) {
-        // The newest records stay, newest first.
-        const std::vector<size_t> order =
-            detail::StableOrder(gone.size(), [&newer](size_t a, size_t b) { return newer[a] > newer[b]; });
-        m_gone.clear();
-        for (size_t i = 0; i < kMostGone; ++i) m_gone.push_back(std::move(gone[order[i]]));
-    } else {
-        m_gone = std::move(gone);
-    }
+    std::erase_if(m_gone, [now](const Gone& g) { return detail::Expired(std::max(g.removedAt, g.restoredAt), now); });
+    KeepNewestGone(m_gone);
     if (m_gone.size() != before) {
         m_dirty = true;
         m_recordsChanged = true;

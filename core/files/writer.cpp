@@ -17,6 +17,11 @@ constexpr int64_t kSlowWarningSpacingNs = 599'999'999'999;
 using Hold = std::unique_lock<std::mutex>;
 using SteadyClock = std::chrono::steady_clock;
 
+// The clock of the job this thread performs (null outside jobs), and the
+// time it spent not writing (see NotWriting).
+thread_local ClockNs t_jobClock = nullptr;
+thread_local int64_t t_notWritingNs = 0;
+
 // Performs queued jobs until the queue is empty; entered and left holding the
 // lock, which is released while each job runs.
 void WriteOne(Writer& writer, Hold& hold) {
@@ -26,16 +31,23 @@ void WriteOne(Writer& writer, Hold& hold) {
         Job job = std::move(writer.m_jobs.front());
         writer.m_jobs.pop_front();
         const bool onWriterThread = writer.m_running;
+        const ClockNs clock = writer.m_clock;
         hold.unlock();
 
-        const int64_t started = SteadyNs();
+        const ClockNs outerClock = t_jobClock;
+        const int64_t outerNotWriting = t_notWritingNs;
+        t_jobClock = clock;
+        t_notWritingNs = 0;
+        const int64_t started = clock();
         try {
             job();
         } catch (...) {
         }
         job = nullptr;
-        const int64_t now = SteadyNs();
-        const double ms = static_cast<double>(now - started) / 1000000.0;
+        const int64_t now = clock();
+        const double ms = static_cast<double>(now - started - t_notWritingNs) / 1000000.0;
+        t_jobClock = outerClock;
+        t_notWritingNs = outerNotWriting;
         // A warning that fails (no memory for the line) is lost; the performer goes on.
         try {
             if (onWriterThread && ms >= kSlowJobMs) {
@@ -69,10 +81,7 @@ SteadyClock::time_point DeadlineAfter(uint32_t ms) { return SteadyClock::now() +
 }  // namespace
 
 int64_t SteadyNs() {
-    const int64_t counter = platform::PerfCounter();
-    const int64_t frequency = platform::PerfFrequency();
-    if (frequency <= 0) return 0;
-    return counter / frequency * 1000000000 + counter % frequency * 1000000000 / frequency;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
 }
 
 Writer& TheWriter() {
@@ -161,7 +170,7 @@ void WriterLoop(Writer& writer) {
     writer.m_running = true;
     // A save hands its files in on the game's thread: waking the writer must
     // not take the processor from it.
-    platform::LowerThreadPriority();
+    if (writer.m_lowerItsThread) platform::LowerThreadPriority();
     for (;;) {
         if (!writer.m_stopping) {
             if (!writer.m_jobs.empty() && !writer.m_busy)
@@ -190,6 +199,19 @@ WriterStatus WriterState(Writer& writer) {
     return status;
 }
 
+void TimeJobsOn(Writer& writer, ClockNs clock) {
+    Hold hold(writer.m_lock);
+    writer.m_clock = clock ? clock : SteadyNs;
+    writer.m_slowestMs = 0.0;
+    writer.m_slowWarned = false;
+    writer.m_lastSlowWarningNs = 0;
+}
+
+void LowerItsThread(Writer& writer, bool lower) {
+    Hold hold(writer.m_lock);
+    writer.m_lowerItsThread = lower;
+}
+
 }  // namespace detail
 
 void Write(const std::string& path, std::string text) { Enqueue(detail::WriteJob(path, std::move(text), false)); }
@@ -197,6 +219,12 @@ void Write(const std::string& path, std::string text) { Enqueue(detail::WriteJob
 void Append(const std::string& path, std::string text) { Enqueue(detail::WriteJob(path, std::move(text), true)); }
 
 void Enqueue(Job job) { detail::Enqueue(detail::TheWriter(), std::move(job)); }
+
+NotWriting::NotWriting() : m_started(detail::t_jobClock ? detail::t_jobClock() : 0) {}
+
+NotWriting::~NotWriting() {
+    if (detail::t_jobClock) detail::t_notWritingNs += detail::t_jobClock() - m_started;
+}
 
 bool Flush(uint32_t ms) { return detail::Flush(detail::TheWriter(), ms); }
 

@@ -13,6 +13,8 @@
 namespace ashen::files {
 
 using Job = std::function<void()>;
+// Nanoseconds of a clock that never goes back.
+using ClockNs = int64_t (*)();
 
 struct WriterStatus {
     bool running = false;
@@ -28,6 +30,19 @@ void Write(const std::string& path, std::string text);
 void Append(const std::string& path, std::string text);
 // Hands in any job; an empty one is ignored.
 void Enqueue(Job job);
+// Inside a job, while it lives: work other than writing files (making their
+// texts, say). Its time is left out of the job's, by which slow writes are
+// told.
+class NotWriting {
+public:
+    NotWriting();
+    ~NotWriting();
+    NotWriting(const NotWriting&) = delete;
+    NotWriting& operator=(const NotWriting&) = delete;
+
+private:
+    int64_t m_started = 0;
+};
 // Waits at most `ms` until nothing is queued and nobody performs. False when
 // that was not reached, and at once when called from inside a job.
 bool Flush(uint32_t ms);
@@ -45,6 +60,11 @@ void WriterLoop();
 bool StartWriter();
 WriterStatus WriterState();
 
+namespace detail {
+// The machine's monotonic clock in nanoseconds; no fake clock moves it.
+int64_t SteadyNs();
+}  // namespace detail
+
 // The writer's state. The process has one (see Enqueue and friends); tests
 // make their own and drive it through the functions below.
 struct Writer {
@@ -61,6 +81,10 @@ struct Writer {
     // Slow-write warning: given at most once in 600 seconds.
     bool m_slowWarned = false;
     int64_t m_lastSlowWarningNs = 0;
+    // What jobs are timed on (see detail::TimeJobsOn).
+    ClockNs m_clock = detail::SteadyNs;
+    // Whether a loop puts its thread below the others (see detail::LowerItsThread).
+    bool m_lowerItsThread = true;
 };
 
 namespace detail {
@@ -76,9 +100,15 @@ void StopWriter(Writer& writer, uint32_t ms);
 void ReopenWriter(Writer& writer);
 void WriterLoop(Writer& writer);
 WriterStatus WriterState(Writer& writer);
-// Steady clock in nanoseconds, from the platform's counter (a fake clock
-// moves it too).
-int64_t SteadyNs();
+// Times the jobs performed from now on with `clock` (null: the machine's
+// clock), the slowest job and the warnings given forgotten. Tests give it a
+// clock of their own, which no other thread's timing moves.
+void TimeJobsOn(Writer& writer, ClockNs clock);
+// Whether the loops that start from now on put their thread below the
+// threads that hand it jobs (so they do by default). Tests of everything
+// else keep it level: on a busy machine a thread below the others gets next
+// to no processor time, and what they see must not depend on that.
+void LowerItsThread(Writer& writer, bool lower);
 }  // namespace detail
 
 }  // namespace ashen::files

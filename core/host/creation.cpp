@@ -47,7 +47,15 @@ bool g_shutDown = false;
 struct WorldStores {
     WorldLoad load = nullptr;
     WorldSave save = nullptr;
+    WorldSaveStep step = nullptr;
 };
+
+// A save in turns under way: the next store's turn.
+struct SaveTurns {
+    bool underWay = false;
+    size_t next = 0;
+};
+SaveTurns g_saveTurns;
 
 // Built on first use, so it exists before the registration whatever the
 // order of static initialisation.
@@ -131,7 +139,9 @@ void Finish(LoadAhead& ahead) {
 
 }  // namespace
 
-void RegisterWorldStores(WorldLoad load, WorldSave save) { TheWorldStores() = {load, save}; }
+void RegisterWorldStores(WorldLoad load, WorldSave save, WorldSaveStep step) {
+    TheWorldStores() = {load, save, step};
+}
 
 void StartLoadAhead() {
     detail::ForgetLoadAhead();
@@ -266,9 +276,10 @@ void LoadInto(Entry& entry) {
     });
 }
 
-void SaveSettings(bool atStop) {
-    FinishLoadAhead();
-    WorkTimer timer("saving the settings");
+namespace {
+
+// Every module's settings and the host's notes, into the settings store.
+void SaveModuleSettings() {
     for (Entry& entry : Entries()) {
         if (!entry.module) continue;
         Guarded(*entry.module, "OnSave", [&entry] {
@@ -279,9 +290,38 @@ void SaveSettings(bool atStop) {
     }
     GuardedCore("noting what is on for automation only", [] { NoteOnForAutomation(); });
     GuardedCore("noting what is on for the player", [] { NoteOnForPlayer(); });
+}
+
+}  // namespace
+
+void SaveSettings(bool atStop) {
+    FinishLoadAhead();
+    WorkTimer timer("saving the settings");
+    g_saveTurns = SaveTurns();
+    SaveModuleSettings();
     GuardedCoreTimed("writing what was learned about the world", [atStop] {
         if (const WorldSave save = TheWorldStores().save) save(sdk::MsSinceStart(), atStop);
     });
+    settings::SaveAll();
+}
+
+void StartSaveInTurns() {
+    FinishLoadAhead();
+    WorkTimer timer("saving the settings");
+    SaveModuleSettings();
+    g_saveTurns = SaveTurns{true, 0};
+}
+
+bool SaveInTurnsUnderWay() { return g_saveTurns.underWay; }
+
+void SaveInTurns() {
+    if (!g_saveTurns.underWay) return;
+    bool more = false;
+    GuardedCoreTimed("writing what was learned about the world", [&more] {
+        if (const WorldSaveStep step = TheWorldStores().step) more = step(sdk::MsSinceStart(), g_saveTurns.next);
+    });
+    if (more) return;
+    g_saveTurns = SaveTurns();
     settings::SaveAll();
 }
 
@@ -341,7 +381,10 @@ void ResetModuleSettings(Entry& entry) {
     log::Info("%s: its settings were put back to what it starts with", entry.title.c_str());
 }
 
-void ForgetShutdown() { g_shutDown = false; }
+void ForgetShutdown() {
+    g_shutDown = false;
+    g_saveTurns = SaveTurns();
+}
 
 void Shutdown() {
     if (g_shutDown) return;

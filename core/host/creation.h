@@ -56,7 +56,10 @@ void ResetModuleSettings(Entry& entry);
 // then there is nothing to load or save.
 using WorldLoad = void (*)();
 using WorldSave = void (*)(uint64_t now, bool force);
-void RegisterWorldStores(WorldLoad load, WorldSave save);
+// One store's save; false once every store had its turn (see
+// learned::SaveStoreInTurn).
+using WorldSaveStep = bool (*)(uint64_t now, size_t& next);
+void RegisterWorldStores(WorldLoad load, WorldSave save, WorldSaveStep step);
 
 extern bool g_modulesCreated;
 
@@ -83,8 +86,15 @@ void LoadIntoModules();
 // Reads the module's declared values from its section, then its OnLoad.
 void LoadInto(Entry& entry);
 // Saves every module's settings, the host's notes and the learned stores, and
-// hands the changed files to the file writer.
+// hands the changed files to the file writer; a save in turns under way ends.
 void SaveSettings(bool atStop);
+// The periodic save, spread over frames: every module's settings and the
+// host's notes now; then, at each SaveInTurns, one learned store hands the
+// file writer what changed; after the last, the changed files are handed.
+void StartSaveInTurns();
+// The next turn of a save in turns; nothing when none is under way.
+void SaveInTurns();
+bool SaveInTurnsUnderWay();
 // The end of the session when the game closes its window; once per process.
 void Shutdown();
 // Lets Shutdown run again (see detail::ForgetSession).

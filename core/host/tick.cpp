@@ -58,7 +58,9 @@ void Tick() {
 
     if (platform::TickCount() - g_lastSave > kSaveEveryMs) {
         g_lastSave = platform::TickCount();
-        SaveSettings(false);
+        StartSaveInTurns();
+    } else {
+        SaveInTurns();
     }
 
     game::NewTick();

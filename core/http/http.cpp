@@ -1,6 +1,8 @@
 #include "core/http/http.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -139,9 +141,124 @@ bool CarriesCredentials(const std::string& headers) { return WithoutCredentials(
 
 namespace detail {
 
-bool FollowRedirect(const Request& first, const AddressParts& origin, int status, const std::string& target,
+namespace {
+
+// A URI reference split as RFC 3986 (appendix B) splits one, without its
+// fragment.
+struct Reference {
+    bool hasScheme = false;
+    bool hasAuthority = false;
+    bool hasQuery = false;
+    std::string scheme;
+    std::string authority;
+    std::string path;
+    std::string query;
+};
+
+Reference SplitReference(std::string_view text) {
+    Reference reference;
+    text = text.substr(0, text.find('#'));
+    const size_t colon = text.find_first_of(":/?");
+    if (colon != std::string_view::npos && colon > 0 && text[colon] == ':') {
+        reference.hasScheme = true;
+        reference.scheme = text.substr(0, colon);
+        text.remove_prefix(colon + 1);
+    }
+    if (text.starts_with("//")) {
+        const size_t end = std::min(text.find_first_of("/?", 2), text.size());
+        reference.hasAuthority = true;
+        reference.authority = text.substr(2, end - 2);
+        text.remove_prefix(end);
+    }
+    const size_t question = std::min(text.find('?'), text.size());
+    reference.path = text.substr(0, question);
+    if (question < text.size()) {
+        reference.hasQuery = true;
+        reference.query = text.substr(question + 1);
+    }
+    return reference;
+}
+
+// The path without its "." and ".." segments (RFC 3986, 5.2.4).
+std::string RemoveDotSegments(std::string_view in) {
+    std::string out;
+    const auto dropLastSegment = [&out] {
+        const size_t slash = out.rfind('/');
+        out.erase(slash == std::string::npos ? 0 : slash);
+    };
+    while (!in.empty()) {
+        if (in.starts_with("../")) {
+            in.remove_prefix(3);
+        } else if (in.starts_with("./") || in.starts_with("/./")) {
+            in.remove_prefix(2);
+        } else if (in == "/.") {
+            in = "/";
+        } else if (in.starts_with("/../") || in == "/..") {
+            in = in.size() == 3 ? "/" : in.substr(3);
+            dropLastSegment();
+        } else if (in == "." || in == "..") {
+            in = {};
+        } else {
+            const size_t end = std::min(in.find('/', 1), in.size());
+            out.append(in.substr(0, end));
+            in.remove_prefix(end);
+        }
+    }
+    return out;
+}
+
+// A relative path against the base's (RFC 3986, 5.2.3).
+std::string MergePaths(const Reference& base, const std::string& path) {
+    if (base.hasAuthority && base.path.empty()) return "/" + path;
+    const size_t slash = base.path.rfind('/');
+    return (slash == std::string::npos ? std::string() : base.path.substr(0, slash + 1)) + path;
+}
+
+}  // namespace
+
+std::string RedirectTarget(const std::string& base, const std::string& location) {
+    // The blanks around a header's value are no part of it.
+    const size_t first = location.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    const std::string_view text(location.data() + first, location.find_last_not_of(" \t") + 1 - first);
+    if (text.size() > kLongestLocation) return "";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= ' ' || byte >= 127 || byte == '\\') return "";
+    }
+    const Reference reference = SplitReference(text);
+    // Nothing but a fragment names the request itself.
+    if (!reference.hasScheme && !reference.hasAuthority && reference.path.empty() && !reference.hasQuery) return "";
+
+    // RFC 3986, 5.2.2, without the fragment.
+    const Reference from = SplitReference(base);
+    Reference to = reference;
+    to.path = RemoveDotSegments(reference.path);
+    if (!reference.hasScheme) {
+        to.hasScheme = from.hasScheme;
+        to.scheme = from.scheme;
+        if (!reference.hasAuthority) {
+            to.hasAuthority = from.hasAuthority;
+            to.authority = from.authority;
+            if (reference.path.empty()) {
+                to.path = from.path;
+            } else if (reference.path.front() != '/') {
+                to.path = RemoveDotSegments(MergePaths(from, reference.path));
+            }
+        }
+    }
+    std::string target;
+    if (to.hasScheme) target += to.scheme + ":";
+    if (to.hasAuthority) target += "//" + to.authority;
+    target += to.path;
+    if (to.hasQuery) target += "?" + to.query;
+    return target;
+}
+
+bool FollowRedirect(const Request& first, const AddressParts& origin, int status, const std::string& location,
                     Request& hop, AddressParts& parts) {
     if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+    const std::string target = RedirectTarget(hop.address, location);
     AddressParts to;
     if (!SplitAddress(target, to) || to.scheme != Scheme::kHttps || to.host.empty()) return false;
     if ((status == 303 && hop.method != "HEAD") || ((status == 301 || status == 302) && hop.method == "POST")) {
@@ -162,9 +279,9 @@ Reply Exchange(const AddressParts& parts, const Request& request, BodySink* sink
         // Made apart: the exchange still uses the request it sent.
         Request next;
         AddressParts nextParts;
-        const auto follows = [&](int status, const std::string& target) {
+        const auto follows = [&](int status, const std::string& location) {
             next = hop;
-            return redirects < kMostRedirects && FollowRedirect(request, parts, status, target, next, nextParts);
+            return redirects < kMostRedirects && FollowRedirect(request, parts, status, location, next, nextParts);
         };
         Reply reply = ExchangeOnce(at, hop, sink, follows);
         if (reply.outcome != Reply::Outcome::kRedirected) return reply;

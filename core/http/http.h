@@ -109,14 +109,24 @@ struct Reply {
 };
 // How many redirects one request follows at most.
 inline constexpr int kMostRedirects = 10;
+// The longest "Location" a redirect is followed to.
+inline constexpr size_t kLongestLocation = 2048;
 
-// The request that a redirect answered with `status` to the absolute
-// address `target` leads to, made from the request that got it (`hop`, with
-// `parts`): false when the reply is the answer. Only https targets are
-// followed; 303, and 301 or 302 after a POST, go on as a GET without a body;
-// the Authorization header goes only to the host and port of the first
-// request (`first`, `origin`).
-bool FollowRedirect(const Request& first, const AddressParts& origin, int status, const std::string& target,
+// The address that a redirect's "Location" names, resolved against the
+// address of the request that got it (`base`) as a relative reference is, and
+// without its fragment. Empty when the redirect is not followed: the
+// Location is empty or blank, holds nothing but a fragment, is longer than
+// kLongestLocation, or holds a space, a control character, a backslash or a
+// byte over 126.
+std::string RedirectTarget(const std::string& base, const std::string& location);
+
+// The request that a redirect answered with `status` and `location` (its
+// "Location" whole, as it came) leads to, made from the request that got it
+// (`hop`, with `parts`): false when the reply is the answer. Only https
+// targets are followed (RedirectTarget); 303, and 301 or 302 after a POST, go
+// on as a GET without a body; the Authorization header goes only to the host
+// and port of the first request (`first`, `origin`).
+bool FollowRedirect(const Request& first, const AddressParts& origin, int status, const std::string& location,
                     Request& hop, AddressParts& parts);
 
 // Takes a reply's body piece by piece in place of the reply, for transfers
@@ -140,9 +150,10 @@ public:
 // FollowRedirect says. With a sink the body goes to it and the reply's body
 // stays empty.
 Reply Exchange(const AddressParts& parts, const Request& request, BodySink* sink = nullptr);
-// Asked once the status of a reply is known, with the absolute address of its
-// "Location" (empty when none): true when the reply is a redirect to follow.
-using FollowsRedirect = std::function<bool(int status, const std::string& target)>;
+// Asked once the status of a reply is known, with its "Location" whole, as it
+// came (empty when it has none, or when it cannot be read whole): true when
+// the reply is a redirect to follow.
+using FollowsRedirect = std::function<bool(int status, const std::string& location)>;
 // One exchange, the system's side: opens the session, connects, sends the
 // request and reads the reply. A reply that `follows` takes is not read: the
 // exchange ends with kRedirected.

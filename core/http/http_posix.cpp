@@ -171,6 +171,15 @@ struct Easy {
     }
 };
 
+// The reply's "Location" as it came (the first, should there be more);
+// empty when it has none.
+std::string Location(CURL* curl) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header || !header->value)
+        return "";
+    return header->value;
+}
+
 void InitialiseOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -291,9 +300,7 @@ Reply ExchangeOnce(const AddressParts& parts, const Request& request, BodySink* 
     const CURLcode code = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    char* target = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &target);
-    if (status != 0 && follows(static_cast<int>(status), target ? target : "")) {
+    if (status != 0 && follows(static_cast<int>(status), Location(curl))) {
         reply.outcome = Reply::Outcome::kRedirected;
         return reply;
     }

@@ -39,23 +39,22 @@ void SetTimeouts(HINTERNET handle, unsigned int ms) {
     }
 }
 
-// The reply's "Location" as an absolute address against the request's own
-// address; empty when there is none.
-std::string RedirectTarget(HINTERNET call, const std::string& address) {
-    std::vector<char> location(kPathBuffer);
-    DWORD size = static_cast<DWORD>(location.size());
-    if (!HttpQueryInfoA(call, HTTP_QUERY_LOCATION, location.data(), &size, nullptr)) {
-        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return "";
-        location.resize(size + 1);
-        size = static_cast<DWORD>(location.size());
-        if (!HttpQueryInfoA(call, HTTP_QUERY_LOCATION, location.data(), &size, nullptr)) return "";
+// The reply's "Location" whole; empty when it has none or it cannot be read
+// whole. (Wine keeps 4,085 bytes of a longer one: more than a redirect is
+// followed to.)
+std::string Location(HINTERNET call) {
+    std::string location(kPathBuffer, '\0');
+    for (int tries = 0; tries < 2; ++tries) {
+        DWORD size = static_cast<DWORD>(location.size());
+        if (HttpQueryInfoA(call, HTTP_QUERY_LOCATION, location.data(), &size, nullptr)) {
+            if (size >= location.size()) return "";
+            location.resize(size);
+            return location;
+        }
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size < location.size()) return "";
+        location.assign(static_cast<size_t>(size) + 1, '\0');
     }
-    location.resize(size);
-    location.push_back('\0');
-    std::vector<char> target(location.size() + address.size() + kPathBuffer);
-    DWORD length = static_cast<DWORD>(target.size());
-    if (!InternetCombineUrlA(address.c_str(), location.data(), target.data(), &length, ICU_NO_ENCODE)) return "";
-    return std::string(target.data(), length);
+    return "";
 }
 
 }  // namespace
@@ -121,7 +120,7 @@ Reply ExchangeOnce(const AddressParts& parts, const Request& request, BodySink* 
     DWORD size = sizeof status;
     if (HttpQueryInfoA(call.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
         reply.status = static_cast<int>(status);
-    if (follows(reply.status, RedirectTarget(call.handle, request.address))) {
+    if (follows(reply.status, Location(call.handle))) {
         reply.outcome = Reply::Outcome::kRedirected;
         return reply;
     }

@@ -148,7 +148,7 @@ void MenuKeyStep() {
             g_menuOpen = true;
         } else {
             g_menuOpen = !g_menuOpen;
-            if (!g_menuOpen) internal::SaveSettings(false);
+            if (!g_menuOpen) internal::StartSaveInTurns();
         }
     }
     g_menuKeyWasDown = down;
@@ -172,7 +172,7 @@ bool BuildFrame() {
         if (!g_hidden) {
             internal::DrawVersionTag();
             if (g_menuOpen) DrawMenu();
-            if (wasOpen && !g_menuOpen) internal::SaveSettings(false);
+            if (wasOpen && !g_menuOpen) internal::StartSaveInTurns();
         }
         game::NewTick();
         for (Module* module : internal::Modules())

@@ -1,6 +1,7 @@
 #include "core/record/fields.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace ashen::record {
@@ -9,14 +10,6 @@ namespace {
 
 bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Raised to lowest, then lowered to highest: a highest below the lowest
-// gives the highest for every value.
-int64_t Clamp(int64_t value, int64_t lowest, int64_t highest) {
-    if (value < lowest) value = lowest;
-    if (value > highest) value = highest;
-    return value;
 }
 
 }  // namespace
@@ -87,6 +80,33 @@ std::string& Fields::NewCell() {
     return m_cells.back();
 }
 
+int64_t SaturatingMultiply(int64_t a, int64_t b) {
+    int64_t product = 0;
+    if (!__builtin_mul_overflow(a, b, &product)) return product;
+    return (a < 0) == (b < 0) ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+int64_t SaturatingWhole(double value) {
+    // 2^63 is the first double above the 64-bit range; -2^63 is in it.
+    constexpr double kAbove = 9223372036854775808.0;
+    if (std::isnan(value)) return 0;
+    if (value >= kAbove) return std::numeric_limits<int64_t>::max();
+    if (value <= -kAbove) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(value);
+}
+
+int32_t Saturating32(int64_t value) {
+    using Limits = std::numeric_limits<int32_t>;
+    return static_cast<int32_t>(HeldTo(value, Limits::min(), Limits::max()));
+}
+
+// A highest below the lowest gives the highest for every value.
+int64_t HeldTo(int64_t value, int64_t lowest, int64_t highest) {
+    if (value < lowest) value = lowest;
+    if (value > highest) value = highest;
+    return value;
+}
+
 const std::string* Fields::Take() {
     if (m_next < 0 || static_cast<size_t>(m_next) >= m_cells.size()) {
         ++m_bad;
@@ -121,7 +141,7 @@ void Fields::Int64InRange(const char* name, int64_t& value, int64_t lowest, int6
                 read = fallback;
             }
         }
-        value = Clamp(read, lowest, highest);
+        value = HeldTo(read, lowest, highest);
         return;
     }
     default:

@@ -100,7 +100,21 @@ bool NumberAfter(std::string_view key, std::string_view prefix, int& number);
 bool LeadingInt64(std::string_view text, int64_t& value);
 // The decimal text of a value ("-" before a negative one).
 std::string Decimal(int64_t value);
-// a + b, held at the 64-bit limits instead of overflowing.
+// Figures made from outside numbers (the game's, other players', a site's)
+// go through these: they hold at the limits instead of overflowing.
+// a + b, held at the 64-bit limits.
 int64_t SaturatingAdd(int64_t a, int64_t b);
+// a * b, held at the 64-bit limits.
+int64_t SaturatingMultiply(int64_t a, int64_t b);
+// The whole part of a double (cut toward zero), held at the 64-bit limits;
+// NaN gives 0.
+int64_t SaturatingWhole(double value);
+// The value held at the 32-bit limits.
+int32_t Saturating32(int64_t value);
+// The value raised to lowest, then lowered to highest: a figure kept as the
+// step that reads it back would read it.
+int64_t HeldTo(int64_t value, int64_t lowest, int64_t highest);
+// An amount as an `Amount` step reads it back: 0..kMostAmount.
+inline int64_t HeldAmount(int64_t value) { return HeldTo(value, 0, kMostAmount); }
 
 }  // namespace ashen::record

@@ -14,6 +14,21 @@ AsLoadedSections g_asLoaded;
 bool g_mainChanged = false;
 bool g_worldChanged = false;
 
+std::recursive_mutex& WorldLock() {
+    // Never destroyed: the writer's thread may outlive the statics.
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+namespace {
+
+std::map<std::string, uint64_t>& Stamps() {
+    static auto* stamps = new std::map<std::string, uint64_t>;
+    return *stamps;
+}
+
+}  // namespace
+
 std::set<std::string>& StoreFiles() {
     static std::set<std::string>* names = new std::set<std::string>;
     return *names;
@@ -46,8 +61,8 @@ void AddLegacySource(const char* section, const char* older) {
     list.push_back(older);
 }
 
-void MarkMoved(const Config& handle) {
-    const auto it = g_asLoaded.find(handle.Name());
+void MarkMoved(const std::string& name) {
+    const auto it = g_asLoaded.find(name);
     if (it != g_asLoaded.end() && it->second.read) it->second.moved = true;
 }
 
@@ -57,9 +72,13 @@ uint64_t NextOutsideStamp() {
 }
 
 uint64_t OutsideStamp(const std::string& name) {
-    const auto it = g_worldSections.find(name);
-    return it == g_worldSections.end() ? 0 : it->second.outside;
+    const auto it = Stamps().find(name);
+    return it == Stamps().end() ? 0 : it->second;
 }
+
+void StampOutsideChange(const std::string& name) { Stamps()[name] = NextOutsideStamp(); }
+
+void ForgetOutsideStamps() { Stamps().clear(); }
 
 void NoteKeyChange(WorldSection& section, const std::string& key, const std::string* value) {
     // Before the runs are made, the first making makes them all.
@@ -163,7 +182,12 @@ void Config::NoteWorldChange(settings::WorldSection& section, const std::string&
     section.changed = true;
     settings::g_worldChanged = true;
     settings::NoteKeyChange(section, key, value);
-    if (!m_store) section.outside = settings::NextOutsideStamp();
+    if (!m_store) settings::StampOutsideChange(m_name);
+}
+
+std::unique_lock<std::recursive_mutex> Config::Hold(const char* key) const {
+    if (PlaceOf(key) == Place::kWorld) return std::unique_lock<std::recursive_mutex>(settings::WorldLock());
+    return std::unique_lock<std::recursive_mutex>();
 }
 
 Config::Place Config::PlaceOf(const char* key) const {
@@ -190,6 +214,7 @@ const KeyValues* Config::Section(const char* key) const {
 
 const std::string* Config::Find(const char* key) const {
     if (!key) return nullptr;
+    const auto hold = Hold(key);
     const std::string wanted = key;
     if (const KeyValues* keys = Section(key)) {
         const auto it = keys->find(wanted);
@@ -208,18 +233,23 @@ const std::string* Config::Find(const char* key) const {
 }
 
 std::string Config::Text(const char* key, const std::string& fallback) const {
+    const auto hold = Hold(key);
     const std::string* value = Find(key);
     return value ? *value : fallback;
 }
 
 int Config::Int(const char* key, int fallback) const {
+    const auto hold = Hold(key);
     const std::string* value = Find(key);
     if (!value || value->empty()) return fallback;
     int number = 0;
     return ReadNumber(*value, number) ? number : fallback;
 }
 
-bool Config::Has(const char* key) const { return Find(key) != nullptr; }
+bool Config::Has(const char* key) const {
+    const auto hold = Hold(key);
+    return Find(key) != nullptr;
+}
 
 std::vector<std::string> Config::Keys() const {
     std::vector<std::string> keys;
@@ -228,10 +258,12 @@ std::vector<std::string> Config::Keys() const {
             for (const auto& entry : *section) keys.push_back(entry.first);
     };
     if (m_asLoaded || m_exact) {
+        const auto hold = Hold("");
         addAll(Section(""));
         return keys;
     }
     if (m_storeFile) {
+        const std::lock_guard<std::recursive_mutex> hold(settings::WorldLock());
         const auto it = settings::g_worldSections.find(m_name);
         if (it != settings::g_worldSections.end())
             for (const auto& entry : it->second.keys)
@@ -270,10 +302,13 @@ void Config::SetText(const char* key, const std::string& value) const {
     switch (PlaceOf(key)) {
         case Place::kAsLoaded: return;
         case Place::kWorld: {
+            const std::lock_guard<std::recursive_mutex> hold(settings::WorldLock());
             const auto [made, madeNow] = settings::g_worldSections.try_emplace(m_name);
             settings::WorldSection& section = made->second;
-            if (madeNow) section.outside = settings::NextOutsideStamp();
-            settings::MarkMoved(*this);
+            if (!m_store) {
+                if (madeNow) settings::StampOutsideChange(m_name);
+                settings::MarkMoved(m_name);
+            }
             auto [it, added] = section.keys.try_emplace(key, value);
             if (!added) {
                 if (it->second == value) return;
@@ -301,10 +336,11 @@ void Config::Remove(const char* key) const {
     switch (PlaceOf(key)) {
         case Place::kAsLoaded: return;
         case Place::kWorld: {
+            const std::lock_guard<std::recursive_mutex> hold(settings::WorldLock());
             const auto section = settings::g_worldSections.find(m_name);
             if (section == settings::g_worldSections.end() || section->second.keys.erase(key) == 0) return;
             NoteWorldChange(section->second, key, nullptr);
-            settings::MarkMoved(*this);
+            if (!m_store) settings::MarkMoved(m_name);
             return;
         }
         case Place::kMain: {

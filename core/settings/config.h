@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ public:
 private:
     enum class Place { kAsLoaded, kWorld, kMain };
     Place PlaceOf(const char* key) const;
+    // The world's lock when `key` is served by a world section.
+    std::unique_lock<std::recursive_mutex> Hold(const char* key) const;
     // Marks a changed key of a world section: its new value, or null when removed.
     void NoteWorldChange(settings::WorldSection& section, const std::string& key, const std::string* value) const;
 
@@ -109,26 +112,32 @@ struct WorldSection {
     std::vector<KeyChange> changes;
     bool remake = false;
     bool changed = false;
-    // Raised (from one counter of all sections) when the section is made and
-    // at each change of a key other than through Config::ForStore: a learned
-    // store that finds it as it left it knows that its keys are its own.
-    uint64_t outside = 0;
 };
 
 struct AsLoadedSection {
     KeyValues keys;
     bool read = false;   // a store made an AsLoaded handle on it
     bool moved = false;  // after that, the store wrote to its world section
+    // The world save that follows the move: once it is on the disk, the
+    // rows leave the main file (0 until a save is handed after the move).
+    uint64_t movedIn = 0;
 };
 
 using WorldSections = std::map<std::string, WorldSection>;
 using AsLoadedSections = std::map<std::string, AsLoadedSection>;
 
+// The main file's sections and the rows it held for stores belong to the
+// game's thread. The world's sections are shared with the file writer, which
+// writes the stores' rows into them and makes the world file's text: they,
+// and g_worldChanged, are read and changed only under WorldLock(). Config
+// takes the lock itself; a pointer that Find gives into a world section
+// stays sound only while the caller holds it.
 extern Sections g_mainSections;
 extern WorldSections g_worldSections;
 extern AsLoadedSections g_asLoaded;
 extern bool g_mainChanged;
 extern bool g_worldChanged;
+std::recursive_mutex& WorldLock();
 
 // The registered store names and the former names of sections, made at first
 // use so that static initialisers of other files may register.
@@ -140,12 +149,21 @@ bool IsRowKey(const std::string& key);
 
 bool RegisterStoreFile(const char* name);
 void AddLegacySource(const char* section, const char* older);
-void MarkMoved(const Config& handle);
+// The rows an older main file held for the store `name` went to its world
+// section, if the store read them.
+void MarkMoved(const std::string& name);
 
-// The next value of the counter of outside changes of world sections.
+// Outside stamps (game's thread): a section's stamp is raised, from one
+// counter of all sections, when the world file is read and at each change of
+// a key other than through Config::ForStore: a learned store that finds it
+// as it left it knows that its keys are its own.
 uint64_t NextOutsideStamp();
-// The section's `outside` stamp; 0 when there is no such section.
+// The section's stamp; 0 when none was given.
 uint64_t OutsideStamp(const std::string& name);
+// Gives the section a new stamp.
+void StampOutsideChange(const std::string& name);
+// Forgets every stamp (the world file is read anew).
+void ForgetOutsideStamps();
 // Notes a changed key of the section: its new value, or null when removed.
 void NoteKeyChange(WorldSection& section, const std::string& key, const std::string* value);
 

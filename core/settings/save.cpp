@@ -40,42 +40,72 @@ constexpr const char* kLegacySection = "Legacy sources";
 
 enum FileKind { kMain = 0, kWorld = 1 };
 
-// Shared with the writer thread.
+// Shared with the writer thread: a failed write of the main file.
 std::mutex g_writeLock;
-bool g_writeFailed[2] = {false, false};
-int g_worldWritesPending = 0;
+bool g_mainWriteFailed = false;
 // Used by the save jobs alone.
 bool g_failureLogged[2] = {false, false};
 // Told each time the game's side has read or changed what it shares with the
 // save jobs (tests make the writer thread go on at a moment of their choice).
 std::function<void()> g_sharedStateHook;
-// Secrets sealed since the last world write was handed in (game's thread).
-std::vector<std::pair<std::string, std::string>> g_seals;
+// World saves are numbered as they are handed to the writer (game's thread).
+// g_worldDone is the number of the last whose run found the world file to
+// hold the world as it stood then, written or unchanged (the writer's).
+uint64_t g_worldHanded = 0;
+std::atomic<uint64_t> g_worldDone{0};
+// The world file's "Legacy sources" as read (game's thread).
+KeyValues g_legacySources;
+
+using Seals = std::vector<std::pair<std::string, std::string>>;
+
+// Secrets sealed since the last main file write was handed in (game's
+// thread); those of the world file are under WorldLock().
+Seals g_mainSeals;
+Seals g_worldSeals;
+
+// Puts the sealed form in place of every clear text, or drops the lines that
+// hold a clear text whose sealed form is empty; true when one was there.
+bool ApplySeals(std::string& text, const Seals& seals) {
+    bool found = false;
+    for (const auto& [clear, sealed] : seals)
+        for (size_t at = text.find(clear); at != std::string::npos; at = text.find(clear, at)) {
+            found = true;
+            if (!sealed.empty()) {
+                text.replace(at, clear.size(), sealed);
+                at += sealed.size();
+                continue;
+            }
+            const size_t before = text.rfind('\n', at);
+            const size_t start = before == std::string::npos ? 0 : before + 1;
+            const size_t end = text.find('\n', at);
+            text.erase(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+            at = start;
+        }
+    return found;
+}
 
 void SharedStateSeen() {
     if (g_sharedStateHook) g_sharedStateHook();
 }
 
-// Takes the failed writes (their files are written again in full at the next
-// save) and answers the world writes still under way, both from one reading.
-int TakeWriteResults() {
-    int pending = 0;
+// Takes a failed write of the main file: it is written again in full at the
+// next save.
+void TakeWriteResults() {
     {
         std::lock_guard<std::mutex> hold(g_writeLock);
-        if (g_writeFailed[kWorld]) {
-            g_writeFailed[kWorld] = false;
-            g_worldChanged = true;
-            g_worldMustWrite = true;
-        }
-        if (g_writeFailed[kMain]) {
-            g_writeFailed[kMain] = false;
+        if (g_mainWriteFailed) {
+            g_mainWriteFailed = false;
             g_mainChanged = true;
             g_mainOnDisk = false;
         }
-        pending = g_worldWritesPending;
     }
     SharedStateSeen();
-    return pending;
+}
+
+void NoteWorldDone(uint64_t number) {
+    uint64_t done = g_worldDone.load();
+    while (done < number && !g_worldDone.compare_exchange_weak(done, number)) {
+    }
 }
 
 size_t BaseNameStart(const std::string& path) {
@@ -96,11 +126,9 @@ std::string ProfileName() {
 // Removes the main-file keys that the world file's "Legacy sources" names for
 // the active profile; true when one was removed.
 bool ApplyLegacySources() {
-    const auto legacy = g_worldSections.find(kLegacySection);
-    if (legacy == g_worldSections.end()) return false;
     const std::string profile = ProfileName();
     bool removed = false;
-    for (const auto& entry : legacy->second.keys) {
+    for (const auto& entry : g_legacySources) {
         const std::vector<std::string> cells = record::Split(entry.second);
         if (cells.size() != 3 || cells[0] != profile) continue;
         const auto section = g_mainSections.find(cells[1]);
@@ -112,13 +140,7 @@ bool ApplyLegacySources() {
 }  // namespace
 
 void Hand(SaveJob job) {
-    if (job.world) {
-        std::lock_guard<std::mutex> hold(g_writeLock);
-        ++g_worldWritesPending;
-    }
-    const bool world = job.world;
     files::Enqueue([job = std::move(job)]() mutable { Save(job); });
-    if (world) SharedStateSeen();
 }
 
 void detail::SetSharedStateHook(std::function<void()> hook) { g_sharedStateHook = std::move(hook); }
@@ -134,6 +156,8 @@ void WriteMainFile() {
     SaveJob job;
     job.path = g_mainPath;
     job.text = std::move(text);
+    job.seals = std::move(g_mainSeals);
+    g_mainSeals.clear();
     Hand(std::move(job));
 }
 
@@ -156,13 +180,36 @@ std::string ProblemText() {
 }
 
 void ForgetWorldLoad() {
+    const std::lock_guard<std::recursive_mutex> hold(WorldLock());
     g_worldLoaded = false;
     g_worldWorthBackup = false;
     g_worldBackupTaken = false;
 }
 
 void SealInCopies(const std::string& clear, const std::string& sealed) {
-    if (!clear.empty()) g_seals.emplace_back(clear, sealed);
+    if (clear.empty()) return;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(WorldLock());
+        g_worldSeals.emplace_back(clear, sealed);
+        g_worldChanged = true;
+        g_worldMustWrite = true;
+    }
+    // The main file's keys that hold it take the sealed form (or go), and
+    // its next write seals its copies.
+    const Seals seal{{clear, sealed}};
+    bool found = false;
+    const auto sealIn = [&](KeyValues& keys) {
+        for (auto it = keys.begin(); it != keys.end();) {
+            const bool holds = ApplySeals(it->second, seal);
+            found = found || holds;
+            it = holds && sealed.empty() ? keys.erase(it) : std::next(it);
+        }
+    };
+    for (auto& [name, section] : g_asLoaded) sealIn(section.keys);
+    for (auto& [name, keys] : g_mainSections) sealIn(keys);
+    if (!found) return;
+    g_mainSeals.emplace_back(clear, sealed);
+    g_mainChanged = true;
 }
 
 bool PutAside(const std::string& path) {
@@ -398,6 +445,7 @@ bool MakeRuns(const std::string& name, WorldSection& section) {
 // Reads the world file into the store (with its backup when the file makes
 // no sense or cannot be read).
 void LoadWorld() {
+    const std::lock_guard<std::recursive_mutex> hold(WorldLock());
     g_worldLeftAlone = false;
     g_worldProblem.clear();
     const std::string worldPath = WorldFile();
@@ -425,38 +473,40 @@ void LoadWorld() {
             writeAtOnce = backupRead;
         }
     }
+    const auto legacy = world.find(kLegacySection);
+    g_legacySources = legacy == world.end() ? KeyValues() : legacy->second;
+    ForgetOutsideStamps();
+    for (const auto& entry : world) StampOutsideChange(entry.first);
     if (!g_worldLoaded) {
         g_worldLoaded = true;
         g_worldWorthBackup = read == kIniRead && !world.empty();
     }
-
     g_worldSections.clear();
     for (auto& [name, keys] : world) {
         WorldSection& section = g_worldSections.emplace_hint(g_worldSections.end(), name, WorldSection())->second;
         section.keys = std::move(keys);
-        section.outside = NextOutsideStamp();
         MakeRuns(name, section);
     }
-    if (writeAtOnce) {
-        g_worldChanged = true;
-        g_worldMustWrite = true;
-        SaveWorld();
-    } else {
-        g_worldChanged = false;
-        g_worldMustWrite = false;
-    }
+    g_worldChanged = writeAtOnce;
+    g_worldMustWrite = writeAtOnce;
+    if (writeAtOnce) SaveWorld();
 }
 
 }  // namespace
 
 void LoadAll() {
     files::Flush(kLoadWaitMs);
-    const int pending = TakeWriteResults();
+    TakeWriteResults();
     // The world as known may hold what its file does not: a write failed (it
     // is due again), is still under way, or was not handed in yet. It then
     // stays as it is rather than being read back from the older file. The
     // first load since start, and a world file left alone, read the file.
-    const bool keepWorld = g_worldLoaded && !g_worldLeftAlone && (g_worldChanged || pending > 0);
+    bool keepWorld = false;
+    {
+        const std::lock_guard<std::recursive_mutex> hold(WorldLock());
+        keepWorld = g_worldLoaded && !g_worldLeftAlone &&
+                    (g_worldChanged || g_worldMustWrite || g_worldDone.load() < g_worldHanded);
+    }
     g_mainLeftAlone = false;
     g_mainProblem.clear();
 
@@ -515,49 +565,80 @@ std::string BuildMainText() {
     return text;
 }
 
-void SaveWorld() {
-    // A world file that could not be read is never written over.
-    if (g_worldLeftAlone) return;
-    bool rewrite = g_worldMustWrite;
-    for (auto& [name, section] : g_worldSections) {
-        if (!section.changed && section.texts) continue;
-        if (MakeRuns(name, section)) rewrite = true;
-        section.changed = false;
-    }
-    g_worldChanged = false;
-    if (!rewrite) return;
-    g_worldMustWrite = false;
+namespace {
+
+// The world save numbered `number`, on the writer: makes again the texts of
+// the runs of the sections whose keys changed and writes the world file when
+// a text changed or a write is due.
+void WriteWorld(uint64_t number, const std::string& path) {
     SaveJob job;
-    job.path = WorldFile();
-    job.world = true;
-    job.backup = !g_worldBackupTaken && g_worldWorthBackup;
-    g_worldBackupTaken = true;
-    job.seals = std::move(g_seals);
-    g_seals.clear();
-    for (const auto& [name, section] : g_worldSections)
-        if (!section.keys.empty()) job.parts.push_back(section.texts);
-    Hand(std::move(job));
+    {
+        const files::NotWriting making;
+        const std::lock_guard<std::recursive_mutex> hold(WorldLock());
+        // A world file that could not be read is never written over.
+        if (g_worldLeftAlone) return;
+        bool rewrite = g_worldMustWrite;
+        for (auto& [name, section] : g_worldSections) {
+            if (!section.changed && section.texts) continue;
+            if (MakeRuns(name, section)) rewrite = true;
+            section.changed = false;
+        }
+        g_worldChanged = false;
+        if (!rewrite) {
+            NoteWorldDone(number);
+            return;
+        }
+        g_worldMustWrite = false;
+        job.path = path;
+        job.world = true;
+        job.backup = !g_worldBackupTaken && g_worldWorthBackup;
+        g_worldBackupTaken = true;
+        job.seals = std::move(g_worldSeals);
+        g_worldSeals.clear();
+        for (const auto& [name, section] : g_worldSections)
+            if (!section.keys.empty()) job.parts.push_back(section.texts);
+    }
+    if (Save(job)) {
+        NoteWorldDone(number);
+        return;
+    }
+    // Written again in full at the next world save.
+    const std::lock_guard<std::recursive_mutex> hold(WorldLock());
+    g_worldMustWrite = true;
+}
+
+}  // namespace
+
+uint64_t SaveWorld() {
+    const uint64_t number = ++g_worldHanded;
+    files::Enqueue([number, path = WorldFile()] { WriteWorld(number, path); });
+    SharedStateSeen();
+    return number;
 }
 
 void SaveAll() {
     TakeWriteResults();
-    if (!g_worldLeftAlone && g_worldChanged) SaveWorld();
-    // One reading: a write that fails after it is still counted as under way.
-    const int pending = TakeWriteResults();
-    if (g_worldLeftAlone || g_worldChanged || pending > 0) {
+    if (g_worldLeftAlone) {
         if (!g_mainLeftAlone && g_mainChanged) WriteMainFile();
         return;
     }
-    // The world file is safely written: the rows moved there leave the main file.
+    // The rows that moved to the world file are in this save's text.
+    const uint64_t number = SaveWorld();
+    for (auto& [name, section] : g_asLoaded)
+        if (section.moved && section.movedIn == 0) section.movedIn = number;
+    const uint64_t done = g_worldDone.load();
+    SharedStateSeen();
+    // The rows whose world write is safely on the disk leave the main file.
     bool dropped = false;
     for (auto it = g_asLoaded.begin(); it != g_asLoaded.end();) {
-        if (it->second.moved) {
+        if (it->second.moved && it->second.movedIn != 0 && it->second.movedIn <= done) {
             it = g_asLoaded.erase(it);
             dropped = true;
         } else {
             ++it;
         }
     }
+    // The keys that the world file names as moved there are on the disk already.
     if (ApplyLegacySources()) {
         if (!g_mainLeftAlone) WriteMainFile();
         return;
@@ -567,19 +648,6 @@ void SaveAll() {
 }
 
 namespace {
-
-using Seals = std::vector<std::pair<std::string, std::string>>;
-
-// Puts the sealed form in place of every clear text; true when one was there.
-bool ApplySeals(std::string& text, const Seals& seals) {
-    bool found = false;
-    for (const auto& [clear, sealed] : seals)
-        for (size_t at = text.find(clear); at != std::string::npos; at = text.find(clear, at + sealed.size())) {
-            text.replace(at, clear.size(), sealed);
-            found = true;
-        }
-    return found;
-}
 
 // Writes the text whole under path + ".tmp", on the disk, then moves it over
 // the file; the partial file goes when that fails.
@@ -623,7 +691,7 @@ void SealCopies(const std::string& path, const Seals& seals) {
 
 }  // namespace
 
-void Save(SaveJob& job) {
+bool Save(SaveJob& job) {
     const FileKind kind = job.world ? kWorld : kMain;
     if (job.backup) {
         const uint32_t error = KeepBackup(job.path, job.seals);
@@ -655,9 +723,11 @@ void Save(SaveJob& job) {
     } else {
         g_failureLogged[kind] = false;
     }
-    std::lock_guard<std::mutex> hold(g_writeLock);
-    if (job.world) --g_worldWritesPending;
-    if (error != platform::kOk) g_writeFailed[kind] = true;
+    if (error != platform::kOk && !job.world) {
+        std::lock_guard<std::mutex> hold(g_writeLock);
+        g_mainWriteFailed = true;
+    }
+    return error == platform::kOk;
 }
 
 }  // namespace settings

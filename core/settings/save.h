@@ -21,15 +21,17 @@ struct SaveJob {
     std::string path;
     std::string text;
     std::vector<std::shared_ptr<const std::vector<std::shared_ptr<const std::string>>>> parts;
-    bool world = false;   // counted in the pending world writes
+    bool world = false;   // the world file
     bool backup = false;  // copy the old file to ".bak" first
-    // Secrets sealed since the last world write: each clear text and its
+    // Secrets sealed since the file's last write: each clear text and its
     // sealed form. Before the new text lands, the file's copies are made to
-    // hold the sealed forms in place of the clear texts.
+    // hold the sealed forms in place of the clear texts (an empty form drops
+    // the lines that hold the clear text).
     std::vector<std::pair<std::string, std::string>> seals;
 };
 
 extern std::string g_mainPath;
+// The world file's flags below are read and changed under WorldLock().
 extern std::string g_mainDiskText;
 extern bool g_mainOnDisk;
 extern bool g_mainLeftAlone;
@@ -46,28 +48,32 @@ void SetMainFile(const std::string& path);
 std::string WorldFile();
 void LoadAll();
 void SaveAll();
-// Makes again the text of the world sections' runs whose keys changed, and
-// hands the world file to the writer when a text changed (or a write is due).
-void SaveWorld();
+// Hands the writer a world save, numbered from 1 up: it makes again the text
+// of the world sections' runs whose keys changed, and writes the world file
+// when a text changed (or a write is due). The number.
+uint64_t SaveWorld();
 std::string BuildMainText();
 std::string ProblemText();
 // Makes the next LoadAll count as the first since start for the world file.
 void ForgetWorldLoad();
-// A secret that the world file held in the clear is sealed: from the next
-// world write on, which lands only after them, the world file's copies
-// (".bak", ".damaged") hold `sealed` wherever they held `clear`.
+// A secret that a file held in the clear is sealed: the next save writes the
+// world file, and before it lands the world file's copies (".bak",
+// ".damaged") hold `sealed` wherever they held `clear`. The main file's keys
+// that hold it hold `sealed` from now on, and its copies likewise before its
+// next write lands. An empty `sealed` drops the keys and the copies' lines
+// that hold `clear`. It may be called while a learned store reads its rows.
 void SealInCopies(const std::string& clear, const std::string& sealed);
 
 // The body of a save job, run by the file writer; it joins the parts into
-// the text and lets them go before it writes.
-void Save(SaveJob& job);
+// the text and lets them go before it writes. True when the file was written.
+bool Save(SaveJob& job);
 // Moves the file to path + ".damaged"; true when that worked.
 bool PutAside(const std::string& path);
 void LeaveAlone(bool& flag, std::string& problem, const std::string& path, const char* what);
 
 namespace detail {
 // For tests: called on the game's thread right after each time it took the
-// results of the save jobs or handed a world write in.
+// results of the save jobs, handed a world save in or read which is done.
 void SetSharedStateHook(std::function<void()> hook);
 }  // namespace detail
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/text/text.h"
+
 namespace ashen::settings {
 
 namespace {
@@ -58,7 +60,7 @@ void LoadEntry(const Config& section, const Entry& entry) {
         char* value = entry.TextValue();
         if (!value || entry.m_size <= 0) return;
         const std::string text = section.Text(key, entry.m_defaultText);
-        size_t length = std::min(text.size(), static_cast<size_t>(entry.m_size) - 1);
+        size_t length = text::CutAt(text, static_cast<size_t>(entry.m_size) - 1);
         // A text cut short ends as a file gives a value back, without blanks,
         // so that it loads the same after it was saved.
         const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };

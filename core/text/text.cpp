@@ -101,6 +101,31 @@ void CopyCut(char* buffer, size_t size, const std::string& text) {
     buffer[n] = '\0';
 }
 
+size_t CutAt(std::string_view text, size_t most) {
+    if (text.size() <= most) return text.size();
+    const auto continues = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    if (!continues(most)) return most;
+    // Back to the lead byte of the character the cut falls in: at most three
+    // continuation bytes follow one.
+    for (size_t at = most; at > 0 && most - at < 3;) {
+        --at;
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if ((byte & 0xC0) == 0xC0) return at;
+        if ((byte & 0x80) == 0) break;
+    }
+    return most;
+}
+
+std::string ShortName(std::string_view name, size_t most) {
+    if (name.size() <= most) return std::string(name);
+    constexpr std::string_view kEllipsis = "...";
+    std::string shown(name.substr(0, CutAt(name, most > kEllipsis.size() ? most - kEllipsis.size() : 0)));
+    shown += kEllipsis;
+    return shown;
+}
+
+std::string LogName(std::string name) { return ShortName(OneLine(std::move(name))); }
+
 std::string Printed(const char* format, ...) {
     char text[1024];
     va_list values;

@@ -75,6 +75,18 @@ std::string GroupedDigits(int64_t value);
 // answers where it begins.
 inline constexpr size_t kGroupedDigitsRoom = 28;  // "-9,223,372,036,854,775,808" and its end
 const char* GroupedDigits(int64_t value, char (&buffer)[kGroupedDigitsRoom]);
+// The size of the longest start of the text of at most `most` bytes that does
+// not end inside a UTF-8 character (a stray continuation byte counts as one).
+size_t CutAt(std::string_view text, size_t most);
+// The most bytes of an outside name drawn before figures.
+inline constexpr size_t kShortNameBytes = 100;
+// The name as it stands when it has at most `most` bytes (at least 4); else
+// cut on a character boundary with "..." after it, `most` bytes in all: a
+// name from outside put before figures in one line, so that they show.
+std::string ShortName(std::string_view name, size_t most = kShortNameBytes);
+// The same of a name on one line (OneLine): as a log line shows it before
+// figures.
+std::string LogName(std::string name);
 // The text printf makes of the format and its values, at most 1023 bytes.
 std::string Printed(const char* format, ...) ASHEN_PRINTF_FORMAT(1, 2);
 // The texts in order with `separator` between each two.

@@ -97,7 +97,8 @@ bool PassesFlags(const lore::BuiltInRow& row, const Filter& filter) {
     if (filter.skinnable && !(row.flags & lore::Skinnable)) return false;
     if (filter.tamable && !(row.flags & lore::Tamable)) return false;
     if (filter.noBosses && (row.flags & lore::Boss)) return false;
-    return filter.level <= 0 || (row.level >= filter.level - 5 && row.level <= filter.level + 3);
+    const int64_t level = filter.level;
+    return level <= 0 || (row.level >= level - 5 && row.level <= level + 3);
 }
 
 std::string_view TextKey(const char* text) { return lore::TextOf(text); }
@@ -146,11 +147,13 @@ void SortRows(std::vector<const lore::BuiltInRow*>& rows, int32_t column, bool d
 }
 
 std::string BandText(int32_t level) {
-    return "(level " + Decimal(level) + ": from " + Decimal(std::max(level - 5, 1)) + " to " + Decimal(level + 3) +
-           ")";
+    // In 64 bits: the game's level may stand at the 32-bit limit.
+    const int64_t wide = level;
+    return "(level " + Decimal(wide) + ": from " + Decimal(std::max<int64_t>(wide - 5, 1)) + " to " +
+           Decimal(wide + 3) + ")";
 }
 
-bool AboveBand(int32_t rowLevel, int32_t playerLevel) { return playerLevel > 0 && rowLevel > playerLevel + 3; }
+bool AboveBand(int32_t rowLevel, int32_t playerLevel) { return playerLevel > 0 && rowLevel > int64_t{playerLevel} + 3; }
 
 std::string FlagWords(uint32_t flags) {
     std::string text;
@@ -293,7 +296,7 @@ std::string PercentText(int32_t part, int32_t whole) {
     const double f = whole > 0 ? static_cast<double>(part) / whole : 0.0;
     if (f <= 0) return "0%";
     if (f < 0.01) return "<1%";
-    return Decimal(static_cast<int64_t>(f * 100 + 0.5)) + "%";
+    return Decimal(ashen::record::SaturatingWhole(f * 100 + 0.5)) + "%";
 }
 
 Cell MerchantPaidCell(const lore::DropRow& drop) {

@@ -33,7 +33,7 @@ std::string LootText(const std::vector<droprates::Looted>& things) {
     for (const droprates::Looted& thing : things) {
         if (!text.empty()) text += ", ";
         if (thing.count >= 2) text += std::to_string(thing.count) + " ";
-        text += thing.name;
+        text += ashen::text::ShortName(thing.name);
     }
     return text;
 }
@@ -289,7 +289,7 @@ void DropsRecorder::FinishCorpse(Corpse& corpse) {
     things.reserve(corpse.things.size());
     for (const auto& [id, loot] : corpse.things) things.push_back({loot.name, loot.count});
     droprates::RecordCorpse(corpse.name, things, ashen::platform::UnixSeconds());
-    ashen::log::Info("Drops: %s left %s", ashen::text::OneLine(corpse.name).c_str(),
+    ashen::log::Info("Drops: %s left %s", ashen::text::LogName(corpse.name).c_str(),
                      ashen::text::OneLine(drops::LootText(things)).c_str());
     UpdateStatus();
 }

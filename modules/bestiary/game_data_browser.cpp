@@ -116,8 +116,9 @@ std::vector<Entry> EncounterEntries(const data::EncounterTable& table) {
     for (const data::EncounterMap& map : table.maps) {
         if (map.width <= 0) continue;
         for (const auto& [index, creatures] : map.cells) {
-            const std::string label = "Map " + Decimal(map.id) + ", tile " + Decimal(index % map.width * 16) + ", " +
-                                      Decimal(index / map.width * 16);
+            // In 64 bits: the game's file may name a cell far past the map.
+            const std::string label = "Map " + Decimal(map.id) + ", tile " + Decimal(int64_t{index % map.width} * 16) +
+                                      ", " + Decimal(int64_t{index / map.width} * 16);
             std::string details = label + " (16 x 16 tiles)";
             for (const int32_t id : creatures) details.append("\n").append(ObjectLabel(id));
             entries.push_back({label, std::move(details)});

@@ -49,14 +49,11 @@ namespace knowledge {
 
 namespace {
 
-// Erases the rows the test picks, keeping the others' order; marks the
-// store changed when any went.
+// Erases the rows the test picks, keeping the others' order; the store
+// counts a change when any went, and its save follows the rows that moved.
 template <class T, class Pick>
-void EraseRows(ashen::learned::Store<T>& store, Pick pick) {
-    std::vector<T>& rows = store.m_rows;
-    const size_t before = rows.size();
-    rows.erase(std::remove_if(rows.begin(), rows.end(), pick), rows.end());
-    if (rows.size() != before) store.Changed(nullptr, true);
+size_t EraseRows(ashen::learned::Store<T>& store, Pick pick) {
+    return ashen::learned::DropRows(store, pick);
 }
 
 bool Contains(const std::string& lowerText, const std::string& needle) {
@@ -67,7 +64,7 @@ std::string Cut(int64_t hundredths) { return Knowledge::GoldText(hundredths); }
 
 int64_t PerCorpse(double total, int32_t corpses) {
     if (corpses < 1) return 0;
-    return static_cast<int64_t>(total / corpses * 100.0);
+    return ashen::record::SaturatingWhole(total / corpses * 100.0);
 }
 
 }  // namespace
@@ -115,33 +112,26 @@ std::string VisitsText(const sightings::Check& row) {
 
 void ForgetSpawn(const sightings::Place& row) {
     const int32_t id = row.id;
-    std::vector<sightings::Place>& rows = sightings::g_placeRows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [id](const sightings::Place& p) { return p.id == id; }),
-               rows.end());
-    sightings::g_placeStore.Changed(nullptr, true);
+    // The store counts a change whether or not a row went.
+    if (EraseRows(sightings::g_placeStore, [id](const sightings::Place& p) { return p.id == id; }) == 0)
+        sightings::g_placeStore.CountChange();
 }
 
 void ForgetCheck(const sightings::Check& row) {
     const sightings::Check chosen = row;
     const std::string key = text::Lower(chosen.kind);
-    std::vector<sightings::Check>& rows = sightings::g_checkRows;
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [&](const sightings::Check& c) {
-                                  return c.map == chosen.map && c.x == chosen.x && c.y == chosen.y &&
-                                         text::Lower(c.kind) == key;
-                              }),
-               rows.end());
-    sightings::g_checkStore.Changed(nullptr, true);
+    const size_t went = EraseRows(sightings::g_checkStore, [&](const sightings::Check& c) {
+        return c.map == chosen.map && c.x == chosen.x && c.y == chosen.y && text::Lower(c.kind) == key;
+    });
+    if (went == 0) sightings::g_checkStore.CountChange();
 }
 
 void ForgetAllSpawns() {
-    if (!sightings::g_placeRows.empty()) sightings::g_placeStore.Changed(nullptr, true);
-    sightings::g_placeRows.clear();
+    EraseRows(sightings::g_placeStore, [](const sightings::Place&) { return true; });
 }
 
 void ForgetAllChecks() {
-    if (!sightings::g_checkRows.empty()) sightings::g_checkStore.Changed(nullptr, true);
-    sightings::g_checkRows.clear();
+    EraseRows(sightings::g_checkStore, [](const sightings::Check&) { return true; });
 }
 
 // ---- stations
@@ -197,7 +187,7 @@ std::string ChanceText(int32_t dropCorpses, int32_t corpses) {
     const double chance = static_cast<double>(dropCorpses) / corpses;
     if (chance <= 0.0) return "0%";
     if (chance < 0.01) return "<1%";
-    return std::to_string(static_cast<int64_t>(chance * 100.0 + 0.5)) + "%";
+    return std::to_string(ashen::record::SaturatingWhole(chance * 100.0 + 0.5)) + "%";
 }
 
 std::string DropLine(const droprates::Monster& row, const droprates::Drop& drop) {
@@ -302,24 +292,28 @@ std::string ShopLastText(const pricebook::Entry& row, int64_t unixNow) {
     return shop + " / " + views::TimeAgo(std::max(row.buy_at, row.sell_at), unixNow);
 }
 
+// Takes the wares the test picks off every shop's lists; the shops whose
+// lists changed are marked, after one change counted for them all.
+template <class Pick>
+void ForgetWares(Pick pick) {
+    townsfolk::g_store.CountChange();
+    for (townsfolk::Person& person : townsfolk::g_people) {
+        const size_t before = person.wares.size() + person.takes.size();
+        std::erase_if(person.wares, pick);
+        std::erase_if(person.takes, pick);
+        if (person.wares.size() + person.takes.size() != before) townsfolk::g_store.Changed(&person, false);
+    }
+}
+
 void ForgetPrice(const pricebook::Entry& row) {
     const std::string key = text::Lower(row.name);
     EraseRows(pricebook::g_store, [&key](const pricebook::Entry& e) { return text::Lower(e.name) == key; });
-    townsfolk::g_store.Changed(nullptr, true);
-    const auto named = [&key](const townsfolk::Ware& ware) { return text::Lower(ware.name) == key; };
-    for (townsfolk::Person& person : townsfolk::g_people) {
-        person.wares.erase(std::remove_if(person.wares.begin(), person.wares.end(), named), person.wares.end());
-        person.takes.erase(std::remove_if(person.takes.begin(), person.takes.end(), named), person.takes.end());
-    }
+    ForgetWares([&key](const townsfolk::Ware& ware) { return text::Lower(ware.name) == key; });
 }
 
 void ForgetAllPrices() {
     EraseRows(pricebook::g_store, [](const pricebook::Entry&) { return true; });
-    townsfolk::g_store.Changed(nullptr, true);
-    for (townsfolk::Person& person : townsfolk::g_people) {
-        person.wares.clear();
-        person.takes.clear();
-    }
+    ForgetWares([](const townsfolk::Ware&) { return true; });
 }
 
 }  // namespace knowledge

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/record/fields.h"
 #include "core/text/text.h"
 #include "modules/combat/buff_bar.h"
 
@@ -98,7 +99,7 @@ bool Expired(const effects::Active& row, int64_t now) {
     const int64_t start = StartOf(row);
     if (row.until > 0) {
         const int64_t grace = std::max<int64_t>(60000, (row.until - start) / 10);
-        return now > row.until + grace;
+        return now > ashen::record::SaturatingAdd(row.until, grace);
     }
     const effects::Length* length = effects::FindLength(effects::KindText(row));
     if (length && length->times >= 1 && row.since > 0) return now - start > 2 * (int64_t{length->longest} + 30000);
@@ -188,7 +189,7 @@ std::string AddWanted(const std::string& wanted, const std::string& name) {
     if (!added.empty() && !listed) words.push_back(added);
     std::string joined;
     for (const std::string& word : words) joined += (joined.empty() ? "" : ", ") + word;
-    if (joined.size() > kWantedMost) joined.resize(kWantedMost);
+    joined.resize(text::CutAt(joined, kWantedMost));
     return joined;
 }
 

@@ -9,6 +9,7 @@
 #include "core/data/tables.h"
 #include "core/game/objects.h"
 #include "core/overlay/widgets.h"
+#include "core/record/fields.h"
 #include "core/text/text.h"
 
 namespace ashen::spells {
@@ -88,7 +89,7 @@ int32_t AmountOf(const std::string& spellText) {
     return 0;
 }
 
-int32_t LevelOf(int32_t runes) { return runes < 2 ? 0 : runes * 10 - 10; }
+int32_t LevelOf(int32_t runes) { return runes < 2 ? 0 : ashen::record::Saturating32(int64_t{runes} * 10 - 10); }
 
 std::vector<game::Spell> ListAll(bool& fromTable) {
     std::vector<game::Spell> spells = game::KnownSpells();

@@ -543,7 +543,7 @@ void DeathLog::DeathsTable() {
                 if (ImGui::IsItemHovered()) DrawDeathTooltip(death);
                 ImGui::TableNextColumn();
                 if (death.level > 0)
-                    ImGui::Text("%s (%d)", death.character.c_str(), death.level);
+                    ImGui::Text("%s (%d)", text::ShortName(death.character).c_str(), death.level);
                 else
                     ImGui::TextUnformatted(death.character.c_str());
                 ImGui::TableNextColumn();
@@ -552,7 +552,7 @@ void DeathLog::DeathsTable() {
                 if (death.killer.empty())
                     ImGui::TextDisabled("nothing seen");
                 else if (death.killer_level > 0)
-                    ImGui::Text("%s (%d)", death.killer.c_str(), death.killer_level);
+                    ImGui::Text("%s (%d)", text::ShortName(death.killer).c_str(), death.killer_level);
                 else
                     ImGui::TextUnformatted(death.killer.c_str());
                 ImGui::TableNextColumn();
@@ -583,7 +583,7 @@ void DeathLog::DeathsTable() {
     overlay::HelpMarker(
         "Point at a death's time or damage for all of it: the enemies in view, poison or disease, what the character "
         "was doing, the server's own count and the picture, when the Screenshots page took one.");
-    if (forget && deathlog::ForgetDeath(rows, forgotten) > 0) deathlog::g_store.Changed(nullptr, true);
+    if (forget) deathlog::ForgetDeath(deathlog::g_store, forgotten);
 }
 
 void DeathLog::DrawDeathTooltip(const Death& death) {

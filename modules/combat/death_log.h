@@ -95,6 +95,6 @@ std::vector<PlaceGroup> PlaceGroups(const std::vector<Death>& rows, const std::s
 
 // Removes every row with the death's time, character and server, keeping
 // the order of the rest; answers how many went.
-size_t ForgetDeath(std::vector<Death>& rows, const Death& death);
+size_t ForgetDeath(ashen::learned::Store<Death>& store, const Death& death);
 
 }  // namespace deathlog

@@ -240,8 +240,8 @@ std::vector<PlaceGroup> PlaceGroups(const std::vector<Death>& rows, const std::s
     return places;
 }
 
-size_t ForgetDeath(std::vector<Death>& rows, const Death& death) {
-    return std::erase_if(rows, [&death](const Death& row) { return SameDeath(row, death); });
+size_t ForgetDeath(ashen::learned::Store<Death>& store, const Death& death) {
+    return ashen::learned::DropRows(store, [&death](const Death& row) { return SameDeath(row, death); });
 }
 
 }  // namespace deathlog

@@ -21,6 +21,7 @@
 #include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
+#include "core/text/text.h"
 #include "modules/bestiary/bestiary_page.h"
 #include "modules/combat/danger.h"
 #include "places/habitat.h"
@@ -176,7 +177,7 @@ void TargetFrame::DrawTarget(game::Object target) {
         }
     }
     const int32_t distance = game::TileDistance(game::PlayerObject(), target);
-    ImGui::Text("%s  (level %d, %d tiles)", game::ObjectName(target).c_str(), level, distance);
+    ImGui::Text("%s  (level %d, %d tiles)", text::ShortName(game::ObjectName(target)).c_str(), level, distance);
     DrawBar(tf::BarOf(game::ObjectHealth(target), game::ObjectMaxHealth(target)), kTargetColour);
     if (!m_targetLore || game::ObjectIsCharacter(target)) return;
     CheckWeapon();

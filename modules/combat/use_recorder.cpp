@@ -188,7 +188,7 @@ void UseModule::OnMenu() {
             ImGui::Text("%d", row.map);
             ImGui::TableNextColumn();
             if (row.map == here)
-                ImGui::TextColored(kHereColour, "%s (you are here)", row.name.c_str());
+                ImGui::TextColored(kHereColour, "%s (you are here)", text::ShortName(row.name).c_str());
             else
                 ImGui::TextUnformatted(row.name.c_str());
         }

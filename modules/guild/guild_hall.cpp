@@ -5,7 +5,7 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -46,6 +46,12 @@ bool IsKey(const std::string& key) {
     return key.size() == static_cast<size_t>(kKeyBytes) * 2 && text::BytesOfHex(key, bytes);
 }
 
+// A key's digits, of either case: a key, or one refused for upper-case digits.
+bool IsKeyOfAnyCase(const std::string& cell) {
+    return cell.size() == static_cast<size_t>(kKeyBytes) * 2 &&
+           std::all_of(cell.begin(), cell.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
 bool IsHttps(const std::string& address) {
     return address.rfind("https://", 0) == 0 && address.size() > 8;
 }
@@ -63,22 +69,20 @@ bool IsGuildVault(int32_t type) {
            std::end(guildvaults::kGuildVaultTypes);
 }
 
-// A number of the site as a whole number within 64 bits.
-int64_t Whole(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9.2e18) return INT64_MAX;
-    if (value <= -9.2e18) return INT64_MIN;
-    return static_cast<int64_t>(value);
-}
-
 // A time of the site held within 0 .. `latest`, itself held within
 // 0 .. kLatestTime.
 int64_t SiteTime(int64_t value, int64_t latest) {
-    return std::clamp<int64_t>(value, 0, std::clamp<int64_t>(latest, 0, kLatestTime));
+    return ashen::record::HeldTo(value, 0, ashen::record::HeldTo(latest, 0, kLatestTime));
 }
 
 int32_t Int32Of(const json::Json& object, const std::string& key, int32_t fallback) {
-    return static_cast<int32_t>(std::clamp<int64_t>(NumberOf(object, key, fallback), INT32_MIN, INT32_MAX));
+    return ashen::record::Saturating32(NumberOf(object, key, fallback));
+}
+
+// A text of the site cut to kMostAnswerText bytes, on a character boundary.
+std::string SiteText(std::string text) {
+    text.resize(text::CutAt(text, kMostAnswerText));
+    return text;
 }
 
 // The members of an answer that are read, and of its "skills"; of its "can",
@@ -102,7 +106,7 @@ bool Among(const std::string& name, const Names& names) {
 void Emptied(json::Json& value) {
     value.items.clear();
     value.members.clear();
-    if (value.text.size() > kMostAnswerText) value.text.resize(kMostAnswerText);
+    value.text = SiteText(std::move(value.text));
 }
 
 // Keeps of an object the first member of each name that `wanted` takes; the
@@ -151,10 +155,16 @@ void AccountFields(ashen::record::Fields& fields, Account& row) {
         std::string sealed;
         if (cell.rfind(kSealed, 0) == 0) {
             if (text::BytesOfHex(cell.substr(sizeof kSealed - 1), sealed)) ashen::platform::UnprotectForUser(sealed, row.key);
-        } else if (IsKey(cell)) {
-            row.key = cell;
-            row.clearAtRest = true;
+        } else if (IsKeyOfAnyCase(cell)) {
+            // Kept, dropped by the load or refused, the key leaves the files:
+            // sealed, or with its line where the row is refused.
+            const bool key = IsKey(cell);
+            ashen::settings::SealInCopies(cell, key ? SealedCell(cell) : std::string());
             g_clearKeyRead = true;
+            if (key) {
+                row.key = cell;
+                row.clearAtRest = true;
+            }
         }
     }
     fields.Text("role", row.role);
@@ -188,10 +198,13 @@ void SealClearKeys() {
     for (Account& row : g_accounts.m_rows) {
         if (!row.clearAtRest) continue;
         row.clearAtRest = false;
-        // The copies of the world file that hold the key clear get it sealed too.
-        ashen::settings::SealInCopies(row.key, SealedCell(row.key));
         g_accounts.Changed(&row, false);
     }
+    // A full save leaves out of the world file the rows the load dropped
+    // with a key in them (the same account again, past the store's size,
+    // refused).
+    g_accounts.CountChange();
+    g_accounts.SaveIfChanged(ashen::sdk::MsSinceStart(), true);
 }
 
 Account* FindAccount(const std::string& server, const std::string& character) {
@@ -352,7 +365,7 @@ bool FlagOf(const json::Json& object, const std::string& key) {
 
 int64_t NumberOf(const json::Json& object, const std::string& key, int64_t fallback) {
     const json::Json* value = MemberOf(object, key);
-    return value && value->kind == json::Number ? Whole(value->number) : fallback;
+    return value && value->kind == json::Number ? ashen::record::SaturatingWhole(value->number) : fallback;
 }
 
 std::vector<std::string> TextsOf(const json::Json& list) {
@@ -372,24 +385,24 @@ bool ReadSiteVault(const json::Json& item, int64_t latest, Vault& row) {
     row.x = Int32Of(item, "x", 0);
     row.y = Int32Of(item, "y", 0);
     row.type = Int32Of(item, "type", 0);
-    row.name = item.Text("name");
-    row.label = item.Text("label");
+    row.name = SiteText(item.Text("name"));
+    row.label = SiteText(item.Text("label"));
     row.cells = Int32Of(item, "cells", -1);
     row.seen = SiteTime(NumberOf(item, "seenAt", 0), latest);
-    row.seen_by = item.Text("seenBy");
+    row.seen_by = SiteText(item.Text("seenBy"));
     row.changed = SiteTime(NumberOf(item, "changedAt", 0), latest);
     row.from_site = true;
     if (const json::Json* items = MemberOf(item, "items"); items && items->kind == json::Array) {
         for (const json::Json& element : items->items) {
             Thing thing;
             thing.type = Int32Of(element, "t", 0);
-            thing.name = element.Text("n");
+            thing.name = SiteText(element.Text("n"));
             thing.count = Int32Of(element, "q", 1);
             if (thing.count <= 0) thing.count = 1;
             thing.slot = Int32Of(element, "c", -1);
-            thing.inside = element.Text("in");
+            thing.inside = SiteText(element.Text("in"));
             thing.value = std::max(Int32Of(element, "v", 0), 0);  // as a stored row reads it back
-            thing.kind = element.Text("k");
+            thing.kind = SiteText(element.Text("k"));
             thing.container = thing.kind == "Containers";
             row.items.push_back(std::move(thing));
         }
@@ -808,7 +821,7 @@ void Hall::TakeVaults(Reading& reading) {
     if (reading.hasKeys) DropHidden([&](const Vault& row) { return !reading.keys.count(row.key); });
     if (reading.hasUntracked) TakeUntracked(reading.untracked);
     if (const json::Json* now = MemberOf(document, "now"); now && now->kind == json::Number)
-        m_since = SiteTime(Whole(now->number), kLatestTime) - 60;
+        m_since = SiteTime(ashen::record::SaturatingWhole(now->number), kLatestTime) - 60;
     if (count > 0)
         Tell("Took what other members saw in " + Number(count) + (count == 1 ? " vault." : " vaults."));
 }
@@ -995,7 +1008,8 @@ void GuildHall::OnMenu() {
     }
     const std::string guild =
         game::InGuild() && !game::GuildName().empty() ? "of " + game::GuildName() : std::string("in no guild");
-    ImGui::Text("%s on %s, %s", game::CharacterName().c_str(), game::ServerName().c_str(), guild.c_str());
+    ImGui::Text("%s on %s, %s", game::CharacterName().c_str(), game::ServerName().c_str(),
+                text::ShortName(guild).c_str());
     const Account* account = ThisAccount();
     if (!m_siteKnown || OfSiteGuild()) {
         const std::string role = account ? account->role : std::string();

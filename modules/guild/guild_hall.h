@@ -88,12 +88,15 @@ struct Account {
 // ("sealed:" and hexadecimal digits) and read back sealed or, from an older
 // file, clear. The shared form holds no key, only "clear" for a key read in
 // the clear, so that sealing it changes the row and the next save writes it.
+// A key read clear (its row kept or not) is sealed in the files' copies,
+// and one of upper-case digits, refused, dropped there with its line, from
+// the next writes on (settings::SealInCopies).
 void AccountFields(ashen::record::Fields& fields, Account& row);
 bool SameAccount(const Account& a, const Account& b);
 bool KeepAccount(Account& row);
 ashen::learned::Options<Account> AccountStoreOptions();
-// Set when a load read a key stored in the clear; SealClearKeys then has
-// those rows written again, sealed.
+// Set when a load read a key stored in the clear (or refused one of
+// upper-case digits); SealClearKeys then has the rows written again.
 inline bool g_clearKeyRead = false;
 
 }  // namespace guildhall
@@ -104,8 +107,9 @@ namespace guildhall {
 
 inline ashen::learned::Store<Account> g_accounts{AccountStoreOptions()};
 
-// Marks the rows read with a clear key changed, so that the next save seals
-// them in the world file and in its copies.
+// Writes the store again with the rows read with a clear key sealed and the
+// rows the load dropped left out; the next save writes the world file. (The
+// copies of the files lose the keys as the load reads them.)
 void SealClearKeys();
 // The first row of that server and character, ignoring case; null when none.
 Account* FindAccount(const std::string& server, const std::string& character);
@@ -185,7 +189,8 @@ inline constexpr size_t kMostAnswerBytes = 4u << 20;
 inline constexpr size_t kMostAnswerVaults = 400;
 // The texts of each list of keys ("keys", "untracked").
 inline constexpr size_t kMostAnswerKeys = 4000;
-// A text that the answers are read for (an error, a role, a name) is cut to this.
+// A text that the answers are read for (an error, a role, a name, a vault's
+// texts but its key) is cut to this, on a character boundary.
 inline constexpr size_t kMostAnswerText = 1000;
 
 // An answer of the site as read on the request's own thread, for the game's

@@ -141,10 +141,11 @@ void GuildRoster::OnMenu() {
 }
 
 void GuildRoster::DrawHeader() {
-    ImGui::Text("(%s) %s", game::GuildTag().c_str(), game::GuildName().c_str());
+    ImGui::Text("(%s) %s", ashen::text::ShortName(game::GuildTag()).c_str(),
+                ashen::text::ShortName(game::GuildName()).c_str());
     ImGui::SameLine();
     ImGui::TextDisabled("level %d   your rank: %s", game::GuildLevel(),
-                        game::GuildRankName(game::GuildRankNumber()).c_str());
+                        ashen::text::ShortName(game::GuildRankName(game::GuildRankNumber())).c_str());
     const int64_t experience = game::GuildExperience();
     const int64_t toNext = game::GuildExperienceToNext();
     if (game::GuildNextLevelExperience() > 0) {
@@ -300,7 +301,8 @@ void GuildRoster::DrawMember(const RosterLine& line) {
         else
             status = "last seen: not yet";
     }
-    ImGui::TextDisabled("%s, %s%s", game::GuildRankName(line.rank).c_str(), status.c_str(), since.c_str());
+    ImGui::TextDisabled("%s, %s%s", ashen::text::ShortName(game::GuildRankName(line.rank)).c_str(), status.c_str(),
+                        since.c_str());
     if (line.known) {
         ImGui::SetNextItemWidth(360);
         ImGui::InputTextWithHint("##note", "your note", m_note, sizeof m_note);

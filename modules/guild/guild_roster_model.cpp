@@ -13,6 +13,7 @@
 #include "core/log/log.h"
 #include "core/net/decoders.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/record/position_index.h"
 #include "core/text/text.h"
 #include "learned/players.h"
@@ -341,7 +342,7 @@ int64_t WatchedSince(const std::string& server, const std::string& guild) {
 std::string DurationText(double hours) {
     char out[64];
     if (hours < 1) {
-        std::snprintf(out, sizeof out, "%d min", std::max(1, static_cast<int>(hours * 60)));
+        std::snprintf(out, sizeof out, "%d min", std::max(1, static_cast<int>(std::max(hours, 0.0) * 60)));
     } else if (hours < 48) {
         const int whole = static_cast<int>(hours);
         std::snprintf(out, sizeof out, "%d h %02d min", whole, static_cast<int>((hours - whole) * 60));
@@ -357,9 +358,8 @@ std::string HourlyText(uint64_t now, uint64_t startAt, int64_t startExperience, 
         return "This session: the guild's experience an hour is shown after a minute of watching.";
     const uint64_t gained = static_cast<uint64_t>(experience) - static_cast<uint64_t>(startExperience);
     const double rate = static_cast<double>(gained) * 3600000.0 / static_cast<double>(now - startAt);
-    const double shown = std::min(rate, 9.2e18);
     std::string line = "This session: " + text::GroupedDigits(static_cast<int64_t>(std::min<uint64_t>(gained, INT64_MAX))) +
-                       " experience, " + text::GroupedDigits(static_cast<int64_t>(shown)) + " an hour";
+                       " experience, " + text::GroupedDigits(ashen::record::SaturatingWhole(rate)) + " an hour";
     if (toNext != 0 && rate >= 1) line += "; the next level in about " + DurationText(toNext / rate) + " at that rate";
     return line;
 }

@@ -631,7 +631,8 @@ void GuildVaults::DrawSearch(bool inWindow) {
 void GuildVaults::DrawLitLine() {
     const Vault* row = guildvaults::VaultWithKey(m_lit.front().key);
     const std::string more = m_lit.size() > 1 ? " and " + std::to_string(m_lit.size() - 1) + " more" : "";
-    ImGui::TextColored(kLitColour, "Lit up: %s%s", row ? guildvaults::VaultTitle(*row).c_str() : "?", more.c_str());
+    const std::string title = row ? ashen::text::ShortName(guildvaults::VaultTitle(*row)) : "?";
+    ImGui::TextColored(kLitColour, "Lit up: %s%s", title.c_str(), more.c_str());
     if (row && row->map != ashen::nav::PlayerMap()) {
         ImGui::SameLine();
         ImGui::TextDisabled("(on %s)", worldgraph::MapNameOf(row->map).c_str());
@@ -725,9 +726,12 @@ void GuildVaults::DrawVaultList(float height) {
             LightUp({{row->key, title}}, now);
             m_query[0] = '\0';
         }
-        if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("%s\n%d, %d on %s", guildvaults::ContentsByKind(*row).c_str(), row->x, row->y,
-                              worldgraph::MapNameOf(row->map).c_str());
+        // The contents drawn apart from the figures: they may be longer than a formatted line.
+        if (ImGui::IsItemHovered() && ImGui::BeginTooltip()) {
+            ImGui::TextUnformatted(guildvaults::ContentsByKind(*row).c_str());
+            ImGui::Text("%d, %d on %s", row->x, row->y, worldgraph::MapNameOf(row->map).c_str());
+            ImGui::EndTooltip();
+        }
         ImGui::TableNextColumn();
         const std::string cells = row->cells > 0 ? " of " + std::to_string(row->cells) : "";
         ImGui::Text("%d%s", static_cast<int>(row->items.size()), cells.c_str());
@@ -735,7 +739,7 @@ void GuildVaults::DrawVaultList(float height) {
         ImGui::Text("%lld", static_cast<long long>(guildvaults::Worth(*row)));
         ImGui::TableNextColumn();
         ImGui::TextDisabled("%s by %s", ashen::learned::views::TimeAgo(row->seen, unixNow).c_str(),
-                            row->seen_by.c_str());
+                            ashen::text::ShortName(row->seen_by).c_str());
         ImGui::PopID();
     }
     ImGui::EndTable();

@@ -155,38 +155,86 @@ bool Search::BuiltForPick() const {
            lastPickPlace == pickPlace;
 }
 
+namespace {
+
+// The lines of a place's row (none without one), made again only when its
+// things, the sort or a thing's worth changed.
+void MakeLines(Search& s, const Row* row, int32_t sort) {
+    if (!row) {
+        s.lines.clear();
+        s.linesSeen = 0;
+        s.linesWorth = 0.0;
+        s.linesText.clear();
+        return;
+    }
+    s.linesSeen = row->seen;
+    if (row->things == s.linesText && sort == s.linesSort &&
+        std::all_of(s.lines.begin(), s.lines.end(), [](const Line& line) {
+            return line.worth == ashen::learned::views::ItemWorth(line.name);
+        }))
+        return;
+    s.linesText.clear();
+    s.lines.clear();
+    s.linesWorth = 0.0;
+    for (holdings::Thing& thing : holdings::ParseThings(row->things)) {
+        const double worth = ashen::learned::views::ItemWorth(thing.name);
+        s.linesWorth += static_cast<double>(thing.count) * worth;
+        s.lines.push_back({std::move(thing.name), thing.count, worth});
+    }
+    if (sort == 1) {
+        std::stable_sort(s.lines.begin(), s.lines.end(), [](const Line& a, const Line& b) {
+            return static_cast<double>(a.count) * a.worth > static_cast<double>(b.count) * b.worth;
+        });
+    }
+    s.linesText = row->things;
+    s.linesSort = sort;
+}
+
+}  // namespace
+
 void Refresh(Search& s, const std::vector<Row>& rows, int32_t generation, int32_t sort, const Player& player,
              uint64_t now) {
-    const std::string query = s.query;
-    if (generation == s.seenGeneration && query == s.lastQuery && sort == s.lastSort &&
+    const bool queryChanged = s.lastQuery != s.query;
+    if (generation == s.seenGeneration && !queryChanged && sort == s.lastSort &&
         s.pickShared == s.lastPickShared &&
         holdings::SameHolder(s.pickServer, s.pickName, s.lastPickServer, s.lastPickName) &&
         s.pickPlace == s.lastPickPlace && now < s.nextRefresh)
         return;
     s.seenGeneration = generation;
     s.nextRefresh = now + kRefreshEveryMs;
-    s.lastQuery = query;
-    ++s.builds;
 
     // The store counts every change of a row's things, holder or place: the
-    // holders and the index stand while its generation and rows do.
-    if (!s.rowsKnown || generation != s.rowsGeneration || rows.data() != s.rowsAt || rows.size() != s.rowCount) {
+    // holders, the index and what was found stand while its generation and
+    // rows do.
+    const bool rowsChanged =
+        !s.rowsKnown || generation != s.rowsGeneration || rows.data() != s.rowsAt || rows.size() != s.rowCount;
+    if (rowsChanged || queryChanged) {
+        // Known again once all is made: a making cut short is begun anew.
+        s.rowsKnown = false;
+        const std::string query = s.query;
+        if (rowsChanged) s.indexed = false;
+        if (!query.empty() && !s.indexed) {
+            holdings::IndexThings(rows, s.index);
+            s.indexed = true;
+        }
+        if (rowsChanged) {
+            // The index numbers the holders too.
+            s.holders = s.indexed ? s.index.holders : holdings::Holders(rows);
+            s.serverCount = s.holders.empty() ? 0 : 1;
+            for (size_t i = 1; i < s.holders.size(); ++i)
+                if (!ashen::text::SameLower(s.holders[i].server, s.holders[i - 1].server)) ++s.serverCount;
+        }
+        holdings::FindThings(s.index, rows, query, s.found, &s.foundHolders, &s.foundRows);
+        s.totals = holdings::TotalsByThing(s.found, s.foundHolders);
+        s.lastQuery = query;
         s.rowsKnown = true;
         s.rowsGeneration = generation;
         s.rowsAt = rows.data();
         s.rowCount = rows.size();
-        s.indexed = false;
-        s.holders = holdings::Holders(rows);
-        s.serverCount = s.holders.empty() ? 0 : 1;
-        for (size_t i = 1; i < s.holders.size(); ++i)
-            if (!ashen::text::SameLower(s.holders[i].server, s.holders[i - 1].server)) ++s.serverCount;
+        ++s.builds;
+    } else {
+        for (size_t i = 0; i < s.found.size(); ++i) s.found[i].seen = rows[s.foundRows[i]].seen;
     }
-    if (!query.empty() && !s.indexed) {
-        holdings::IndexThings(rows, s.index);
-        s.indexed = true;
-    }
-    s.found = holdings::FindThings(s.index, rows, query, &s.foundHolders);
-    s.totals = holdings::TotalsByThing(s.found, s.foundHolders);
 
     const bool pickHolds = std::any_of(s.holders.begin(), s.holders.end(), [&](const holdings::Holder& h) {
         return IsPick(s, h.server, h.owner, h.shared);
@@ -228,23 +276,9 @@ void Refresh(Search& s, const std::vector<Row>& rows, int32_t generation, int32_
     else if (!offered(s.pickPlace))
         s.pickPlace = offered(holdings::kBank) ? holdings::kBank : s.places.front();
 
-    s.lines.clear();
-    s.linesSeen = 0;
-    s.linesWorth = 0.0;
-    if (s.pickPlace >= holdings::kCarried && s.pickPlace <= holdings::kSharedBank && placeRows[s.pickPlace]) {
-        const Row& row = *placeRows[s.pickPlace];
-        s.linesSeen = row.seen;
-        for (holdings::Thing& thing : holdings::ParseThings(row.things)) {
-            const double worth = ashen::learned::views::ItemWorth(thing.name);
-            s.linesWorth += static_cast<double>(thing.count) * worth;
-            s.lines.push_back({std::move(thing.name), thing.count, worth});
-        }
-    }
-    if (sort == 1) {
-        std::stable_sort(s.lines.begin(), s.lines.end(), [](const Line& a, const Line& b) {
-            return static_cast<double>(a.count) * a.worth > static_cast<double>(b.count) * b.worth;
-        });
-    }
+    MakeLines(s, s.pickPlace >= holdings::kCarried && s.pickPlace <= holdings::kSharedBank ? placeRows[s.pickPlace]
+                                                                                          : nullptr,
+              sort);
     s.lastPickServer = s.pickServer;
     s.lastPickName = s.pickName;
     s.lastPickShared = s.pickShared;
@@ -277,8 +311,7 @@ size_t Forget(Search& s) {
     });
     dropped += ashen::learned::DropRows(holdings::g_dayStore,
                         [&](const holdings::Day& day) { return IsPick(s, day.server, day.who, day.shared); });
-    const std::string who =
-        ashen::text::OneLine(holdings::OwnerText({s.pickServer, s.pickName, s.pickShared}, true));
+    const std::string who = ashen::text::LogName(holdings::OwnerText({s.pickServer, s.pickName, s.pickShared}, true));
     ashen::log::Info("Bank Search: forgot %s, %u rows", who.c_str(), static_cast<unsigned>(dropped));
     s.really = false;
     s.pickServer.clear();
@@ -308,7 +341,7 @@ bool StaleBank(int32_t place, int64_t seen, int64_t now) {
 }
 
 // "1,234" of a worth, its fraction cut off toward zero.
-std::string WholeGold(double worth) { return holdings::GroupedNumber(static_cast<int64_t>(worth)); }
+std::string WholeGold(double worth) { return holdings::GroupedNumber(ashen::record::SaturatingWhole(worth)); }
 
 class BankSearch : public ashen::Module {
 public:
@@ -375,7 +408,10 @@ private:
     int32_t m_textsOf = -1;
     bank_search::Player m_textsFor;
     std::vector<std::string> m_totalTexts;
+    // Who holds the found things: one text for each row they are in.
     std::vector<std::string> m_whoTexts;
+    std::vector<uint32_t> m_whoOf;     // each found thing's text
+    std::vector<uint32_t> m_whoOfRow;  // each row's text, or none
     std::vector<std::string> m_holderTexts;
 };
 
@@ -480,7 +516,7 @@ void BankSearch::Refresh() {
 
 void BankSearch::MakeTexts(const bank_search::Player& player) {
     const bank_search::Search& s = m_search;
-    if (m_textsOf == s.builds && m_whoTexts.size() == s.found.size() && m_holderTexts.size() == s.holders.size() &&
+    if (m_textsOf == s.builds && m_whoOf.size() == s.found.size() && m_holderTexts.size() == s.holders.size() &&
         m_textsFor.known == player.known && m_textsFor.server == player.server &&
         m_textsFor.character == player.character)
         return;
@@ -489,8 +525,18 @@ void BankSearch::MakeTexts(const bank_search::Player& player) {
     m_totalTexts.clear();
     for (size_t i = 0; i < s.totals.size() && i < bank_search::kTotalLines; ++i)
         m_totalTexts.push_back(bank_search::TotalText(s.totals[i]));
+    constexpr uint32_t kNone = UINT32_MAX;
     m_whoTexts.clear();
-    for (const holdings::Found& f : s.found) m_whoTexts.push_back(bank_search::WhoText(f, s.serverCount > 1, player));
+    m_whoOf.clear();
+    m_whoOfRow.assign(s.rowCount, kNone);
+    for (size_t i = 0; i < s.found.size(); ++i) {
+        uint32_t& text = m_whoOfRow[s.foundRows[i]];
+        if (text == kNone) {
+            text = static_cast<uint32_t>(m_whoTexts.size());
+            m_whoTexts.push_back(bank_search::WhoText(s.found[i], s.serverCount > 1, player));
+        }
+        m_whoOf.push_back(text);
+    }
     m_holderTexts.clear();
     for (const holdings::Holder& holder : s.holders)
         m_holderTexts.push_back(holdings::OwnerText(holder, s.serverCount > 1));
@@ -580,7 +626,7 @@ void BankSearch::ResultsView() {
                 ImGui::TableNextColumn();
                 ImGui::TextUnformatted(holdings::GroupedNumber(f.count).c_str());
                 ImGui::TableNextColumn();
-                const std::string& who = m_whoTexts[static_cast<size_t>(i)];
+                const std::string& who = m_whoTexts[m_whoOf[static_cast<size_t>(i)]];
                 const bool cut = ImGui::CalcTextSize(who.c_str()).x > ImGui::GetContentRegionAvail().x;
                 ImGui::TextUnformatted(who.c_str());
                 if (cut && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", who.c_str());

@@ -98,11 +98,12 @@ struct Search {
     bool lastPickShared = false;
     int32_t lastPickPlace = 0;
 
-    // The rows the holders and the index were made from: when the store's
-    // generation changed or its rows moved, they are made again (the index
-    // once there is a query). A new query, the pick and the 3-second refresh
-    // search the index as it is; what is shown of a row beside its things
-    // (holder, place, seen) is read from the row.
+    // The rows the holders, the index and the things found were made from:
+    // when the store's generation changed or its rows moved, they are made
+    // again (the index once there is a query; it reads again only the things
+    // texts that changed); a new query searches the index as it is. The
+    // 3-second refresh reads again what is shown of a found thing's row
+    // beside its things (seen), and the browsed place's row.
     bool rowsKnown = false;
     int32_t rowsGeneration = 0;
     const holdings::Row* rowsAt = nullptr;
@@ -110,6 +111,7 @@ struct Search {
     holdings::ThingIndex index;
     bool indexed = false;
     std::vector<uint32_t> foundHolders;  // each found thing's holder in the index
+    std::vector<uint32_t> foundRows;     // each found thing's row
 
     std::vector<holdings::Holder> holders;
     int32_t serverCount = 0;
@@ -119,16 +121,20 @@ struct Search {
     std::vector<Line> lines;
     int64_t linesSeen = 0;
     double linesWorth = 0.0;
+    // The things text and sort the lines were made from.
+    std::string linesText;
+    int32_t linesSort = 0;
 
-    int32_t builds = 0;  // counts the lists' rebuilds, for texts made from them
+    int32_t builds = 0;  // counts the rebuilds of the holders and what was found, for texts made from them
 
     // The lists stand for the pick and place as they are now.
     bool BuiltForPick() const;
 };
 
-// Rebuilds the lists from the rows when the store's generation, the query,
-// the sort (0 name, 1 value), the pick or the place changed, or 3 seconds
-// passed (`now`: milliseconds since the start).
+// Brings the lists up to date with the rows when the store's generation, the
+// query, the sort (0 name, 1 value), the pick or the place changed, or 3
+// seconds passed (`now`: milliseconds since the start); what none of those
+// touched is not made again.
 void Refresh(Search& search, const std::vector<holdings::Row>& rows, int32_t generation, int32_t sort,
              const Player& player, uint64_t now);
 // "Iron Ore: 1,250 on 2 characters and in 1 shared bank".

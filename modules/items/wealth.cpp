@@ -19,6 +19,7 @@
 #include "core/host/tick.h"
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
 #include "core/text/text.h"
@@ -43,8 +44,6 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
     const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
     return era * 146097 + dayOfEra - 719468;
 }
-
-int32_t Clamp32(int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 bool IsGold(const std::string& name) { return name.size() == 4 && ashen::text::SameLower(name, "gold"); }
 
@@ -130,13 +129,14 @@ int64_t WorthOf(const Row* row, WorthFunction worth) {
     double sum = 0;
     for (const holdings::Thing& thing : holdings::ParseThings(row->things))
         if (!IsGold(thing.name)) sum += worth(thing.name) * static_cast<double>(thing.count);
-    return static_cast<int64_t>(std::clamp(sum, -9.2e18, 9.2e18));
+    return ashen::record::SaturatingWhole(sum);
 }
 
 int32_t DayNumber(int64_t unixSeconds) {
     ashen::platform::LocalTime local;
-    if (ashen::platform::LocalTimeAt(unixSeconds, local)) return Clamp32(DaysFromCivil(local.year, local.month, local.day));
-    return Clamp32(unixSeconds / 86400 - (unixSeconds % 86400 < 0 ? 1 : 0));
+    if (ashen::platform::LocalTimeAt(unixSeconds, local))
+        return ashen::record::Saturating32(DaysFromCivil(local.year, local.month, local.day));
+    return ashen::record::Saturating32(unixSeconds / 86400 - (unixSeconds % 86400 < 0 ? 1 : 0));
 }
 
 int32_t DayNumber() { return DayNumber(ashen::platform::UnixSeconds()); }
@@ -175,11 +175,15 @@ bool TakeStock(const Held& held, int64_t now, std::string& status) {
     day.who = held.character;
     day.day = DayNumber(now);
     day.at = now;
-    day.gold = GoldOf(carried) + GoldOf(worn) + GoldOf(bank);
-    day.things = WorthOf(carried, &BestWorth) + WorthOf(bank, &BestWorth);
-    day.worn = WorthOf(worn, &BestWorth);
-    day.things_paid = WorthOf(carried, &PaidWorth) + WorthOf(bank, &PaidWorth);
-    day.worn_paid = WorthOf(worn, &PaidWorth);
+    // Each figure held to what the row reads back, so that a day recorded
+    // is the day a reload gives.
+    using ashen::record::HeldAmount;
+    using ashen::record::SaturatingAdd;
+    day.gold = HeldAmount(SaturatingAdd(SaturatingAdd(GoldOf(carried), GoldOf(worn)), GoldOf(bank)));
+    day.things = HeldAmount(SaturatingAdd(WorthOf(carried, &BestWorth), WorthOf(bank, &BestWorth)));
+    day.worn = HeldAmount(WorthOf(worn, &BestWorth));
+    day.things_paid = HeldAmount(SaturatingAdd(WorthOf(carried, &PaidWorth), WorthOf(bank, &PaidWorth)));
+    day.worn_paid = HeldAmount(WorthOf(worn, &PaidWorth));
     if (!day.server.empty() && !day.who.empty()) RecordDay(day);
 
     if (const Row* shared = FirstRow(rows, holdings::kSharedBank, held.server, held.account)) {
@@ -189,13 +193,13 @@ bool TakeStock(const Held& held, int64_t now, std::string& status) {
         bankDay.shared = true;
         bankDay.day = day.day;
         bankDay.at = now;
-        bankDay.gold = GoldOf(shared);
-        bankDay.things = WorthOf(shared, &BestWorth);
-        bankDay.things_paid = WorthOf(shared, &PaidWorth);
+        bankDay.gold = HeldAmount(GoldOf(shared));
+        bankDay.things = HeldAmount(WorthOf(shared, &BestWorth));
+        bankDay.things_paid = HeldAmount(WorthOf(shared, &PaidWorth));
         if (!bankDay.server.empty() && !bankDay.who.empty()) RecordDay(bankDay);
     }
     status = held.character + " today: " + holdings::GroupedNumber(day.gold) + " gold, things worth " +
-             holdings::GroupedNumber(day.things + day.worn);
+             holdings::GroupedNumber(SaturatingAdd(day.things, day.worn));
     return true;
 }
 
@@ -246,18 +250,19 @@ Figures BuildFigures(const std::vector<Row>& rows, const std::vector<Day>& days,
             }
             gold = std::max<int64_t>(gold, 0);
             if (place == holdings::kCarried) {
-                line.carriedGold += gold;
+                line.carriedGold = ashen::record::SaturatingAdd(line.carriedGold, gold);
                 line.carriedWorth += rowWorth;
             } else if (place == holdings::kWorn) {
-                line.carriedGold += gold;
+                line.carriedGold = ashen::record::SaturatingAdd(line.carriedGold, gold);
                 line.wornWorth += rowWorth;
             } else {
-                line.bankGold += gold;
+                line.bankGold = ashen::record::SaturatingAdd(line.bankGold, gold);
                 line.bankWorth += rowWorth;
                 line.bankSeen = row->seen;
             }
         }
-        line.total = static_cast<double>(line.carriedGold + line.bankGold) + line.carriedWorth + line.bankWorth +
+        line.total = static_cast<double>(ashen::record::SaturatingAdd(line.carriedGold, line.bankGold)) +
+                     line.carriedWorth + line.bankWorth +
                      (countWorn ? line.wornWorth : 0.0);
         figures.groups.back().total += line.total;
         figures.total += line.total;
@@ -271,7 +276,7 @@ Figures BuildFigures(const std::vector<Row>& rows, const std::vector<Day>& days,
             int64_t earlier = 0, latest = 0;
             if (!TotalOnOrBefore(points, today - kChangeSpans[span], earlier)) continue;
             TotalOnOrBefore(points, today, latest);
-            figures.change[span] += latest - earlier;
+            figures.change[span] = ashen::record::SaturatingAdd(figures.change[span], latest - earlier);
             figures.changeKnown[span] = true;
         }
     }
@@ -307,7 +312,7 @@ namespace {
 using wealth::Figures;
 
 // Whole gold of a figure, cut toward zero.
-int64_t GoldValue(double value) { return static_cast<int64_t>(std::clamp(value, -9.2e18, 9.2e18)); }
+int64_t GoldValue(double value) { return ashen::record::SaturatingWhole(value); }
 
 // The same with its digits grouped.
 std::string Gold(double value) { return holdings::GroupedNumber(GoldValue(value)); }

@@ -36,7 +36,8 @@ using WorthFunction = double (*)(const std::string& name);
 // known. Nothing falls back to the listed value.
 double PaidWorth(const std::string& name);
 // The worth of the row's things but gold, each count times its worth summed
-// in double and cut toward zero at the end; 0 for no row.
+// in double and cut toward zero at the end, held at the 64-bit limits; 0 for
+// no row.
 int64_t WorthOf(const holdings::Row* row, WorthFunction worth);
 // Days from 1970-01-01 to the local calendar date of the Unix time; whole UTC
 // days when the local time cannot be had.
@@ -61,7 +62,8 @@ struct Held {
 
 // Adds up the held character's carried, worn and bank rows of "Holdings"
 // into its day row, and its shared bank's row into the account's, and
-// records them for the day of `now` (Unix seconds). False, with nothing
+// records them for the day of `now` (Unix seconds), each figure held within
+// what the day row reads back (0 .. kMostAmount). False, with nothing
 // written and `status` unchanged, when none of the character's three rows is
 // found; else `status` gets the character's line.
 bool TakeStock(const Held& held, int64_t now, std::string& status);

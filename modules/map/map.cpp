@@ -14,6 +14,7 @@
 #include "core/game/player.h"
 #include "core/host/tick.h"
 #include "core/lore/lore.h"
+#include "core/nav/tile.h"
 #include "core/overlay/hotkeys.h"
 #include "core/overlay/widgets.h"
 #include "core/sdk.h"
@@ -254,7 +255,7 @@ int32_t PlaceLayer(const std::string& source, int32_t kind) {
 }
 
 uint32_t SpawnColour(int32_t creatureLevel, int32_t playerLevel) {
-    if (creatureLevel < 0 || creatureLevel > playerLevel + 3) return 0xFF505AFFu;
+    if (creatureLevel < 0 || creatureLevel > int64_t{playerLevel} + 3) return 0xFF505AFFu;
     if (creatureLevel <= playerLevel) return kLayers[9].colour;
     return 0xFF50D7FFu;
 }
@@ -503,7 +504,8 @@ void Map::DrawWindow() {
     DrawToolBar();
 
     const float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-    ImGui::Text("%s - you are at %d, %d", worldgraph::MapNameOf(playerMap).c_str(), player[0], player[1]);
+    ImGui::Text("%s - you are at %d, %d", text::ShortName(worldgraph::MapNameOf(playerMap)).c_str(), player[0],
+                player[1]);
     // The hint or the copied line follows on the same line where it fits,
     // else on the next.
     const bool copied = sdk::MsSinceStart() < m_copiedUntil;
@@ -595,9 +597,9 @@ void Map::DrawSidePanel(const int32_t player[2]) {
         for (size_t i = 0; i < m_found.size(); ++i) {
             const map::FoundPlace& found = m_found[i];
             ImGui::PushID(static_cast<int>(i));
-            char line[160];
-            std::snprintf(line, sizeof line, "%4d  %s",
-                          std::max(std::abs(found.x - player[0]), std::abs(found.y - player[1])), found.name.c_str());
+            const int64_t distance = nav::Distance({found.x, found.y}, {player[0], player[1]});
+            const std::string line =
+                text::Printed("%4lld  %s", static_cast<long long>(distance), text::ShortName(found.name).c_str());
             if (overlay::TextSelectable("##found", line, false)) {
                 m_view.m_follow = false;
                 m_view.m_centreX = found.x;
@@ -751,11 +753,9 @@ bool Map::DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], boo
                 addLabel(at, r, member.name, 0, map::IdentityKey(key, member.x, member.y), key,
                          map::kLayers[2].colour);
             }
-            if (hovers(at)) {
-                char line[160];
-                std::snprintf(line, sizeof line, "%s (party, %d%% health)", member.name.c_str(), member.barPercent);
-                addHoverLine(line);
-            }
+            if (hovers(at))
+                addHoverLine(text::Printed("%s (party, %d%% health)", text::ShortName(member.name).c_str(),
+                                           member.barPercent));
         }
     }
 
@@ -782,16 +782,16 @@ bool Map::DrawMarks(const map::MapViewFrame& frame, const int32_t player[2], boo
         map::DrawIcon(draw, at.x, at.y, map::kLayers[layer].icon, map::kLayers[layer].colour, r, false);
         m_labelPacer.m_obstacles.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
         if (!hovers(at)) continue;
-        char line[160];
+        const std::string shown = text::ShortName(name);
         const int32_t health = game::ObjectHealth(object), most = game::ObjectMaxHealth(object);
         if (layer == 0 && most > 0) {
-            std::snprintf(line, sizeof line, "%s (enemy, level %d, %d%% health)", name.c_str(),
-                          game::ObjectLevel(object), static_cast<int32_t>(int64_t{health} * 100 / most));
+            // Health may stand far above its most: the percentage is whole, not narrowed.
+            addHoverLine(text::Printed("%s (enemy, level %d, %lld%% health)", shown.c_str(), game::ObjectLevel(object),
+                                       static_cast<long long>(int64_t{health} * 100 / most)));
         } else {
-            std::snprintf(line, sizeof line, "%s (%s, level %d)", name.c_str(), layer == 0 ? "enemy" : "player",
-                          game::ObjectLevel(object));
+            addHoverLine(text::Printed("%s (%s, level %d)", shown.c_str(), layer == 0 ? "enemy" : "player",
+                                       game::ObjectLevel(object)));
         }
-        addHoverLine(line);
     }
     std::copy(std::begin(counts), std::end(counts), m_layerCount);
     if (placed && inView(player[0], player[1])) {
@@ -965,7 +965,8 @@ void Map::OnMenu() {
     int32_t tile[2] = {0, 0};
     if (inWorld) {
         nav::PlayerTile(tile);
-        ImGui::Text("%s (map %d)   you are at %d, %d", nav::MapName().c_str(), playerMap, tile[0], tile[1]);
+        ImGui::Text("%s (map %d)   you are at %d, %d", text::ShortName(nav::MapName()).c_str(), playerMap, tile[0],
+                    tile[1]);
     } else {
         ImGui::TextDisabled("Not in the world: the map shows where you are once you are.");
     }
@@ -981,15 +982,14 @@ void Map::OnMenu() {
 
 // The text of a place's row: distance on this map, else the map's name and the tile.
 std::string RowText(const places::Place& place, int32_t playerMap, const int32_t tile[2]) {
-    char text[512];
+    const std::string name = text::ShortName(place.name);
     if (playerMap >= 0 && place.map == playerMap) {
-        const int32_t d = std::max(std::abs(place.x - tile[0]), std::abs(place.y - tile[1]));
-        std::snprintf(text, sizeof text, "%4d tiles  %s: %s", d, places::KindName(place.kind), place.name.c_str());
-    } else {
-        std::snprintf(text, sizeof text, "%s  %s: %s (%d, %d)", worldgraph::MapNameOf(place.map).c_str(),
-                      places::KindName(place.kind), place.name.c_str(), place.x, place.y);
+        const int64_t d = nav::Distance({place.x, place.y}, {tile[0], tile[1]});
+        return text::Printed("%4lld tiles  %s: %s", static_cast<long long>(d), places::KindName(place.kind),
+                             name.c_str());
     }
-    return text;
+    return text::Printed("%s  %s: %s (%d, %d)", text::ShortName(worldgraph::MapNameOf(place.map)).c_str(),
+                         places::KindName(place.kind), name.c_str(), place.x, place.y);
 }
 
 void Map::DrawFinder(bool, int32_t playerMap, const int32_t tile[2]) {
@@ -1087,8 +1087,8 @@ void Map::DrawMyPlaces(bool inWorld, int32_t playerMap, const int32_t tile[2]) {
         if (ImGui::SmallButton("x")) forget = static_cast<int>(i);
         ImGui::SetItemTooltip("Forget this place.");
         ImGui::SameLine();
-        ImGui::Text("%s (%d, %d on %s)", place.name.c_str(), place.x, place.y,
-                    worldgraph::MapNameOf(place.map).c_str());
+        ImGui::Text("%s (%d, %d on %s)", text::ShortName(place.name).c_str(), place.x, place.y,
+                    text::ShortName(worldgraph::MapNameOf(place.map)).c_str());
         ImGui::PopID();
     }
     if (m_myPlaces.empty()) ImGui::TextDisabled("None yet. A right click on the map saves the spot under it too.");

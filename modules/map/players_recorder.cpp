@@ -194,7 +194,7 @@ void PlayersRecorder::Scan(int64_t now) {
         const players::Player* told = players::Find(name);
         if (!told) continue;
         if (!known) {
-            log::Info("Players: saw %s for the first time, at %d, %d on %s", text::OneLine(name).c_str(), x, y,
+            log::Info("Players: saw %s for the first time, at %d, %d on %s", text::LogName(name).c_str(), x, y,
                       text::OneLine(worldgraph::MapNameOf(myMap)).c_str());
         }
         if (inParty || !ToBeTold(*told, g_tellLabel)) continue;

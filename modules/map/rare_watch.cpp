@@ -203,11 +203,7 @@ RarePickerState g_rarePicker;
 // Removes the rows the predicate picks, as the store's own keep hook does.
 template <class Pick>
 bool RemoveRares(Pick pick) {
-    const size_t before = sightings::g_rareRows.size();
-    std::erase_if(sightings::g_rareRows, pick);
-    if (sightings::g_rareRows.size() == before) return false;
-    sightings::g_rareStore.Changed(nullptr, true);
-    return true;
+    return ashen::learned::DropRows(sightings::g_rareStore, pick) > 0;
 }
 
 class RareWatch final : public Module {
@@ -510,7 +506,7 @@ void RareWatch::Table(const std::vector<const sightings::Rare*>& rows, int32_t p
                 if (rowFlags & lore::Tamable) words.push_back("Tamable");
                 std::string joined;
                 for (const std::string& w : words) joined += (joined.empty() ? "" : ", ") + w;
-                ImGui::SetTooltip("%s%s%s%s%s\nSeen %d %s, seen to die %d %s.", row.kind.c_str(),
+                ImGui::SetTooltip("%s%s%s%s%s\nSeen %d %s, seen to die %d %s.", text::ShortName(row.kind).c_str(),
                                   summary.empty() ? "" : " - ", summary.c_str(), joined.empty() ? "" : "\n",
                                   joined.c_str(), row.count, row.count == 1 ? "time" : "times", row.deaths,
                                   row.deaths == 1 ? "time" : "times");
@@ -519,7 +515,7 @@ void RareWatch::Table(const std::vector<const sightings::Rare*>& rows, int32_t p
             ImGui::TextWrapped("%s", rw::WhereText(row, playerMap, px, py).c_str());
             if (ImGui::IsItemHovered())
                 ImGui::SetTooltip("Last seen at %d, %d on %s; first seen, and looked for again, at %d, %d.", row.x,
-                                  row.y, mapName.c_str(), row.homeX, row.homeY);
+                                  row.y, text::ShortName(mapName).c_str(), row.homeX, row.homeY);
             ImGui::TableNextColumn();
             if (row.inView) {
                 ImGui::PushStyleColor(ImGuiCol_Text, kPaleGreen);

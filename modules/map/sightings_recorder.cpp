@@ -416,7 +416,7 @@ void SightingsModule::NoteMonster(game::Object object, int64_t now) {
                                                   : "below the highest seen, " + std::to_string(m_highestId);
                 log::Info("Spawns Seen: %s appeared at %d, %d, %d tiles off (id %d, %s; %d of %d spawns this session "
                           "had the highest id yet)",
-                          text::OneLine(added.name).c_str(), added.x, added.y, distance, static_cast<int>(id),
+                          text::LogName(added.name).c_str(), added.x, added.y, distance, static_cast<int>(id),
                           which.c_str(), m_freshWithHighestId, m_freshSpawns);
             }
             if (record) {
@@ -433,7 +433,7 @@ void SightingsModule::NoteMonster(game::Object object, int64_t now) {
                                 listed = true;
                         }
                     }
-                    log::Info("Spawns Seen: %s at %d, %d on %s%s", text::OneLine(added.kind).c_str(), place->x,
+                    log::Info("Spawns Seen: %s at %d, %d on %s%s", text::LogName(added.kind).c_str(), place->x,
                               place->y, text::OneLine(worldgraph::MapNameOf(m_map)).c_str(),
                               listed ? "" : " - the database lists none there");
                 }
@@ -459,7 +459,7 @@ void SightingsModule::NoteMonster(game::Object object, int64_t now) {
                                                                   seconds, sightings::kMostSeconds)));
                         log::Info("Spawns Seen: %s at %d, %d - a new one appeared %d s after the last one in view "
                                   "died (%d measured, middle %d s)",
-                                  text::OneLine(added.kind).c_str(), place->x, place->y, static_cast<int>(seconds),
+                                  text::LogName(added.kind).c_str(), place->x, place->y, static_cast<int>(seconds),
                                   static_cast<int>(place->refills.size()), sr::RefillMiddle(place->refills));
                     }
                 }
@@ -544,7 +544,7 @@ void SightingsModule::Several(sightings::Rare& row) {
     m_rareDeathsHere.erase(row.id);
     log::Info("Rare Watch: more than one %s at %d, %d on %s - they are several, and no time to come back is taken for "
               "them",
-              text::OneLine(row.kind).c_str(), row.homeX, row.homeY,
+              text::LogName(row.kind).c_str(), row.homeX, row.homeY,
               text::OneLine(worldgraph::MapNameOf(m_map)).c_str());
 }
 
@@ -569,8 +569,8 @@ void SightingsModule::NoteDeath(uint32_t id, InView& entry, int64_t time) {
     row->gone = !row->several;
     if (row->several) return;
     m_rareDeathsHere.insert(row->id);
-    log::Info("Rare Watch: %s died at %d, %d on %s; %s", text::OneLine(row->kind).c_str(), entry.x, entry.y,
-              text::OneLine(worldgraph::MapNameOf(m_map)).c_str(), sightings::DueText(*row, unixNow).c_str());
+    log::Info("Rare Watch: %s died at %d, %d on %s; %s", text::LogName(row->kind).c_str(), entry.x, entry.y,
+              text::LogName(worldgraph::MapNameOf(m_map)).c_str(), sightings::DueText(*row, unixNow).c_str());
 }
 
 void SightingsModule::CheckListed(int64_t now) {

@@ -130,7 +130,7 @@ void StationsModule::Scan() {
         const int32_t y = game::ObjectY(object);
         if (stations::Record(map, kind, name, x, y, unixNow)) {
             log::Info("Stations: saw %s, a station of the kind \"%s\", at %d, %d on %s",
-                      text::OneLine(name).c_str(), kind.c_str(), x, y,
+                      text::LogName(name).c_str(), kind.c_str(), x, y,
                       text::OneLine(worldgraph::MapNameOf(map)).c_str());
         }
     }

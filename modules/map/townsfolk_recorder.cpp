@@ -44,15 +44,18 @@ std::string StatusText(const std::vector<townsfolk::Person>& rows) {
 }
 
 std::string CompletionLine(const townsfolk::Person& row, const std::string& mapName) {
-    return "Shops and Banks: " + text::OneLine(row.name) + " (\"" + text::OneLine(row.shop) + "\") at " +
-           std::to_string(row.x) + ", " + std::to_string(row.y) + " on " + text::OneLine(mapName) + " - sells " +
+    return "Shops and Banks: " + text::LogName(row.name) + " (\"" + text::LogName(row.shop) + "\") at " +
+           std::to_string(row.x) + ", " + std::to_string(row.y) + " on " + text::LogName(mapName) + " - sells " +
            std::to_string(row.wares.size()) + " things" + (row.buys ? ", buys" : "") +
            (row.forGold ? "" : ", not for gold");
 }
 
 std::string LearnedShopText(const townsfolk::Person& row, const std::string& mapName) {
-    if (row.sells) return row.name + " sells " + std::to_string(row.wares.size()) + " things, on " + mapName;
-    return row.name + " only buys, on " + mapName;
+    // The names cut so that the figures and the map after them show.
+    const std::string name = text::ShortName(row.name);
+    const std::string map = text::ShortName(mapName);
+    if (row.sells) return name + " sells " + std::to_string(row.wares.size()) + " things, on " + map;
+    return name + " only buys, on " + map;
 }
 
 void KeepListed(std::vector<townsfolk::Ware>& wares, const std::vector<std::string>& listedLower) {
@@ -298,9 +301,9 @@ void TownsfolkRecorder::Bank() {
     row->standX = tile[0];
     row->standY = tile[1];
     const std::string mapName = worldgraph::MapNameOf(map);
-    townsfolk::g_learnedLast = row->name + " opens the bank, on " + mapName;
+    townsfolk::g_learnedLast = text::ShortName(row->name) + " opens the bank, on " + text::ShortName(mapName);
     log::Info("Shops and Banks: %s at %d, %d on %s opened the bank (we stood at %d, %d)",
-              text::OneLine(row->name).c_str(), row->x, row->y, text::OneLine(mapName).c_str(), tile[0], tile[1]);
+              text::LogName(row->name).c_str(), row->x, row->y, text::LogName(mapName).c_str(), tile[0], tile[1]);
     RefreshStatus();
 }
 
@@ -355,9 +358,10 @@ void TownsfolkRecorder::WalkPast() {
         townsfolk::g_store.Changed(row, true);
         flag = true;
         const std::string mapName = worldgraph::MapNameOf(map);
-        townsfolk::g_learnedLast = (kind == 1 ? "a banker, " : "a merchant, ") + name + ", on " + mapName;
-        log::Info("Shops and Banks: saw %s (%s) at %d, %d on %s", text::OneLine(name).c_str(),
-                  text::OneLine(type).c_str(), row->x, row->y, text::OneLine(mapName).c_str());
+        townsfolk::g_learnedLast =
+            (kind == 1 ? "a banker, " : "a merchant, ") + text::ShortName(name) + ", on " + text::ShortName(mapName);
+        log::Info("Shops and Banks: saw %s (%s) at %d, %d on %s", text::LogName(name).c_str(),
+                  text::LogName(type).c_str(), row->x, row->y, text::OneLine(mapName).c_str());
     }
     RefreshStatus();
 }

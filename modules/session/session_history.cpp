@@ -18,6 +18,7 @@
 #include "core/net/message.h"
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/settings/save.h"
 #include "core/text/text.h"
@@ -58,12 +59,7 @@ std::string Joined(const std::vector<std::string>& entries, size_t most) {
 }
 
 size_t RemoveRows(const std::function<bool(const Session&)>& forget) {
-    std::vector<Session>& rows = g_store.m_rows;
-    const size_t before = rows.size();
-    rows.erase(std::remove_if(rows.begin(), rows.end(), forget), rows.end());
-    const size_t removed = before - rows.size();
-    if (removed > 0) g_store.Changed(nullptr, true);
-    return removed;
+    return ashen::learned::DropRows(g_store, forget);
 }
 
 }  // namespace
@@ -265,7 +261,7 @@ void Recorder::OnShutdown(uint64_t now) {
     if (!m_inSession) return;
     if (game::InWorld() && game::CharacterName() == m_live.character) Update(0, now);
     SaveLive(now);
-    if (g_store.MayWrite() && g_store.m_dirty) g_store.SaveIfChanged(now, true);
+    g_store.SaveIfChanged(now, true);
     ashen::settings::SaveAll();
 }
 
@@ -298,18 +294,19 @@ Totals Sum(const std::vector<Session>& rows, const std::string& character, int64
     for (const Session& row : rows) {
         if (row.started < from || (!character.empty() && row.character != character)) continue;
         ++totals.sessions;
-        totals.seconds += row.seconds;
-        totals.experience += row.experience;
-        totals.gold += row.gold_to - row.gold_from;
-        totals.deaths += row.deaths;
-        totals.kills += row.kills;
+        using ashen::record::SaturatingAdd;
+        totals.seconds = SaturatingAdd(totals.seconds, row.seconds);
+        totals.experience = SaturatingAdd(totals.experience, row.experience);
+        totals.gold = SaturatingAdd(totals.gold, SaturatingAdd(row.gold_to, -row.gold_from));
+        totals.deaths = ashen::record::Saturating32(int64_t{totals.deaths} + row.deaths);
+        totals.kills = ashen::record::Saturating32(int64_t{totals.kills} + row.kills);
     }
     return totals;
 }
 
 int64_t RatePerHour(int64_t value, int64_t seconds) {
     if (seconds <= 0) return 0;
-    return static_cast<int64_t>(static_cast<double>(value) * 3600.0 / static_cast<double>(seconds));
+    return ashen::record::SaturatingWhole(static_cast<double>(value) * 3600.0 / static_cast<double>(seconds));
 }
 
 std::vector<size_t> SessionsOf(const std::vector<Session>& rows, const std::string& character) {
@@ -449,12 +446,13 @@ private:
                 if (one.sessions == 0) continue;
                 lines.push_back({drawn == 0 ? period.label : "", character, one});
                 ++drawn;
+                using ashen::record::SaturatingAdd;
                 all.sessions += one.sessions;
-                all.seconds += one.seconds;
-                all.experience += one.experience;
-                all.gold += one.gold;
-                all.deaths += one.deaths;
-                all.kills += one.kills;
+                all.seconds = SaturatingAdd(all.seconds, one.seconds);
+                all.experience = SaturatingAdd(all.experience, one.experience);
+                all.gold = SaturatingAdd(all.gold, one.gold);
+                all.deaths = ashen::record::Saturating32(int64_t{all.deaths} + one.deaths);
+                all.kills = ashen::record::Saturating32(int64_t{all.kills} + one.kills);
             }
             if (drawn == 0) lines.push_back({period.label, "-", {}});
             if (drawn >= 2) lines.push_back({"", "together", all});

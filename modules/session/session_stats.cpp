@@ -16,6 +16,7 @@
 #include "core/host/tick.h"
 #include "core/net/message.h"
 #include "core/overlay/widgets.h"
+#include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
 #include "core/text/text.h"
@@ -188,7 +189,7 @@ std::string PlaceText() {
     Tile tile;
     if (!ReadTile(tile)) return "an unknown place";
     std::string place = Printed("%d, %d on %s", tile.x, tile.y, worldgraph::MapNameOf(ashen::nav::PlayerMap()).c_str());
-    if (place.size() > kPlaceMost) place.resize(kPlaceMost);
+    place.resize(ashen::text::CutAt(place, kPlaceMost));
     return place;
 }
 
@@ -210,7 +211,7 @@ void NoteActivity(Session& s) {
     const ashen::platform::LocalTime local = ashen::platform::Now();
     std::string line = Printed("%02d:%02d:%02d  %s  [at %s]", local.hour, local.minute, local.second, text.c_str(),
                               PlaceText().c_str());
-    if (line.size() > kActivityLineMost) line.resize(kActivityLineMost);
+    line.resize(ashen::text::CutAt(line, kActivityLineMost));
     s.activityLog.push_front(std::move(line));
     if (s.activityLog.size() > kMostActivityLines) s.activityLog.pop_back();
 }
@@ -232,11 +233,12 @@ double Rate(int64_t value, double hours) { return hours > kYoungHours ? static_c
 std::string LogText(const Session& s, const ashen::platform::LocalTime& local, int64_t now) {
     const char* end = ashen::text::kLineEnd;
     const double hours = HoursOf(s, now);
-    std::string text = Printed("%04d-%02d-%02d %02d:%02d  %s  %.2f h  exp %+lld  gold %+lld  levels %+d  deaths %d",
+    std::string text = Printed("%04d-%02d-%02d %02d:%02d  %s  %.2f h  exp %+lld  gold %+lld  levels %+lld  deaths %d",
                               local.year, local.month, local.day, local.hour, local.minute,
-                              ashen::text::OneLine(s.character).c_str(), hours,
+                              ashen::text::LogName(s.character).c_str(), hours,
                               static_cast<long long>(s.experience - s.experienceAtStart),
-                              static_cast<long long>(s.gold - s.goldAtStart), s.level - s.levelAtStart, s.deaths);
+                              static_cast<long long>(s.gold - s.goldAtStart),
+                              static_cast<long long>(int64_t{s.level} - s.levelAtStart), s.deaths);
     text += end;
     int64_t total = s.working + s.walking + s.atBankOrMerchant + s.idle;
     if (total <= 0) total = 1;
@@ -245,7 +247,7 @@ std::string LogText(const Session& s, const ashen::platform::LocalTime& local, i
     text += end;
     for (const auto& [name, tally] : s.tallies) {
         text += Printed("    %-28s gained %lld (%.0f/h), banked %lld, sold %lld, used %lld",
-                       ashen::text::OneLine(name).c_str(), static_cast<long long>(tally.gained),
+                       ashen::text::ShortName(ashen::text::OneLine(name)).c_str(), static_cast<long long>(tally.gained),
                        Rate(tally.gained, hours), static_cast<long long>(tally.banked),
                        static_cast<long long>(tally.sold), static_cast<long long>(tally.used));
         text += end;
@@ -279,7 +281,7 @@ std::string GroupedNumber(int64_t value) { return ashen::text::GroupedDigits(val
 
 std::string LevelText(int32_t level, int32_t gained) {
     if (gained <= 0) return std::to_string(level);
-    return Printed("%d (%d+%d)", level, level - gained, gained);
+    return Printed("%d (%lld+%d)", level, static_cast<long long>(int64_t{level} - gained), gained);
 }
 
 std::vector<SkillGain> SkillGains(const Session& s, const std::vector<game::Skill>& skills, double hours) {
@@ -290,7 +292,7 @@ std::vector<SkillGain> SkillGains(const Session& s, const std::vector<game::Skil
         SkillGain gain;
         gain.name = skill.name;
         gain.level = skill.level;
-        gain.levelsGained = skill.level - start->second.level;
+        gain.levelsGained = ashen::record::Saturating32(int64_t{skill.level} - start->second.level);
         gain.experienceGained = skill.experience - start->second.experience;
         if (gain.experienceGained <= 0 && gain.levelsGained <= 0) continue;
         gain.perHour = Rate(gain.experienceGained, hours);
@@ -320,7 +322,8 @@ namespace {
 // "Next in ..." of a skill's row: the time to its next level at its pace.
 std::string NextLevelIn(const SkillGain& gain) {
     if (gain.toNextLevel <= 0 || gain.perHour <= 1.0) return std::string();
-    return DurationText(static_cast<int64_t>(static_cast<double>(gain.toNextLevel) / gain.perHour * 3600000.0));
+    const double ms = static_cast<double>(gain.toNextLevel) / gain.perHour * 3600000.0;
+    return DurationText(ashen::record::SaturatingWhole(ms));
 }
 
 void TimeSplit(const Session& s, bool full) {
@@ -399,7 +402,7 @@ void SkillsTable(const std::vector<SkillGain>& gains) {
         ImGui::TableNextColumn();
         Line(GroupedNumber(gain.experienceGained));
         ImGui::TableNextColumn();
-        Line(GroupedNumber(static_cast<int64_t>(gain.perHour)));
+        Line(GroupedNumber(ashen::record::SaturatingWhole(gain.perHour)));
         ImGui::TableNextColumn();
         if (gain.toNextLevel > 0)
             Line(GroupedNumber(gain.toNextLevel));
@@ -444,10 +447,11 @@ void DrawSession(const Session& s, bool full, int64_t now) {
     }
     const int32_t level = game::PlayerLevel();
     if (level != s.levelAtStart)
-        Line(Printed("Level     %d (%d+%d)", level, s.levelAtStart, level - s.levelAtStart));
+        Line(Printed("Level     %d (%d+%lld)", level, s.levelAtStart,
+                     static_cast<long long>(int64_t{level} - s.levelAtStart)));
     Line(Printed("Gold      %+lld  (%.0f / hour)", static_cast<long long>(gold), Rate(gold, hours)));
     Line(Printed("Deaths    %d", s.deaths));
-    ImGui::TextColored(kGreen, "Now: %s", s.activity.c_str());
+    ImGui::TextColored(kGreen, "Now: %s", ashen::text::ShortName(s.activity).c_str());
     Line("At        " + PlaceText());
     TimeSplit(s, full);
 

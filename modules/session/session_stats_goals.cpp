@@ -10,6 +10,7 @@
 #include "core/data/records.h"
 #include "core/game/objects.h"
 #include "core/overlay/widgets.h"
+#include "core/record/fields.h"
 #include "core/settings/config.h"
 #include "core/settings/schema.h"
 #include "core/text/text.h"
@@ -262,7 +263,7 @@ Figure Skills::ExperienceForLevel(int32_t level) const {
         const double e1 = static_cast<double>(below->second);
         const double e2 = static_cast<double>(above->second);
         const double steps = (l - below->first) / (above->first - below->first);
-        return {static_cast<int64_t>(e1 * std::pow(e2 / e1, steps)), true};
+        return {ashen::record::SaturatingWhole(e1 * std::pow(e2 / e1, steps)), true};
     }
     if (rows.size() < 2) return {};
     const auto high = std::prev(rows.end());
@@ -272,7 +273,7 @@ Figure Skills::ExperienceForLevel(int32_t level) const {
     // e2 x g^(L - l2) with g = (e2 / e1)^(1 / (l2 - l1)), in one power.
     const double estimate = e2 * std::pow(e2 / e1, (l - high->first) / (high->first - low->first));
     if (!(estimate < kNoFigure)) return {};
-    return {static_cast<int64_t>(estimate), true};
+    return {ashen::record::SaturatingWhole(estimate), true};
 }
 
 Pace Skills::PacePerHour(int32_t skill, int64_t experience, uint64_t now) const {
@@ -387,7 +388,7 @@ void AddRow(Skills& skills) {
             const std::string shown = skill.name + "  (" + std::to_string(skill.level) + ")";
             if (ashen::overlay::TextSelectable("##skill", shown, skill.index == skills.m_chosenSkill)) {
                 skills.m_chosenSkill = skill.index;
-                skills.m_chosenTarget = std::min(skill.level + 1, kTopLevel);
+                skills.m_chosenTarget = skill.level >= kTopLevel ? kTopLevel : skill.level + 1;
             }
             ImGui::PopID();
         }
@@ -447,7 +448,7 @@ bool DrawGoalRow(Skills& skills, Goal& goal, bool inWorld, uint64_t now) {
         if (pace.measuring)
             Disabled("measuring");
         else
-            ImGui::TextUnformatted(sessionstats::GroupedNumber(static_cast<int64_t>(pace.perHour)).c_str());
+            ImGui::TextUnformatted(sessionstats::GroupedNumber(ashen::record::SaturatingWhole(pace.perHour)).c_str());
         ImGui::TableNextColumn();
         const int64_t x = skill.experience;
         if (pace.measuring) {

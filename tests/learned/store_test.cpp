@@ -207,7 +207,7 @@ TEST_F(StoreTest, SaveThenLoadGivesTheSameRows) {
     }
     // Loading left the store unchanged: nothing to write.
     EXPECT_FALSE(again.m_dirty);
-    EXPECT_TRUE(again.m_savedKnown);
+    EXPECT_TRUE(again.SaverOf().savedKnown);
 }
 
 TEST_F(StoreTest, RowsAreReadInNumberOrderAndOtherKeysAreNotRows) {
@@ -280,7 +280,7 @@ TEST_F(StoreTest, FirstSaveAfterLoadIsFullThenOnlyChangedRowsAreWritten) {
     store.SaveIfChanged(1000, false);
     EXPECT_EQ(Value("Pace", "p3"), "<absent>");
     EXPECT_EQ(Value("Pace", "p9"), "<absent>");
-    EXPECT_TRUE(store.m_fullSaveDone);
+    EXPECT_TRUE(store.SaverOf().fullSaveDone);
 
     // Tamper with row 0's key: a partial save that rewrites only row 1 leaves it.
     Config::Exact("Pace").SetText("p0", "tampered");
@@ -310,7 +310,7 @@ TEST_F(StoreTest, FirstSaveAfterLoadIsFullThenOnlyChangedRowsAreWritten) {
     store.Changed(&store.m_rows[0], true);
     store.SaveIfChanged(1000 + 600000, false);
     EXPECT_EQ(Value("Pace", "p40"), "<absent>");
-    EXPECT_EQ(store.m_lastFullSave, 601000u);
+    EXPECT_EQ(store.SaverOf().lastFullSave, 601000u);
 }
 
 // A save leaves the format version's key alone while the section holds it as
@@ -346,14 +346,14 @@ TEST_F(StoreTest, LocalOnlyChangesWaitTenMinutesUnlessForced) {
 
     store.SaveIfChanged(50000, false);
     EXPECT_EQ(Value("Local", "p0"), "a|1|100");
-    EXPECT_EQ(store.m_sameSince, 50000u);
-    EXPECT_TRUE(store.m_dirty);
+    EXPECT_EQ(store.SaverOf().sameSince, 50000u);
+    EXPECT_TRUE(store.Unsaved());
     store.SaveIfChanged(50000 + 599999, false);
     EXPECT_EQ(Value("Local", "p0"), "a|1|100");
     store.SaveIfChanged(50000 + 600000, false);
     EXPECT_EQ(Value("Local", "p0"), "a|1|200");
-    EXPECT_FALSE(store.m_dirty);
-    EXPECT_EQ(store.m_sameSince, 0u);
+    EXPECT_FALSE(store.Unsaved());
+    EXPECT_EQ(store.SaverOf().sameSince, 0u);
 
     // With force (the end of a session) it is written at once, fully.
     store.m_rows[0].seen = 300;
@@ -369,7 +369,7 @@ TEST_F(StoreTest, SameSinceStartsAtOneWhenNowIsZero) {
     store.m_rows[0].seen = 5;
     store.Changed(&store.m_rows[0], true);
     store.SaveIfChanged(0, false);
-    EXPECT_EQ(store.m_sameSince, 1u);
+    EXPECT_EQ(store.SaverOf().sameSince, 1u);
 }
 
 TEST_F(StoreTest, UnchangedStoreWritesNothing) {
@@ -394,6 +394,26 @@ TEST_F(StoreTest, EmptyStoreFullSaveKeepsOnlyTheSchema) {
     store.Changed(nullptr, true);
     store.SaveIfChanged(1, false);
     EXPECT_EQ(settings::g_worldSections["Empty"].keys, (settings::KeyValues{{"other", "1"}, {"p.schema", "1"}}));
+}
+
+// A file may hold more removed-row records than a load keeps: the newest
+// stay, whatever their numbers' order as texts ("gone999" after "gone1000").
+TEST_F(StoreTest, ALoadKeepsTheNewestRemovedRowRecords) {
+    constexpr size_t kMore = 150;
+    Store<Row> store(RowOptions("Gone cut"));
+    const Config section = Config::Exact("Gone cut");
+    for (size_t k = 0; k < ashen::learned::kMostGone + kMore; ++k)
+        section.SetText(("p.gone" + std::to_string(k)).c_str(),
+                        ashen::learned::detail::GoneText(static_cast<int64_t>(1000 + k), 0,
+                                                         store.RowText(MakeRow("r" + std::to_string(k)),
+                                                                       record::kWriteShared)));
+    store.Load();
+    std::vector<size_t> kept;
+    for (const auto& gone : store.m_gone) kept.push_back(std::stoul(gone.row.name.substr(1)));
+    std::sort(kept.begin(), kept.end());
+    std::vector<size_t> newest(ashen::learned::kMostGone);
+    for (size_t i = 0; i < newest.size(); ++i) newest[i] = kMore + i;
+    EXPECT_EQ(kept, newest);
 }
 
 TEST_F(StoreTest, TrimDropsTheLeastUsedOrTheLastRows) {
@@ -515,7 +535,7 @@ TEST_F(StoreTest, RowsTakenOverFromTheOldMainFile) {
         EXPECT_TRUE(store.m_dirty);
         // Even unchanged later, the next save is a full one.
         store.SaveIfChanged(1, false);
-        EXPECT_TRUE(store.m_fullSaveDone);
+        EXPECT_TRUE(store.SaverOf().fullSaveDone);
         EXPECT_FALSE(store.m_tookOldRows);
     }
     settings::SaveAll();
@@ -564,7 +584,7 @@ TEST_F(StoreTest, ReloadKeepsRowsLearnedInTheSession) {
     store.Load();
     EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"a", "z"}));
     EXPECT_EQ(store.m_rows[0].count, 5);
-    EXPECT_FALSE(store.m_savedKnown);
+    EXPECT_FALSE(store.SaverOf().savedKnown);
     store.SaveIfChanged(1, false);
     EXPECT_EQ(Value("Reload", "p0"), "a|5|0");
     EXPECT_EQ(Value("Reload", "p1"), "z|1|0");
@@ -634,10 +654,10 @@ TEST_F(StoreTest, SaveWalkGivesEveryStoreTheSameTimeAndFlag) {
         a.AddOrMerge(MakeRow("x"));
         b.AddOrMerge(MakeRow("y"));
         ashen::learned::SaveAllStores(777, true);
-        EXPECT_EQ(a.m_lastFullSave, 777u);
-        EXPECT_EQ(b.m_lastFullSave, 777u);
-        EXPECT_FALSE(a.m_dirty);
-        EXPECT_FALSE(b.m_dirty);
+        EXPECT_EQ(a.SaverOf().lastFullSave, 777u);
+        EXPECT_EQ(b.SaverOf().lastFullSave, 777u);
+        EXPECT_FALSE(a.Unsaved());
+        EXPECT_FALSE(b.Unsaved());
     }
     std::swap(others, ashen::learned::AllStores());
 }
@@ -1124,4 +1144,90 @@ TEST_F(StoreTest, AFullSaveOfChangedRowsAloneLeavesWhatAFullRewriteLeaves) {
     for (Store<Row>* store : {&fast, &slow}) store->SaveIfChanged(4, true);
     same("a full save of the store's own changes");
     EXPECT_EQ(Value("Fast", "p0"), "a|10|0");
+}
+
+// A save spread over frames hands at most so many changed rows a part: over
+// random changes made between its parts (rows changed, added, dropped, a
+// full store making room), each store's section, once its last part is
+// handed, holds what a store saving whole at every step holds; and the file
+// loads back the same rows.
+TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
+    std::mt19937 random(63);
+    const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % static_cast<uint32_t>(n)); };
+    for (const bool ownIds : {false, true}) {
+        SCOPED_TRACE(ownIds ? "own numbers" : "numbered by position");
+        Options<Row> whole = RowOptions(ownIds ? "Whole ids" : "Whole", "p", 300);
+        Options<Row> parts = RowOptions(ownIds ? "Parts ids" : "Parts", "p", 300);
+        int renders = 0;  // the rows of the parts' store made into text
+        for (Options<Row>* options : {&whole, &parts}) {
+            options->lessUsed = [](const Row& a, const Row& b) { return a.count < b.count; };
+            int* counted = options == &parts ? &renders : nullptr;
+            options->fields = [ownIds, counted](record::Fields& fields, Row& row) {
+                if (counted && fields.m_mode == record::kWrite) ++*counted;
+                if (ownIds) {
+                    int id = static_cast<int>(row.seen);
+                    fields.OwnId(id);
+                    row.seen = id;
+                }
+                storetest::RowFields(fields, row);
+            };
+        }
+        Store<Row> a(whole), b(parts);
+        a.Load();
+        b.Load();
+        // A part hands at most so many rows; none makes more texts.
+        const auto part = [&](uint64_t now) {
+            renders = 0;
+            const bool more = b.SavePart(now, 30);
+            EXPECT_LE(renders, 30);
+            return more;
+        };
+        int64_t made = 0;
+        const auto change = [&](Store<Row>& store, size_t kind, size_t at, int64_t number) {
+            switch (kind) {
+                case 0:  // a few rows added
+                    for (int i = 0; i < 40; ++i) store.AddOrMerge(MakeRow("r" + std::to_string(number + i), 1 + (number + i) % 50, number + i));
+                    break;
+                case 1:  // rows changed in place
+                    for (size_t i = 0; i < 50 && !store.m_rows.empty(); ++i) {
+                        Row& row = store.m_rows[(at + i * 7) % store.m_rows.size()];
+                        row.count += 1000;
+                        row.wares = {{"Salt", static_cast<int32_t>(number)}};
+                        store.Changed(&row, true);
+                    }
+                    break;
+                default:  // rows dropped
+                    ashen::learned::DropRows(store, [&](const Row& row) { return row.count % 7 == static_cast<int64_t>(at % 7); });
+                    break;
+            }
+        };
+        uint64_t now = 1;
+        for (int step = 0; step < 60; ++step) {
+            SCOPED_TRACE(step);
+            const size_t kind = pick(3), at = pick(1000);
+            made += 40;
+            change(a, kind, at, made);
+            change(b, kind, at, made);
+            ++now;
+            a.SaveIfChanged(now, false);
+            // Some of the parts now; the change of the next step may come before the rest.
+            for (int i = 0; i < 2 && part(now); ++i) {
+            }
+            if (pick(4) == 0) {
+                while (part(now)) {
+                }
+                const settings::KeyValues& left = settings::g_worldSections[a.Title()].keys;
+                const settings::KeyValues& inParts = settings::g_worldSections[b.Title()].keys;
+                EXPECT_EQ(left, inParts);
+            }
+        }
+        while (part(now)) {
+        }
+        EXPECT_EQ(settings::g_worldSections[a.Title()].keys, settings::g_worldSections[b.Title()].keys);
+        Store<Row> again(parts);
+        again.Load();
+        ASSERT_EQ(again.m_rows.size(), b.m_rows.size());
+        for (size_t i = 0; i < b.m_rows.size(); ++i)
+            EXPECT_EQ(again.RowText(again.m_rows[i], record::kWrite), b.RowText(b.m_rows[i], record::kWrite));
+    }
 }

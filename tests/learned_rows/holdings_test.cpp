@@ -80,6 +80,22 @@ TEST_F(Holdings, SearchesAndTotals) {
     EXPECT_EQ(totals[0].sharedBanks, 1);
 }
 
+// Things of one name apart from each other, in any order and spelling: one
+// total each, named as the first, in the order first found.
+TEST_F(Holdings, TotalsOfThingsInAnyOrder) {
+    const std::vector<Found> found = {
+        {"Ruby", 2, "Main", "Ann", holdings::kCarried},  {"iron ore", 3, "Main", "Ann", holdings::kCarried},
+        {"Ruby", 1, "Main", "Ann", holdings::kSharedBank}, {"RUBY", 4, "main", "ANN", holdings::kBank},
+        {"Iron Ore", 5, "Main", "Bob", holdings::kCarried}, {"Ash", 1, "Main", "Bob", holdings::kWorn},
+        {"ruby", 1, "Main", "Bob", holdings::kCarried},
+    };
+    std::string text;
+    for (const holdings::ThingTotal& t : holdings::TotalsByThing(found))
+        text += t.name + "=" + std::to_string(t.total) + "/" + std::to_string(t.characters) + "/" +
+                std::to_string(t.sharedBanks) + " ";
+    EXPECT_EQ(text, "Ruby=8/2/1 iron ore=8/2/0 Ash=1/1/0 ");
+}
+
 TEST_F(Holdings, HoldersAndTexts) {
     const std::vector<Row> rows = {
         Holding("Main", "Zed", 0, ""),    Holding("main", "ann", 3, ""), Holding("Main", "Ann", 0, ""),

@@ -47,12 +47,10 @@ void CheckTakenRow(learned::Store<T>& store, T (*make)(int64_t), const std::func
     const std::string held = store.RowText(store.m_rows[kTaken], record::kWrite);
 
     // Only the taken row is to be looked at again.
-    EXPECT_FALSE(store.m_rowStatesStale);
-    ASSERT_EQ(store.m_rowStates.size(), kRows);
-    for (size_t i = 0; i < kRows; ++i) {
-        const learned::RowState& state = store.m_rowStates[i];
-        EXPECT_EQ(state.hashed && state.written, i != kTaken) << "row " << i;
-    }
+    EXPECT_FALSE(store.m_allChanged);
+    EXPECT_TRUE(store.m_drops.empty());
+    EXPECT_EQ(store.m_changedList, std::vector<size_t>{kTaken});
+    EXPECT_EQ(store.m_savedRows, kRows);
 
     // The save that writes it leaves the file as a rewrite of every row does.
     store.SaveIfChanged(2, false);

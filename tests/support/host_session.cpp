@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/files/writer.h"
+#include "core/host/creation.h"
 #include "core/host/freeze.h"
 #include "core/host/guard.h"
 #include "core/host/start_stop.h"
@@ -15,6 +16,10 @@
 namespace ashen::test {
 
 namespace {
+
+// How long the test waits for the system's threads (the file writer, the
+// watches): on a busy machine they may take long; only one that hangs reaches it.
+constexpr uint32_t kThreadsMs = 120000;
 
 // What a log line's message starts after: the time stamp, and the error mark.
 std::string MessageOf(const log::Line& line) { return line.text.substr(line.isError ? 15 : 9); }
@@ -30,6 +35,15 @@ void HostSession::SetUp() {
     m_clock.tickMs = 1000000;
     m_clock.unixSeconds = 1700000000;
     platform::UseFakeClock(&m_clock);
+    // How long the writer's thread takes over a file depends on how busy the
+    // machine is: no write counts as slow unless a test makes it so, and its
+    // thread stands level with the test's, which waits for it.
+    files::detail::TimeJobsOn(files::detail::TheWriter(), [] { return int64_t{0}; });
+    files::detail::LowerItsThread(files::detail::TheWriter(), false);
+    // The freeze watch reads the fake clock, which the test moves as it likes
+    // between frames: it rests until the test ends (its own tests run it with
+    // spacings of theirs, or call its pass with the times they choose).
+    internal::detail::SetFreezeTimings({600000, 20000, 1999, 5000});
     platform::UseFakeInput(true);
     platform::SetFakeOwnWindow(kGameWindow);
     platform::SetFakeForegroundWindow(kGameWindow);
@@ -40,13 +54,16 @@ void HostSession::TearDown() {
     Stop();
     // The block is the test's: nothing may read it once the test ends.
     internal::g_block = nullptr;
-    internal::detail::WaitForWatchEnd(60000);
-    files::Flush(15000);
+    internal::detail::WaitForWatchEnd(kThreadsMs);
+    files::Flush(kThreadsMs);
     // No thread of the system outlives the test: the watch and a writer that
     // a stop that answered 0 left running end here.
     internal::StopFreezeWatch();
-    if (files::WriterState().running) files::StopWriter(15000);
-    EXPECT_TRUE(internal::detail::WaitForWorkers(15000)) << "a thread of the system outlived the test";
+    if (files::WriterState().running) files::StopWriter(kThreadsMs);
+    EXPECT_TRUE(internal::detail::WaitForWorkers(kThreadsMs)) << "a thread of the system outlived the test";
+    files::detail::TimeJobsOn(files::detail::TheWriter(), nullptr);
+    files::detail::LowerItsThread(files::detail::TheWriter(), true);
+    internal::detail::SetFreezeTimings({});
     sim::FakeGame::StopPlaying();
     platform::UseFakeInput(false);
     platform::UseFakeClock(nullptr);
@@ -67,6 +84,11 @@ int HostSession::Stop() {
 void HostSession::Frame(uint64_t ms) {
     m_clock.Advance(ms);
     m_game.Update();
+}
+
+void HostSession::FramesUntilSaved() {
+    for (int i = 0; i < 1000 && internal::SaveInTurnsUnderWay(); ++i) Frame();
+    EXPECT_FALSE(internal::SaveInTurnsUnderWay());
 }
 
 void HostSession::ModalPump() { m_game.ModalPump(); }
@@ -98,14 +120,14 @@ std::vector<std::string> HostSession::ErrorMessages() {
 }
 
 std::string HostSession::Read(const std::string& name) const {
-    files::Flush(15000);
+    files::Flush(kThreadsMs);
     std::string text;
     platform::ReadWhole(m_folder / name, text);
     return text;
 }
 
 bool HostSession::Exists(const std::string& name) const {
-    files::Flush(15000);
+    files::Flush(kThreadsMs);
     return platform::FileExists(m_folder / name);
 }
 

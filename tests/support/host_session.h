@@ -31,6 +31,8 @@ protected:
     int Stop();
     // One frame of the client: the call of its update through its call site.
     void Frame(uint64_t ms = 16);
+    // Frames until a save in turns under way has handed its files.
+    void FramesUntilSaved();
     // The client's modal pump, through its call site.
     void ModalPump();
     // The character in the world; empty: out of the world.

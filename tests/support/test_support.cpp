@@ -27,6 +27,25 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(std::filesystem::path(m_path), ignored);
 }
 
+bool ShowsCutBefore(const std::string& text, const std::string& name, const std::string& after) {
+    const std::string end = "..." + after;
+    for (size_t at = text.find(end); at != std::string::npos; at = text.find(end, at + 1)) {
+        // At least the first 16 bytes: not some ending that a name happens to share.
+        for (size_t k = std::min(at, name.size()); k >= std::min<size_t>(16, name.size()) && k > 0; --k) {
+            if ((static_cast<unsigned char>(name[k]) & 0xC0) == 0x80) continue;  // inside a character
+            if (text.compare(at - k, k, name, 0, k) == 0) return true;
+        }
+    }
+    return false;
+}
+
+std::string LongName(size_t bytes) {
+    std::string name;
+    name.reserve(bytes);
+    while (name.size() + 2 <= bytes) name += "\xC3\xA9";
+    return name;
+}
+
 void Signal::Raise() {
     std::lock_guard<std::mutex> hold(m_lock);
     m_raised = true;
@@ -43,6 +62,19 @@ void Signal::Wait() {
 void Signal::WaitEntered() {
     std::unique_lock<std::mutex> hold(m_lock);
     m_changed.wait(hold, [&] { return m_entered; });
+}
+
+bool KilledAt(int operation, const std::function<void()>& work) {
+    int operations = 0;
+    bool killed = false;
+    platform::UseFileFault([&](const std::string&, const std::string&) -> uint32_t {
+        if (!killed && ++operations < operation) return platform::kOk;
+        killed = true;
+        return platform::kErrorAccessDenied;
+    });
+    work();
+    platform::UseFileFault(nullptr);
+    return killed;
 }
 
 FileReads::FileReads() {

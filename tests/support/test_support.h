@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,9 +35,23 @@ inline bool Has(const std::string& text, const std::string& part) { return text.
 std::vector<std::string> ShownOrder(const std::string& text, const std::vector<std::string>& names,
                                     const std::string& before, const std::string& after);
 
+// Whether `text` shows `after` right behind a start of `name` (of at least
+// 16 bytes) cut on one of its character boundaries and ended by "...": a
+// long name cut before the figures that follow it.
+bool ShowsCutBefore(const std::string& text, const std::string& name, const std::string& after);
+
+// A name of `bytes` bytes or one less: "é" (two bytes) over and over, so that
+// a cut inside a character would show.
+std::string LongName(size_t bytes);
+
 // Makes (or replaces) a file of `bytes` zero bytes without writing them:
 // a sparse file that takes no room on the disk. False when it failed.
 bool MakeSparseFile(const std::string& path, uint64_t bytes);
+
+// Runs `work` as a process killed at its file operation number `operation`
+// (from 1): that one and every one after it fails and touches nothing. True
+// when the work came that far.
+bool KilledAt(int operation, const std::function<void()>& work);
 
 // Lets a test wait for another thread's signal without sleeping; a thread
 // may wait at it as at a gate that the test opens.

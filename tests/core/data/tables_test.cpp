@@ -42,20 +42,15 @@ void WriteTable(const std::string& folder, int32_t index, int records = 1) {
     ASSERT_TRUE(tools::WriteRecordFile(folder + kFiles[index].file, rows, kFiles[index].header));
 }
 
-// Runs the read-ahead as the host does and waits for its thread to finish.
+// Runs the read-ahead as the host does and waits until its thread has left
+// its job: nothing of it runs on once the test goes on.
 class ReadAhead {
 public:
     explicit ReadAhead(const std::string& folder) {
-        internal::RunOnThread([this, folder] {
-            Preload(folder);
-            m_done.Raise();
-        });
+        internal::RunOnThread([folder] { Preload(folder); });
     }
-    ~ReadAhead() { m_done.Wait(); }
-    void Wait() { m_done.Wait(); }
-
-private:
-    test::Signal m_done;
+    ~ReadAhead() { Wait(); }
+    void Wait() { EXPECT_TRUE(internal::detail::WaitForWorkers(120000)); }
 };
 
 class RecordTables : public ::testing::Test {

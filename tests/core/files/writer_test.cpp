@@ -158,11 +158,14 @@ TEST(WriterSynchronous, EmptyJobsAreIgnoredAndEscapingExceptionsDropped) {
     EXPECT_EQ(done, (std::vector<int>{1, 2}));
 }
 
+// The writers of these tests time their jobs on a clock of the test's own,
+// which a job moves to be slow; the process's fake clock is in use, as in the
+// tests of everything that hands the writer its files.
 class WriterSlowJobs : public ::testing::Test {
 protected:
     void SetUp() override {
         log::detail::Reset(m_folder.Path());
-        platform::UseFakeClock(&m_clock);
+        platform::UseFakeClock(&m_fake);
     }
     void TearDown() override {
         platform::UseFakeClock(nullptr);
@@ -170,26 +173,46 @@ protected:
     }
     size_t Warnings() { return log::SourceLines("files", 100).size(); }
 
+    static Writer& TimedWriter() {
+        Writer& writer = NewWriter();
+        detail::TimeJobsOn(writer, [] { return s_ns.load(); });
+        return writer;
+    }
+    static void Spend(int64_t ms) { s_ns += ms * 1000000; }
+
+    static inline std::atomic<int64_t> s_ns{0};
     test::TempFolder m_folder;
-    platform::FakeClock m_clock;
+    platform::FakeClock m_fake;
 };
 
-TEST_F(WriterSlowJobs, AJobOnTheCallersThreadRaisesTheSlowestButIsNotWarnedOf) {
+// A test moves its fake clock while the writer's thread may still be writing
+// what the system handed it: a writer times its jobs on the machine's clock.
+TEST_F(WriterSlowJobs, AFakeClockMovedDuringAJobDoesNotMakeItSlow) {
     Writer& writer = NewWriter();
-    Enqueue(writer, [&] { m_clock.Advance(300); });
+    detail::LowerItsThread(writer, false);
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
+    Enqueue(writer, [&] { m_fake.Advance(61000); });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_LT(WriterState(writer).slowestMs, 61000.0);
+}
+
+TEST_F(WriterSlowJobs, AJobOnTheCallersThreadRaisesTheSlowestButIsNotWarnedOf) {
+    Writer& writer = TimedWriter();
+    Enqueue(writer, [&] { Spend(300); });
     EXPECT_NEAR(WriterState(writer).slowestMs, 300.0, 0.5);
     EXPECT_EQ(Warnings(), 0u);
-    Enqueue(writer, [&] { m_clock.Advance(100); });
+    Enqueue(writer, [&] { Spend(100); });
     EXPECT_NEAR(WriterState(writer).slowestMs, 300.0, 0.5);
 }
 
 TEST_F(WriterSlowJobs, OnTheWriterThreadAWarningIsGivenAtMostEveryTenMinutes) {
-    Writer& writer = NewWriter();
+    Writer& writer = TimedWriter();
     WriterThread thread(writer);
     ASSERT_TRUE(thread.Running());
-    const auto slowJob = [&] { m_clock.Advance(300); };
+    const auto slowJob = [&] { Spend(300); };
 
-    Enqueue(writer, [&] { m_clock.Advance(249); });
+    Enqueue(writer, [&] { Spend(249); });
     ASSERT_TRUE(Flush(writer, 15000));
     EXPECT_EQ(Warnings(), 0u);
 
@@ -200,25 +223,65 @@ TEST_F(WriterSlowJobs, OnTheWriterThreadAWarningIsGivenAtMostEveryTenMinutes) {
                                                         "answers slowly (a network drive?); the game does not wait for it"),
               std::string::npos);
 
-    m_clock.Advance(5 * 60 * 1000);
+    Spend(5 * 60 * 1000);
     Enqueue(writer, slowJob);
     ASSERT_TRUE(Flush(writer, 15000));
     EXPECT_EQ(Warnings(), 1u);
 
-    m_clock.Advance(6 * 60 * 1000);
+    Spend(6 * 60 * 1000);
     Enqueue(writer, slowJob);
     ASSERT_TRUE(Flush(writer, 15000));
     EXPECT_EQ(Warnings(), 2u);
+
+    // A clock given anew starts afresh: nothing slow yet, and no warning given.
+    detail::TimeJobsOn(writer, [] { return s_ns.load(); });
+    EXPECT_EQ(WriterState(writer).slowestMs, 0.0);
+    Enqueue(writer, slowJob);
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_EQ(Warnings(), 3u);
+    StopWriter(writer, 15000);
+}
+
+// Work that is not writing (a save's texts made on the writer) does not make
+// a job slow: only the rest of the job's time counts.
+TEST_F(WriterSlowJobs, TimeSpentNotWritingIsLeftOut) {
+    Writer& writer = TimedWriter();
+    WriterThread thread(writer);
+    ASSERT_TRUE(thread.Running());
+    Enqueue(writer, [&] {
+        {
+            const files::NotWriting making;
+            Spend(1000);
+        }
+        Spend(200);
+    });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_NEAR(WriterState(writer).slowestMs, 200.0, 0.5);
+    EXPECT_EQ(Warnings(), 0u);
+
+    Enqueue(writer, [&] {
+        const files::NotWriting making;
+        Spend(300);
+    });
+    Enqueue(writer, [&] {
+        Spend(200);
+        const files::NotWriting making;
+        Spend(400);
+    });
+    Enqueue(writer, [&] { Spend(260); });
+    ASSERT_TRUE(Flush(writer, 15000));
+    EXPECT_NEAR(WriterState(writer).slowestMs, 260.0, 0.5);
+    EXPECT_EQ(Warnings(), 1u);
     StopWriter(writer, 15000);
 }
 
 TEST_F(WriterSlowJobs, AWarningThatCannotBeWrittenLeavesTheWriterThreadPerforming) {
-    Writer& writer = NewWriter();
+    Writer& writer = TimedWriter();
     WriterThread thread(writer);
     ASSERT_TRUE(thread.Running());
     // A slow job after which the writer thread cannot allocate: its warning fails.
     Enqueue(writer, [&] {
-        m_clock.Advance(300);
+        Spend(300);
         test::FailAllocationsAfter(0);
     });
     int failed = 0;
@@ -280,16 +343,24 @@ int Standing() {
 
 // A save hands its files in on the game's thread: the writer's thread stands
 // below it, so that waking it does not take the processor from the game.
+// Tests of everything else keep it level.
 TEST(WriterThread, TheWriterThreadStandsBelowTheThreadsThatHandItJobs) {
-    Writer& writer = NewWriter();
-    WriterThread thread(writer);
-    ASSERT_TRUE(thread.Running());
-    const int caller = Standing();
-    std::atomic<int> performer{caller};
-    Enqueue(writer, [&performer] { performer = Standing(); });
-    ASSERT_TRUE(Flush(writer, 15000));
-    EXPECT_GT(performer.load(), caller);
-    EXPECT_EQ(Standing(), caller);
+    for (const bool lower : {true, false}) {
+        SCOPED_TRACE(lower ? "below" : "kept level");
+        Writer& writer = NewWriter();
+        if (!lower) detail::LowerItsThread(writer, false);
+        WriterThread thread(writer);
+        ASSERT_TRUE(thread.Running());
+        const int caller = Standing();
+        std::atomic<int> performer{caller};
+        Enqueue(writer, [&performer] { performer = Standing(); });
+        ASSERT_TRUE(Flush(writer, 15000));
+        if (lower)
+            EXPECT_GT(performer.load(), caller);
+        else
+            EXPECT_EQ(performer.load(), caller);
+        EXPECT_EQ(Standing(), caller);
+    }
 }
 
 TEST(WriterThread, StateCountsTheJobBeingPerformedAndBusyFlushDoesNotWait) {

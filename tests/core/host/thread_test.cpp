@@ -20,7 +20,7 @@ TEST(RunOnThread, RunsTheJobOnAThreadOfItsOwn) {
     });
     done.Wait();
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(detail::WaitForWorkers(15000));
+    EXPECT_TRUE(detail::WaitForWorkers(120000));
 }
 
 TEST(RunOnThread, AJobThatThrowsEndsItsThreadQuietly) {
@@ -34,7 +34,7 @@ TEST(RunOnThread, AJobThatThrowsEndsItsThreadQuietly) {
     Signal next;
     RunOnThread([&] { next.Raise(); });
     next.Wait();
-    EXPECT_TRUE(detail::WaitForWorkers(15000));
+    EXPECT_TRUE(detail::WaitForWorkers(120000));
 }
 
 TEST(RunOnThread, AnEmptyJobStartsNothing) {

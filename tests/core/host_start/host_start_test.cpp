@@ -235,7 +235,7 @@ TEST_F(HostStart, TheFirstTickHasTheCraftsIndexMadeAheadForTheTablesInPlace) {
     EXPECT_EQ(Start(), 1);
     Frame();
     EXPECT_EQ(Stop(), 1);
-    ASSERT_TRUE(ashen::internal::detail::WaitForWorkers(15000));
+    ASSERT_TRUE(ashen::internal::detail::WaitForWorkers(120000));
     // A change the read-ahead did not see.
     recipes[0].skill = "Weaving";
     EXPECT_EQ(ashen::data::CraftsUsing("flax"), "Sewing");
@@ -426,6 +426,8 @@ TEST_F(HostStart, PeriodicSaveNeedsMoreThanThirtySeconds) {
     EXPECT_EQ(Count("Beta:OnSave"), 1);
     Frame(1);
     EXPECT_EQ(Count("Beta:OnSave"), 2);
+    // The learned stores hand their changes a frame each, then the files go.
+    FramesUntilSaved();
     EXPECT_EQ(Read("Tarnwick.ini").find("[Alpha]\r\nlevel = 5\r\nnote = first\r\n"), 0u);
 }
 
@@ -447,6 +449,7 @@ TEST_F(HostStart, ASecondSessionInTheProcessSavesOnTheWriterThread) {
             return platform::kOk;
         });
         Frame(30001);
+        FramesUntilSaved();
         EXPECT_TRUE(ashen::files::Flush(15000));
         platform::UseFileFault(nullptr);
         EXPECT_NE(writer.load(), 0u);

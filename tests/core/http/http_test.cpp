@@ -130,17 +130,22 @@ TEST_F(Requests, CredentialsGoOnlyOverHttps) {
 }
 
 // A POST with a key in its body, and one with a key in a header too,
-// redirected every way from the https site: only an https target is
-// followed; the body goes on only with a 307 or 308; the header only to the
-// same host and port.
+// redirected every way from the https site: only a Location read whole that
+// names an https address is followed, and without its fragment; the body
+// goes on only with a 307 or 308; the header only to the same host and port.
 TEST_F(Requests, RedirectsAreFollowedOnlyToHttps) {
     const std::string body = "key=secret";
     const std::string log = s_servers.siteFolder + "guild-requests";
+    const std::string padding(2042, 'x');  // "/echo?" and this: 2,048 bytes
+    std::string roundabout = "/";          // over 2,048 bytes, naming "/echo"
+    while (roundabout.size() <= 2048) roundabout += "x/../";
+    roundabout += "echo";
     struct Target {
         const char* what;
-        std::string address;
+        std::string location;
         bool followed;
         bool credentials;  // the Authorization header reaches it
+        std::string reached = "/echo";  // what the followed request asks for
     };
     const Target targets[] = {
         {"plain http", s_servers.Http("/guild/leak"), false, false},
@@ -152,6 +157,16 @@ TEST_F(Requests, RedirectsAreFollowedOnlyToHttps) {
         {"https, the same host written otherwise", TestServers::Url("https", "LocalHost", s_servers.https, "/echo"),
          true, true},
         {"https, a path of the same site", "/echo", true, true},
+        {"an empty Location", "", false, false},
+        {"a blank Location", "   ", false, false},
+        {"a fragment alone", "#part", false, false},
+        {"a path with a fragment", "/echo#part", true, true},
+        {"https, another port, with a fragment", s_servers.OtherHttps("/echo#part"), true, false},
+        {"a Location of 2,048 bytes", "/echo?" + padding, true, true, "/echo?" + padding},
+        {"a Location of 2,049 bytes", "/echo?" + padding + "x", false, false},
+        {"a Location over 2,048 bytes naming a short address", roundabout, false, false},
+        // WinINet under wine keeps 4,085 bytes of a header line.
+        {"a Location cut by WinINet", "/echo?" + std::string(5000, 'x'), false, false},
     };
     for (const std::string& headers : {std::string("X-Test: yes"), std::string("Authorization: Bearer secret\r\nX-Test: yes")}) {
         const bool keyed = CarriesCredentials(headers);
@@ -159,18 +174,23 @@ TEST_F(Requests, RedirectsAreFollowedOnlyToHttps) {
             for (const Target& target : targets) {
                 SCOPED_TRACE(testing::Message() << status << " to " << target.what << (keyed ? ", keyed" : ""));
                 platform::Delete(log);
-                const Result result = Fetch(
-                    "POST", s_servers.Https("/redirect/" + std::to_string(status) + "?" + target.address), headers, body);
+                ASSERT_EQ(platform::WriteWhole(s_servers.siteFolder + "guild-moved",
+                                               std::to_string(status) + " " + target.location + "\nmoved", true),
+                          platform::kOk);
+                const Result result = Fetch("POST", s_servers.Https("/guild/moved"), headers, body);
+                // Nothing but the redirect itself reached the scripted site.
                 std::string reached;
                 platform::ReadWhole(log, reached);
-                EXPECT_EQ(reached, "");
+                EXPECT_EQ(reached, std::string("POST /moved|") + (keyed ? "Bearer secret" : "") + "|" + body + "\n");
                 if (!target.followed) {
                     EXPECT_EQ(result.status, status);
+                    EXPECT_EQ(result.body, "moved");
                     continue;
                 }
                 EXPECT_EQ(result.status, 200);
                 const bool keepsBody = status == 307 || status == 308;
-                EXPECT_EQ(result.body.rfind(keepsBody ? "POST /echo\n" : "GET /echo\n", 0), 0u) << result.body;
+                const std::string line = (keepsBody ? "POST " : "GET ") + target.reached + "\n";
+                EXPECT_EQ(result.body.rfind(line, 0), 0u) << result.body.substr(0, 200);
                 EXPECT_EQ(test::Has(result.body, "\nAuthorization: Bearer secret\n"), keyed && target.credentials)
                     << result.body;
                 EXPECT_TRUE(test::Has(result.body, "\nX-Test: yes\n")) << result.body;
@@ -305,6 +325,66 @@ TEST(Addresses, SplitWithTheirLimits) {
         EXPECT_EQ(parts.port, c.port);
         EXPECT_EQ(parts.path, c.path);
         EXPECT_EQ(parts.query, c.query);
+    }
+}
+
+// A Location is resolved against the address of the request that got it as
+// a relative reference is, without its fragment; a redirect whose Location
+// cannot name an address whole is not followed (empty).
+TEST(Redirects, ALocationNamesAnAddressWholeOrNone) {
+    const std::string base = "https://a/b/c/d;p?q#f";
+    const std::string longest = "/" + std::string(detail::kLongestLocation - 1, 'x');
+    struct Case {
+        std::string location;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"g", "https://a/b/c/g"},
+        {"./g", "https://a/b/c/g"},
+        {"g/", "https://a/b/c/g/"},
+        {"/g", "https://a/g"},
+        {"//g", "https://g"},
+        {"?y", "https://a/b/c/d;p?y"},
+        {"g?y", "https://a/b/c/g?y"},
+        {";x", "https://a/b/c/;x"},
+        {".", "https://a/b/c/"},
+        {"./", "https://a/b/c/"},
+        {"..", "https://a/b/"},
+        {"../g", "https://a/b/g"},
+        {"../..", "https://a/"},
+        {"../../../g", "https://a/g"},
+        {"/./g", "https://a/g"},
+        {"/../g", "https://a/g"},
+        {"g.", "https://a/b/c/g."},
+        {"..g", "https://a/b/c/..g"},
+        {"./g/.", "https://a/b/c/g/"},
+        {"g/../h", "https://a/b/c/h"},
+        {"g?y/./x", "https://a/b/c/g?y/./x"},
+        {"HTTPS://Other:8443/x/../y?z", "HTTPS://Other:8443/y?z"},
+        {"http://other", "http://other"},
+        // The fragment is left off.
+        {"g#s", "https://a/b/c/g"},
+        {"g?y#s", "https://a/b/c/g?y"},
+        {"g#s/../x", "https://a/b/c/g"},
+        {"https://other/x#s", "https://other/x"},
+        // Blanks around the header's value are no part of it.
+        {" \t/g ", "https://a/g"},
+        {longest, "https://a" + longest},
+        // Not followed.
+        {"", ""},
+        {"   ", ""},
+        {"\t", ""},
+        {"#s", ""},
+        {longest + "x", ""},
+        {"/" + std::string(5000, 'x'), ""},
+        {"/g h", ""},
+        {"/g\x01", ""},
+        {"/g\x7f", ""},
+        {"/caf\xc3\xa9", ""},
+        {"https:\\\\other\\x", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(detail::RedirectTarget(base, c.location), c.target) << c.location.substr(0, 60);
     }
 }
 

@@ -169,6 +169,41 @@ TEST(RecordNumbers, SaturatingAddHoldsAtTheLimits) {
     for (const auto& c : cases) EXPECT_EQ(record::SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
 }
 
+TEST(RecordNumbers, ProductsWholesAndNarrowingsHoldAtTheLimits) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kLow = std::numeric_limits<int64_t>::min();
+    const struct {
+        int64_t a, b, product;
+    } products[] = {
+        {2, 3, 6},       {-2, 3, -6},     {kMax, 2, kMax}, {kMax, -2, kLow}, {kLow, -1, kMax}, {kLow, 1, kLow},
+        {-kMax, -2, kMax}, {2147483647, 100000000000, kMax}, {0, kLow, 0},
+        {2147483647, 2147483647, 4611686014132420609},
+    };
+    for (const auto& c : products) EXPECT_EQ(record::SaturatingMultiply(c.a, c.b), c.product) << c.a << " * " << c.b;
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        int64_t whole;
+    } wholes[] = {
+        {0.0, 0}, {2.9, 2}, {-2.9, -2}, {nan, 0}, {-nan, 0}, {inf, kMax}, {-inf, kLow},
+        {2.1e20, kMax}, {-2.1e20, kLow}, {9223372036854775808.0, kMax}, {-9223372036854775808.0, kLow},
+        {9223372036854774784.0, 9223372036854774784}, {1e12, 1000000000000},
+    };
+    for (const auto& c : wholes) EXPECT_EQ(record::SaturatingWhole(c.value), c.whole) << c.value;
+
+    const std::pair<int64_t, int32_t> narrowed[] = {{5, 5}, {-5, -5}, {214748364700, 2147483647},
+                                                    {-214748364700, -2147483647 - 1}, {kMax, 2147483647}};
+    for (const auto& [wide, narrow] : narrowed) EXPECT_EQ(record::Saturating32(wide), narrow) << wide;
+
+    EXPECT_EQ(record::HeldAmount(-1), 0);
+    EXPECT_EQ(record::HeldAmount(record::kMostAmount + 1), record::kMostAmount);
+    EXPECT_EQ(record::HeldAmount(kMax), record::kMostAmount);
+    EXPECT_EQ(record::HeldAmount(1234), 1234);
+    EXPECT_EQ(record::HeldTo(7, 10, 5), 5) << "a highest below the lowest wins";
+}
+
 // Reads one cell (or none) with Int64InRange bounds -1..1000000, fallback 0.
 struct ReadCase {
     Cells cells;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/files/writer.h"
@@ -231,10 +234,11 @@ TEST_F(SettingsFiles, WorldSavesOfRandomChangesWriteWhatAWholeTextWould) {
     }
 }
 
-// Saves handed to the writer while it is busy each write the file as it was
-// at their save: a later save's changes to the sections (runs made again,
-// cut, dropped, a section made) never reach the text of a write still queued.
-TEST_F(SettingsFiles, QueuedWorldWritesKeepTheTextOfTheirSave) {
+// The world file's text is made when its write runs, on the writer: saves
+// handed while the writer is busy write the world as it stands when their
+// turn comes (the changes of the later saves with it, runs made again, cut,
+// dropped, a section made), and those after them find nothing left to write.
+TEST_F(SettingsFiles, QueuedWorldWritesWriteTheWorldAsItStandsWhenTheyRun) {
     Config store = Config::Exact(kStore);
     for (int i = 0; i < 1000; ++i) store.SetText(("row" + std::to_string(1000 + i)).c_str(), std::to_string(i));
     SaveAll();
@@ -257,13 +261,13 @@ TEST_F(SettingsFiles, QueuedWorldWritesKeepTheTextOfTheirSave) {
             for (size_t i = 1; i < std::size(changes); ++i) {
                 changes[i]();
                 SaveAll();
-                expected.push_back(WholeWorldText());
             }
+            expected.push_back(WholeWorldText());
         }
         return platform::kOk;
     });
     changes[0]();
-    expected.push_back(WholeWorldText());
+    expected.insert(expected.begin(), WholeWorldText());
     SaveAll();
     files::Flush(15000);
     platform::UseFileFault(nullptr);
@@ -834,16 +838,10 @@ TEST_F(SealedSecrets, AKillAtAnyMomentOfTheSaveLeavesNoSecretBesideASealedFile) 
         SCOPED_TRACE(testing::Message() << "killed at file operation " << kill);
         PutFiles(m_world);
         Seal();
-        int operations = 0;
-        bool killed = false;
-        platform::UseFileFault([&](const std::string&, const std::string&) -> uint32_t {
-            if (!killed && ++operations < kill) return platform::kOk;
-            killed = true;
-            return platform::kErrorAccessDenied;
+        const bool killed = test::KilledAt(kill, [] {
+            SaveAll();
+            files::Flush(15000);
         });
-        SaveAll();
-        files::Flush(15000);
-        platform::UseFileFault(nullptr);
         if (!killed) break;  // every operation of the save had its turn
 
         const std::string world = Get("Tarnwick.world.ini");
@@ -863,6 +861,85 @@ TEST_F(SealedSecrets, AKillAtAnyMomentOfTheSaveLeavesNoSecretBesideASealedFile) 
         files::Flush(15000);
         EXPECT_EQ(HoldingTheSecret(), Strings{});
         EXPECT_EQ(Config::Exact("Keys").Text("account1", ""), std::string("Wren|") + kSealed + "|member");
+    }
+}
+
+// The same for a secret that the main file holds in a store's rows, and for
+// one whose lines go (a row refused for it), each file with its copies: a
+// file that holds the secret no more has no copy that holds it, a file left
+// is whole, and the save that ends leaves the secret nowhere, though it finds
+// the world write under way (as the save at a stop does).
+TEST_F(SealedSecrets, AKillAtAnyMomentLeavesNoSecretBesideAFileThatLostIt) {
+    const std::string clearRow = std::string("row1 = Wren|") + kClear + "|member\r\n";
+    const std::string sealedRow = std::string("row1 = Wren|") + kSealed + "|member\r\n";
+    const std::string map = "[Map]\r\nzoom = 1\r\n\r\n";
+    const std::string other = "row2 = Moss|-|member\r\n";
+    struct Case {
+        const char* name;
+        std::string sealed;  // the secret's sealed form; empty: its lines go
+        std::string world, main;            // the files and their copies at the start; none when empty
+        std::string worldAfter, mainAfter;  // the files, and their backups, once saved
+    };
+    const Case cases[] = {
+        {"sealed in the main file's rows", kSealed, "", "[Death Log]\r\n" + clearRow + "\r\n" + map,
+         "[Death Log]\r\n" + sealedRow + "\r\n", "[Death Log]\r\n" + sealedRow + "\r\n" + map},
+        {"dropped from the world file", "", "[Death Log]\r\n" + clearRow + other + "\r\n", "",
+         "[Death Log]\r\n" + other + "\r\n", ""},
+    };
+    const auto saveAtStop = [] {
+        files::Enqueue([] { SaveAll(); });
+        files::Flush(15000);
+    };
+    for (const Case& c : cases) {
+        // The owner of the row takes it, sealed or refused.
+        const auto take = [&c] {
+            Config::AsLoaded(kStore);
+            SealInCopies(kClear, c.sealed);
+            if (c.sealed.empty())
+                Config::Exact(kStore).Remove("row1");
+            else
+                Config::Exact(kStore).SetText("row1", "Wren|" + c.sealed + "|member");
+        };
+        for (int kill = 1;; ++kill) {
+            SCOPED_TRACE(testing::Message() << c.name << ", killed at file operation " << kill);
+            for (const std::string& name : platform::ListFolder(m_dir.Path(), "Tarnwick.*"))
+                platform::Delete(m_dir / name);
+            for (const auto& [file, text] : {std::pair{"Tarnwick.world.ini", c.world}, {"Tarnwick.ini", c.main}}) {
+                if (text.empty()) continue;
+                Put(file, text);
+                Put(file + std::string(".bak"), text);
+                Put(file + std::string(".damaged"), text.substr(0, text.size() - 4) + std::string(1, '\0'));
+                Put(file + std::string(".bak.tmp"), text.substr(0, text.size() - 6));
+                Put(file + std::string(".tmp"), text.substr(0, text.size() - 6));
+            }
+            Restart();
+            take();
+            if (!test::KilledAt(kill, saveAtStop)) {
+                EXPECT_EQ(HoldingTheSecret(), Strings{});
+                EXPECT_EQ(Get("Tarnwick.world.ini"), c.worldAfter);
+                EXPECT_EQ(Get("Tarnwick.ini"), c.mainAfter);
+                for (const auto& [file, text] : {std::pair{"Tarnwick.world.ini", c.world}, {"Tarnwick.ini", c.main}})
+                    if (!text.empty()) {
+                        EXPECT_EQ(Get(file + std::string(".bak")), Get(file));
+                    }
+                break;  // every operation of the save had its turn
+            }
+            const Strings holding = HoldingTheSecret();
+            for (const auto& [file, before, after] : {std::tuple{"Tarnwick.world.ini", c.world, c.worldAfter},
+                                                      {"Tarnwick.ini", c.main, c.mainAfter}}) {
+                const std::string text = Get(file);
+                EXPECT_TRUE(text == before || text == after) << file << ": " << text;
+                if (std::find(holding.begin(), holding.end(), file) != holding.end()) continue;
+                for (const std::string& name : holding) EXPECT_NE(name.rfind(file + std::string("."), 0), 0u) << name;
+            }
+
+            Restart();
+            if (test::Has(Config::AsLoaded(kStore).Text("row1", ""), kClear) ||
+                test::Has(Config::Exact(kStore).Text("row1", ""), kClear))
+                take();
+            saveAtStop();
+            EXPECT_EQ(HoldingTheSecret(), Strings{});
+        }
     }
 }
 

@@ -185,6 +185,14 @@ TEST_F(SchemaTest, LoadTexts) {
     schema.Load(Config("Mod"));
     EXPECT_STREQ(wanted, "ab");
 
+    // Cut on a character boundary: "é" (two bytes) across the room goes whole.
+    g_mainSections["Mod"] = {{"who", "Ann"}, {"wanted", "abcd\xC3\xA9"}};
+    schema.Load(Config("Mod"));
+    EXPECT_STREQ(wanted, "abcd");
+    g_mainSections["Mod"] = {{"who", "Ann"}, {"wanted", "abc\xC3\xA9"}};
+    schema.Load(Config("Mod"));
+    EXPECT_STREQ(wanted, "abc\xC3\xA9");
+
     // Another profile that never stored the keys: back to the declared values.
     g_mainSections.clear();
     schema.Load(Config("Mod"));

@@ -83,6 +83,36 @@ TEST(Text, GroupedDigits) {
     }
 }
 
+// "é" is two bytes, "€" three, "𝄞" four.
+TEST(Text, CutsFallOnCharacterBoundaries) {
+    const struct {
+        std::string text;
+        size_t most;
+        size_t cut;
+    } cuts[] = {
+        {"abc", 5, 3},          {"abc", 3, 3},           {"abc", 2, 2},         {"abc", 0, 0},
+        {"a\xC3\xA9" "b", 2, 1}, {"a\xC3\xA9" "b", 3, 3},    {"\xE2\x82\xAC!", 1, 0}, {"\xE2\x82\xAC!", 2, 0},
+        {"\xE2\x82\xAC!", 3, 3}, {"x\xF0\x9D\x84\x9E", 4, 1}, {"x\xF0\x9D\x84\x9E", 5, 5},
+        // A stray continuation byte is a character of its own.
+        {"ab\x80\x80", 3, 3},   {"\x80\x80\x80\x80\x80", 4, 4},
+    };
+    for (const auto& c : cuts) EXPECT_EQ(text::CutAt(c.text, c.most), c.cut) << c.text << " at " << c.most;
+
+    EXPECT_EQ(text::ShortName("Moss", 10), "Moss");
+    EXPECT_EQ(text::ShortName("Mossy Wood", 10), "Mossy Wood");
+    EXPECT_EQ(text::ShortName("Mossy Woods", 10), "Mossy W...");
+    EXPECT_EQ(text::ShortName("Mossy W\xC3\xA9od", 10), "Mossy W...");
+    EXPECT_EQ(text::ShortName("Mossy \xC3\xA9odd", 10), "Mossy ...") << "not half of the e";
+    const std::string name(10000, 'x');
+    EXPECT_EQ(text::ShortName(name), std::string(text::kShortNameBytes - 3, 'x') + "...");
+    std::string wide;
+    for (int i = 0; i < 2000; ++i) wide += "\xC3\xA9";
+    const std::string shown = text::ShortName(wide);
+    EXPECT_LE(shown.size(), text::kShortNameBytes);
+    EXPECT_EQ(shown.substr(0, shown.size() - 3), wide.substr(0, shown.size() - 3));
+    EXPECT_EQ(shown.size() % 2, 1u) << "whole characters, then \"...\"";
+}
+
 TEST(Text, SplitCommasAndListHas) {
     EXPECT_EQ(text::SplitCommas(" a , ,b,"), (Strings{"a", "b"}));
     EXPECT_EQ(text::SplitCommas(""), Strings{});

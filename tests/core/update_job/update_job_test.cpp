@@ -641,6 +641,9 @@ TEST_F(UpdateJob, FetchOutcomes) {
          "the site answered 302", 0},
         {"redirected to plain http keeping the request", s_servers.Https("/redirect/308?" + s_servers.Http("/download/exact")),
          5000, "the site answered 308", 0},
+        {"redirected with a fragment", s_servers.Https("/redirect/307?/download/exact%23part"), 5000, "", 5000},
+        {"redirected nowhere", s_servers.Https("/redirect/307?"), 5000, "the site answered 307", 0},
+        {"redirected to a blank", s_servers.Https("/redirect/307?%20%20"), 5000, "the site answered 307", 0},
         // Half of it is more than the sockets' buffers hold: the reset comes
         // once the body is being read, not while the reply's head is.
         {"a body that breaks off", s_servers.Https("/cut/32000000"), 32000000, "the download broke off (error ", 0},

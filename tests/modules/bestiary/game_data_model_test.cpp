@@ -218,6 +218,9 @@ TEST(ContentPages, EncounterCellsAndRegions) {
     std::vector<Entry> found = cells;
     FilterEntries(found, "(99)");
     EXPECT_EQ(found.size(), 1u) << "a cell is found by a creature's id";
+    // The file's largest cell of a map one cell wide: its tile whole.
+    encounters.maps = {data::EncounterMap{5, 1, 1, {{INT32_MAX, {}}}}};
+    EXPECT_EQ(EncounterEntries(encounters)[0].label, "Map 5, tile 0, 34359738352");
 
     data::RegionTable regions;
     regions.regions = {{8, 3, 2, {0, 4, 0, -1, 0, 0}}, {9, 0, 0, {}}};

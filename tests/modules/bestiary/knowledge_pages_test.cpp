@@ -204,6 +204,36 @@ protected:
     }
 };
 
+// The most a drop row and the price book hold: a corpse's worth is held at
+// the largest figure, never wrapped below zero.
+class DropFigures : public ForgetRules {
+protected:
+    // The price index made again of the emptied stores: it is kept by the
+    // stores' change counts, which the next test's rows may reach again.
+    void TearDown() override {
+        ForgetRules::TearDown();
+        pricebook::PriceIndex();
+    }
+};
+
+TEST_F(DropFigures, AtTheStoresLimitsHoldAtTheLargestFigure) {
+    pricebook::Entry gem;
+    gem.name = "Gem";
+    gem.sell = pricebook::kMostPrice;
+    gem.sell_shop = "Jeweller";
+    gem.sell_at = 10;
+    ASSERT_NE(pricebook::g_store.AddOrMerge(gem), nullptr);
+    droprates::Monster row;
+    row.name = "Dragon";
+    row.kills = row.corpses = 1;
+    row.drops = {{"Gem", 1, droprates::kMostQuantity}, {"Gold", 1, droprates::kMostQuantity}};
+    EXPECT_EQ(knowledge::WorthPerCorpse(row), INT64_MAX);
+    EXPECT_EQ(Knowledge::GoldText(knowledge::WorthPerCorpse(row)), "92233720368547758.07");
+    EXPECT_EQ(knowledge::GoldPerCorpse(row), droprates::kMostQuantity * 100);
+    row.drops = {{"Gold", 1, 0}};
+    EXPECT_EQ(knowledge::WorthPerCorpse(row), 0);
+}
+
 TEST_F(ForgetRules, OneRow) {
     stations::g_rows = {{1, "forge", "Forge", 1, 5, 5}, {2, "forge", "Forge", 1, 9, 9}, {3, "well", "Well", 1, 1, 1}};
     const int32_t before = stations::g_store.Generation();

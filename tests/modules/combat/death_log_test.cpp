@@ -242,15 +242,17 @@ TEST(DeathLogPage, DeathsWithin40TilesAreOnePlace) {
 }
 
 TEST(DeathLogPage, ForgettingRemovesEveryRowOfTheSameDeath) {
-    std::vector<Death> rows = {Row("Wren", 100, "Orc"), Row("Wren", 200, "Bat"), Row("Wren", 100, "Rat"),
-                               Row("Rook", 100, "Orc")};
+    std::vector<Death>& rows = deathlog::g_store.m_rows;
+    rows = {Row("Wren", 100, "Orc"), Row("Wren", 200, "Bat"), Row("Wren", 100, "Rat"), Row("Rook", 100, "Orc")};
     rows.push_back(rows[0]);
     rows.back().server = "Elsewhere";
-    EXPECT_EQ(deathlog::ForgetDeath(rows, rows[2]), 2u);
+    const Death forgotten = rows[2];
+    EXPECT_EQ(deathlog::ForgetDeath(deathlog::g_store, forgotten), 2u);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].killer, "Bat");
     EXPECT_EQ(rows[1].character, "Rook");
     EXPECT_EQ(rows[2].server, "Elsewhere");
+    rows.clear();
 }
 
 // ---- the module over the fake client
@@ -650,6 +652,19 @@ TEST_F(DeathLog, ThePageListsKillersPlacesAndDeaths) {
     EXPECT_EQ(rows[0].when, now - 7200);
     EXPECT_EQ(rows[1].character, "Rook");
     EXPECT_EQ(deathlog::g_store.Generation(), before + 1);
+}
+
+// Names far longer than their cells are cut on a character boundary before
+// the levels after them, so that the levels show.
+TEST_F(DeathLog, LongNamesKeepTheLevelsAfterThem) {
+    EnterWorld();
+    StartModules();
+    const std::string character = ashen::test::LongName(10000), killer = ashen::test::LongName(4096);
+    deathlog::g_store.m_rows = {Row(character, kStartUnixSeconds - 600, killer, kMap, 100, 100, 12)};
+    deathlog::g_store.m_rows[0].killer_level = 13;
+    const std::string page = DrawPage("Death Log");
+    EXPECT_TRUE(ashen::test::ShowsCutBefore(page, character, " (12) |")) << page.substr(0, 3000);
+    EXPECT_TRUE(ashen::test::ShowsCutBefore(page, killer, " (13) |")) << page.substr(0, 3000);
 }
 
 // Characters' names drawn as they stand in the Character box and its list:

@@ -90,6 +90,7 @@ TEST(SpellChooser, TheAmountATextNames) {
     EXPECT_EQ(spells::LevelOf(1), 0);
     EXPECT_EQ(spells::LevelOf(2), 10);
     EXPECT_EQ(spells::LevelOf(4), 30);
+    EXPECT_EQ(spells::LevelOf(INT32_MAX), INT32_MAX) << "the game's most runes: held, not wrapped";
     EXPECT_EQ(spells::SchoolWord(3), std::string("Nature"));
     EXPECT_EQ(spells::SchoolWord(4), std::string("-"));
     Spell reach = MakeSpell(1, "x");

@@ -224,6 +224,36 @@ TEST(GuildHallAnswers, AnAnswerIsReadDownToWhatIsReadOfIt) {
     EXPECT_FALSE(guildhall::ReadAnswer(200, "{\"role\":", "me").isObject);
 }
 
+// The site's texts are cut to kMostAnswerText bytes on a character boundary:
+// a two-byte character across the limit goes whole. A vault's texts (but its
+// key, which names it) are cut the same way.
+TEST(GuildHallAnswers, SiteTextsAreCutOnACharacterBoundary) {
+    // "é" is two bytes: 999 bytes of "a", then "é" across the limit.
+    const std::string across = std::string(guildhall::kMostAnswerText - 1, 'a') + "\xC3\xA9" + "tail";
+    const std::string within = std::string(guildhall::kMostAnswerText - 2, 'a') + "\xC3\xA9" + "tail";
+    const std::string huge(1000000, 'x');
+    const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+    const std::string key = "Dawnmere|1|2|3" + std::string(2000, 'k');
+    const std::string body = "{\"error\":" + quoted(across) + ",\"message\":" + quoted(within) +
+                             ",\"vaults\":[{\"key\":" + quoted(key) + ",\"label\":" + quoted(huge) +
+                             ",\"name\":" + quoted(across) + ",\"seenBy\":" + quoted(huge) + ",\"items\":[{\"n\":" +
+                             quoted(huge) + ",\"in\":" + quoted(across) + ",\"k\":" + quoted(huge) + "}]}]}";
+    const guildhall::Reading read = guildhall::ReadAnswer(200, body, "vaults");
+    ASSERT_TRUE(read.isObject);
+    EXPECT_EQ(read.document.Text("error"), across.substr(0, guildhall::kMostAnswerText - 1));
+    EXPECT_EQ(read.document.Text("message"), within.substr(0, guildhall::kMostAnswerText));
+    ASSERT_EQ(read.rows.size(), 1u);
+    const vaults::Vault& vault = read.rows[0];
+    EXPECT_EQ(vault.key, key) << "the key names the vault: whole";
+    EXPECT_EQ(vault.label, huge.substr(0, guildhall::kMostAnswerText));
+    EXPECT_EQ(vault.name, across.substr(0, guildhall::kMostAnswerText - 1));
+    EXPECT_EQ(vault.seen_by, huge.substr(0, guildhall::kMostAnswerText));
+    ASSERT_EQ(vault.items.size(), 1u);
+    EXPECT_EQ(vault.items[0].name, huge.substr(0, guildhall::kMostAnswerText));
+    EXPECT_EQ(vault.items[0].inside, across.substr(0, guildhall::kMostAnswerText - 1));
+    EXPECT_EQ(vault.items[0].kind, huge.substr(0, guildhall::kMostAnswerText));
+}
+
 // ---- the account store ------------------------------------------------------------------
 
 class GuildHallAccounts : public ::testing::Test {

@@ -200,7 +200,8 @@ TEST_F(GuildHallOverHttps, ARegistrationRedirectedToPlainHttpGoesNowhere) {
 
 // Redirects to https are followed: the registration's body goes on with a
 // 308, to another site too; the bearer key only to the site's own host and
-// port; and nothing to plain HTTP.
+// port; and nothing to plain HTTP, nor to an address the site did not give
+// whole.
 TEST_F(GuildHallOverHttps, KeyedRequestsFollowOnlyHttpsAndTheBearerKeyStaysWithItsSite) {
     ScriptRedirect("register", 308, m_servers.OtherHttps("/guild/elsewhere/api/v1/register-elsewhere"));
     Script("register-elsewhere", 200, "{\"status\":\"member\"}");
@@ -232,6 +233,10 @@ TEST_F(GuildHallOverHttps, KeyedRequestsFollowOnlyHttpsAndTheBearerKeyStaysWithI
         {"another site", 302, m_servers.OtherHttps("/guild/elsewhere/api/v1/me-elsewhere"),
          {"GET /elsewhere/api/v1/me-elsewhere||"}},
         {"the site itself", 301, "/guild/api/v1/me-here", {"GET /api/v1/me-here|" + bearer + "|"}},
+        {"no address", 307, "", {}},
+        {"a blank", 307, "  ", {}},
+        {"the site itself, with a fragment", 307, "/guild/api/v1/me-here#top", {"GET /api/v1/me-here|" + bearer + "|"}},
+        {"the site itself, too long to read whole", 307, "/guild/api/v1/me-here?" + std::string(5000, 'x'), {}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << step.status << " to " << step.what);

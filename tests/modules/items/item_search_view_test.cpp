@@ -242,6 +242,37 @@ TEST_F(ItemSearchFaces, AQueryShowsItsTotalsAndWhoHasWhat) {
     EXPECT_TRUE(Has(DrawPage("Bank Search"), "Nobody has anything of that name, as far as it was seen."));
 }
 
+// Who holds each thing found follows the rows when they change: a
+// character's rows gone (the rows after them moved up), another's replaced.
+TEST_F(ItemSearchFaces, WhoHoldsWhatFollowsTheRowsAsTheyChange) {
+    PlayTheWorld();
+    ItemSearch()->Switch(true);
+    Query("=iron ore");
+    std::string window = DrawWindows();
+    EXPECT_TRUE(Has(window, "| Iron Ore | 800 | shared bank of Moss's account (Dawnmere) | shared bank | just now |\n"
+                            "| Iron Ore | 400 | Wren (Dawnmere) | bank | just now |\n"
+                            "| Iron Ore | 60 | Tamsin (Halloway) - you | bank | just now |\n"
+                            "| Iron Ore | 25 | Wren (Dawnmere) | carried | just now |\n"
+                            "| Iron Ore | 25 | Moss (Dawnmere) | bank | just now |\n"
+                            "| Iron Ore | 5 | Tamsin (Halloway) - you | carried | just now |"))
+        << window;
+
+    bank_search::Search& search = TheSearch();
+    search.pickServer = "Dawnmere";
+    search.pickName = "Wren";
+    search.pickShared = false;
+    EXPECT_EQ(bank_search::Forget(search), 3u);
+    bank_search::WriteRow(Row("Dawnmere", "Moss", holdings::kBank, "Gold=300;Iron Ore=77", ashen::platform::UnixSeconds()));
+    Play(bank_search::kRefreshEveryMs);
+    window = DrawWindows();
+    EXPECT_TRUE(Has(window, "Iron Ore: 942 on 2 characters and in 1 shared bank\n")) << window;
+    EXPECT_TRUE(Has(window, "| Iron Ore | 800 | shared bank of Moss's account (Dawnmere) | shared bank | just now |\n"
+                            "| Iron Ore | 77 | Moss (Dawnmere) | bank | just now |\n"
+                            "| Iron Ore | 60 | Tamsin (Halloway) - you | bank | just now |\n"
+                            "| Iron Ore | 5 | Tamsin (Halloway) - you | carried | just now |"))
+        << window;
+}
+
 TEST_F(ItemSearchFaces, TwelveTotalLinesAtMost) {
     PlayTheWorld();
     std::string things;
@@ -282,6 +313,35 @@ TEST_F(ItemSearchFaces, BrowsingAHolderShowsItsPlaceAndAnOldBankIsMarked) {
     Query("ore");
     page = DrawPage("Bank Search");
     EXPECT_TRUE(Has(page, "A bank last looked into that long ago may hold something else by now.")) << page;
+}
+
+// A bank at the holdings' largest count of a thing at the price book's
+// largest price: its worth, and the thing's, are held at the largest figure.
+TEST_F(ItemSearchFaces, AHoldingAtTheStoresLimitsIsWorthTheLargestFigure) {
+    m_game.LeaveWorld();
+    const std::string most = std::to_string(holdings::kMostCount);
+    const std::string things = "Gem=" + most + ";Pearl=" + most;
+    holdings::g_rowStore.AddOrMerge(Row("Dawnmere", "Zed", holdings::kBank, things.c_str()));
+    pricebook::Entry price;
+    price.sell = pricebook::kMostPrice;
+    price.sell_shop = "Jeweller";
+    price.sell_at = 1;
+    for (const char* name : {"Gem", "Pearl"}) {
+        price.name = name;
+        pricebook::g_store.AddOrMerge(price);
+    }
+    StartModules();
+    TheSearch().pickServer = "Dawnmere";
+    TheSearch().pickName = "Zed";
+    TheSearch().pickPlace = holdings::kBank;
+    const std::string page = DrawPage("Bank Search");
+    EXPECT_TRUE(Has(page, "2 kinds of thing, worth about 9,223,372,036,854,775,807 gold.")) << page;
+    EXPECT_TRUE(Has(page, "| Gem | 1,000,000,000,000 | 1000000000.00 | 9,223,372,036,854,775,807 |")) << page;
+    EXPECT_FALSE(Has(page, "-9,")) << page;
+    // The price index, kept by the stores' change counts, made again of an
+    // empty price book for the tests after this one.
+    ashen::test::Rebuild(pricebook::g_store);
+    pricebook::PriceIndex();
 }
 
 // Holders' names drawn as they stand in the list of holders, each picked

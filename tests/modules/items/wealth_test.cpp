@@ -3,7 +3,9 @@
 // over the fake client.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/game/containers.h"
@@ -151,6 +153,37 @@ TEST_F(WealthRules, StockOfACharacterAndItsSharedBank) {
     EXPECT_EQ(bank->worn_paid, 0);
     EXPECT_EQ(status, "BOB today: 12,500 gold, things worth 520");
     EXPECT_EQ(holdings::g_dayStore.m_rows.size(), 2u);
+}
+
+// Holdings at the largest count, of a thing at the price book's largest
+// price, in every place: each figure of the day is held to what its row reads
+// back, so that the day recorded is the day a reload gives.
+TEST_F(WealthRules, FiguresAtTheStoresLimitsAreKeptAsAReloadGivesThem) {
+    Paid("Gem", pricebook::kMostPrice);
+    const std::string most = std::to_string(holdings::kMostCount);
+    for (const int32_t place : {kCarried, kWorn, kBank, kSharedBank})
+        Hold(Holding("North", "Bob", place, "Gold=" + most + ";Gem=" + most + ";gold=" + most));
+    accounts::g_slotNames = {"Bob", "", "", ""};
+    std::string status;
+    ASSERT_TRUE(Take("North", "Bob", status));
+    EXPECT_EQ(status, "Bob today: 1,000,000,000,000 gold, things worth 2,000,000,000,000");
+    for (const bool shared : {false, true}) {
+        const holdings::Day* day = DayOf("Bob", shared, kToday);
+        ASSERT_NE(day, nullptr) << shared;
+        holdings::Day reloaded;
+        ASSERT_TRUE(holdings::g_dayStore.ParseRowText(holdings::g_dayStore.RowText(*day, ashen::record::kWrite),
+                                                      reloaded));
+        const int64_t worn = shared ? 0 : ashen::record::kMostAmount;
+        const std::pair<int64_t, int64_t> figures[] = {{day->gold, reloaded.gold},
+                                                       {day->things, reloaded.things},
+                                                       {day->things_paid, reloaded.things_paid},
+                                                       {day->worn, reloaded.worn},
+                                                       {day->worn_paid, reloaded.worn_paid}};
+        for (size_t i = 0; i < std::size(figures); ++i) {
+            EXPECT_EQ(figures[i].first, figures[i].second) << "figure " << i << (shared ? " of the shared bank" : "");
+            EXPECT_EQ(figures[i].first, i < 3 ? ashen::record::kMostAmount : worn) << "figure " << i;
+        }
+    }
 }
 
 TEST_F(WealthRules, ASharedBankIsFiledUnderTheAccountsFirstSlotName) {

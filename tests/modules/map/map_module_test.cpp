@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/game/client_records.h"
+#include "core/game/client_string.h"
 #include "core/host/registry.h"
 #include "core/platform/platform.h"
 #include "core/settings/config.h"
@@ -18,6 +20,7 @@
 #include "places/player_map.h"
 #include "core/overlay/overlay.h"
 #include "core/overlay/textures.h"
+#include "tests/modules/map/map_window_point.h"
 #include "tests/modules/map/memory_texture.h"
 #include "tests/support/headless_frame.h"
 #include "tests/support/module_session.h"
@@ -338,6 +341,17 @@ TEST_F(MapModule, ARequestForTheCharactersMapOpensTheWindowOnce) {
     EXPECT_TRUE(Has(Ini(), "window = 0"));
 }
 
+// Place names far longer than a line are cut on a character boundary before
+// the figures after them, so that the figures show.
+TEST_F(MapModule, LongPlaceNamesKeepTheFiguresAfterThem) {
+    EnterWorld();
+    const std::string name = ashen::test::LongName(10000);
+    StartWith("[Map]\nplaces.rows = 1\nplaces0 = " + name + "|7|104|100|\n");
+    const std::string text = DrawPage("Map");
+    EXPECT_TRUE(ashen::test::ShowsCutBefore(text, name, " (104, 100)\n")) << "the finder's row";
+    EXPECT_TRUE(ashen::test::ShowsCutBefore(text, name, " (104, 100 on map 7)")) << "my places";
+}
+
 TEST(MapSavedPlaces, NamesThatMaySaveAndHowTheListShowsThem) {
     const std::vector<std::pair<std::string, bool>> names = {
         {"Dry Well", true}, {"", false}, {"a|b", false}, {"a;b", false}, {"a\rb", false}, {"a\nb", false},
@@ -527,18 +541,9 @@ protected:
     // The screen position of the tile's centre while the view is centred on
     // (cx, cy).
     static ImVec2 TileOnScreen(int32_t x, int32_t y, int32_t cx = 100, int32_t cy = 100) {
-        const ImGuiWindow* view = nullptr;
-        for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
-            if (std::string(w->Name).rfind("Map##lite/view_", 0) == 0) view = w;
-        }
-        EXPECT_NE(view, nullptr);
-        if (!view) return ImVec2(0, 0);
-        const auto cells = [](float extent) {
-            return std::clamp(static_cast<int32_t>(extent / kPixelsPerTile), 32, 1024);
-        };
-        const int32_t left = cx - cells(view->Size.x) / 2, top = cy - cells(view->Size.y) / 2;
-        return ImVec2(view->Pos.x + (static_cast<float>(x - left) + 0.5f) * kPixelsPerTile,
-                      view->Pos.y + (static_cast<float>(y - top) + 0.5f) * kPixelsPerTile);
+        const ImVec2 at = ashen::test::MapTileOnScreen(x, y, cx, cy, kPixelsPerTile);
+        EXPECT_TRUE(at.x != 0 || at.y != 0) << "no map view";
+        return at;
     }
     std::string PointAt(const ImVec2& at) {
         ImGui::GetIO().AddMousePosEvent(at.x, at.y);
@@ -653,6 +658,30 @@ TEST_F(MapWindow, PartyMembersOnThisMapWithTheirHealthButNotTheCharacter) {
     EXPECT_FALSE(Has(text, "(party")) << "the character under another case\n" << text;
     text = PointAt(TileOnScreen(100, 92));
     EXPECT_FALSE(Has(text, "Moss")) << "on another map\n" << text;
+}
+
+// A creature whose health stands far above its most, and names as long as
+// the game's names may be: each hover line keeps its figures, whole, after
+// its name cut on a character boundary.
+TEST_F(MapWindow, HoverLinesKeepTheirFiguresWhateverTheHealthAndTheName) {
+    const std::string name = ashen::test::LongName(ashen::game::kClientStringLongest);
+    Open("");
+    m_game.AddType(40, "wolf", ashen::game::kClassNpc);
+    m_game.AddObject({.id = 3101, .type = 40, .x = 96, .y = 100, .map = 1, .health = INT32_MAX, .maxHealth = 1,
+                      .flags = ashen::game::kFlagListed | ashen::game::kFlagMobile, .standing = 100,
+                      .level = INT32_MAX, .attackable = true, .name = name});
+    m_game.AddObject({.id = 3102, .type = 1, .x = 104, .y = 100, .map = 1, .health = 1, .maxHealth = 1,
+                      .flags = ashen::game::kFlagCharacter | ashen::game::kFlagListed, .standing = 20,
+                      .level = INT32_MAX, .name = name});
+    m_game.OpenPartyPanel(true, {{.id = 5001, .name = name, .bar = 1023, .x = 100, .y = 96, .map = 1}});
+    Play(100);
+    std::string text = PointAt(TileOnScreen(96, 100));
+    EXPECT_TRUE(ashen::test::ShowsCutBefore(text, name, " (enemy, level 2147483647, 214748364700% health)\n"))
+        << text;
+    text = PointAt(TileOnScreen(104, 100));
+    EXPECT_TRUE(ashen::test::ShowsCutBefore(text, name, " (player, level 2147483647)\n")) << text;
+    text = PointAt(TileOnScreen(100, 96));
+    EXPECT_TRUE(Has(text, " (party, 100% health)\n")) << text;
 }
 
 TEST_F(MapWindow, TheFindBoxListsTheNearestEightOfHiddenLayersTooAndHowManyMore) {

@@ -3,6 +3,8 @@
 // safe start's two buttons, and the cost tables.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@ using ashen::test::WindowId;
 using session_test::Has;
 
 constexpr const char* kNotInOrderChild = "SdkStatus.NotInOrderInAProcessOfItsOwn";
+
+// The file writer's clock in that process, in nanoseconds.
+std::atomic<int64_t> g_writerNs{0};
 
 TEST(SdkStatusTexts, MillisecondsAndCounts) {
     const std::pair<double, const char*> ms[] = {{0.0999, "0.100"}, {0.1, "0.10"}, {9.999, "10.00"}, {10, "10"},
@@ -95,11 +100,6 @@ protected:
 
 TEST_F(SdkStatus, NothingWrongIsSaidInGreenAndTheStatusIsEmpty) {
     StartModules();
-    // The start's files written before the clocks move on, and later ones on
-    // this thread: a write in flight on the writer's thread while the test
-    // moves the clock would count as a slow one.
-    ashen::files::Flush(15000);
-    ashen::files::StopWriter(15000);
     Play(1100);
     EXPECT_EQ(StatusOf("SDK Status"), "");
     const std::string page = Page();
@@ -122,17 +122,17 @@ TEST_F(SdkStatus, NotInOrderInAProcessOfItsOwn) {
     if (!ashen::test::RunAsChild(kNotInOrderChild)) GTEST_SKIP() << "run by SdkStatusReport";
     // The settings file is there and cannot be read; a file written beside
     // the game takes 1.5 s of the writer's clock.
+    ashen::files::detail::TimeJobsOn(ashen::files::detail::TheWriter(), [] { return g_writerNs.load(); });
     platform::WriteWhole("Tarnwick.ini", "[Notices]\r\nseconds = 9\r\n", false);
-    platform::UseFileFault([this](const std::string& operation, const std::string& path) -> uint32_t {
+    platform::UseFileFault([](const std::string& operation, const std::string& path) -> uint32_t {
         if (operation == "read" && path.find("Tarnwick.ini") != std::string::npos) return platform::kErrorAccessDenied;
-        if (path.find("Tarnwick.test.txt") != std::string::npos)
-            m_clock.perfCounter += 1500 * (m_clock.perfFrequency / 1000);
+        if (path.find("Tarnwick.test.txt") != std::string::npos) g_writerNs += 1500000000;
         return platform::kOk;
     });
     StartModules();
     Fault("Session History");
     // Written by the writer's thread once it runs.
-    for (int i = 0; i < 5000 && !ashen::files::WriterState().running; ++i) platform::SleepMs(1);
+    for (int i = 0; i < 10000 && !ashen::files::WriterState().running; ++i) platform::SleepMs(1);
     ASSERT_TRUE(ashen::files::WriterState().running);
     ashen::files::Append("Tarnwick.test.txt", "slow\n");
     ashen::files::Flush(15000);

@@ -58,10 +58,11 @@ protected:
         OverlaySession::TearDown();
     }
     // Game frames with real time for the window's timer and the fake clock
-    // moved on, until `done` or five seconds of frames.
+    // moved on, until `done` or a minute of frames: a busy machine may take
+    // seconds over a window's new size.
     template <class Done>
     bool FramesUntil(Done done) {
-        for (int i = 0; i < 250 && !done(); ++i) {
+        for (int i = 0; i < 3000 && !done(); ++i) {
             Sleep(20);
             ashen::sim::AdvanceClock(m_clock, 20);
             Frames(1);
