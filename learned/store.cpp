@@ -515,13 +515,19 @@ void Saved(std::vector<RowState>& states, std::vector<size_t>& touched) {
 
 RowKeys KeysOf(const record::Fields& full, const record::Fields& shared) {
     RowKeys text;
-    text.fingerprint = RowFingerprint(shared);
+    std::string joined;
+    KeysInto(text, full, shared, joined);
+    return text;
+}
+
+void KeysInto(RowKeys& text, const record::Fields& full, const record::Fields& shared, std::string& joined) {
+    text.fingerprint = RowFingerprint(shared, joined);
     text.hasId = full.m_hasId;
     text.id = full.m_id;
-    text.cells = record::Join(full.m_cells);
+    record::JoinInto(text.cells, full.m_cells);
+    text.nested.clear();
     for (const auto& [name, value] : full.m_extras)
         if (!value.empty()) text.nested.emplace_back(name, value);
-    return text;
 }
 
 void WriteRowKeys(Config& section, const std::string& list, int64_t number, const RowKeys& text, RowState& state,
@@ -541,11 +547,11 @@ void WriteRowKeys(Config& section, const std::string& list, int64_t number, cons
     state.written = true;
 }
 
-void NoteRowKeys(const Config& section, const std::string& list, int64_t number, const RowKeys& text,
+void NoteRowKeys(const SectionLookup& section, const std::string& list, int64_t number, const RowKeys& text,
                  RowState& state) {
     state.keys.clear();
     const auto holds = [&section](const std::string& key, const std::string& value) {
-        const std::string* held = section.Find(key.c_str());
+        const std::string* held = section.Find(key);
         return held && *held == value;
     };
     std::string key = list + record::Decimal(number);
@@ -654,7 +660,7 @@ size_t FirstRows::Of(int64_t number) const {
 
 std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
                                    const std::vector<RowState>& states, const std::vector<int64_t>& numbers,
-                                   size_t gone, size_t origins) {
+                                   size_t gone, size_t origins, const ListKeys* listKeys) {
     const std::string& list = self->ListName();
     const std::string gonePrefix = list + ".gone";
     const std::string fromPrefix = list + ".from";
@@ -700,8 +706,22 @@ std::vector<std::string> StrayKeys(const Config& section, const Base* self, cons
     };
     settings::KeyValues copy;
     const settings::KeyValues& keys = WholeSection(section, copy);
-    for (const std::string& start : walked)
+    bool sorted = true;
+    for (const std::string& start : walked) {
+        if (listKeys && start == list) {
+            // The list's keys as the load found them, row keys in number order.
+            for (const NumberedRow& row : listKeys->rows) {
+                // The key a row of its number writes first: held.
+                if (row.canonical && rowOf.Of(row.number) != kNoPosition) continue;
+                look(row.Key());
+            }
+            for (const std::string* key : listKeys->others) look(*key);
+            sorted = false;
+            continue;
+        }
         for (auto it = keys.lower_bound(start); it != keys.end() && StartsWith(it->first, start); ++it) look(it->first);
+    }
+    if (!sorted) std::sort(strays.begin(), strays.end());
     return strays;
 }
 
@@ -987,7 +1007,7 @@ void Apply(Saver& saver, Handing& handing) {
 }
 
 void Settle(Saver& saver, const Config& section, const Base* self, const std::vector<int64_t>& numbers,
-            std::vector<std::string> gone, const std::map<uint64_t, Origin>& origins) {
+            std::vector<std::string> gone, const std::map<uint64_t, Origin>& origins, const ListKeys& listKeys) {
     std::vector<RowState>& states = saver.states;
     // Listed from here on: the rows that the section does not hold as they are.
     saver.touched.clear();
@@ -1002,7 +1022,8 @@ void Settle(Saver& saver, const Config& section, const Base* self, const std::ve
     }
     saver.goneWritten = static_cast<uint32_t>(gone.size());
     saver.originsWritten = static_cast<uint32_t>(origins.size());
-    saver.strays = StrayKeys(section, self, saver.nestedLists, states, numbers, gone.size(), origins.size());
+    saver.strays =
+        StrayKeys(section, self, saver.nestedLists, states, numbers, gone.size(), origins.size(), &listKeys);
     saver.claims = ClaimsOfOthers(self);
     saver.sectionSeen = settings::OutsideStamp(saver.title);
     const std::string* schema = section.Find((saver.list + ".schema").c_str());

@@ -242,6 +242,20 @@ struct NumberedRow {
 // that start with the list's name go to `others`, when given, in key order.
 std::vector<NumberedRow> NumberedRows(const settings::KeyValues& keys, const std::string& list,
                                       std::vector<const std::string*>* others = nullptr);
+// What a read learned of a row it took, while the row's stored text was at
+// hand: whether that text is the row's text under the key the row writes.
+struct ReadNote {
+    bool made = false;  // false: the row is looked at again
+    bool written = false;
+    uint64_t fingerprint = 0;
+    int64_t number = 0;
+};
+// The keys of a section that start with a list's name: its rows, as
+// NumberedRows gives them, and the others.
+struct ListKeys {
+    std::vector<NumberedRow> rows;
+    std::vector<const std::string*> others;
+};
 // Finds the texts of a section's keys, those of the form prefix + number
 // (as record::Decimal writes the number) for the given prefixes by their
 // number: a walk over every row of a store looks up each row's keys without
@@ -341,13 +355,15 @@ std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows);
 void Saved(std::vector<RowState>& states, std::vector<size_t>& touched);
 // A row's keys from its fields in full and shared writing mode.
 RowKeys KeysOf(const record::Fields& full, const record::Fields& shared);
+// The same into `text`, its storage and `joined`'s used again.
+void KeysInto(RowKeys& text, const record::Fields& full, const record::Fields& shared, std::string& joined);
 // Writes a row's keys: L + N and the nested lists' keys S + N of the
 // non-empty ones; the state keeps them.
 void WriteRowKeys(Config& section, const std::string& list, int64_t number, const RowKeys& text, RowState& state,
                   std::unordered_set<std::string>& written);
 // Notes in the state the keys that a row writes, and whether the section
 // holds the row's text in each of them.
-void NoteRowKeys(const Config& section, const std::string& list, int64_t number, const RowKeys& text,
+void NoteRowKeys(const SectionLookup& section, const std::string& list, int64_t number, const RowKeys& text,
                  RowState& state);
 // The text of one origin record.
 std::string OriginText(uint64_t fingerprint, const Origin& origin);
@@ -450,10 +466,10 @@ private:
 // The keys of the section that a full save of `self` (the rows of each
 // number by `numbers`, `gone` and `origins` records held, the row states as
 // noted) would remove: of its forms, not its rows' or records' keys, not
-// another store's.
+// another store's. `listKeys`: the section's keys of the list, when known.
 std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
                                    const std::vector<RowState>& states, const std::vector<int64_t>& numbers,
-                                   size_t gone, size_t origins);
+                                   size_t gone, size_t origins, const ListKeys* listKeys = nullptr);
 // Removes the old keys that this save did not write.
 void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
                      const std::unordered_set<std::string>& written);
@@ -545,9 +561,10 @@ struct Handing {
 void Apply(Saver& saver, Handing& handing);
 // The part of a load's settling that does not depend on the row type: the
 // states hold the rows' keys and fingerprints; `numbers` are the rows'
-// numbers, `gone` the removed-row records' texts.
+// numbers, `gone` the removed-row records' texts, `listKeys` the section's
+// keys of the list.
 void Settle(Saver& saver, const Config& section, const Base* self, const std::vector<int64_t>& numbers,
-            std::vector<std::string> gone, const std::map<uint64_t, Origin>& origins);
+            std::vector<std::string> gone, const std::map<uint64_t, Origin>& origins, const ListKeys& listKeys);
 
 // The positions 0..n-1 ordered by `less`, stably.
 std::vector<size_t> StableOrder(size_t n, const std::function<bool(size_t, size_t)>& less);
@@ -604,8 +621,9 @@ public:
     // The newest kMostGone records stay, newest first, when there are more.
     static void KeepNewestGone(std::vector<Gone>& gone);
     // Reads the section's rows of the list (`numbered`, as NumberedRows gives them).
+    // `notes`, when given, gets a note of each row taken, by its position.
     void ReadRows(const Config& section, const std::vector<detail::NumberedRow>& numbered, int32_t storedVersion,
-                  int32_t& bad);
+                  int32_t& bad, std::vector<detail::ReadNote>* notes = nullptr);
     void Trim();
     void SetAside(const T& row);
     void DropMarked(const std::vector<bool>& drop, size_t kept);
@@ -753,7 +771,10 @@ public:
 
 private:
     // Hands the saver, after a load, what the section holds of the rows.
-    void Settle(const Config& section, size_t read, bool wasUnsaved);
+    // `listKeys`: the section's keys of the list, as the load found them;
+    // `notes`: the read's notes of the rows, where they still hold.
+    void Settle(const Config& section, const detail::ListKeys& listKeys, std::vector<detail::ReadNote> notes,
+                size_t read, bool wasUnsaved);
     // Hands the saver what changed, at most `mostRows` changed rows of it
     // unless every row is to be handed; true when changed rows are left.
     bool Hand(uint64_t now, bool force, size_t mostRows);

@@ -258,6 +258,28 @@ RowKeys KeysOfRow(const std::function<void(record::Fields&, T&)>& fields, T& row
     return detail::KeysOf(full, shared);
 }
 
+// Makes rows' keys one after another, its storage used again from row to row.
+template <class T>
+class KeysMaker {
+public:
+    explicit KeysMaker(const std::function<void(record::Fields&, T&)>& fields) : m_fields(fields) {}
+    const RowKeys& Of(T& row) {
+        m_full.Reuse();
+        m_fields(m_full, row);
+        m_shared.Reuse();
+        m_fields(m_shared, row);
+        detail::KeysInto(m_keys, m_full, m_shared, m_joined);
+        return m_keys;
+    }
+
+private:
+    const std::function<void(record::Fields&, T&)>& m_fields;
+    record::Fields m_full{record::kWrite};
+    record::Fields m_shared{record::kWriteShared};
+    RowKeys m_keys;
+    std::string m_joined;
+};
+
 template <class T>
 std::shared_ptr<const KeysSource> MadeKeysOf(const std::function<void(record::Fields&, T&)>& fields, T& row) {
     return std::make_shared<const MadeKeys>(KeysOfRow(fields, row));
@@ -320,7 +342,10 @@ void Store<T>::Load() {
     const bool wasUnsaved = Unsaved();
     int32_t bad = 0;
     settings::KeyValues none;
-    ReadRows(section, detail::NumberedRows(detail::WholeSection(section, none), list), stored, bad);
+    detail::ListKeys listKeys;
+    listKeys.rows = detail::NumberedRows(detail::WholeSection(section, none), list, &listKeys.others);
+    std::vector<detail::ReadNote> notes;
+    ReadRows(section, listKeys.rows, stored, bad, &notes);
     const size_t read = m_rows.size();
     m_dirty = wasUnsaved;
     const Config old = Config::AsLoaded(m_options.title.c_str());
@@ -339,23 +364,41 @@ void Store<T>::Load() {
     }
     if (bad + oldBad > 0) Note(detail::UnreadRowsNote(bad + oldBad));
     Trim();
-    if (!m_readOnly) Settle(section, read, wasUnsaved);
+    // Rows dropped, changed or added since the read: its notes do not hold.
+    if (m_allChanged || m_rows.size() != read) notes.clear();
+    if (!m_readOnly) Settle(section, listKeys, std::move(notes), read, wasUnsaved);
     m_loadFinished = true;
 }
 
 template <class T>
-void Store<T>::Settle(const Config& section, size_t read, bool wasUnsaved) {
+void Store<T>::Settle(const Config& section, const detail::ListKeys& listKeys, std::vector<detail::ReadNote> notes,
+                      size_t read, bool wasUnsaved) {
     const std::lock_guard<std::mutex> hold(m_saver->lock);
     detail::Saver& saver = *m_saver;
     saver.states.assign(m_rows.size(), RowState());
     std::vector<int64_t> numbers(m_rows.size());
     std::unordered_map<int64_t, size_t> firstOf;
+    std::vector<std::string> prefixes{m_options.list};
+    prefixes.insert(prefixes.end(), m_nestedLists.begin(), m_nestedLists.end());
+    const detail::SectionLookup lookup(section, prefixes, &listKeys.rows);
+    KeysMaker<T> maker(m_options.fields);
+    notes.resize(m_rows.size());
+    for (const size_t i : m_changedList)
+        if (i < notes.size()) notes[i].made = false;
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        std::shared_ptr<const KeysSource> text = MadeKeysOf(m_options.fields, m_rows[i]);
-        numbers[i] = text->Keys().hasId ? text->Keys().id : static_cast<int64_t>(i);
         RowState& state = saver.states[i];
-        detail::NoteRowKeys(section, m_options.list, numbers[i], text->Keys(), state);
-        state.fingerprint = text->Keys().fingerprint;
+        const detail::ReadNote& note = notes[i];
+        if (note.made) {
+            numbers[i] = note.number;
+            state.keys.assign(1, m_options.list + record::Decimal(note.number));
+            state.written = note.written;
+            state.fingerprint = note.fingerprint;
+        } else {
+            const RowKeys& text = maker.Of(m_rows[i]);
+            numbers[i] = text.hasId ? text.id : static_cast<int64_t>(i);
+            detail::NoteRowKeys(lookup, m_options.list, numbers[i], text, state);
+            state.fingerprint = text.fingerprint;
+        }
         state.saved = state.fingerprint;
         state.hashed = true;
         if (m_hasOwnIds) {
@@ -371,13 +414,13 @@ void Store<T>::Settle(const Config& section, size_t read, bool wasUnsaved) {
             if (!isFirst) state.written = false;
         }
         // Kept until written, where the section does not hold it.
-        if (!state.written) state.text = std::move(text);
+        if (!state.written) state.text = MadeKeysOf(m_options.fields, m_rows[i]);
     }
     std::vector<std::string> gone;
     gone.reserve(m_gone.size());
     for (const Gone& g : m_gone)
         gone.push_back(detail::GoneText(g.removedAt, g.restoredAt, RowText(g.row, record::kWriteShared)));
-    detail::Settle(saver, section, this, numbers, std::move(gone), m_origins);
+    detail::Settle(saver, section, this, numbers, std::move(gone), m_origins, listKeys);
     saver.savedCount = static_cast<uint32_t>(read);
     saver.savedKnown = !wasUnsaved;
     ForgetChanges();
@@ -443,7 +486,7 @@ void Store<T>::KeepNewestGone(std::vector<Gone>& gone) {
 
 template <class T>
 void Store<T>::ReadRows(const Config& section, const std::vector<detail::NumberedRow>& numbered,
-                        int32_t storedVersion, int32_t& bad) {
+                        int32_t storedVersion, int32_t& bad, std::vector<detail::ReadNote>* notes) {
     struct Nested {
         const Config* section;
         int number;
@@ -482,6 +525,7 @@ void Store<T>::ReadRows(const Config& section, const std::vector<detail::Numbere
     } reading(m_reading, m_readIndex, held);
     // The cells of one row, their storage used again from row to row.
     std::vector<std::string> cells;
+    KeysMaker<T> maker(m_options.fields);
     for (const detail::NumberedRow& stored : numbered) {
         const std::string& text = stored.Text();
         if (storedVersion != 0)
@@ -515,6 +559,20 @@ void Store<T>::ReadRows(const Config& section, const std::vector<detail::Numbere
         const T* storage = m_rows.data();
         m_rows.push_back(std::move(row));
         RowsMoved(storage);
+        if (notes) {
+            // The row's keys made now, while its stored text is at hand.
+            const size_t position = m_rows.size() - 1;
+            const RowKeys& made = maker.Of(m_rows.back());
+            notes->resize(position + 1);
+            if (!made.nested.empty()) continue;
+            detail::ReadNote& note = (*notes)[position];
+            note.number = made.hasId ? made.id : static_cast<int64_t>(position);
+            // Under another key than it was read from, the row is looked at again.
+            if (note.number != stored.number || !stored.canonical) continue;
+            note.made = true;
+            note.written = made.cells == text;
+            note.fingerprint = made.fingerprint;
+        }
     }
 }
 

@@ -723,6 +723,66 @@ TEST_F(StoreTest, OwnNumbersNameTheKeys) {
     EXPECT_EQ(store.RowText(store.m_rows[2], record::kWrite), "40|Cave");
 }
 
+// A load tells which rows the file holds as they are: rows it read under
+// another key or in another form, and held rows that a keep hook changed
+// while it read, are written at the next save (here, after a new row).
+TEST_F(StoreTest, TheSaveAfterALoadWritesEveryRowTheFileDoesNotHoldAsItIs) {
+    struct Case {
+        const char* what;
+        const char* rows;
+        std::vector<std::string> expected;  // p0 to p3
+    };
+    const Case cases[] = {
+        {"rows under other positions", "p3 = a|1|0\r\np7 = b|1|0\r\n", {"a|1|0", "b|1|0", "z|1|0", "<absent>"}},
+        {"a cell in another form", "p0 = a|01|0\r\np1 = b|1|0\r\n", {"a|1|0", "b|1|0", "z|1|0", "<absent>"}},
+        {"a held row changed by the keep hook", "p0 = a|1|0\r\np1 = b|1|0\r\np2 = c|1|0\r\n",
+         {"a|11|0", "b|1|0", "c|1|0", "z|1|0"}},
+    };
+    std::string world = "[Maps]\r\nmap.schema = 1\r\nmap05 = Cave\r\nmap7 = Town\r\n";
+    for (size_t k = 0; k < std::size(cases); ++k)
+        world += "[Read" + std::to_string(k) + "]\r\np.schema = 1\r\n" + cases[k].rows;
+    WriteWorld(world);
+    Options<MapName> maps;
+    maps.title = "Maps";
+    maps.list = "map";
+    maps.capacity = 100;
+    maps.fields = MapNameFields;
+    maps.minCells = 1;
+    maps.sameKey = [](const MapName& a, const MapName& b) { return a.number == b.number; };
+    Store<MapName> mapStore(maps);
+    mapStore.Load();
+    mapStore.AddOrMerge(MapName{40, "Hall"});
+    mapStore.SaveIfChanged(1, false);
+    EXPECT_EQ(Value("Maps", "map5"), "Cave");
+    EXPECT_EQ(Value("Maps", "map05"), "<absent>");
+    EXPECT_EQ(Value("Maps", "map7"), "Town");
+    EXPECT_EQ(Value("Maps", "map40"), "Hall");
+
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.what);
+        const std::string title = "Read" + std::to_string(k);
+        Store<Row>* self = nullptr;
+        Options<Row> options = RowOptions(title);
+        // As a hook that folds a repeated row into the held one: the held row changes.
+        options.keep = [&self](Row& row) {
+            if (row.name == "c" && self && !self->m_rows.empty()) {
+                self->m_rows[0].count += 10;
+                self->Changed(&self->m_rows[0], true);
+            }
+            return true;
+        };
+        Store<Row> store(options);
+        self = &store;
+        store.Load();
+        store.AddOrMerge(MakeRow("z"));
+        store.SaveIfChanged(1, false);
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(Value(title, "p" + std::to_string(i)), c.expected[i]) << i;
+        EXPECT_EQ(Value(title, "p7"), "<absent>");
+    }
+}
+
 // A NUL byte may come with any outside text; neither the rows that hold it
 // nor the files beside them may be lost for it.
 TEST_F(StoreTest, ANulByteFromAnyWayInLeavesTheSettingsFilesReadable) {
