@@ -282,21 +282,6 @@ std::vector<std::string> Config::Keys() const {
     return keys;
 }
 
-std::vector<std::string> Config::KeysStartingWith(const std::string& prefix) const {
-    const auto starts = [&prefix](const std::string& key) { return key.compare(0, prefix.size(), prefix) == 0; };
-    std::vector<std::string> keys;
-    if (m_asLoaded || m_exact) {
-        // The section's keys of the prefix lie together: no other key is copied.
-        if (const KeyValues* section = Section(""))
-            for (auto it = section->lower_bound(prefix); it != section->end() && starts(it->first); ++it)
-                keys.push_back(it->first);
-        return keys;
-    }
-    for (std::string& key : Keys())
-        if (starts(key)) keys.push_back(std::move(key));
-    return keys;
-}
-
 void Config::SetText(const char* key, const std::string& value) const {
     if (!key) return;
     switch (PlaceOf(key)) {

@@ -45,8 +45,6 @@ public:
     int Int(const char* key, int fallback) const;
     bool Has(const char* key) const;
     std::vector<std::string> Keys() const;
-    // The keys of Keys() that start with `prefix`, in its order.
-    std::vector<std::string> KeysStartingWith(const std::string& prefix) const;
 
     void SetText(const char* key, const std::string& value) const;
     void SetInt(const char* key, int value) const;
