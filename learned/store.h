@@ -771,7 +771,8 @@ public:
 
 private:
     // Hands the saver, after a load, what the section holds of the rows.
-    // `listKeys`: the section's keys of the list, as the load found them;
+    // Called with the saver's lock held. `listKeys`: the section's keys of
+    // the list, as the load found them;
     // `notes`: the read's notes of the rows, where they still hold.
     void Settle(const Config& section, const detail::ListKeys& listKeys, std::vector<detail::ReadNote> notes,
                 size_t read, bool wasUnsaved);

@@ -330,7 +330,9 @@ void Store<T>::Load() {
     const std::string& list = m_options.list;
     m_problems.clear();
     // The world's sections are read as they stand: no save of the file
-    // writer changes them meanwhile.
+    // writer changes them meanwhile. The saver's lock comes first, as the
+    // writer takes the two.
+    const std::lock_guard<std::mutex> saving(m_saver->lock);
     const std::lock_guard<std::recursive_mutex> world(settings::WorldLock());
     Config section = Config::Exact(m_options.title.c_str());
     const int32_t stored = section.Int((list + ".schema").c_str(), 0);
@@ -373,7 +375,6 @@ void Store<T>::Load() {
 template <class T>
 void Store<T>::Settle(const Config& section, const detail::ListKeys& listKeys, std::vector<detail::ReadNote> notes,
                       size_t read, bool wasUnsaved) {
-    const std::lock_guard<std::mutex> hold(m_saver->lock);
     detail::Saver& saver = *m_saver;
     saver.states.assign(m_rows.size(), RowState());
     std::vector<int64_t> numbers(m_rows.size());

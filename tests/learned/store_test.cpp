@@ -9,8 +9,10 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/files/writer.h"
 #include "core/game/client_string.h"
 #include "core/json/json.h"
 #include "core/platform/platform.h"
@@ -781,6 +783,26 @@ TEST_F(StoreTest, TheSaveAfterALoadWritesEveryRowTheFileDoesNotHoldAsItIs) {
             EXPECT_EQ(Value(title, "p" + std::to_string(i)), c.expected[i]) << i;
         EXPECT_EQ(Value(title, "p7"), "<absent>");
     }
+}
+
+// A load of a store while the writer's thread saves it (a reload of the
+// settings in play): the two take the store's saver and the world's
+// sections in one order, so neither waits for the other for ever.
+TEST_F(StoreTest, ALoadWhileTheWriterSavesTheSameStoreGoesOn) {
+    WriteWorld("[Race]\r\np.schema = 1\r\np0 = a|1|0\r\n");
+    Store<Row> store(RowOptions("Race", "p", 1000));
+    store.Load();
+    std::thread writer([] { ashen::files::WriterLoop(); });
+    for (int round = 0; round < 300; ++round) {
+        store.AddOrMerge(MakeRow("r" + std::to_string(round)));
+        store.SaveIfChanged(static_cast<uint64_t>(round + 1), true);
+        store.Load();
+    }
+    ashen::files::StopWriter(60000);
+    writer.join();
+    ashen::files::ReopenWriter();
+    EXPECT_EQ(store.m_rows.size(), 301u);
+    EXPECT_EQ(Value("Race", "p300"), "r299|1|0");
 }
 
 // A NUL byte may come with any outside text; neither the rows that hold it
