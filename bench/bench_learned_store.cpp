@@ -67,6 +67,8 @@ std::unique_ptr<Store<Row>> Filled(const std::string& title, Kind kind, int64_t 
         writer.Load();
         for (int64_t i = 0; i < n; ++i) writer.AddOrMerge(MakeRow(i));
         writer.SaveIfChanged(1, true);
+        // Where the writer's thread runs, the rows reach the section there.
+        ashen::bench::WaitForWriter();
     }
     auto store = std::make_unique<Store<Row>>(MakeOptions(title, kind));
     store->Load();
