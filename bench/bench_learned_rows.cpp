@@ -88,6 +88,9 @@ void BM_AddAtCapacity(benchmark::State& state, Store<T>* store, T (*make)(int64_
     for (int64_t i = 0; i < capacity; ++i) store->m_rows.push_back(make(i));
     store->Changed(nullptr, true);
     int64_t next = capacity;
+    // The rows were put in by hand, past the store's index of them: the first
+    // add, untimed, makes the index again.
+    store->AddOrMerge(make(next++));
     double worstMs = 0;
     for (auto _ : state) {
         T row = make(next++);
