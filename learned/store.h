@@ -741,7 +741,8 @@ private:
     // True, filing the row in the index of the held rows (it is appended
     // next), when no held row has its key.
     bool HoldHeld(const T& row);
-    // The position was handed out: its row is filed again before the next lookup.
+    // The position was handed out, or its row changed: the row is filed again
+    // before the next lookup.
     void HandedOut(size_t position);
     // The rows were moved from the storage at `from`: the index follows them.
     void RowsMoved(const T* from);

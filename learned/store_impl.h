@@ -151,7 +151,15 @@ bool Store<T>::HoldHeld(const T& row) {
 
 template <class T>
 void Store<T>::HandedOut(size_t position) {
-    if (m_heldKeys && m_heldKeys->built) m_heldKeys->recheck.push_back(position);
+    if (!m_heldKeys || !m_heldKeys->built) return;
+    // Told between lookups again and again (a row changed each frame), a
+    // position is kept once before the list grows.
+    std::vector<size_t>& recheck = m_heldKeys->recheck;
+    if (recheck.size() >= 64 && recheck.size() == recheck.capacity()) {
+        std::sort(recheck.begin(), recheck.end());
+        recheck.erase(std::unique(recheck.begin(), recheck.end()), recheck.end());
+    }
+    recheck.push_back(position);
 }
 
 template <class T>
@@ -585,7 +593,10 @@ void Store<T>::Changed(const T* row, bool count) {
     if (count) ++m_generation;
     const std::less<const T*> before;
     if (row && !m_rows.empty() && !before(row, m_rows.data()) && before(row, m_rows.data() + m_rows.size())) {
-        Touch(static_cast<size_t>(row - m_rows.data()));
+        const size_t position = static_cast<size_t>(row - m_rows.data());
+        Touch(position);
+        // Its key may have changed with it: the index files it again.
+        HandedOut(position);
     } else {
         m_allChanged = true;
     }

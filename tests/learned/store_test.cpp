@@ -1044,6 +1044,17 @@ TEST_F(StoreTest, TheIndexOfHeldRowsFindsWhatAScanFinds) {
                 }
                 break;
             }
+            case 8: {
+                // A held row's key changed in place by its owner, and the store told of that row.
+                const size_t at = static_cast<size_t>(any(40));
+                const std::string renamed = "row " + std::to_string(any(90));
+                for (Store<Row>* store : {&scan, &index}) {
+                    if (at >= store->m_rows.size()) continue;
+                    store->m_rows[at].name = renamed;
+                    store->Changed(&store->m_rows[at], true);
+                }
+                break;
+            }
             default:
                 ASSERT_EQ(scan.HeldOfKey(row), index.HeldOfKey(row));
                 break;
