@@ -9,7 +9,6 @@
 // for whatever of that is not done). Each round starts the system afresh in a
 // game folder of its own; the median and the worst round are counters.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "bench/busy_world.h"
+#include "bench/save_rig.h"
 #include "core/files/writer.h"
 #include "core/host/creation.h"
 #include "core/host/guard.h"
@@ -43,18 +43,8 @@ constexpr uint64_t kFrameMs = 16;
 
 // The process's folder, gone at exit.
 const std::string& ProcessFolder() {
-    static const std::string* folder = [] {
-        auto* made = new std::string(platform::TempFolder() + "tarnwick-bench-first-tick-" +
-                                     std::to_string(platform::ProcessId()));
-        std::filesystem::create_directories(*made);
-        std::atexit([] {
-            std::filesystem::current_path(platform::TempFolder());
-            std::error_code ignored;
-            std::filesystem::remove_all(ProcessFolder(), ignored);
-        });
-        return made;
-    }();
-    return *folder;
+    static const std::string folder = ashen::bench::MakeProcessFolder("first-tick");
+    return folder;
 }
 
 // Once per process: the world file of every store at its capacity, as the
@@ -75,13 +65,6 @@ const std::string& BusiestWorldFile() {
         return new std::string(folder + "Tarnwick.world.ini");
     }();
     return *path;
-}
-
-// The calling thread's processor time, in milliseconds.
-double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
 // One start of the system in a fresh game folder that holds the world file,
@@ -129,15 +112,10 @@ public:
     Start& operator=(const Start&) = delete;
 
     bool Started() const { return m_started; }
-    // One game frame, its wall and processor time on this thread added.
-    void TimedFrame(std::vector<double>& wallMs, std::vector<double>& cpuMs) {
+    // One game frame, timed among `frames`; its wall time in milliseconds.
+    double TimedFrame(ashen::bench::GameThreadTimes& frames) {
         ashen::sim::AdvanceClock(m_clock, kFrameMs);
-        const double cpuBefore = ThreadCpuMs();
-        const auto before = std::chrono::steady_clock::now();
-        m_game.Update();
-        const auto after = std::chrono::steady_clock::now();
-        cpuMs.push_back(ThreadCpuMs() - cpuBefore);
-        wallMs.push_back(std::chrono::duration<double, std::milli>(after - before).count());
+        return frames.Time([this] { m_game.Update(); });
     }
 
 private:
@@ -148,39 +126,24 @@ private:
     bool m_started = false;
 };
 
-void Report(benchmark::State& state, const char* name, std::vector<double> values) {
-    if (values.empty()) return;
-    std::sort(values.begin(), values.end());
-    state.counters[std::string(name) + "_median_ms"] = values[values.size() / 2];
-    state.counters[std::string(name) + "_worst_ms"] = values.back();
-}
-
 // The whole load of the settings and every store from the busiest world's
 // files, as a first tick right after the start runs it: its wall time, and
 // as counters the settings' part (the files read and parsed) and the stores'.
 void BM_LoadBusiestWorld(benchmark::State& state) {
     const std::string& world = BusiestWorldFile();
     const std::string folder = world.substr(0, world.size() - std::string("Tarnwick.world.ini").size());
-    std::vector<double> settingsMs, storesMs, cpuMs;
+    ashen::bench::GameThreadTimes settingsTimes, storeTimes;
     for (auto _ : state) {
         ashen::bench::EmptyEveryStore();
         settings::g_worldSections.clear();
         settings::ForgetWorldLoad();
         settings::SetMainFile(folder + "Tarnwick.ini");
-        const double cpuStart = ThreadCpuMs();
-        const auto start = std::chrono::steady_clock::now();
-        settings::LoadAll();
-        const auto parsed = std::chrono::steady_clock::now();
-        ashen::learned::LoadAllStores();
-        const auto end = std::chrono::steady_clock::now();
-        cpuMs.push_back(ThreadCpuMs() - cpuStart);
-        settingsMs.push_back(std::chrono::duration<double, std::milli>(parsed - start).count());
-        storesMs.push_back(std::chrono::duration<double, std::milli>(end - parsed).count());
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        const double ms = settingsTimes.Time([] { settings::LoadAll(); }) +
+                          storeTimes.Time([] { ashen::learned::LoadAllStores(); });
+        state.SetIterationTime(ms / 1000);
     }
-    Report(state, "settings", settingsMs);
-    Report(state, "stores", storesMs);
-    Report(state, "cpu", cpuMs);
+    settingsTimes.Report(state, "settings");
+    storeTimes.Report(state, "stores");
     state.counters["world_file_mb"] = static_cast<double>(std::filesystem::file_size(world)) / 1e6;
     ashen::bench::EmptyEveryStore();
     settings::g_worldSections.clear();
@@ -194,8 +157,9 @@ BENCHMARK(BM_LoadBusiestWorld)->UseManualTime()->Iterations(3)->Unit(benchmark::
 void BM_FirstTick(benchmark::State& state) {
     const int64_t waitMs = state.range(0);
     BusiestWorldFile();
-    std::vector<double> wallMs, cpuMs;
+    ashen::bench::GameThreadTimes frames;
     double done = 0;
+    double rounds = 0;
     for (auto _ : state) {
         Start start;
         if (!start.Started()) {
@@ -205,12 +169,11 @@ void BM_FirstTick(benchmark::State& state) {
         if (waitMs > 0) platform::SleepMs(static_cast<uint32_t>(waitMs));
         if (waitMs < 0) ashen::internal::detail::WaitForLoadAhead(600000);
         if (ashen::internal::detail::WaitForLoadAhead(0)) ++done;
-        start.TimedFrame(wallMs, cpuMs);
-        state.SetIterationTime(wallMs.back() / 1000);
+        state.SetIterationTime(start.TimedFrame(frames) / 1000);
+        ++rounds;
     }
-    Report(state, "wall", wallMs);
-    Report(state, "cpu", cpuMs);
-    state.counters["loaded_before"] = done / static_cast<double>(std::max<size_t>(wallMs.size(), 1));
+    frames.Report(state, "first_tick");
+    state.counters["loaded_before"] = done / std::max(rounds, 1.0);
 }
 // A round starts the system and takes about as long as the load: a few
 // rounds (make bench has ten minutes for every program).

@@ -173,18 +173,8 @@ private:
     // The process's folder: what is written between sessions lands here, and
     // it goes at exit, so nothing carries over to a later run.
     static const std::string& ProcessFolder() {
-        static const std::string* folder = [] {
-            auto* made = new std::string(platform::TempFolder() + "tarnwick-bench-modules-" +
-                                         std::to_string(platform::ProcessId()));
-            std::filesystem::create_directories(*made);
-            std::atexit([] {
-                std::filesystem::current_path(platform::TempFolder());
-                std::error_code ignored;
-                std::filesystem::remove_all(ProcessFolder(), ignored);
-            });
-            return made;
-        }();
-        return *folder;
+        static const std::string folder = ashen::bench::MakeProcessFolder("modules");
+        return folder;
     }
     // A game folder of its own for each session: no log or file of an
     // earlier session carries over.

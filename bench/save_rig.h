@@ -20,20 +20,33 @@
 
 namespace ashen::bench {
 
+// A fresh folder "tarnwick-bench-<name>-<process>" of the temporary folder,
+// gone with what it holds at exit. Made once by each caller.
+inline std::string MakeProcessFolder(const std::string& name) {
+    static std::vector<std::string>* made = new std::vector<std::string>;
+    const std::string folder =
+        platform::TempFolder() + "tarnwick-bench-" + name + "-" + std::to_string(platform::ProcessId());
+    std::filesystem::create_directories(folder);
+    if (made->empty()) {
+        std::atexit([] {
+            std::filesystem::current_path(platform::TempFolder());
+            std::error_code ignored;
+            for (const std::string& gone : *made) std::filesystem::remove_all(gone, ignored);
+        });
+    }
+    made->push_back(folder);
+    return folder;
+}
+
 // Once per process: the main file in a fresh folder of the temporary folder,
 // and the writer started. The files go at exit.
 inline void StartSaveRig() {
     static const bool started = [] {
-        static const std::string folder =
-            platform::TempFolder() + "tarnwick-bench-saves-" + std::to_string(platform::ProcessId()) + "/";
-        platform::MakeFolder(folder);
+        const std::string folder = MakeProcessFolder("saves") + "/";
         settings::SetMainFile(folder + "Tarnwick.ini");
         files::StartWriter();
-        std::atexit([] {
-            files::StopWriter(60000);
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        });
+        // Registered after the folder's removal: it runs first.
+        std::atexit([] { files::StopWriter(60000); });
         return true;
     }();
     (void)started;
