@@ -391,11 +391,6 @@ uint32_t CountFrom(const std::map<uint64_t, Origin>& origins, int32_t kind) {
     return count;
 }
 
-uint64_t RowFingerprint(const record::Fields& shared) {
-    std::string joined;
-    return RowFingerprint(shared, joined);
-}
-
 uint64_t RowFingerprint(const record::Fields& shared, std::string& joined) {
     record::JoinInto(joined, shared.m_cells);
     uint64_t hash = FingerprintMore(kFingerprintStart, joined);
@@ -482,11 +477,7 @@ bool CopyRowKeys(Config& section, const std::vector<std::string>& prefixes, cons
     return true;
 }
 
-void UpdateRowStates(std::vector<RowState>& states, std::vector<size_t>& touched, bool& stale, size_t rows) {
-    if (stale) {
-        TouchFrom(states, touched, 0);
-        stale = false;
-    }
+void UpdateRowStates(std::vector<RowState>& states, std::vector<size_t>& touched, size_t rows) {
     const size_t had = states.size();
     if (had >= rows) return;
     states.resize(rows);
@@ -658,8 +649,8 @@ size_t FirstRows::Of(int64_t number) const {
     return it == m_map.end() ? kNoPosition : it->second;
 }
 
-std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
-                                   const std::vector<RowState>& states, const std::vector<int64_t>& numbers,
+std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& claims,
+                                   const std::vector<std::string>& nestedLists, const std::vector<RowState>& states, const std::vector<int64_t>& numbers,
                                    size_t gone, size_t origins, const ListKeys* listKeys) {
     const std::string& list = self->ListName();
     const std::string gonePrefix = list + ".gone";
@@ -674,7 +665,6 @@ std::vector<std::string> StrayKeys(const Config& section, const Base* self, cons
     const auto recordKey = [](const std::string& key, const std::string& prefix, int number, size_t count) {
         return number >= 0 && static_cast<size_t>(number) < count && key == prefix + record::Decimal(number);
     };
-    const std::vector<std::string> claims = ClaimsOfOthers(self);
     int number = 0;
     const auto removable = [&](const std::string& key) {
         if (record::NumberAfter(key, list, number) || record::NumberAfter(key, gonePrefix, number) ||
@@ -945,8 +935,7 @@ void Apply(Saver& saver, Handing& handing) {
     const std::lock_guard<std::mutex> hold(saver.lock);
     for (const std::vector<bool>& dropped : handing.drops) RowsDropped(saver, dropped);
     if (handing.all) TouchFrom(saver.states, saver.touched, 0);
-    bool stale = false;
-    UpdateRowStates(saver.states, saver.touched, stale, handing.rows);
+    UpdateRowStates(saver.states, saver.touched, handing.rows);
     for (auto& [i, text] : handing.texts) {
         if (i >= saver.states.size()) continue;
         Touch(saver.states, saver.touched, i);
@@ -963,9 +952,8 @@ void Apply(Saver& saver, Handing& handing) {
         saver.recordsChanged = true;
     }
     if (handing.tookOldRows) saver.tookOldRows = true;
-    if (handing.dirty) saver.dirty = true;
-    saver.unsaved = saver.dirty;
-    if (!saver.dirty || handing.more) return;
+    if (handing.dirty) saver.unsaved = true;
+    if (!saver.unsaved || handing.more) return;
 
     const uint64_t now = handing.now;
     // Rows not listed hold their fingerprint of the last save: only the listed
@@ -999,7 +987,6 @@ void Apply(Saver& saver, Handing& handing) {
     Saved(saver.states, saver.touched);
     saver.savedCount = static_cast<uint32_t>(handing.rows);
     saver.savedKnown = true;
-    saver.dirty = false;
     saver.tookOldRows = false;
     saver.recordsChanged = false;
     saver.sameSince = 0;
@@ -1022,15 +1009,14 @@ void Settle(Saver& saver, const Config& section, const Base* self, const std::ve
     }
     saver.goneWritten = static_cast<uint32_t>(gone.size());
     saver.originsWritten = static_cast<uint32_t>(origins.size());
-    saver.strays =
-        StrayKeys(section, self, saver.nestedLists, states, numbers, gone.size(), origins.size(), &listKeys);
     saver.claims = ClaimsOfOthers(self);
+    saver.strays = StrayKeys(section, self, saver.claims, saver.nestedLists, states, numbers, gone.size(),
+                             origins.size(), &listKeys);
     saver.sectionSeen = settings::OutsideStamp(saver.title);
     const std::string* schema = section.Find((saver.list + ".schema").c_str());
     saver.schemaOnFile = schema && *schema == record::Decimal(saver.version);
     saver.gone = std::move(gone);
     saver.origins = origins;
-    saver.dirty = false;
     saver.recordsChanged = false;
     saver.tookOldRows = false;
     saver.sameSince = 0;

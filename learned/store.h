@@ -321,9 +321,8 @@ void WriteOrigins(Config& section, const std::string& list, const std::map<uint6
 bool KeepOrigins(std::map<uint64_t, Origin>& origins, const std::unordered_set<uint64_t>& kept);
 uint32_t CountFrom(const std::map<uint64_t, Origin>& origins, int32_t kind);
 
-// The row fingerprint of a row's fields in shared writing mode.
-uint64_t RowFingerprint(const record::Fields& shared);
-// The same, joining the cells in `joined` (its storage used again).
+// The row fingerprint of a row's fields in shared writing mode, joining the
+// cells in `joined` (its storage used again).
 uint64_t RowFingerprint(const record::Fields& shared, std::string& joined);
 // The newest of the row's local times: the numbers of the cells that its
 // full form writes and its shared form leaves empty.
@@ -346,8 +345,8 @@ bool CopyRowKeys(Config& section, const std::vector<std::string>& prefixes, cons
                  size_t from, size_t to, RowState& state, std::unordered_set<std::string>& written);
 // Lists the position (its flags stay as they are).
 void List(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position);
-// Touches every state when stale, then adds listed states up to `rows`.
-void UpdateRowStates(std::vector<RowState>& states, std::vector<size_t>& touched, bool& stale, size_t rows);
+// Adds listed states up to `rows`.
+void UpdateRowStates(std::vector<RowState>& states, std::vector<size_t>& touched, size_t rows);
 // The listed positions below `rows`, in order, each once.
 std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows);
 // After a save that wrote every listed row: their fingerprints are the saved
@@ -467,8 +466,9 @@ private:
 // number by `numbers`, `gone` and `origins` records held, the row states as
 // noted) would remove: of its forms, not its rows' or records' keys, not
 // another store's. `listKeys`: the section's keys of the list, when known.
-std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& nestedLists,
-                                   const std::vector<RowState>& states, const std::vector<int64_t>& numbers,
+// `claims`: ClaimsOfOthers(self).
+std::vector<std::string> StrayKeys(const Config& section, const Base* self, const std::vector<std::string>& claims,
+                                   const std::vector<std::string>& nestedLists, const std::vector<RowState>& states, const std::vector<int64_t>& numbers,
                                    size_t gone, size_t origins, const ListKeys* listKeys = nullptr);
 // Removes the old keys that this save did not write.
 void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
@@ -505,7 +505,6 @@ struct Saver {
     std::vector<size_t> touched;
     std::vector<std::string> gone;  // the removed-row records' texts, in order
     std::map<uint64_t, Origin> origins;
-    bool dirty = false;
     bool recordsChanged = false;
     bool tookOldRows = false;
     uint32_t savedCount = 0;
@@ -530,6 +529,9 @@ struct Saver {
     // to write (every row's text is to be handed).
     std::atomic<bool> unsaved{false};
     std::atomic<bool> wantsAll{false};
+    // Read by the game's thread: the store's handings queued on the writer
+    // and not yet applied.
+    std::atomic<uint32_t> queued{0};
 };
 
 // What a store hands its saver at a save: the time, how its rows moved since
@@ -647,14 +649,12 @@ public:
 
     // The row's text in a writing mode: own number, cells, nested lists.
     std::string RowText(const T& row, int32_t mode) const;
-    // The row's fingerprint for change detection.
-    uint64_t RowFingerprint(const T& row) const;
     // True when the last Load ran to its end and the store may be written.
     bool MayWrite() const { return m_loadFinished && !m_readOnly && !m_readOnlySeen; }
     // True while the store holds changes that no file holds yet: changed
     // since the last save, or handed and not yet written (a change of local
     // times alone waits up to kFullSaveEveryMs).
-    bool Unsaved() const { return m_dirty || m_saver->unsaved.load(); }
+    bool Unsaved() const { return m_dirty || m_saver->unsaved.load() || m_saver->queued.load() > 0; }
     // The writer's side; its parts are read under its lock.
     detail::Saver& SaverOf() { return *m_saver; }
 
@@ -705,7 +705,6 @@ private:
         return fields;
     }
     bool SameKey(const T& held, const T& other) const { return m_options.sameKey(held, other); }
-    std::string Key(const std::string& prefix, int64_t number) const { return prefix + record::Decimal(number); }
     // The held rows by key text or key group, where the row type gives them.
     struct KeyIndex;
     template <class Held, class RowOf>

@@ -250,12 +250,6 @@ std::string Store<T>::RowText(const T& row, int32_t mode) const {
     return record::RowToText<T>(m_options.fields, copy, mode);
 }
 
-template <class T>
-uint64_t Store<T>::RowFingerprint(const T& row) const {
-    T copy = row;
-    return detail::RowFingerprint(Run(copy, record::kWriteShared));
-}
-
 // The keys of a row, as the file writer makes them.
 template <class T>
 RowKeys KeysOfRow(const std::function<void(record::Fields&, T&)>& fields, T& row) {
@@ -334,13 +328,17 @@ int64_t Store<T>::NewestTimeOf(const T& row) const {
 
 template <class T>
 void Store<T>::Load() {
-    m_loadFinished = false;
-    const std::string& list = m_options.list;
-    m_problems.clear();
     // The world's sections are read as they stand: no save of the file
     // writer changes them meanwhile. The saver's lock comes first, as the
     // writer takes the two.
     const std::lock_guard<std::mutex> saving(m_saver->lock);
+    // A save still queued on the writer (one it did not get to in the load's
+    // wait) was made of the rows held now, and brings the saver up to them:
+    // both stay as they are, or the section's older rows would come back.
+    if (m_saver->queued.load() > 0) return;
+    m_loadFinished = false;
+    const std::string& list = m_options.list;
+    m_problems.clear();
     const std::lock_guard<std::recursive_mutex> world(settings::WorldLock());
     Config section = Config::Exact(m_options.title.c_str());
     const int32_t stored = section.Int((list + ".schema").c_str(), 0);
@@ -630,14 +628,15 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
         std::vector<std::pair<size_t, T>> rows;
         std::vector<Gone> gone;
     };
-    const bool outsideChange = settings::OutsideStamp(m_options.title) != m_handedStamp;
+    const uint64_t stamp = settings::OutsideStamp(m_options.title);
+    const bool outsideChange = stamp != m_handedStamp;
     auto copies = std::make_shared<Copies>();
     detail::Handing& handing = copies->handing;
     handing.now = now;
     handing.force = force;
     handing.dirty = m_dirty;
     handing.tookOldRows = m_tookOldRows;
-    handing.stamp = settings::OutsideStamp(m_options.title);
+    handing.stamp = stamp;
     handing.all = m_allChanged;
     handing.drops = std::move(m_drops);
     m_drops.clear();
@@ -695,7 +694,12 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     m_dirty = more;
     m_tookOldRows = false;
     m_recordsChanged = false;
+    ++saver.queued;
     files::Enqueue([saver = m_saver, fields = m_options.fields, copies] {
+        struct Applied {
+            detail::Saver& saver;
+            ~Applied() { --saver.queued; }
+        } const applied{*saver};
         const files::NotWriting making;
         detail::Handing& handing = copies->handing;
         handing.texts.reserve(copies->rows.size());
