@@ -63,6 +63,18 @@ Options<Row> RowOptions(const std::string& title, const std::string& list = "p",
     return options;
 }
 
+// The "Maps" section's store: rows keyed by their own numbers.
+Options<MapName> MapOptions(int capacity) {
+    Options<MapName> options;
+    options.title = "Maps";
+    options.list = "map";
+    options.capacity = capacity;
+    options.fields = MapNameFields;
+    options.minCells = 1;
+    options.sameKey = [](const MapName& a, const MapName& b) { return a.number == b.number; };
+    return options;
+}
+
 std::vector<std::string> Names(const std::vector<Row>& rows) {
     std::vector<std::string> names;
     for (const Row& row : rows) names.push_back(row.name);
@@ -703,14 +715,7 @@ TEST_F(StoreTest, KeyClaimedByAnotherStoreOfTheSectionIsNotRemoved) {
 
 TEST_F(StoreTest, OwnNumbersNameTheKeys) {
     WriteWorld("[Maps]\r\nmap.schema = 1\r\nmap12 = Dungeon\r\nmap3 = Town\r\n");
-    Options<MapName> options;
-    options.title = "Maps";
-    options.list = "map";
-    options.capacity = 1000000;
-    options.fields = MapNameFields;
-    options.minCells = 1;
-    options.sameKey = [](const MapName& a, const MapName& b) { return a.number == b.number; };
-    Store<MapName> store(options);
+    Store<MapName> store(MapOptions(1000000));
     EXPECT_TRUE(store.HasOwnIds());
     store.Load();
     ASSERT_EQ(store.m_rows.size(), 2u);
@@ -744,14 +749,7 @@ TEST_F(StoreTest, TheSaveAfterALoadWritesEveryRowTheFileDoesNotHoldAsItIs) {
     for (size_t k = 0; k < std::size(cases); ++k)
         world += "[Read" + std::to_string(k) + "]\r\np.schema = 1\r\n" + cases[k].rows;
     WriteWorld(world);
-    Options<MapName> maps;
-    maps.title = "Maps";
-    maps.list = "map";
-    maps.capacity = 100;
-    maps.fields = MapNameFields;
-    maps.minCells = 1;
-    maps.sameKey = [](const MapName& a, const MapName& b) { return a.number == b.number; };
-    Store<MapName> mapStore(maps);
+    Store<MapName> mapStore(MapOptions(100));
     mapStore.Load();
     mapStore.AddOrMerge(MapName{40, "Hall"});
     mapStore.SaveIfChanged(1, false);
@@ -803,6 +801,43 @@ TEST_F(StoreTest, ALoadWhileTheWriterSavesTheSameStoreGoesOn) {
     ashen::files::ReopenWriter();
     EXPECT_EQ(store.m_rows.size(), 301u);
     EXPECT_EQ(Value("Race", "p300"), "r299|1|0");
+}
+
+// A reload of a store whose save is still queued on the writer (a writer
+// slower than the load's wait): the rows held, and what the save brings the
+// file, stay those of the save; the section's older rows do not come back.
+TEST_F(StoreTest, ALoadLeavesAStoreWhoseSaveTheWriterHasNotDoneAsItIs) {
+    const std::string rows = "p.schema = 1\r\np0 = a|1|0\r\np1 = b|1|0\r\np2 = c|1|0\r\n";
+    WriteWorld("[Queued]\r\n" + rows + "[QueuedPlain]\r\n" + rows);
+    for (const bool keyed : {true, false}) {
+        SCOPED_TRACE(keyed ? "rows with a key" : "rows without one");
+        const std::string title = keyed ? "Queued" : "QueuedPlain";
+        Options<Row> options = RowOptions(title);
+        if (!keyed) options.sameKey = nullptr;
+        Store<Row> store(options);
+        store.Load();
+        // The writer busy with a job on a thread of its own until the gate
+        // opens; what is handed meanwhile waits for that thread.
+        ashen::test::Signal gate;
+        std::thread performer([&gate] { ashen::files::Enqueue([&gate] { gate.Wait(); }); });
+        gate.WaitEntered();
+        ashen::learned::DropRows(store, [](const Row& row) { return row.name == "a"; });
+        store.AddOrMerge(MakeRow("d"));
+        store.SaveIfChanged(1, true);
+        store.Load();
+        const std::vector<std::string> held = Names(store.m_rows);
+        const bool unsaved = store.Unsaved();
+        gate.Raise();
+        performer.join();
+        EXPECT_EQ(held, (std::vector<std::string>{"b", "c", "d"}));
+        EXPECT_TRUE(unsaved) << "handed, not yet written";
+        EXPECT_FALSE(store.Unsaved());
+        for (const auto& [key, value] :
+             {std::pair{"p0", "b|1|0"}, {"p1", "c|1|0"}, {"p2", "d|1|0"}, {"p3", "<absent>"}})
+            EXPECT_EQ(Value(title, key), value) << key;
+        store.Load();
+        EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"b", "c", "d"})) << "read back";
+    }
 }
 
 // A NUL byte may come with any outside text; neither the rows that hold it
