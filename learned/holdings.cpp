@@ -699,6 +699,8 @@ std::string OwnerText(const Holder& holder, bool withServer) {
 
 std::string GroupedNumber(int64_t number) { return ashen::text::GroupedDigits(number); }
 
+std::string WholeGold(double worth) { return GroupedNumber(ashen::record::SaturatingWhole(worth)); }
+
 std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& rows, int32_t way, bool countWorn,
                                                        const std::string& server) {
     // Gathered by a hashed key, one key text built in place per row; put in

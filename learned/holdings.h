@@ -191,6 +191,9 @@ std::vector<Holder> Holders(const std::vector<Row>& rows);
 std::string OwnerText(const Holder& holder, bool withServer);
 // "-1,234,567".
 std::string GroupedNumber(int64_t number);
+// "1,234" of a worth in gold, its fraction cut off toward zero, held at the
+// 64-bit limits.
+std::string WholeGold(double worth);
 // Way 1 counts what merchants paid, way 2 gold alone, any other way the
 // things at their worth; the series of each holder by day.
 std::map<std::string, std::vector<DayPoint>> DaySeries(const std::vector<Day>& rows, int32_t way, bool countWorn,

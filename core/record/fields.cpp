@@ -80,12 +80,6 @@ std::string& Fields::NewCell() {
     return m_cells.back();
 }
 
-int64_t SaturatingMultiply(int64_t a, int64_t b) {
-    int64_t product = 0;
-    if (!__builtin_mul_overflow(a, b, &product)) return product;
-    return (a < 0) == (b < 0) ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-}
-
 int64_t SaturatingWhole(double value) {
     // 2^63 is the first double above the 64-bit range; -2^63 is in it.
     constexpr double kAbove = 9223372036854775808.0;

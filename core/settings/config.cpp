@@ -27,6 +27,11 @@ std::map<std::string, uint64_t>& Stamps() {
     return *stamps;
 }
 
+uint64_t NextOutsideStamp() {
+    static uint64_t stamp = 0;
+    return ++stamp;
+}
+
 }  // namespace
 
 std::set<std::string>& StoreFiles() {
@@ -64,11 +69,6 @@ void AddLegacySource(const char* section, const char* older) {
 void MarkMoved(const std::string& name) {
     const auto it = g_asLoaded.find(name);
     if (it != g_asLoaded.end() && it->second.read) it->second.moved = true;
-}
-
-uint64_t NextOutsideStamp() {
-    static uint64_t stamp = 0;
-    return ++stamp;
 }
 
 uint64_t OutsideStamp(const std::string& name) {

@@ -155,7 +155,7 @@ void MarkMoved(const std::string& name);
 // counter of all sections, when the world file is read and at each change of
 // a key other than through Config::ForStore: a learned store that finds it
 // as it left it knows that its keys are its own.
-uint64_t NextOutsideStamp();
+//
 // The section's stamp; 0 when none was given.
 uint64_t OutsideStamp(const std::string& name);
 // Gives the section a new stamp.

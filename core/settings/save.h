@@ -31,13 +31,15 @@ struct SaveJob {
 };
 
 extern std::string g_mainPath;
-// The world file's flags below are read and changed under WorldLock().
 extern std::string g_mainDiskText;
 extern bool g_mainOnDisk;
 extern bool g_mainLeftAlone;
-extern bool g_worldLeftAlone;
 extern std::string g_mainProblem;
 extern std::string g_worldProblem;
+// The world file's flags below are shared with the writer's world saves:
+// they change under WorldLock(), and the writer reads them under it. The
+// game's thread alone changes g_worldLeftAlone and g_worldLoaded.
+extern bool g_worldLeftAlone;
 extern bool g_worldMustWrite;
 extern bool g_worldLoaded;
 extern bool g_worldWorthBackup;

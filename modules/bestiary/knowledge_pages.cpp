@@ -49,12 +49,7 @@ namespace knowledge {
 
 namespace {
 
-// Erases the rows the test picks, keeping the others' order; the store
-// counts a change when any went, and its save follows the rows that moved.
-template <class T, class Pick>
-size_t EraseRows(ashen::learned::Store<T>& store, Pick pick) {
-    return ashen::learned::DropRows(store, pick);
-}
+using ashen::learned::DropRows;
 
 bool Contains(const std::string& lowerText, const std::string& needle) {
     return lowerText.find(needle) != std::string::npos;
@@ -113,25 +108,25 @@ std::string VisitsText(const sightings::Check& row) {
 void ForgetSpawn(const sightings::Place& row) {
     const int32_t id = row.id;
     // The store counts a change whether or not a row went.
-    if (EraseRows(sightings::g_placeStore, [id](const sightings::Place& p) { return p.id == id; }) == 0)
+    if (DropRows(sightings::g_placeStore, [id](const sightings::Place& p) { return p.id == id; }) == 0)
         sightings::g_placeStore.CountChange();
 }
 
 void ForgetCheck(const sightings::Check& row) {
     const sightings::Check chosen = row;
     const std::string key = text::Lower(chosen.kind);
-    const size_t went = EraseRows(sightings::g_checkStore, [&](const sightings::Check& c) {
+    const size_t went = DropRows(sightings::g_checkStore, [&](const sightings::Check& c) {
         return c.map == chosen.map && c.x == chosen.x && c.y == chosen.y && text::Lower(c.kind) == key;
     });
     if (went == 0) sightings::g_checkStore.CountChange();
 }
 
 void ForgetAllSpawns() {
-    EraseRows(sightings::g_placeStore, [](const sightings::Place&) { return true; });
+    DropRows(sightings::g_placeStore, [](const sightings::Place&) { return true; });
 }
 
 void ForgetAllChecks() {
-    EraseRows(sightings::g_checkStore, [](const sightings::Check&) { return true; });
+    DropRows(sightings::g_checkStore, [](const sightings::Check&) { return true; });
 }
 
 // ---- stations
@@ -154,11 +149,11 @@ std::string StationText(const stations::Station& row) {
 
 void ForgetStation(const stations::Station& row) {
     const int32_t number = row.number;
-    EraseRows(stations::g_store, [number](const stations::Station& s) { return s.number == number; });
+    DropRows(stations::g_store, [number](const stations::Station& s) { return s.number == number; });
 }
 
 void ForgetAllStations() {
-    EraseRows(stations::g_store, [](const stations::Station&) { return true; });
+    DropRows(stations::g_store, [](const stations::Station&) { return true; });
 }
 
 // ---- drops
@@ -208,11 +203,11 @@ std::string DropLine(const droprates::Monster& row, const droprates::Drop& drop)
 
 void ForgetMonster(const droprates::Monster& row) {
     const std::string name = row.name;
-    EraseRows(droprates::g_store, [&name](const droprates::Monster& m) { return m.name == name; });
+    DropRows(droprates::g_store, [&name](const droprates::Monster& m) { return m.name == name; });
 }
 
 void ForgetAllMonsters() {
-    EraseRows(droprates::g_store, [](const droprates::Monster&) { return true; });
+    DropRows(droprates::g_store, [](const droprates::Monster&) { return true; });
 }
 
 // ---- shops and banks
@@ -246,11 +241,11 @@ std::string WareLine(const townsfolk::Ware& ware, bool forGold) {
 
 void ForgetPerson(const townsfolk::Person& row) {
     const int32_t serial = row.serial;
-    EraseRows(townsfolk::g_store, [serial](const townsfolk::Person& p) { return p.serial == serial; });
+    DropRows(townsfolk::g_store, [serial](const townsfolk::Person& p) { return p.serial == serial; });
 }
 
 void ForgetAllPeople() {
-    EraseRows(townsfolk::g_store, [](const townsfolk::Person&) { return true; });
+    DropRows(townsfolk::g_store, [](const townsfolk::Person&) { return true; });
 }
 
 // ---- players
@@ -276,11 +271,11 @@ std::string PlayerLastText(const players::Player& row, int64_t nowMs, int64_t un
 
 void ForgetPlayer(const players::Player& row) {
     const std::string key = text::Lower(row.name);
-    EraseRows(players::g_store, [&key](const players::Player& p) { return text::Lower(p.name) == key; });
+    DropRows(players::g_store, [&key](const players::Player& p) { return text::Lower(p.name) == key; });
 }
 
 void ForgetUnmarkedPlayers() {
-    EraseRows(players::g_store, [](const players::Player& p) { return !players::Marked(p); });
+    DropRows(players::g_store, [](const players::Player& p) { return !players::Marked(p); });
 }
 
 // ---- prices
@@ -307,12 +302,12 @@ void ForgetWares(Pick pick) {
 
 void ForgetPrice(const pricebook::Entry& row) {
     const std::string key = text::Lower(row.name);
-    EraseRows(pricebook::g_store, [&key](const pricebook::Entry& e) { return text::Lower(e.name) == key; });
+    DropRows(pricebook::g_store, [&key](const pricebook::Entry& e) { return text::Lower(e.name) == key; });
     ForgetWares([&key](const townsfolk::Ware& ware) { return text::Lower(ware.name) == key; });
 }
 
 void ForgetAllPrices() {
-    EraseRows(pricebook::g_store, [](const pricebook::Entry&) { return true; });
+    DropRows(pricebook::g_store, [](const pricebook::Entry&) { return true; });
     ForgetWares([](const townsfolk::Ware&) { return true; });
 }
 

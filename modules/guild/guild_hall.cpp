@@ -5,7 +5,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -47,10 +46,7 @@ bool IsKey(const std::string& key) {
 }
 
 // A key's digits, of either case: a key, or one refused for upper-case digits.
-bool IsKeyOfAnyCase(const std::string& cell) {
-    return cell.size() == static_cast<size_t>(kKeyBytes) * 2 &&
-           std::all_of(cell.begin(), cell.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-}
+bool IsKeyOfAnyCase(const std::string& cell) { return IsKey(text::Lower(cell)); }
 
 bool IsHttps(const std::string& address) {
     return address.rfind("https://", 0) == 0 && address.size() > 8;

@@ -340,9 +340,6 @@ bool StaleBank(int32_t place, int64_t seen, int64_t now) {
     return place >= holdings::kBank && seen > 0 && now - seen > bank_search::kStaleBankSeconds;
 }
 
-// "1,234" of a worth, its fraction cut off toward zero.
-std::string WholeGold(double worth) { return holdings::GroupedNumber(ashen::record::SaturatingWhole(worth)); }
-
 class BankSearch : public ashen::Module {
 public:
     const char* Title() override { return "Item Search"; }
@@ -686,7 +683,7 @@ void BankSearch::BrowseView() {
     const int64_t now = ashen::platform::UnixSeconds();
     const std::string ago = ashen::learned::views::TimeAgo(s.linesSeen, now);
     ImGui::TextDisabled("%d kinds of thing, worth about %s gold. Seen %s.", static_cast<int>(s.lines.size()),
-                        WholeGold(s.linesWorth).c_str(), ago.c_str());
+                        holdings::WholeGold(s.linesWorth).c_str(), ago.c_str());
     if (StaleBank(s.pickPlace, s.linesSeen, now))
         ImGui::TextColored(kWarning, "This bank was last looked into %s: it may hold something else by now.",
                            ago.c_str());
@@ -713,7 +710,7 @@ void BankSearch::BrowseView() {
                 if (line.worth > 0) {
                     ImGui::Text("%.2f", line.worth);
                     ImGui::TableNextColumn();
-                    ImGui::TextUnformatted(WholeGold(static_cast<double>(line.count) * line.worth).c_str());
+                    ImGui::TextUnformatted(holdings::WholeGold(static_cast<double>(line.count) * line.worth).c_str());
                 } else {
                     ImGui::TextDisabled("-");
                     ImGui::TableNextColumn();

@@ -311,12 +311,6 @@ namespace {
 
 using wealth::Figures;
 
-// Whole gold of a figure, cut toward zero.
-int64_t GoldValue(double value) { return ashen::record::SaturatingWhole(value); }
-
-// The same with its digits grouped.
-std::string Gold(double value) { return holdings::GroupedNumber(GoldValue(value)); }
-
 void Dash() { ImGui::TextDisabled("-"); }
 
 const ImVec4 kGain(0.55f, 0.85f, 0.55f, 1.0f);
@@ -452,7 +446,7 @@ void Wealth::OnMenu() {
     }
     ashen::overlay::SectionHeading("All together");
     char digits[ashen::text::kGroupedDigitsRoom];
-    ImGui::Text("%s gold", ashen::text::GroupedDigits(GoldValue(m_figures.total), digits));
+    ImGui::Text("%s gold", ashen::text::GroupedDigits(ashen::record::SaturatingWhole(m_figures.total), digits));
     DeltaCell("Since yesterday", m_figures.changeKnown[0], m_figures.change[0], true);
     DeltaCell("over 7 days", m_figures.changeKnown[1], m_figures.change[1], false);
     DeltaCell("over 30 days", m_figures.changeKnown[2], m_figures.change[2], false);
@@ -483,12 +477,12 @@ void Wealth::MakeTexts() {
     if (series.size() >= 2) {
         const auto [lowest, highest] = std::minmax_element(series.begin(), series.end());
         m_range = "The total at the end of each day, " + wealth::DateOfDay(m_figures.firstDay) + " to today: between " +
-                  Gold(*lowest) + " and " + Gold(*highest) + " gold.";
+                  holdings::WholeGold(*lowest) + " and " + holdings::WholeGold(*highest) + " gold.";
     }
     m_headings.clear();
     m_owners.clear();
     for (const wealth::ServerGroup& group : m_figures.groups) {
-        m_headings.push_back(group.server + ": " + Gold(group.total) + " gold");
+        m_headings.push_back(group.server + ": " + holdings::WholeGold(group.total) + " gold");
         std::vector<std::string>& owners = m_owners.emplace_back();
         for (const wealth::HolderFigures& line : group.lines) owners.push_back(holdings::OwnerText(line.holder, false));
     }
@@ -526,7 +520,7 @@ void Wealth::DrawTables(size_t at) {
     const auto number = [&digits](int64_t value) { ImGui::TextUnformatted(ashen::text::GroupedDigits(value, digits)); };
     const auto worth = [&](bool found, double value) {
         if (counted && found)
-            number(GoldValue(value));
+            number(ashen::record::SaturatingWhole(value));
         else
             Dash();
     };
@@ -554,7 +548,7 @@ void Wealth::DrawTables(size_t at) {
         ImGui::TableNextColumn();
         worth(line.found[holdings::kWorn], line.wornWorth);
         ImGui::TableNextColumn();
-        number(GoldValue(line.total));
+        number(ashen::record::SaturatingWhole(line.total));
         ImGui::TableNextColumn();
         if (!bankFound) {
             ImGui::TextDisabled("not yet");
@@ -594,7 +588,7 @@ void Wealth::DrawTop() {
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(ashen::text::GroupedDigits(entry.count, digits));
         ImGui::TableNextColumn();
-        ImGui::TextUnformatted(ashen::text::GroupedDigits(GoldValue(entry.worth), digits));
+        ImGui::TextUnformatted(ashen::text::GroupedDigits(ashen::record::SaturatingWhole(entry.worth), digits));
         ImGui::TableNextColumn();
         ImGui::TextUnformatted(entry.holder.c_str());
         ImGui::TableNextColumn();

@@ -200,12 +200,6 @@ struct RarePickerState {
 };
 RarePickerState g_rarePicker;
 
-// Removes the rows the predicate picks, as the store's own keep hook does.
-template <class Pick>
-bool RemoveRares(Pick pick) {
-    return ashen::learned::DropRows(sightings::g_rareStore, pick) > 0;
-}
-
 class RareWatch final : public Module {
 public:
     RareWatch()
@@ -451,7 +445,7 @@ void RareWatch::OnMenu() {
     }
     if (!sightings::g_rareRows.empty()) {
         if (ImGui::SmallButton("Forget every one") && ImGui::GetIO().KeyCtrl) {
-            RemoveRares([](const sightings::Rare&) { return true; });
+            ashen::learned::DropRows(sightings::g_rareStore, [](const sightings::Rare&) { return true; });
             RefreshStatus();
         }
         overlay::HelpMarker("Hold Ctrl and click.");
@@ -570,7 +564,8 @@ void RareWatch::Table(const std::vector<const sightings::Rare*>& rows, int32_t p
         }
     }
     ImGui::EndTable();
-    if (forget != 0 && RemoveRares([forget](const sightings::Rare& r) { return r.id == forget; })) RefreshStatus();
+    const auto forgotten = [forget](const sightings::Rare& r) { return r.id == forget; };
+    if (forget != 0 && ashen::learned::DropRows(sightings::g_rareStore, forgotten) > 0) RefreshStatus();
 }
 
 const bool g_rareWatchRegistered = [] {

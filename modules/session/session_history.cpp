@@ -58,10 +58,6 @@ std::string Joined(const std::vector<std::string>& entries, size_t most) {
     return text;
 }
 
-size_t RemoveRows(const std::function<bool(const Session&)>& forget) {
-    return ashen::learned::DropRows(g_store, forget);
-}
-
 }  // namespace
 
 std::string CountsText(const Counts& counts, size_t most) {
@@ -289,17 +285,23 @@ std::vector<Period> Periods(int64_t now) {
     return {{"Today", midnight}, {"Last 7 days", now - 604800}, {"Last 30 days", now - 2592000}};
 }
 
+void Add(Totals& into, const Totals& more) {
+    using ashen::record::SaturatingAdd;
+    using ashen::record::Saturating32;
+    into.sessions = Saturating32(int64_t{into.sessions} + more.sessions);
+    into.seconds = SaturatingAdd(into.seconds, more.seconds);
+    into.experience = SaturatingAdd(into.experience, more.experience);
+    into.gold = SaturatingAdd(into.gold, more.gold);
+    into.deaths = Saturating32(int64_t{into.deaths} + more.deaths);
+    into.kills = Saturating32(int64_t{into.kills} + more.kills);
+}
+
 Totals Sum(const std::vector<Session>& rows, const std::string& character, int64_t from) {
     Totals totals;
     for (const Session& row : rows) {
         if (row.started < from || (!character.empty() && row.character != character)) continue;
-        ++totals.sessions;
-        using ashen::record::SaturatingAdd;
-        totals.seconds = SaturatingAdd(totals.seconds, row.seconds);
-        totals.experience = SaturatingAdd(totals.experience, row.experience);
-        totals.gold = SaturatingAdd(totals.gold, SaturatingAdd(row.gold_to, -row.gold_from));
-        totals.deaths = ashen::record::Saturating32(int64_t{totals.deaths} + row.deaths);
-        totals.kills = ashen::record::Saturating32(int64_t{totals.kills} + row.kills);
+        Add(totals, {1, row.seconds, row.experience, ashen::record::SaturatingAdd(row.gold_to, -row.gold_from),
+                     row.deaths, row.kills});
     }
     return totals;
 }
@@ -337,11 +339,12 @@ std::string TimeText(int64_t unixSeconds) {
 }
 
 size_t ForgetSession(const Session& session) {
-    return RemoveRows([&session](const Session& row) { return sessionhistory::SameSession(row, session); });
+    const auto same = [&session](const Session& row) { return sessionhistory::SameSession(row, session); };
+    return ashen::learned::DropRows(g_store, same);
 }
 
 size_t ForgetCharacter(const std::string& character) {
-    return RemoveRows([&character](const Session& row) { return row.character == character; });
+    return ashen::learned::DropRows(g_store, [&character](const Session& row) { return row.character == character; });
 }
 
 }  // namespace pastsessions
@@ -446,13 +449,7 @@ private:
                 if (one.sessions == 0) continue;
                 lines.push_back({drawn == 0 ? period.label : "", character, one});
                 ++drawn;
-                using ashen::record::SaturatingAdd;
-                all.sessions += one.sessions;
-                all.seconds = SaturatingAdd(all.seconds, one.seconds);
-                all.experience = SaturatingAdd(all.experience, one.experience);
-                all.gold = SaturatingAdd(all.gold, one.gold);
-                all.deaths = ashen::record::Saturating32(int64_t{all.deaths} + one.deaths);
-                all.kills = ashen::record::Saturating32(int64_t{all.kills} + one.kills);
+                pastsessions::Add(all, one);
             }
             if (drawn == 0) lines.push_back({period.label, "-", {}});
             if (drawn >= 2) lines.push_back({"", "together", all});

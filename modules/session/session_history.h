@@ -89,6 +89,8 @@ struct Period {
 };
 // "Today" from local midnight, "Last 7 days", "Last 30 days".
 std::vector<Period> Periods(int64_t now);
+// `more` added into `into`, each figure held at its limits.
+void Add(Totals& into, const Totals& more);
 // The sessions begun at or after `from`, of `character` (any server; empty:
 // everyone).
 Totals Sum(const std::vector<Session>& rows, const std::string& character, int64_t from);

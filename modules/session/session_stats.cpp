@@ -247,7 +247,7 @@ std::string LogText(const Session& s, const ashen::platform::LocalTime& local, i
     text += end;
     for (const auto& [name, tally] : s.tallies) {
         text += Printed("    %-28s gained %lld (%.0f/h), banked %lld, sold %lld, used %lld",
-                       ashen::text::ShortName(ashen::text::OneLine(name)).c_str(), static_cast<long long>(tally.gained),
+                       ashen::text::LogName(name).c_str(), static_cast<long long>(tally.gained),
                        Rate(tally.gained, hours), static_cast<long long>(tally.banked),
                        static_cast<long long>(tally.sold), static_cast<long long>(tally.used));
         text += end;

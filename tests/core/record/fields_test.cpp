@@ -169,18 +169,9 @@ TEST(RecordNumbers, SaturatingAddHoldsAtTheLimits) {
     for (const auto& c : cases) EXPECT_EQ(record::SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
 }
 
-TEST(RecordNumbers, ProductsWholesAndNarrowingsHoldAtTheLimits) {
+TEST(RecordNumbers, WholesAndNarrowingsHoldAtTheLimits) {
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     constexpr int64_t kLow = std::numeric_limits<int64_t>::min();
-    const struct {
-        int64_t a, b, product;
-    } products[] = {
-        {2, 3, 6},       {-2, 3, -6},     {kMax, 2, kMax}, {kMax, -2, kLow}, {kLow, -1, kMax}, {kLow, 1, kLow},
-        {-kMax, -2, kMax}, {2147483647, 100000000000, kMax}, {0, kLow, 0},
-        {2147483647, 2147483647, 4611686014132420609},
-    };
-    for (const auto& c : products) EXPECT_EQ(record::SaturatingMultiply(c.a, c.b), c.product) << c.a << " * " << c.b;
-
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {
