@@ -59,7 +59,7 @@ const std::string& BusiestWorldFile() {
         ashen::bench::FillEveryStore();
         ashen::learned::SaveAllStores(1, true);
         settings::SaveAll();
-        ashen::files::Flush(600000);
+        ashen::bench::WaitForWriter();
         ashen::bench::EmptyEveryStore();
         settings::g_worldSections.clear();
         return new std::string(folder + "Tarnwick.world.ini");

@@ -929,19 +929,18 @@ BENCHMARK(BM_GuildHallReadLargestAnswer)->Unit(benchmark::kMillisecond);
 // time. The writer's part then waits for it, untimed. The slowest frame's
 // wall time.
 double TimedSave(GameThreadTimes& times) {
-    GameThreadTimes frames;
-    double worstWall = 0, worstCpu = 0;
-    const auto frame = [&](auto part) {
+    ThreadTime worst;
+    const auto frame = [&worst](auto part) {
         const auto hold = ashen::internal::LockHost();
-        const double cpuBefore = ThreadCpuSeconds();
-        worstWall = std::max(worstWall, frames.Time(part));
-        worstCpu = std::max(worstCpu, (ThreadCpuSeconds() - cpuBefore) * 1e3);
+        const ThreadTime time = TimeOnThisThread(part);
+        worst.wallMs = std::max(worst.wallMs, time.wallMs);
+        worst.cpuMs = std::max(worst.cpuMs, time.cpuMs);
     };
     frame([] { ashen::internal::StartSaveInTurns(); });
     while (ashen::internal::SaveInTurnsUnderWay()) frame([] { ashen::internal::SaveInTurns(); });
-    times.Add(worstWall, worstCpu);
-    ashen::files::Flush(600000);
-    return worstWall;
+    times.Add(worst.wallMs, worst.cpuMs);
+    WaitForWriter();
+    return worst.wallMs;
 }
 
 // The game thread's part of that answer (each run reads it anew, untimed,
@@ -988,7 +987,7 @@ void GuildHallLargestAnswer(benchmark::State& state, Stored stored) {
             vaults::g_store.Changed(nullptr, true);
             ashen::internal::SaveSettings(false);
         }
-        ashen::files::Flush(600000);
+        WaitForWriter();
         hall.m_job = std::make_shared<ashen::http::Job>();
         ashen::http::Finish(*hall.m_job, 200, "");
         hall.m_reading = std::make_shared<std::optional<guildhall::Reading>>(guildhall::ReadAnswer(200, answer, "vaults"));
@@ -1578,11 +1577,11 @@ BENCHMARK(BM_WholeSystemMenuOpen)->UseManualTime()->Iterations(1000)->Unit(bench
 // change). The first save also writes what the ten seconds of play before it
 // learned (the guild's 500 members and their events recorded into full
 // stores, the spawn places of 200 creatures), and so may the second: each
-// has counters of its own. Timed: the host's save (`SaveSettings`) on the
-// game's thread; the writer's thread finishes the files between saves, as it
-// has 30 s to. Counters: the median and worst of each kind of save, in wall
-// time and in the game thread's processor time (which a busy machine does
-// not inflate).
+// has counters of its own. Timed: the slowest frame of the host's save as
+// its tick makes it, a frame at a time (see TimedSave), on the game's thread;
+// the writer's thread finishes the files between saves, as it has 30 s to.
+// Counters: the median and worst of each kind of save, in wall time and in
+// the game thread's processor time (which a busy machine does not inflate).
 
 // Another player's copy of one of the store's rows, changed, taken in.
 template <class T, class Change>
@@ -1782,26 +1781,24 @@ void BM_ItemSearchRebuild(benchmark::State& state) {
     // instead of by the overlay among the others.
     struct Timing {
         ashen::Module* module = nullptr;
-        double wallMs = 0, cpuMs = 0;
+        ThreadTime time;
         unsigned long long allocations = 0;
     };
     static Timing s_timing;
-    s_timing = {module};
+    s_timing = Timing();
+    s_timing.module = module;
     ImGuiContextHook hook;
     hook.Type = ImGuiContextHookType_EndFramePre;
     hook.Callback = [](ImGuiContext*, ImGuiContextHook*) {
         const auto hold = ashen::internal::LockHost();
         const unsigned long long allocations = ashen::test::Allocations();
-        const double cpuStart = ThreadCpuSeconds() * 1e3;
-        const auto start = std::chrono::steady_clock::now();
-        ashen::internal::Guarded(*s_timing.module, "OnDraw", [] { s_timing.module->OnDraw(); });
-        s_timing.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        s_timing.cpuMs = ThreadCpuSeconds() * 1e3 - cpuStart;
+        s_timing.time = TimeOnThisThread(
+            [] { ashen::internal::Guarded(*s_timing.module, "OnDraw", [] { s_timing.module->OnDraw(); }); });
         s_timing.allocations = ashen::test::Allocations() - allocations;
     };
     const ImGuiID drawing = ImGui::AddContextHook(ImGui::GetCurrentContext(), &hook);
     const NoReadBack noReadBack;
-    std::vector<double> ms[kKindCount], cpuMs[kKindCount];
+    GameThreadTimes times[kKindCount];
     unsigned long long allocations[kKindCount] = {};
     uint64_t k = 0;
     for (auto _ : state) {
@@ -1830,25 +1827,17 @@ void BM_ItemSearchRebuild(benchmark::State& state) {
         if (at != modules.end()) modules.erase(at);
         ashen::test::HeadlessFrame();
         if (place <= modules.size()) modules.insert(modules.begin() + static_cast<std::ptrdiff_t>(place), module);
-        state.SetIterationTime(s_timing.wallMs / 1000);
+        state.SetIterationTime(s_timing.time.wallMs / 1000);
         if (typed) continue;
-        ms[kind].push_back(s_timing.wallMs);
-        cpuMs[kind].push_back(s_timing.cpuMs);
+        times[kind].Add(s_timing.time.wallMs, s_timing.time.cpuMs);
         allocations[kind] = std::max(allocations[kind], s_timing.allocations);
     }
     ImGui::RemoveContextHook(ImGui::GetCurrentContext(), drawing);
     state.counters["rows"] = static_cast<double>(holdings::g_rowStore.m_rows.size());
     state.counters["found"] = static_cast<double>(search->found.size());
     for (size_t kind = 0; kind < kKindCount; ++kind) {
-        if (ms[kind].empty()) continue;
-        const std::string name = kKinds[kind];
-        std::sort(ms[kind].begin(), ms[kind].end());
-        std::sort(cpuMs[kind].begin(), cpuMs[kind].end());
-        state.counters[name + "_median_ms"] = ms[kind][ms[kind].size() / 2];
-        state.counters[name + "_worst_ms"] = ms[kind].back();
-        state.counters[name + "_median_cpu_ms"] = cpuMs[kind][cpuMs[kind].size() / 2];
-        state.counters[name + "_worst_cpu_ms"] = cpuMs[kind].back();
-        state.counters[name + "_allocations"] = static_cast<double>(allocations[kind]);
+        times[kind].Report(state, kKinds[kind]);
+        state.counters[std::string(kKinds[kind]) + "_allocations"] = static_cast<double>(allocations[kind]);
     }
 }
 BENCHMARK(BM_ItemSearchRebuild)->UseManualTime()->Iterations(240)->Unit(benchmark::kMicrosecond);

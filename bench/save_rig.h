@@ -78,6 +78,21 @@ void SaveRound(benchmark::State& state, Change change, Part part, double& thread
     WaitForWriter();
 }
 
+// The wall and processor time `part` takes on the calling thread, in
+// milliseconds.
+struct ThreadTime {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+template <class Part>
+ThreadTime TimeOnThisThread(Part part) {
+    const double cpuBefore = ThreadCpuSeconds();
+    const auto before = std::chrono::steady_clock::now();
+    part();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count(),
+            (ThreadCpuSeconds() - cpuBefore) * 1e3};
+}
+
 // The game thread's wall and processor times of the rounds of one kind of
 // work, in milliseconds, reported as counters: their median and worst.
 class GameThreadTimes {
@@ -85,20 +100,15 @@ public:
     // Times `part` on the calling thread; its wall time in milliseconds.
     template <class Part>
     double Time(Part part) {
-        const double cpuBefore = ThreadCpuSeconds();
-        const auto before = std::chrono::steady_clock::now();
-        part();
-        const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
-        m_wall.push_back(wall);
-        m_cpu.push_back((ThreadCpuSeconds() - cpuBefore) * 1e3);
-        return wall;
+        const ThreadTime time = TimeOnThisThread(part);
+        Add(time.wallMs, time.cpuMs);
+        return time.wallMs;
     }
     // A round timed elsewhere.
     void Add(double wallMs, double cpuMs) {
         m_wall.push_back(wallMs);
         m_cpu.push_back(cpuMs);
     }
-    bool Empty() const { return m_wall.empty(); }
     // name + "_median_ms", "_worst_ms", "_median_cpu_ms", "_worst_cpu_ms".
     void Report(benchmark::State& state, const std::string& name) const {
         if (m_wall.empty()) return;

@@ -17,10 +17,6 @@ namespace ashen::test {
 
 namespace {
 
-// How long the test waits for the system's threads (the file writer, the
-// watches): on a busy machine they may take long; only one that hangs reaches it.
-constexpr uint32_t kThreadsMs = 120000;
-
 // What a log line's message starts after: the time stamp, and the error mark.
 std::string MessageOf(const log::Line& line) { return line.text.substr(line.isError ? 15 : 9); }
 

@@ -64,6 +64,46 @@ void Signal::WaitEntered() {
     m_changed.wait(hold, [&] { return m_entered; });
 }
 
+bool PutWithCopies(const std::string& path, const std::string& text) {
+    if (text.empty()) return true;
+    const std::pair<const char*, std::string> files[] = {
+        {"", text},
+        {".bak", text},
+        {".damaged", text.substr(0, text.size() - std::min<size_t>(4, text.size())) + std::string(1, '\0')},
+        {".bak.tmp", text.substr(0, text.size() - std::min<size_t>(6, text.size()))},
+        {".tmp", text.substr(0, text.size() - std::min<size_t>(6, text.size()))},
+    };
+    bool written = true;
+    for (const auto& [ending, bytes] : files)
+        written = platform::WriteWhole(path + ending, bytes, false) == platform::kOk && written;
+    return written;
+}
+
+std::vector<std::string> FilesHolding(const TempFolder& folder, const std::vector<std::string>& texts) {
+    std::vector<std::string> names;
+    for (const std::string& name : platform::ListFolder(folder.Path(), "*")) {
+        std::string bytes;
+        platform::ReadWhole(folder / name, bytes);
+        if (std::any_of(texts.begin(), texts.end(), [&bytes](const std::string& t) { return Has(bytes, t); }))
+            names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> CopiesHoldingMoreThanTheirFile(const std::vector<std::string>& holding,
+                                                        const std::vector<std::string>& files) {
+    const auto held = [&holding](const std::string& name) {
+        return std::find(holding.begin(), holding.end(), name) != holding.end();
+    };
+    std::vector<std::string> copies;
+    for (const std::string& file : files) {
+        if (held(file)) continue;
+        for (const std::string& name : holding)
+            if (name.rfind(file + ".", 0) == 0) copies.push_back(name);
+    }
+    return copies;
+}
+
 bool KilledAt(int operation, const std::function<void()>& work) {
     int operations = 0;
     bool killed = false;

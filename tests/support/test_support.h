@@ -26,6 +26,11 @@ private:
     std::string m_path;
 };
 
+// How long a test waits for the system's threads (the file writer, the
+// watches, the workers): on a busy machine they may take long; only one that
+// hangs reaches it.
+constexpr uint32_t kThreadsMs = 120000;
+
 // Whether `part` stands anywhere in `text`.
 inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -47,6 +52,20 @@ std::string LongName(size_t bytes);
 // Makes (or replaces) a file of `bytes` zero bytes without writing them:
 // a sparse file that takes no room on the disk. False when it failed.
 bool MakeSparseFile(const std::string& path, uint64_t bytes);
+
+// Puts `text` as the file at `path` and as every copy of it the settings
+// files leave beside it: a backup, a file put aside (cut, ending in a NUL
+// byte) and copies cut short. Nothing when `text` is empty; false when a
+// write failed.
+bool PutWithCopies(const std::string& path, const std::string& text);
+
+// The names of the files in `folder` that hold any of `texts`.
+std::vector<std::string> FilesHolding(const TempFolder& folder, const std::vector<std::string>& texts);
+
+// The names among `holding` that are copies ("file.*") of one of `files`
+// that is not among `holding` itself: a copy that kept what its file gave up.
+std::vector<std::string> CopiesHoldingMoreThanTheirFile(const std::vector<std::string>& holding,
+                                                        const std::vector<std::string>& files);
 
 // Runs `work` as a process killed at its file operation number `operation`
 // (from 1): that one and every one after it fails and touches nothing. True

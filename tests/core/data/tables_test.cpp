@@ -50,7 +50,7 @@ public:
         internal::RunOnThread([folder] { Preload(folder); });
     }
     ~ReadAhead() { Wait(); }
-    void Wait() { EXPECT_TRUE(internal::detail::WaitForWorkers(120000)); }
+    void Wait() { EXPECT_TRUE(internal::detail::WaitForWorkers(ashen::test::kThreadsMs)); }
 };
 
 class RecordTables : public ::testing::Test {

@@ -20,7 +20,7 @@ TEST(RunOnThread, RunsTheJobOnAThreadOfItsOwn) {
     });
     done.Wait();
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(detail::WaitForWorkers(120000));
+    EXPECT_TRUE(detail::WaitForWorkers(ashen::test::kThreadsMs));
 }
 
 TEST(RunOnThread, AJobThatThrowsEndsItsThreadQuietly) {
@@ -34,7 +34,7 @@ TEST(RunOnThread, AJobThatThrowsEndsItsThreadQuietly) {
     Signal next;
     RunOnThread([&] { next.Raise(); });
     next.Wait();
-    EXPECT_TRUE(detail::WaitForWorkers(120000));
+    EXPECT_TRUE(detail::WaitForWorkers(ashen::test::kThreadsMs));
 }
 
 TEST(RunOnThread, AnEmptyJobStartsNothing) {

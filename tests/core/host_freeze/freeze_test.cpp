@@ -219,7 +219,7 @@ TEST(FreezeThread, NoticesAStandstillAndTheUpdateAfterIt) {
     EXPECT_TRUE(waitFor("the game is updating again after standing still for ", true));
     EXPECT_FALSE(platform::FileExists("Tarnwick.crashed"));
     internal::StopFreezeWatch();
-    EXPECT_TRUE(internal::detail::WaitForWorkers(120000));
+    EXPECT_TRUE(internal::detail::WaitForWorkers(ashen::test::kThreadsMs));
 
     internal::detail::SetFreezeTimings({});
     internal::detail::ForgetSession();
@@ -238,7 +238,7 @@ TEST(FreezeThread, StoppingTheWatchEndsItsThreadAtOnce) {
             internal::detail::ForgetSession();
         else
             internal::StopFreezeWatch();
-        EXPECT_TRUE(internal::detail::WaitForWorkers(120000));
+        EXPECT_TRUE(internal::detail::WaitForWorkers(ashen::test::kThreadsMs));
     }
     internal::detail::SetFreezeTimings({});
     internal::detail::ForgetSession();

@@ -235,7 +235,7 @@ TEST_F(HostStart, TheFirstTickHasTheCraftsIndexMadeAheadForTheTablesInPlace) {
     EXPECT_EQ(Start(), 1);
     Frame();
     EXPECT_EQ(Stop(), 1);
-    ASSERT_TRUE(ashen::internal::detail::WaitForWorkers(120000));
+    ASSERT_TRUE(ashen::internal::detail::WaitForWorkers(ashen::test::kThreadsMs));
     // A change the read-ahead did not see.
     recipes[0].skill = "Weaving";
     EXPECT_EQ(ashen::data::CraftsUsing("flax"), "Sewing");

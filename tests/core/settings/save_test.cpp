@@ -747,12 +747,7 @@ protected:
         Config::Exact("Keys").SetText("account1", std::string("Wren|") + kSealed + "|member");
     }
     // The files of the folder that hold the secret clear.
-    Strings HoldingTheSecret() const {
-        Strings names;
-        for (const std::string& name : platform::ListFolder(m_dir.Path(), "*"))
-            if (test::Has(Get(name), kClear)) names.push_back(name);
-        return names;
-    }
+    Strings HoldingTheSecret() const { return test::FilesHolding(m_dir, {kClear}); }
 };
 
 TEST_F(SealedSecrets, NoCopyKeepsASecretOnceTheFileHoldsItSealed) {
@@ -904,14 +899,8 @@ TEST_F(SealedSecrets, AKillAtAnyMomentLeavesNoSecretBesideAFileThatLostIt) {
             SCOPED_TRACE(testing::Message() << c.name << ", killed at file operation " << kill);
             for (const std::string& name : platform::ListFolder(m_dir.Path(), "Tarnwick.*"))
                 platform::Delete(m_dir / name);
-            for (const auto& [file, text] : {std::pair{"Tarnwick.world.ini", c.world}, {"Tarnwick.ini", c.main}}) {
-                if (text.empty()) continue;
-                Put(file, text);
-                Put(file + std::string(".bak"), text);
-                Put(file + std::string(".damaged"), text.substr(0, text.size() - 4) + std::string(1, '\0'));
-                Put(file + std::string(".bak.tmp"), text.substr(0, text.size() - 6));
-                Put(file + std::string(".tmp"), text.substr(0, text.size() - 6));
-            }
+            ASSERT_TRUE(test::PutWithCopies(WorldPath(), c.world));
+            ASSERT_TRUE(test::PutWithCopies(MainPath(), c.main));
             Restart();
             take();
             if (!test::KilledAt(kill, saveAtStop)) {
@@ -924,14 +913,13 @@ TEST_F(SealedSecrets, AKillAtAnyMomentLeavesNoSecretBesideAFileThatLostIt) {
                     }
                 break;  // every operation of the save had its turn
             }
-            const Strings holding = HoldingTheSecret();
             for (const auto& [file, before, after] : {std::tuple{"Tarnwick.world.ini", c.world, c.worldAfter},
                                                       {"Tarnwick.ini", c.main, c.mainAfter}}) {
                 const std::string text = Get(file);
                 EXPECT_TRUE(text == before || text == after) << file << ": " << text;
-                if (std::find(holding.begin(), holding.end(), file) != holding.end()) continue;
-                for (const std::string& name : holding) EXPECT_NE(name.rfind(file + std::string("."), 0), 0u) << name;
             }
+            EXPECT_EQ(test::CopiesHoldingMoreThanTheirFile(HoldingTheSecret(), {"Tarnwick.world.ini", "Tarnwick.ini"}),
+                      Strings{});
 
             Restart();
             if (test::Has(Config::AsLoaded(kStore).Text("row1", ""), kClear) ||

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace text = ashen::text;
 using Strings = std::vector<std::string>;
 
@@ -105,8 +107,7 @@ TEST(Text, CutsFallOnCharacterBoundaries) {
     EXPECT_EQ(text::ShortName("Mossy \xC3\xA9odd", 10), "Mossy ...") << "not half of the e";
     const std::string name(10000, 'x');
     EXPECT_EQ(text::ShortName(name), std::string(text::kShortNameBytes - 3, 'x') + "...");
-    std::string wide;
-    for (int i = 0; i < 2000; ++i) wide += "\xC3\xA9";
+    const std::string wide = ashen::test::LongName(4000);
     const std::string shown = text::ShortName(wide);
     EXPECT_LE(shown.size(), text::kShortNameBytes);
     EXPECT_EQ(shown.substr(0, shown.size() - 3), wide.substr(0, shown.size() - 3));

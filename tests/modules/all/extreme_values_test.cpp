@@ -603,6 +603,20 @@ protected:
         EXPECT_TRUE(ErrorMessages().empty()) << ErrorMessages().front();
     }
 
+    // The world at the intakes' limits, every module on (with every setting
+    // at its limit when asked), played, then every page and window drawn.
+    void PlayAndDrawEverything(bool settingsAtTheirLimits) {
+        WriteSettings();
+        LayTheWorld();
+        Start();
+        FillTheStores();
+        SwitchEverythingOn();
+        if (settingsAtTheirLimits) EverySettingAtItsLimit();
+        TellTheLimits();
+        Play(200000, 250);
+        ExpectSoundFigures(DrawEverything());
+    }
+
     static constexpr uint32_t kPlayer = 1001, kCreature = 3101, kOtherPlayer = 3102;
     // The sizes of a name drawn whole: as given, or as a reader cuts it on
     // purpose (a site's text, a guild event's, a text setting's room).
@@ -612,27 +626,8 @@ protected:
     std::unique_ptr<ashen::test::ScopedMonsterTables> m_tablesInPlace;
 };
 
-TEST_F(ExtremeValues, EveryPageAndWindowOverTheIntakesLimits) {
-    WriteSettings();
-    LayTheWorld();
-    Start();
-    FillTheStores();
-    SwitchEverythingOn();
-    TellTheLimits();
-    Play(200000, 250);
-    ExpectSoundFigures(DrawEverything());
-}
+TEST_F(ExtremeValues, EveryPageAndWindowOverTheIntakesLimits) { PlayAndDrawEverything(false); }
 
-TEST_F(ExtremeValues, EveryPageAndWindowWithEverySettingAtItsLimit) {
-    WriteSettings();
-    LayTheWorld();
-    Start();
-    FillTheStores();
-    SwitchEverythingOn();
-    EverySettingAtItsLimit();
-    TellTheLimits();
-    Play(200000, 250);
-    ExpectSoundFigures(DrawEverything());
-}
+TEST_F(ExtremeValues, EveryPageAndWindowWithEverySettingAtItsLimit) { PlayAndDrawEverything(true); }
 
 }  // namespace

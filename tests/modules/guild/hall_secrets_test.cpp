@@ -102,14 +102,7 @@ protected:
     }
     // The files of the folder that hold one of the keys' bytes.
     std::vector<std::string> Holding(const std::vector<std::string>& keys) const {
-        std::vector<std::string> names;
-        for (const std::string& name : ashen::platform::ListFolder(m_files.folder.Path(), "*")) {
-            std::string bytes;
-            ashen::platform::ReadWhole(m_files.folder / name, bytes);
-            const auto held = [&bytes](const std::string& key) { return ashen::test::Has(bytes, key); };
-            if (std::any_of(keys.begin(), keys.end(), held)) names.push_back(name);
-        }
-        return names;
+        return ashen::test::FilesHolding(m_files.folder, keys);
     }
     std::vector<std::string> HoldingTheKey() const { return Holding({kClearKey}); }
     // Wren's key as the next start reads it; "<none>" without her row.
@@ -132,16 +125,8 @@ protected:
     void PutFiles(const ClearKeysCase& c) {
         for (const std::string& name : ashen::platform::ListFolder(m_files.folder.Path(), "*"))
             ashen::platform::Delete(m_files.folder / name);
-        const auto putWithCopies = [this](const std::string& path, const std::string& text,
-                                          std::vector<const char*> cutCopies) {
-            if (text.empty()) return;
-            Put(path, text);
-            Put(path + ".bak", text);
-            Put(path + ".damaged", text.substr(0, text.size() - 4) + std::string(1, '\0'));
-            for (const char* cut : cutCopies) Put(path + cut, text.substr(0, text.size() - 6));
-        };
-        putWithCopies(World(), c.world, {".bak.tmp", ".tmp"});
-        putWithCopies(m_files.folder / "Tarnwick.ini", c.main, {".bak.tmp", ".tmp"});
+        ASSERT_TRUE(ashen::test::PutWithCopies(World(), c.world));
+        ASSERT_TRUE(ashen::test::PutWithCopies(m_files.folder / "Tarnwick.ini", c.main));
     }
     // A session: Guild Hall seals what the load read clear, and the save
     // after it finds the world write still under way, as the save at a stop
@@ -203,11 +188,8 @@ TEST_F(GuildHallClearKeys, NoKeyReadClearStaysClearInAnyCopyWhereverTheSessionIs
                 EXPECT_EQ(AccountsAtTheNextStart(), c.accounts);
                 break;  // every operation of the session had its turn
             }
-            const std::vector<std::string> holding = Holding(c.clear);
-            for (const std::string file : {"Tarnwick.world.ini", "Tarnwick.ini"}) {
-                if (std::find(holding.begin(), holding.end(), file) != holding.end()) continue;
-                for (const std::string& name : holding) EXPECT_NE(name.rfind(file + ".", 0), 0u) << name;
-            }
+            const std::vector<std::string> files = {"Tarnwick.world.ini", "Tarnwick.ini"};
+            EXPECT_EQ(ashen::test::CopiesHoldingMoreThanTheirFile(Holding(c.clear), files), std::vector<std::string>{});
             Start();
             Session();
             EXPECT_EQ(Holding(c.clear), std::vector<std::string>{});

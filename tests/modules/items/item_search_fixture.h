@@ -50,6 +50,10 @@ protected:
     }
     void TearDown() override {
         ModuleSession::TearDown();
+        // The price index is kept by the stores' change counts, which a
+        // store made anew counts again from 0: made again of an empty book.
+        Rebuild(pricebook::g_store);
+        pricebook::PriceIndex();
         accounts::g_slotNames = {};
     }
 

@@ -338,10 +338,6 @@ TEST_F(ItemSearchFaces, AHoldingAtTheStoresLimitsIsWorthTheLargestFigure) {
     EXPECT_TRUE(Has(page, "2 kinds of thing, worth about 9,223,372,036,854,775,807 gold.")) << page;
     EXPECT_TRUE(Has(page, "| Gem | 1,000,000,000,000 | 1000000000.00 | 9,223,372,036,854,775,807 |")) << page;
     EXPECT_FALSE(Has(page, "-9,")) << page;
-    // The price index, kept by the stores' change counts, made again of an
-    // empty price book for the tests after this one.
-    ashen::test::Rebuild(pricebook::g_store);
-    pricebook::PriceIndex();
 }
 
 // Holders' names drawn as they stand in the list of holders, each picked
