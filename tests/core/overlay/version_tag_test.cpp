@@ -69,6 +69,23 @@ protected:
     }
 };
 
+// Dear ImGui draws the box anti-aliased: its outer vertices lie half the
+// draw list's fringe beyond its edges, a length it makes with the processor's
+// approximate reciprocal square root (rsqrtss: within 1.5 x 2^-12 of the true
+// value on every x86-64 processor). These fringe scales draw it as this
+// processor would, and as the processors whose approximation errs furthest
+// either way would.
+constexpr float kRsqrtError = 1.5f / 4096.0f;
+constexpr float kProcessorFringes[] = {1.0f, 1.0f - kRsqrtError, 1.0f + kRsqrtError};
+// How far a drawn edge of the box may lie from where its fringe puts it:
+// twice the approximation's error on half a pixel (a scale above stacks on
+// this processor's own error) and a few roundings of a position on screen.
+constexpr float kEdgeSlack = 2.0f * kRsqrtError * 0.5f + 4.0f * kWidth * FLT_EPSILON;
+
+// Half the fringe of the background list: how far the box reaches beyond its
+// edges as drawn.
+float HalfFringe() { return 0.5f * ImGui::GetBackgroundDrawList()->_FringeScale; }
+
 const ImU32 kBox = IM_COL32(20, 22, 28, 225);
 const ImU32 kAmber = IM_COL32(255, 168, 92, 255);
 const ImU32 kShadow = IM_COL32(0, 0, 0, 110);
@@ -120,33 +137,43 @@ TEST_F(VersionTag, ThePlainTagSitsInItsCorner) {
 TEST_F(VersionTag, ADifferentInstalledBuildIsShownEvenWithTheTagOff) {
     Installed(30, "abc1234");
     for (int corner : {0, 4}) {
-        SCOPED_TRACE(corner);
-        NextFrame();
-        SetVersionTagCorner(corner);
-        DrawVersionTag();
-        const Drawn drawn = Look();
-        ASSERT_GT(drawn.vertices, 0u);
-        EXPECT_TRUE(drawn.Has(kBox));
-        EXPECT_TRUE(drawn.Has(kAmber));
-        EXPECT_FALSE(drawn.Has(kWhite));
-        // The box reaches 5 pixels beyond the label, which ends 6 from the
-        // bottom-right corner.
-        EXPECT_NEAR(drawn.max.x, kWidth - 1.0f, 0.5f);
-        EXPECT_NEAR(drawn.max.y, kHeight - 3.0f, 0.5f);
-        EXPECT_NEAR(drawn.max.y - drawn.min.y, ImGui::GetFontSize() + 6.0f, 1.0f);
-        // The line is long: "Tarnwick 25  -  build 30 is installed: ...".
-        EXPECT_GT(drawn.max.x - drawn.min.x, 400.0f);
+        for (float fringe : kProcessorFringes) {
+            SCOPED_TRACE(corner);
+            SCOPED_TRACE(fringe);
+            NextFrame();
+            ImGui::GetBackgroundDrawList()->_FringeScale = fringe;
+            SetVersionTagCorner(corner);
+            DrawVersionTag();
+            const Drawn drawn = Look();
+            ASSERT_GT(drawn.vertices, 0u);
+            EXPECT_TRUE(drawn.Has(kBox));
+            EXPECT_TRUE(drawn.Has(kAmber));
+            EXPECT_FALSE(drawn.Has(kWhite));
+            // The box reaches 5 pixels beyond the label, which ends 6 from the
+            // bottom-right corner, and 3 above and below its line.
+            EXPECT_NEAR(drawn.max.x, kWidth - 1.0f + HalfFringe(), kEdgeSlack);
+            EXPECT_NEAR(drawn.max.y, kHeight - 3.0f + HalfFringe(), kEdgeSlack);
+            EXPECT_NEAR(drawn.max.y - drawn.min.y, ImGui::GetFontSize() + 6.0f + 2.0f * HalfFringe(),
+                        2.0f * kEdgeSlack);
+            // The line is long: "Tarnwick 25  -  build 30 is installed: ...".
+            EXPECT_GT(drawn.max.x - drawn.min.x, 400.0f);
+        }
     }
 }
 
 TEST_F(VersionTag, TheLineGoesToTheChosenCorner) {
     Installed(30, "abc1234");
-    SetVersionTagCorner(1);
-    DrawVersionTag();
-    const Drawn drawn = Look();
-    EXPECT_TRUE(drawn.Has(kAmber));
-    EXPECT_NEAR(drawn.min.x, 1.0f, 0.5f);
-    EXPECT_NEAR(drawn.min.y, 3.0f, 0.5f);
+    for (float fringe : kProcessorFringes) {
+        SCOPED_TRACE(fringe);
+        NextFrame();
+        ImGui::GetBackgroundDrawList()->_FringeScale = fringe;
+        SetVersionTagCorner(1);
+        DrawVersionTag();
+        const Drawn drawn = Look();
+        EXPECT_TRUE(drawn.Has(kAmber));
+        EXPECT_NEAR(drawn.min.x, 1.0f - HalfFringe(), kEdgeSlack);
+        EXPECT_NEAR(drawn.min.y, 3.0f - HalfFringe(), kEdgeSlack);
+    }
 }
 
 }  // namespace
