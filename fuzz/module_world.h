@@ -138,7 +138,7 @@ public:
 
     // The clock back at the start, the object cache and the chat window emptied.
     void Restart() {
-        m_clock = ashen::platform::FakeClock{};
+        m_clock.perfCounter = 0;
         m_clock.tickMs = kStartMs;
         ashen::sim::StartClock(m_clock, kStartUnixSeconds, 3600);
         game.chatPrinted.clear();

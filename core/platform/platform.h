@@ -5,9 +5,11 @@
 // log lines read the same everywhere.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,26 +73,31 @@ bool UtcTimeAt(int64_t unixSeconds, LocalTime& out);
 bool UnixSecondsOfLocal(const LocalTime& local, int64_t& out);
 
 // A clock that tests set in place of the machine's. While one is in use every
-// time function above answers from it; nothing else changes it.
+// time function above answers from it; nothing else changes it. A test moves
+// it while the system's threads read it: each field is read and written
+// whole, and a reader sees an Advance all at once.
 struct FakeClock {
-    uint64_t tickMs = 0;
-    int64_t perfCounter = 0;
-    int64_t perfFrequency = 1000000;
-    LocalTime local;
-    int64_t unixSeconds = 0;
+    std::atomic<uint64_t> tickMs{0};
+    std::atomic<int64_t> perfCounter{0};
+    std::atomic<int64_t> perfFrequency{1000000};
+    std::atomic<int64_t> unixSeconds{0};
     // The local time of a Unix time is that time moved by this many seconds.
-    int64_t utcOffsetSeconds = 0;
+    std::atomic<int64_t> utcOffsetSeconds{0};
     // The high-resolution counter is the machine's: what the system measures
     // of its own work (its costs) is measured for real.
-    bool machineCounter = false;
+    std::atomic<bool> machineCounter{false};
 
+    LocalTime Local() const;
+    void SetLocal(const LocalTime& local);
+    // The Unix seconds and the milliseconds of the tick count.
+    int64_t UnixMs() const;
     // Moves the tick count, the counter and the Unix seconds on together;
     // local time moves only when a test sets it.
-    void Advance(uint64_t ms) {
-        unixSeconds += static_cast<int64_t>((tickMs + ms) / 1000 - tickMs / 1000);
-        tickMs += ms;
-        perfCounter += static_cast<int64_t>(ms) * (perfFrequency / 1000);
-    }
+    void Advance(uint64_t ms);
+
+private:
+    mutable std::mutex m_lock;
+    LocalTime m_local;
 };
 // Null puts the machine's clock back.
 void UseFakeClock(FakeClock* clock);

@@ -52,6 +52,29 @@ NewFile& NewFile::operator=(NewFile&& other) noexcept {
 
 void UseFakeClock(FakeClock* clock) { g_fakeClock.store(clock); }
 
+LocalTime FakeClock::Local() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_local;
+}
+
+void FakeClock::SetLocal(const LocalTime& local) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_local = local;
+}
+
+int64_t FakeClock::UnixMs() const {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return unixSeconds * 1000 + static_cast<int64_t>(tickMs % 1000);
+}
+
+void FakeClock::Advance(uint64_t ms) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    const uint64_t tick = tickMs;
+    unixSeconds += static_cast<int64_t>((tick + ms) / 1000 - tick / 1000);
+    tickMs = tick + ms;
+    perfCounter += static_cast<int64_t>(ms) * (perfFrequency / 1000);
+}
+
 uint32_t detail::ReadToEnd(std::string& out, int64_t size, uint64_t limit,
                            const std::function<size_t(char* into, size_t most)>& readSome) {
     try {
@@ -132,7 +155,7 @@ double PerfMs() {
 }
 
 LocalTime Now() {
-    if (FakeClock* c = g_fakeClock.load()) return c->local;
+    if (FakeClock* c = g_fakeClock.load()) return c->Local();
     return detail::SystemLocalTime();
 }
 
@@ -142,7 +165,7 @@ int64_t UnixSeconds() {
 }
 
 int64_t UnixMs() {
-    if (FakeClock* c = g_fakeClock.load()) return c->unixSeconds * 1000 + static_cast<int64_t>(c->tickMs % 1000);
+    if (FakeClock* c = g_fakeClock.load()) return c->UnixMs();
     return detail::SystemUnixMs();
 }
 

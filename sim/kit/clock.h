@@ -8,19 +8,25 @@
 
 namespace ashen::sim {
 
+// Sets the clock's local time to its Unix time's, where it has one.
+inline void FollowUnixTime(platform::FakeClock& clock) {
+    platform::LocalTime local;
+    if (platform::LocalTimeAt(clock.unixSeconds, local)) clock.SetLocal(local);
+}
+
 // Puts the clock in use at that Unix time, its local time `utcOffsetSeconds`
 // ahead of UTC.
 inline void StartClock(platform::FakeClock& clock, int64_t unixSeconds, int64_t utcOffsetSeconds) {
     clock.unixSeconds = unixSeconds;
     clock.utcOffsetSeconds = utcOffsetSeconds;
     platform::UseFakeClock(&clock);
-    platform::LocalTimeAt(clock.unixSeconds, clock.local);
+    FollowUnixTime(clock);
 }
 
 // Moves the clock in use on; local time follows Unix time.
 inline void AdvanceClock(platform::FakeClock& clock, uint64_t ms) {
     clock.Advance(ms);
-    platform::LocalTimeAt(clock.unixSeconds, clock.local);
+    FollowUnixTime(clock);
 }
 
 }  // namespace ashen::sim

@@ -170,7 +170,7 @@ TEST_F(Freeze, CleanEndWhileFrozenDeletesTheMarker) {
 
 TEST_F(Freeze, HeartbeatAndTimeTexts) {
     EXPECT_EQ(internal::StartedAtText(), "0000-00-00 00:00");
-    m_clock.local = platform::LocalTime{2026, 12, 13, 8, 5, 9, 0, 0};
+    m_clock.SetLocal({2026, 12, 13, 8, 5, 9, 0, 0});
     Start();
     Frame();
     EXPECT_EQ(internal::StartedAtText(), "2026-12-13 08:05");
@@ -180,7 +180,7 @@ TEST_F(Freeze, HeartbeatAndTimeTexts) {
     ModalPump();
     EXPECT_EQ(internal::g_lastTick.load(), m_clock.tickMs);
     EXPECT_EQ(internal::DurationText(), "1 min");
-    m_clock.local.year = 2030;
+    m_clock.SetLocal({2030, 12, 13, 8, 5, 9, 0, 0});
     Frame();
     EXPECT_EQ(internal::StartedAtText(), "2026-12-13 08:05");
 }

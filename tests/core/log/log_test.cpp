@@ -35,7 +35,7 @@ std::vector<std::string> FileLines(const std::string& path) {
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_clock.local = platform::LocalTime{2024, 3, 9, 12, 34, 56, 0, 6};
+        m_clock.SetLocal({2024, 3, 9, 12, 34, 56, 0, 6});
         platform::UseFakeClock(&m_clock);
         detail::Reset(m_folder.Path());
     }
@@ -45,7 +45,7 @@ protected:
     }
     std::string LogPath() const { return m_folder / "Tarnwick.log"; }
     void SetTime(int year, int month, int day, int hour, int minute, int second) {
-        m_clock.local = platform::LocalTime{year, month, day, hour, minute, second, 0, 0};
+        m_clock.SetLocal({year, month, day, hour, minute, second, 0, 0});
     }
 
     test::TempFolder m_folder;

@@ -196,8 +196,7 @@ TEST(PlatformTime, FakeClockAnswersEverything) {
     platform::FakeClock clock;
     clock.tickMs = 5000;
     clock.unixSeconds = 1700000000;
-    clock.local.year = 2026;
-    clock.local.hour = 23;
+    clock.SetLocal({2026, 1, 1, 23, 0, 0, 0, 4});
     platform::UseFakeClock(&clock);
     EXPECT_EQ(platform::TickCount(), 5000u);
     EXPECT_EQ(platform::UnixSeconds(), 1700000000);
@@ -223,6 +222,41 @@ TEST(PlatformTime, FakeClockAnswersEverything) {
     const int64_t ms = platform::UnixMs();
     EXPECT_LE(ms / 1000 - platform::UnixSeconds(), 0);
     EXPECT_GE(ms / 1000 - platform::UnixSeconds(), -1);
+}
+
+// The system's threads (the freeze watch, the log) read the clock while the
+// test moves it: each reading is whole, and the time never runs back.
+TEST(PlatformTime, AFakeClockMovedWhileAnotherThreadReadsIt) {
+    platform::FakeClock clock;
+    clock.unixSeconds = 1700000000;
+    clock.SetLocal({2000, 1, 1, 0, 0, 0, 0, 4});
+    platform::UseFakeClock(&clock);
+    std::atomic<bool> reading{false};
+    std::atomic<bool> done{false};
+    int backwards = 0;
+    int torn = 0;
+    std::thread reader([&] {
+        int64_t last = 0;
+        while (!done.load()) {
+            const int64_t ms = platform::UnixMs();
+            if (ms < last) ++backwards;
+            last = ms;
+            // The year and the second are set together, far apart in the record.
+            const platform::LocalTime local = platform::Now();
+            if (local.year - 2000 != local.second) ++torn;
+            reading.store(true);
+        }
+    });
+    while (!reading.load()) std::this_thread::yield();
+    for (int i = 0; i < 20000; ++i) {
+        clock.Advance(7);
+        clock.SetLocal({2000 + i % 60, 1, 1, 0, 0, i % 60, 0, 4});
+    }
+    done.store(true);
+    reader.join();
+    platform::UseFakeClock(nullptr);
+    EXPECT_EQ(backwards, 0);
+    EXPECT_EQ(torn, 0);
 }
 
 TEST(PlatformTime, LocalTimesOfUnixTimes) {
