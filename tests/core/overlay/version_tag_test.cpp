@@ -67,6 +67,15 @@ protected:
         }
         return drawn;
     }
+    // The tag drawn in a new frame in that corner, the background list's
+    // anti-aliased fringe at that scale.
+    static Drawn Draw(int corner, float fringe = 1.0f) {
+        NextFrame();
+        ImGui::GetBackgroundDrawList()->_FringeScale = fringe;
+        SetVersionTagCorner(corner);
+        DrawVersionTag();
+        return Look();
+    }
 };
 
 // Dear ImGui draws the box anti-aliased: its outer vertices lie half the
@@ -106,10 +115,7 @@ TEST_F(VersionTag, ThePlainTagSitsInItsCorner) {
     };
     for (const Case& c : {Case{1, true, true}, Case{2, false, true}, Case{3, true, false}, Case{4, false, false}}) {
         SCOPED_TRACE(c.corner);
-        NextFrame();
-        SetVersionTagCorner(c.corner);
-        DrawVersionTag();
-        const Drawn drawn = Look();
+        const Drawn drawn = Draw(c.corner);
         ASSERT_GT(drawn.vertices, 0u);
         EXPECT_TRUE(drawn.Has(kShadow));
         EXPECT_TRUE(drawn.Has(kWhite));
@@ -140,11 +146,7 @@ TEST_F(VersionTag, ADifferentInstalledBuildIsShownEvenWithTheTagOff) {
         for (float fringe : kProcessorFringes) {
             SCOPED_TRACE(corner);
             SCOPED_TRACE(fringe);
-            NextFrame();
-            ImGui::GetBackgroundDrawList()->_FringeScale = fringe;
-            SetVersionTagCorner(corner);
-            DrawVersionTag();
-            const Drawn drawn = Look();
+            const Drawn drawn = Draw(corner, fringe);
             ASSERT_GT(drawn.vertices, 0u);
             EXPECT_TRUE(drawn.Has(kBox));
             EXPECT_TRUE(drawn.Has(kAmber));
@@ -165,11 +167,7 @@ TEST_F(VersionTag, TheLineGoesToTheChosenCorner) {
     Installed(30, "abc1234");
     for (float fringe : kProcessorFringes) {
         SCOPED_TRACE(fringe);
-        NextFrame();
-        ImGui::GetBackgroundDrawList()->_FringeScale = fringe;
-        SetVersionTagCorner(1);
-        DrawVersionTag();
-        const Drawn drawn = Look();
+        const Drawn drawn = Draw(1, fringe);
         EXPECT_TRUE(drawn.Has(kAmber));
         EXPECT_NEAR(drawn.min.x, 1.0f - HalfFringe(), kEdgeSlack);
         EXPECT_NEAR(drawn.min.y, 3.0f - HalfFringe(), kEdgeSlack);
