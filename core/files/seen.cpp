@@ -27,8 +27,21 @@ uint64_t Word(const char* at) {
 
 }  // namespace
 
-void Fingerprint::Block(const char* block) {
-    for (int i = 0; i < 4; ++i) m_lanes[i] = Round(m_lanes[i], Word(block + 8 * i));
+size_t Fingerprint::Blocks(const char* at, size_t size) {
+    // The lanes are held apart from the bytes, which may be anything.
+    uint64_t a = m_lanes[0], b = m_lanes[1], c = m_lanes[2], d = m_lanes[3];
+    size_t done = 0;
+    for (; size - done >= sizeof m_pending; done += sizeof m_pending) {
+        a = Round(a, Word(at + done));
+        b = Round(b, Word(at + done + 8));
+        c = Round(c, Word(at + done + 16));
+        d = Round(d, Word(at + done + 24));
+    }
+    m_lanes[0] = a;
+    m_lanes[1] = b;
+    m_lanes[2] = c;
+    m_lanes[3] = d;
+    return done;
 }
 
 void Fingerprint::Add(std::string_view bytes) {
@@ -42,10 +55,12 @@ void Fingerprint::Add(std::string_view bytes) {
         at += take;
         left -= take;
         if (m_pendingSize < sizeof m_pending) return;
-        Block(m_pending);
+        Blocks(m_pending, sizeof m_pending);
         m_pendingSize = 0;
     }
-    for (; left >= sizeof m_pending; at += sizeof m_pending, left -= sizeof m_pending) Block(at);
+    const size_t done = Blocks(at, left);
+    at += done;
+    left -= done;
     std::memcpy(m_pending, at, left);
     m_pendingSize = left;
 }

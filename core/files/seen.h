@@ -22,7 +22,8 @@ public:
     uint64_t Figure() const;
 
 private:
-    void Block(const char* block);
+    // Takes the whole blocks of the bytes; how many bytes they held.
+    size_t Blocks(const char* at, size_t size);
 
     uint64_t m_lanes[4] = {0x60EA27EEADC0B5D6ull, 0xC2B2AE3D27D4EB4Full, 0x0ull, 0x61C8864E7A143579ull};
     char m_pending[32] = {};
