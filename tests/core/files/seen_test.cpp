@@ -71,22 +71,18 @@ TEST(SeenFile, AFileChangedOnDiskSinceItWasReadIsToldByItsStampOrItsBytes) {
         ASSERT_EQ(platform::WriteWhole(path, bytes, false), 0u);
         std::filesystem::last_write_time(path, time);
     };
+    // The text with one byte changed, written with the file's time kept.
+    const auto flip = [&](size_t at) {
+        return [&, at](const std::string& path) {
+            std::string bytes = text;
+            bytes[at] = static_cast<char>(bytes[at] ^ 1);
+            rewrite(path, bytes);
+        };
+    };
     const std::vector<Later> cases = {
         {"left as it was", [](const std::string&) {}, false},
-        {"its last byte, size and time as they were",
-         [&](const std::string& path) {
-             std::string bytes = text;
-             bytes.back() = static_cast<char>(bytes.back() ^ 1);
-             rewrite(path, bytes);
-         },
-         true},
-        {"its first byte, size and time as they were",
-         [&](const std::string& path) {
-             std::string bytes = text;
-             bytes.front() = static_cast<char>(bytes.front() ^ 1);
-             rewrite(path, bytes);
-         },
-         true},
+        {"its last byte, size and time as they were", flip(text.size() - 1), true},
+        {"its first byte, size and time as they were", flip(0), true},
         {"its time moved on, its bytes as they were",
          [&](const std::string& path) {
              const auto time = std::filesystem::last_write_time(path);
