@@ -103,6 +103,8 @@ void StartSaveInTurns();
 void SaveInTurns();
 bool SaveInTurnsUnderWay();
 // The end of the session when the game closes its window; once per process.
+// Before the first tick it saves nothing: what was read ahead is let go, as
+// at a stop.
 void Shutdown();
 // Lets Shutdown run again (see detail::ForgetSession).
 void ForgetShutdown();

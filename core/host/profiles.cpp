@@ -121,7 +121,11 @@ settings::Profile ProfilesFromFile(settings::Profile profiles, files::SeenFiles*
     const std::string& active = profiles.m_active;
     if (active == kDefault || (IsProfileName(active) && ProfileOnDisk(active))) return profiles;
     // A profile's file made later makes it the active one.
-    if (seen && IsProfileName(active)) seen->push_back(files::Before(settings::ProfileFile(active)));
+    if (seen && IsProfileName(active)) {
+        files::SeenFile missing = files::Before(settings::ProfileFile(active));
+        files::Missed(missing);
+        seen->push_back(std::move(missing));
+    }
     profiles.m_active = kDefault;
     return profiles;
 }

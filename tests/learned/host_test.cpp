@@ -300,12 +300,16 @@ private:
     std::filesystem::path m_path;
 };
 
-// Replaces the file's bytes and gives it its last-write time back, as an
+// Writes the file; with `keepTime` it gets its last-write time back, as an
 // edit within the resolution of the file system's times leaves it.
 void Rewrite(const std::string& name, const std::string& text, bool keepTime) {
+    if (!keepTime) {
+        ASSERT_EQ(platform::WriteWhole(name, text, false), 0u) << name;
+        return;
+    }
     const auto time = std::filesystem::last_write_time(name);
     ASSERT_EQ(platform::WriteWhole(name, text, false), 0u) << name;
-    if (keepTime) std::filesystem::last_write_time(name, time);
+    std::filesystem::last_write_time(name, time);
 }
 
 // An edit of a file at the login screen, after the files were read ahead.
@@ -321,10 +325,10 @@ struct Edit {
 };
 
 // However a file changed on disk after the start read it ahead (its bytes
-// alone, size and time left as they were; the active profile; rows a second
-// copy of the system added), the first tick takes what is on disk then, and
-// the next writes of the files keep it. A first tick that finds the files
-// as they were read takes the read as it is.
+// alone, size and time left as they were; the active profile, or its file
+// made; rows a second copy of the system added), the first tick takes what
+// is on disk then, and the next writes of the files keep it. A first tick
+// that finds the files as they were read takes the read as it is.
 TEST_F(LoadAhead, AFileChangedBeforeTheFirstTickIsReadAgain) {
     const std::string world = "[Host Walk]\r\np.schema = 1\r\np0 = kept|2|0\r\n\r\n";
     const std::string busierWorld =
@@ -334,13 +338,16 @@ TEST_F(LoadAhead, AFileChangedBeforeTheFirstTickIsReadAgain) {
         {"nothing changed", nullptr, nullptr, false, "Default", 1, {"kept"}},
         {"Tarnwick.ini edited", "Tarnwick.ini", "[Walk]\r\nlevel = 2\r\n", true, "Default", 2, {"kept"}},
         {"another profile", "Tarnwick.profile", "Spare\n0\nv2\n", false, "Spare", 7, {"kept"}},
+        {"the active profile's file made", "Tarnwick.Other.ini", "[Walk]\r\nlevel = 5\r\n", false, "Other", 5,
+         {"kept"}},
         {"the world file saved by another copy", "Tarnwick.world.ini", busierWorld.c_str(), false, "Default", 1,
          {"kept", "r1", "r2", "r3", "r4", "r5"}},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
         const GameFolder folder(m_folder.Path(), edit.what,
-                                {{"Tarnwick.profile", "Default\n0\nv2\n"},
+                                // The active profile has no file yet: Default serves.
+                                {{"Tarnwick.profile", "Other\n0\nv2\n"},
                                  {"Tarnwick.ini", "[Walk]\r\nlevel = 1\r\n"},
                                  {"Tarnwick.Spare.ini", "[Walk]\r\nlevel = 7\r\n"},
                                  {"Tarnwick.world.ini", world}});
@@ -367,7 +374,7 @@ TEST_F(LoadAhead, AFileChangedBeforeTheFirstTickIsReadAgain) {
             Stop();
         }
         std::swap(others, learned::AllStores());
-        const std::string main = ReadHere(edit.profile == std::string("Default") ? "Tarnwick.ini" : "Tarnwick.Spare.ini");
+        const std::string main = ReadHere(ashen::settings::ProfileFile(edit.profile));
         EXPECT_NE(main.find("level = " + std::to_string(edit.level) + "\r\n"), std::string::npos) << main;
         EXPECT_NE(main.find("more = 1\r\n"), std::string::npos) << main;
         const std::string written = ReadHere("Tarnwick.world.ini");
