@@ -24,6 +24,7 @@ namespace guildlog {
 
 namespace text = ashen::text;
 namespace game = ashen::game;
+using ashen::record::SaturatingSub;
 
 namespace {
 
@@ -320,8 +321,8 @@ std::vector<RosterLine> QuietLines(const std::vector<RosterLine>& lines, int64_t
     for (const RosterLine& line : lines) {
         if (!line.known || line.left != 0 || line.mine || line.online) continue;
         if (line.lastSeen > 0) {
-            if (now - line.lastSeen > limit) quiet.emplace_back(line.lastSeen, &line);
-        } else if (line.first > 0 && now - line.first > limit) {
+            if (SaturatingSub(now, line.lastSeen) > limit) quiet.emplace_back(line.lastSeen, &line);
+        } else if (line.first > 0 && SaturatingSub(now, line.first) > limit) {
             quiet.emplace_back(line.first + kLaterThanAll, &line);
         }
     }

@@ -101,7 +101,7 @@ int FindContinued(const std::vector<Session>& rows, const std::string& character
     for (size_t i = 0; i < rows.size(); ++i) {
         const Session& row = rows[i];
         if (row.character != character || row.server != server || row.started > t) continue;
-        if (t - row.ended > kContinueWithinSeconds) continue;
+        if (ashen::record::SaturatingSub(t, row.ended) > kContinueWithinSeconds) continue;
         if (found < 0 || row.ended > rows[static_cast<size_t>(found)].ended) found = static_cast<int>(i);
     }
     return found;

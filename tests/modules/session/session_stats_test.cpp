@@ -2,6 +2,7 @@
 // Session window and the page, and the sessions log.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -266,6 +267,25 @@ TEST_F(ThisSession, TheSessionWindowFollowsTheSwitchAndTheWorld) {
     ashen::test::Press(ashen::test::ItemId(ashen::test::WindowId("Session"), {"#CLOSE"}));
     const auto hold = ashen::internal::LockHost();
     EXPECT_FALSE(SessionModule()->IsOn());
+}
+
+// The experience field is a 32-bit count without sign: a count past 2^31
+// lies past every entry of the level table, so no time to the next level
+// shows, and no hour count wraps.
+TEST_F(ThisSession, NoNextLevelTimeOnceTheExperiencePassesTwoToTheThirtyOne) {
+    std::vector<int32_t> levels(110, 0);
+    levels[13] = INT32_MAX;
+    m_game.SetLevelTable(levels);
+    Enter(Wren(), 13, 2147483646u);
+    StartModules();
+    SwitchWindow(true);
+    Play(1000);
+    // Three gained in two hours: a rate of 1.5 an hour.
+    m_game.SetLevel(13, 2147483649u);
+    Play(7200000, 5000);
+    const std::string window = DrawWindows();
+    EXPECT_TRUE(Has(window, "Exp       3  (")) << window;
+    EXPECT_FALSE(Has(window, "Next lvl")) << window;
 }
 
 TEST_F(ThisSession, ThePageShowsTheSessionInFull) {
