@@ -25,6 +25,7 @@ namespace guildlog {
 namespace text = ashen::text;
 namespace game = ashen::game;
 using ashen::record::SaturatingSub;
+using ashen::record::SaturatingWhole;
 
 namespace {
 
@@ -348,7 +349,8 @@ std::string DurationText(double hours) {
         const int whole = static_cast<int>(hours);
         std::snprintf(out, sizeof out, "%d h %02d min", whole, static_cast<int>((hours - whole) * 60));
     } else {
-        std::snprintf(out, sizeof out, "%d days", static_cast<int>(std::min(hours / 24, 2.0e9)));
+        const int64_t days = SaturatingWhole(std::min(hours / 24, 2.0e9));
+        std::snprintf(out, sizeof out, "%lld days", static_cast<long long>(days));
     }
     return out;
 }

@@ -484,9 +484,10 @@ private:
         ImGui::PlotHistogram("##rates", rates.data(), static_cast<int>(rates.size()), 0, nullptr, 0.0f,
                              best > 0 ? best : FLT_MAX,
                              ImVec2(std::min(36 * font, ImGui::GetContentRegionAvail().x), 5 * font));
+        const std::string most = GroupedNumber(ashen::record::SaturatingWhole(best));
         ImGui::TextDisabled("The last %d sessions of five minutes or more, the newest on the right. The best made %s "
                             "an hour.",
-                            static_cast<int>(rates.size()), GroupedNumber(static_cast<int64_t>(best)).c_str());
+                            static_cast<int>(rates.size()), most.c_str());
     }
 
     void Tooltip(const Session& row, bool live) {

@@ -270,7 +270,7 @@ std::string DurationText(int64_t ms) {
 }
 
 std::string HoursText(double hours) {
-    if (hours < 0) return "-";
+    if (!(hours >= 0)) return "-";
     if (hours > 999) return "over 999 h";
     const int minutes = static_cast<int>(hours * 60 + 0.5);
     if (minutes >= 60) return Printed("%d h %02d min", minutes / 60, minutes % 60);

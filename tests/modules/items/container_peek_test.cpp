@@ -181,8 +181,8 @@ TEST(ContainerPeekVaults, TheAgeLineOfARow) {
         {INT64_MAX, "Moss", false, "Seen - by Moss.", -2},
         {INT64_MAX, "Moss", false, "Seen - by Moss.", INT64_MIN},
         {1, "Moss", false, "Seen - by Moss.", -2},
-        {1, "Moss", false, "Seen 106751991167300 days ago by Moss. That was a while ago: it may hold something else by now.",
-         INT64_MAX},
+        {1, "Moss", false,
+         "Seen 106751991167300 days ago by Moss. That was a while ago: it may hold something else by now.", INT64_MAX},
     };
     for (const Case& c : cases)
         EXPECT_EQ(container_peek::SeenLine(VaultRow(c.seen, c.by, c.site), "Wren", c.clock), c.line) << c.line;

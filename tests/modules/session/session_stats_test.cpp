@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ TEST(SessionTexts, DurationsNumbersAndLevels) {
         {3599500, "1 h 00 min"}, {5400000, "1 h 30 min"}, {3599999499, "999 h 59 min"}, {3599999500, "over 999 h"}};
     for (const auto& [ms, text] : durations) EXPECT_EQ(sessionstats::DurationText(ms), text) << ms;
     const std::pair<double, const char*> hours[] = {{0, "1 min"},      {0.99, "59 min"}, {1.0, "1 h 00 min"},
-                                                    {2.5, "2 h 30 min"}, {999.5, "over 999 h"}, {-0.1, "-"}};
+                                                    {2.5, "2 h 30 min"}, {999.5, "over 999 h"}, {-0.1, "-"},
+                                                    {std::numeric_limits<double>::quiet_NaN(), "-"},
+                                                    {std::numeric_limits<double>::infinity(), "over 999 h"}};
     for (const auto& [h, text] : hours) EXPECT_EQ(sessionstats::HoursText(h), text) << h;
     EXPECT_EQ(sessionstats::GroupedNumber(999), "999");
     EXPECT_EQ(sessionstats::GroupedNumber(1234567), "1,234,567");
