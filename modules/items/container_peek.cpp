@@ -447,7 +447,8 @@ void ContainerPeek::DrawTooltip(bool listAll) {
                     }
                     ImGui::TableNextRow();
                     ImGui::TableNextColumn();
-                    ImGui::Text("  %s", line.name.c_str());
+                    // Whole, however long: a formatted text is cut at Dear ImGui's buffer.
+                    ImGui::TextUnformatted(("  " + line.name).c_str());
                     ImGui::TableNextColumn();
                     const std::string count = CountText(line);
                     if (line.isContainer)
