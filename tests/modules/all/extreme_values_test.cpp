@@ -1,14 +1,14 @@
 // Every page and window of every module drawn over the limits of each
 // intake: the fake client's stacks, prices, health, levels, experience and
-// counts at the largest or the smallest values it takes, the figures it
-// divides by at zero or one; a world file whose every number cell is past
-// every limit, at 2^63 or -2^63, "1e999", "nan" or "-0", and every learned
-// store holding rows its reader keeps of such cells; every module's settings
-// at theirs; names longer than any line; the machine's clock before 1970,
-// now, past 2038 or past 2100. Whatever the game, another player, a file or
-// the clock gives, no drawn figure is negative, wrapped, "nan" or "inf", no
-// long name loses the figures after it, and the sanitizers of the host build
-// report nothing. The game's own figures may show as the game gives them.
+// counts at the largest or the smallest values it takes, and the figures it
+// divides by at one, zero or minus one; a world file whose every number cell
+// is past every limit, at 2^63 or -2^63, "1e999", "nan" or "-0", and every
+// learned store holding rows its reader keeps of such cells; every module's
+// settings at theirs; names longer than any line; the machine's clock before
+// 1970, now, past 2038 or past 2100. Whatever the game, another player, a
+// file or the clock gives, no drawn figure is wrapped, negative (but as the
+// game or a file gave it), "nan" or "inf", no long name loses the figures
+// after it, and the sanitizers of the host build report nothing.
 #include <gtest/gtest.h>
 
 #include <imgui.h>
@@ -249,9 +249,12 @@ std::vector<std::string> WrappedFigures(const std::string& text, const std::set<
         if (at + 1 >= text.size() || !isDigit(text[at + 1])) continue;
         const char before = at > 0 ? text[at - 1] : ' ';
         if (isDigit(before) || ashen::text::IsLetter(before)) continue;  // a range, a date, a name
+        // The figure's digits, and the commas that group them.
         size_t end = at + 1;
-        while (end < text.size() && (isDigit(text[end]) || (text[end] == ',' && end + 1 < text.size() && isDigit(text[end + 1]))))
-            ++end;
+        const auto inFigure = [&](size_t i) {
+            return isDigit(text[i]) || (text[i] == ',' && i + 1 < text.size() && isDigit(text[i + 1]));
+        };
+        while (end < text.size() && inFigure(end)) ++end;
         const bool whole = end >= text.size() || !(ashen::text::IsLetter(text[end]) || text[end] == '.');
         if (whole && given.count(text.substr(at, end - at))) continue;
         found.push_back(snippet(at));
@@ -270,8 +273,9 @@ std::vector<std::string> NonFiniteFigures(const std::string& text) {
     for (const std::string word : {"nan", "inf", "infinity"}) {
         for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
             const size_t end = at + word.size();
-            if ((at > 0 && ashen::text::IsLetter(text[at - 1])) || (end < text.size() && ashen::text::IsLetter(text[end])))
-                continue;
+            const bool inWord = (at > 0 && ashen::text::IsLetter(text[at - 1])) ||
+                                (end < text.size() && ashen::text::IsLetter(text[end]));
+            if (inWord) continue;
             found.push_back(text.substr(at < 40 ? 0 : at - 40, 100));
         }
     }
@@ -311,9 +315,9 @@ struct Run {
     bool settingsAtTheirLimits;
 };
 
-// 2026-03-14 12:00, when the other module tests play; 1969-12-31 23:59:58;
-// 2040-01-01; 2101-01-01.
-constexpr int64_t kNow = 1773489600, kBefore1970 = -2, kPast2038 = 2208988800, kPast2100 = 4133980800;
+// 2026-03-14 12:00, when the other module tests play; 1969-12-31 23:00 (a
+// run plays a few minutes, all before 1970); 2040-01-01; 2101-01-01.
+constexpr int64_t kNow = 1773489600, kBefore1970 = -3600, kPast2038 = 2208988800, kPast2100 = 4133980800;
 
 const Run kRuns[] = {
     {"TheLargestValues", true, kPastEveryLimit, kNow, 1, false},
