@@ -84,6 +84,13 @@ void LoadAllStores() {
     }
 }
 
+void ForgetAllStores() {
+    Registry& walks = TheRegistry();
+    walks.loaded.clear();
+    walks.held.clear();
+    for (Base* store : AllStores()) store->Forget();
+}
+
 namespace {
 
 // The save walk's step for the store at `at`, whole or at most `mostRows`
@@ -1053,7 +1060,7 @@ namespace {
 
 // The host loads and saves every store with the modules' settings.
 const bool g_storesWithHost = [] {
-    internal::RegisterWorldStores(&LoadAllStores, &SaveAllStores, &SaveStoreInTurn);
+    internal::RegisterWorldStores(&LoadAllStores, &SaveAllStores, &SaveStoreInTurn, &ForgetAllStores);
     return true;
 }();
 

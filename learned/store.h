@@ -154,6 +154,10 @@ class Base {
 public:
     virtual ~Base() = default;
     virtual void Load() = 0;
+    // Lets go of every row and record, and of what its saver knows, as a
+    // store just built holds none: for a load made again from files read
+    // anew. No save of it may be queued.
+    virtual void Forget() = 0;
     virtual void SaveIfChanged(uint64_t now, bool force) = 0;
     // A part of the save, for a save spread over frames: at most `mostRows`
     // changed rows are handed (of the rows that went, every one). True when
@@ -188,6 +192,8 @@ std::vector<Base*>& AllStores();
 // leaves a store's `Load` ends the walk; that store and the ones after it are
 // then not saved until a later walk loads them.
 void LoadAllStores();
+// `Forget` of every store, and the walks' records of them let go.
+void ForgetAllStores();
 // The host's save walk: `SaveIfChanged(now, force)` of every store, first to
 // last, leaving out the stores that the last load walk did not finish and
 // every store of a section that one of those shares.
@@ -590,6 +596,7 @@ public:
     Store& operator=(const Store&) = delete;
 
     void Load() override;
+    void Forget() override;
     // Hands the saver what changed since the last save, as copies of the
     // changed rows and notes of the rows that went; the file writer makes
     // their texts and writes them (see detail::Apply).
@@ -783,6 +790,8 @@ private:
     void Touch(size_t position);
     // Nothing changed since the last handing, as far as the saver is told.
     void ForgetChanges();
+    // A saver that knows nothing of the rows.
+    std::shared_ptr<detail::Saver> NewSaver() const;
 
     std::shared_ptr<detail::Saver> m_saver;
     uint64_t m_handedStamp = 0;  // the section's outside stamp at the last handing

@@ -214,20 +214,26 @@ void Store<T>::KeysDropped(const std::vector<bool>& dropped) {
 // ---- construction ----------------------------------------------------------
 
 template <class T>
-Store<T>::Store(const Options<T>& options) : m_options(options), m_saver(std::make_shared<detail::Saver>()) {
+Store<T>::Store(const Options<T>& options) : m_options(options) {
     settings::RegisterStoreFile(m_options.title.c_str());
     T row{};
     record::Fields listing = Run(row, record::kListNames);
     for (auto& [name, text] : listing.m_extras) m_nestedLists.push_back(name);
     m_columns = std::move(listing.m_names);
     m_hasOwnIds = listing.m_hasId;
-    detail::Saver& saver = *m_saver;
-    saver.title = m_options.title;
-    saver.list = m_options.list;
-    saver.version = m_options.version;
-    saver.nestedLists = m_nestedLists;
-    saver.hasOwnIds = m_hasOwnIds;
+    m_saver = NewSaver();
     AllStores().push_back(this);
+}
+
+template <class T>
+std::shared_ptr<detail::Saver> Store<T>::NewSaver() const {
+    auto saver = std::make_shared<detail::Saver>();
+    saver->title = m_options.title;
+    saver->list = m_options.list;
+    saver->version = m_options.version;
+    saver->nestedLists = m_nestedLists;
+    saver->hasOwnIds = m_hasOwnIds;
+    return saver;
 }
 
 template <class T>
@@ -376,6 +382,28 @@ void Store<T>::Load() {
     if (m_allChanged || m_rows.size() != read) notes.clear();
     if (!m_readOnly) Settle(section, listKeys, std::move(notes), read, wasUnsaved);
     m_loadFinished = true;
+}
+
+template <class T>
+void Store<T>::Forget() {
+    m_rows.clear();
+    m_problems.clear();
+    m_dirty = false;
+    m_readOnly = false;
+    m_readOnlySeen = false;
+    m_tookOldRows = false;
+    m_loadFinished = false;
+    m_snapshot.clear();
+    m_setAside.clear();
+    m_gone.clear();
+    m_origins.clear();
+    m_snapshotHeld = false;
+    m_recordsChanged = false;
+    ForgetChanges();
+    m_heldKeys.reset();
+    ++m_generation;
+    m_saver = NewSaver();
+    m_handedStamp = 0;
 }
 
 template <class T>

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/seen.h"
 #include "core/files/writer.h"
 #include "core/host/cost.h"
 #include "core/host/guard.h"
@@ -48,6 +49,7 @@ struct WorldStores {
     WorldLoad load = nullptr;
     WorldSave save = nullptr;
     WorldSaveStep step = nullptr;
+    WorldForget forget = nullptr;
 };
 
 // A save in turns under way: the next store's turn.
@@ -75,9 +77,10 @@ struct LoadAhead {
     // The game's thread waits for it (a held thread then begins).
     bool waitedFor = false;
     bool holdUntilWaitedFor = false;
-    // What the reading made, for the first tick: the profiles as
-    // "Tarnwick.profile" gives them, the log lines of the settings' load and
-    // of the stores', and what escaped the settings' load.
+    // What the reading made, for the first tick: the files as it read them,
+    // the profiles as "Tarnwick.profile" gives them, the log lines of the
+    // settings' load and of the stores', and what escaped the settings' load.
+    files::SeenFiles seen;
     settings::Profile profiles;
     std::vector<log::HeldLine> settingsLines;
     std::vector<log::HeldLine> worldLines;
@@ -97,8 +100,8 @@ bool g_holdLoadAhead = false;
 void ReadAhead(LoadAhead& ahead) {
     try {
         const log::HoldLines hold(ahead.settingsLines);
-        ahead.profiles = ProfilesFromFile(std::move(ahead.profiles));
-        UseProfileFile(ahead.profiles.m_active);
+        ahead.profiles = ProfilesFromFile(std::move(ahead.profiles), &ahead.seen);
+        UseProfileFile(ahead.profiles.m_active, &ahead.seen);
     } catch (...) {
         ahead.escaped = std::current_exception();
         return;
@@ -137,10 +140,30 @@ void Finish(LoadAhead& ahead) {
     ReadThrough(ahead, hold);
 }
 
+// The first tick takes what was read ahead, its log lines written and what
+// it found to put aside put aside now; false, taking nothing, when a file
+// changed on disk since it was read.
+bool TakeLoadAhead(LoadAhead& ahead) {
+    if (files::AnyChangedSince(ahead.seen)) return false;
+    g_profiles = ahead.profiles;
+    log::WriteHeld(ahead.settingsLines);
+    settings::SettleLoad();
+    if (ahead.escaped) std::rethrow_exception(ahead.escaped);
+    g_worldLinesAhead = std::move(ahead.worldLines);
+    return true;
+}
+
+// Lets go of what the read ahead left in the settings and the stores, for a
+// load made again from the files as they are now.
+void ForgetLoadAheadRead() {
+    settings::ForgetWorldLoad();
+    if (const WorldForget forget = TheWorldStores().forget) forget();
+}
+
 }  // namespace
 
-void RegisterWorldStores(WorldLoad load, WorldSave save, WorldSaveStep step) {
-    TheWorldStores() = {load, save, step};
+void RegisterWorldStores(WorldLoad load, WorldSave save, WorldSaveStep step, WorldForget forget) {
+    TheWorldStores() = {load, save, step, forget};
 }
 
 void StartLoadAhead() {
@@ -207,14 +230,10 @@ void CreateModules() {
 
     LastSessionText();
 
-    if (const std::shared_ptr<LoadAhead> ahead = g_loadAhead) {
-        Finish(*ahead);
-        g_loadAhead.reset();
-        g_profiles = ahead->profiles;
-        log::WriteHeld(ahead->settingsLines);
-        if (ahead->escaped) std::rethrow_exception(ahead->escaped);
-        g_worldLinesAhead = std::move(ahead->worldLines);
-    } else {
+    const std::shared_ptr<LoadAhead> ahead = std::exchange(g_loadAhead, nullptr);
+    if (ahead) Finish(*ahead);
+    if (!ahead || !TakeLoadAhead(*ahead)) {
+        if (ahead) ForgetLoadAheadRead();
         ReadProfileFile();
         UseActiveProfileFile();
     }
@@ -392,7 +411,12 @@ void Shutdown() {
     NoteCleanStop();
     const auto hold = LockHost();
     g_sessionEnd = "closed";
-    SaveSettings(true);
+    // Before the first tick nothing was learned or set: what was read ahead
+    // is let go, as at a stop, and the files stay as they are.
+    if (g_modulesCreated)
+        SaveSettings(true);
+    else
+        DropLoadAhead();
     for (Module* module : Modules()) {
         if (!module) continue;
         Guarded(*module, "OnShutdown", [module] { module->OnShutdown(); });

@@ -59,7 +59,10 @@ using WorldSave = void (*)(uint64_t now, bool force);
 // One store's save; false once every store had its turn (see
 // learned::SaveStoreInTurn).
 using WorldSaveStep = bool (*)(uint64_t now, size_t& next);
-void RegisterWorldStores(WorldLoad load, WorldSave save, WorldSaveStep step);
+// Lets go of every store's rows, as a new load of the library finds them, for
+// a load made again from files read anew.
+using WorldForget = void (*)();
+void RegisterWorldStores(WorldLoad load, WorldSave save, WorldSaveStep step, WorldForget forget);
 
 extern bool g_modulesCreated;
 
@@ -68,7 +71,10 @@ extern bool g_modulesCreated;
 // over to the first tick finished; a first tick that comes before the
 // thread has begun reads them itself, one that comes while it reads waits
 // for it. Until the first tick nothing of the game's thread touches what the
-// thread reads, unless it finishes the load first.
+// thread reads, unless it finishes the load first. The read leaves the disk
+// as it is: a file it found making no sense is put aside, with its log line,
+// when the first tick takes the load. A file changed on disk since it was
+// read makes the first tick read them all again itself.
 void StartLoadAhead();
 // Waits for the load begun at the start, or makes it here when its thread
 // has not begun it; nothing when there is none. What it read stays for the
@@ -76,7 +82,8 @@ void StartLoadAhead();
 // settings or the stores ahead of the first tick (a save, a stop).
 void FinishLoadAhead();
 // A stop before the first tick: a load whose thread has not begun it is not
-// made; one under way is waited for. Nothing of it is handed over.
+// made; one under way is waited for. Nothing of it is handed over, and the
+// files stay as they are.
 void DropLoadAhead();
 
 // Runs once per load of the library, at the first tick, under the host lock.
@@ -96,6 +103,8 @@ void StartSaveInTurns();
 void SaveInTurns();
 bool SaveInTurnsUnderWay();
 // The end of the session when the game closes its window; once per process.
+// Before the first tick it saves nothing: what was read ahead is let go, as
+// at a stop.
 void Shutdown();
 // Lets Shutdown run again (see detail::ForgetSession).
 void ForgetShutdown();

@@ -107,20 +107,34 @@ void WriteProfileFile() {
 
 void ReadProfileFile() { g_profiles = ProfilesFromFile(std::move(g_profiles)); }
 
-settings::Profile ProfilesFromFile(settings::Profile profiles) {
+settings::Profile ProfilesFromFile(settings::Profile profiles, files::SeenFiles* seen) {
     std::string text;
-    if (platform::ReadWhole(kProfileFile, text) != platform::kOk) return profiles;
+    files::SeenFile file = files::Before(kProfileFile);
+    const bool read = platform::ReadWhole(kProfileFile, text) == platform::kOk;
+    if (read)
+        files::Saw(file, text);
+    else if (!platform::FileExists(kProfileFile))
+        files::Missed(file);
+    if (seen) seen->push_back(std::move(file));
+    if (!read) return profiles;
     profiles = settings::Profile(text);
     const std::string& active = profiles.m_active;
-    if (active != kDefault && (!IsProfileName(active) || !ProfileOnDisk(active))) profiles.m_active = kDefault;
+    if (active == kDefault || (IsProfileName(active) && ProfileOnDisk(active))) return profiles;
+    // A profile's file made later makes it the active one.
+    if (seen && IsProfileName(active)) {
+        files::SeenFile missing = files::Before(settings::ProfileFile(active));
+        files::Missed(missing);
+        seen->push_back(std::move(missing));
+    }
+    profiles.m_active = kDefault;
     return profiles;
 }
 
 void UseActiveProfileFile() { UseProfileFile(g_profiles.m_active); }
 
-void UseProfileFile(const std::string& name) {
+void UseProfileFile(const std::string& name, files::SeenFiles* ahead) {
     settings::SetMainFile(settings::ProfileFile(name));
-    settings::LoadAll();
+    settings::LoadAll(ahead);
 }
 
 std::string ProfileNameFor(const std::string& character) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/seen.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
 
@@ -57,12 +58,14 @@ void WriteProfileFile();
 // Reads "Tarnwick.profile" into g_profiles; an active profile that does not
 // exist gives "Default".
 void ReadProfileFile();
-// What ReadProfileFile makes of `profiles`, leaving g_profiles alone.
-settings::Profile ProfilesFromFile(settings::Profile profiles);
+// What ReadProfileFile makes of `profiles`, leaving g_profiles alone. With
+// `seen`, the files it looked at are added there as it saw them.
+settings::Profile ProfilesFromFile(settings::Profile profiles, files::SeenFiles* seen = nullptr);
 // Makes the active profile's file the main settings file and loads the files.
 void UseActiveProfileFile();
-// The same for the profile `name`.
-void UseProfileFile(const std::string& name);
+// The same for the profile `name`; with `ahead`, a load made ahead of its use
+// (see settings::LoadAll).
+void UseProfileFile(const std::string& name, files::SeenFiles* ahead = nullptr);
 // The tick's step for a character arriving in the world.
 void CharacterArrival();
 // The profile name made from a character's name; empty when none can be made.

@@ -76,8 +76,13 @@ int ParseIniText(const std::string& text, Sections& sections) {
     return kIniRead;
 }
 
-int ParseIni(const std::string& path, Sections& sections) {
+int ParseIni(const std::string& path, Sections& sections, files::SeenFiles* seen) {
     sections.clear();
+    files::SeenFile file = seen ? files::Before(path) : files::SeenFile();
+    const auto saw = [seen, &file](int result) {
+        if (seen) seen->push_back(std::move(file));
+        return result;
+    };
     std::string text;
     // One allocation for the whole text (ReadWhole keeps the capacity).
     const int64_t size = platform::FileSize(path);
@@ -85,11 +90,15 @@ int ParseIni(const std::string& path, Sections& sections) {
     for (int attempt = 1;; ++attempt) {
         if (platform::ReadWhole(path, text) == platform::kOk) break;
         const bool exists = platform::FileExists(path) || platform::FolderExists(path);
-        if (!exists) return kIniAbsent;
-        if (attempt == kOpenAttempts) return kIniUnreadable;
+        if (!exists) {
+            files::Missed(file);
+            return saw(kIniAbsent);
+        }
+        if (attempt == kOpenAttempts) return saw(kIniUnreadable);
         platform::SleepMs(kRetryMs);
     }
-    return ParseIniText(text, sections);
+    if (seen) files::Saw(file, text);
+    return saw(ParseIniText(text, sections));
 }
 
 namespace {

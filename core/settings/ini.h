@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "core/files/seen.h"
+
 namespace ashen::settings {
 
 // Ordered byte-wise (unsigned bytes, case-sensitive), as std::string orders.
@@ -20,8 +22,8 @@ inline constexpr int kIniSenseless = 3;
 
 // Reads the file at `path` into `sections` (emptied first; empty on any
 // result but kIniRead). A file that exists but cannot be read is tried six
-// times over 200 ms.
-int ParseIni(const std::string& path, Sections& sections);
+// times over 200 ms. With `seen`, the file as the read saw it is added there.
+int ParseIni(const std::string& path, Sections& sections, files::SeenFiles* seen = nullptr);
 // The reading of a file's text, shared with ParseIni: kIniRead or kIniSenseless.
 int ParseIniText(const std::string& text, Sections& sections);
 // Appends the text of one section to `text`: its heading, its key lines and

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/files/writer.h"
@@ -442,37 +443,35 @@ bool MakeRuns(const std::string& name, WorldSection& section) {
     return changed;
 }
 
+// What the last load found of the files, for its settling: ParseIni's
+// answers for the main file and the world file (kIniRead when it kept the
+// world), and whether the world file's backup was read in its place.
+struct Found {
+    std::string mainPath;
+    int main = kIniRead;
+    std::string worldPath;
+    int world = kIniRead;
+    bool backupRead = false;
+};
+Found g_found;
+
 // Reads the world file into the store (with its backup when the file makes
 // no sense or cannot be read).
-void LoadWorld() {
+void LoadWorld(files::SeenFiles* seen) {
     const std::lock_guard<std::recursive_mutex> hold(WorldLock());
     g_worldLeftAlone = false;
     g_worldProblem.clear();
     const std::string worldPath = WorldFile();
     Sections world;
-    const int read = ParseIni(worldPath, world);
-    bool writeAtOnce = false;
+    const int read = ParseIni(worldPath, world, seen);
+    bool backupRead = false;
     if (read == kIniUnreadable || read == kIniSenseless) {
-        bool putAside = false;
-        if (read == kIniUnreadable)
-            LeaveAlone(g_worldLeftAlone, g_worldProblem, worldPath, "is there and could not be read");
-        else if (PutAside(worldPath))
-            putAside = true;
-        else
-            LeaveAlone(g_worldLeftAlone, g_worldProblem, worldPath, "makes no sense and could not be put aside");
-        const bool backupRead = ParseIni(worldPath + ".bak", world) == kIniRead;
+        backupRead = ParseIni(worldPath + ".bak", world, seen) == kIniRead;
         if (!backupRead) world.clear();
-        if (!putAside) {
-            if (backupRead)
-                log::Info("settings: the backup of %s is what is known for this session", worldPath.c_str());
-        } else {
-            log::Error("settings: %s made no sense; it was put aside as %s.damaged and %s", worldPath.c_str(),
-                       worldPath.c_str(),
-                       backupRead ? "its backup is what is known"
-                                  : "there is no backup to go by, so what was learned starts afresh");
-            writeAtOnce = backupRead;
-        }
     }
+    g_found.worldPath = worldPath;
+    g_found.world = read;
+    g_found.backupRead = backupRead;
     const auto legacy = world.find(kLegacySection);
     g_legacySources = legacy == world.end() ? KeyValues() : legacy->second;
     ForgetOutsideStamps();
@@ -487,14 +486,41 @@ void LoadWorld() {
         section.keys = std::move(keys);
         MakeRuns(name, section);
     }
-    g_worldChanged = writeAtOnce;
-    g_worldMustWrite = writeAtOnce;
-    if (writeAtOnce) SaveWorld();
+    g_worldChanged = false;
+    g_worldMustWrite = false;
+}
+
+// A world file that could not be read, or made no sense, is left alone or
+// put aside; put aside, its backup (when read) is written at once.
+void SettleWorld(const Found& found) {
+    if (found.world != kIniUnreadable && found.world != kIniSenseless) return;
+    const std::lock_guard<std::recursive_mutex> hold(WorldLock());
+    const std::string& worldPath = found.worldPath;
+    bool putAside = false;
+    if (found.world == kIniUnreadable)
+        LeaveAlone(g_worldLeftAlone, g_worldProblem, worldPath, "is there and could not be read");
+    else if (PutAside(worldPath))
+        putAside = true;
+    else
+        LeaveAlone(g_worldLeftAlone, g_worldProblem, worldPath, "makes no sense and could not be put aside");
+    if (!putAside) {
+        if (found.backupRead)
+            log::Info("settings: the backup of %s is what is known for this session", worldPath.c_str());
+        return;
+    }
+    log::Error("settings: %s made no sense; it was put aside as %s.damaged and %s", worldPath.c_str(),
+               worldPath.c_str(),
+               found.backupRead ? "its backup is what is known"
+                                : "there is no backup to go by, so what was learned starts afresh");
+    if (!found.backupRead) return;
+    g_worldChanged = true;
+    g_worldMustWrite = true;
+    SaveWorld();
 }
 
 }  // namespace
 
-void LoadAll() {
+void LoadAll(files::SeenFiles* ahead) {
     files::Flush(kLoadWaitMs);
     TakeWriteResults();
     // The world as known may hold what its file does not: a write failed (it
@@ -510,19 +536,12 @@ void LoadAll() {
     g_mainLeftAlone = false;
     g_mainProblem.clear();
 
-    const int main = ParseIni(g_mainPath, g_mainSections);
-    if (main == kIniUnreadable) {
-        LeaveAlone(g_mainLeftAlone, g_mainProblem, g_mainPath, "is there and could not be read");
-    } else if (main == kIniSenseless) {
-        if (PutAside(g_mainPath))
-            log::Error("settings: %s made no sense (it may have been cut short while it was written); it was put aside "
-                       "as %s.damaged and the settings start afresh",
-                       g_mainPath.c_str(), g_mainPath.c_str());
-        else
-            LeaveAlone(g_mainLeftAlone, g_mainProblem, g_mainPath, "makes no sense and could not be put aside");
-    }
+    g_found = Found();
+    const int main = ParseIni(g_mainPath, g_mainSections, ahead);
+    g_found.mainPath = g_mainPath;
+    g_found.main = main;
 
-    if (!keepWorld) LoadWorld();
+    if (!keepWorld) LoadWorld(ahead);
 
     g_asLoaded.clear();
     for (const std::string& name : StoreFiles()) {
@@ -544,6 +563,22 @@ void LoadAll() {
     g_mainChanged = false;
     g_mainDiskText = BuildMainText();
     g_mainOnDisk = main == kIniRead;
+    if (!ahead) SettleLoad();
+}
+
+void SettleLoad() {
+    const Found found = std::exchange(g_found, Found());
+    if (found.main == kIniUnreadable) {
+        LeaveAlone(g_mainLeftAlone, g_mainProblem, found.mainPath, "is there and could not be read");
+    } else if (found.main == kIniSenseless) {
+        if (PutAside(found.mainPath))
+            log::Error("settings: %s made no sense (it may have been cut short while it was written); it was put aside "
+                       "as %s.damaged and the settings start afresh",
+                       found.mainPath.c_str(), found.mainPath.c_str());
+        else
+            LeaveAlone(g_mainLeftAlone, g_mainProblem, found.mainPath, "makes no sense and could not be put aside");
+    }
+    SettleWorld(found);
 }
 
 std::string BuildMainText() {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/files/seen.h"
+
 namespace ashen::settings {
 
 // A job for the file writer. The file's text is `text` followed by the
@@ -48,7 +50,15 @@ extern bool g_worldBackupTaken;
 void SetMainFile(const std::string& path);
 // The main file's folder followed by "Tarnwick.world.ini".
 std::string WorldFile();
-void LoadAll();
+// Reads the main file and the world file into the store; a file that makes
+// no sense is put aside, with its log line. With `ahead`, a load made ahead
+// of its use on a thread of its own: the files are added there as it read
+// them, and it leaves the disk as it is: the put-aside, its log lines and the
+// world file's write from its backup wait for SettleLoad.
+void LoadAll(files::SeenFiles* ahead = nullptr);
+// Puts aside what the last load ahead found making no sense, as LoadAll does
+// at once; nothing when it found nothing, or was settled already.
+void SettleLoad();
 void SaveAll();
 // Hands the writer a world save, numbered from 1 up: it makes again the text
 // of the world sections' runs whose keys changed, and writes the world file

@@ -2,6 +2,7 @@
 // them when it saves the settings: the stores hand it their load and save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -262,6 +263,223 @@ TEST_F(LoadAhead, AStopBeforeTheFirstTickEndsTheLoad) {
         std::swap(others, learned::AllStores());
         EXPECT_EQ(Read("Tarnwick.world.ini"), world);
         EXPECT_EQ(Read("Tarnwick.ini"), "[Walk]\r\nlevel = 7\r\n");
+    }
+}
+
+// ---- files changed on disk before the first tick
+
+// A game folder of its own (the log stays in the fixture's folder) holding
+// `files`, the current folder until the object goes.
+class GameFolder {
+public:
+    GameFolder(const std::filesystem::path& root, const std::string& name,
+               const std::vector<std::pair<std::string, std::string>>& files)
+        : m_path(root / name) {
+        std::filesystem::create_directories(m_path);
+        std::filesystem::current_path(m_path);
+        for (const auto& [file, text] : files) EXPECT_EQ(platform::WriteWhole(file, text, false), 0u) << file;
+    }
+    ~GameFolder() { std::filesystem::current_path(m_path.parent_path()); }
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    // Every file of the folder and its bytes, once the file writer is done.
+    std::vector<std::pair<std::string, std::string>> Files() const {
+        ashen::files::Flush(15000);
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
+            std::string text;
+            platform::ReadWhole(entry.path().string(), text);
+            files.emplace_back(entry.path().filename().string(), text);
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Writes the file; with `keepTime` it gets its last-write time back, as an
+// edit within the resolution of the file system's times leaves it.
+void Rewrite(const std::string& name, const std::string& text, bool keepTime) {
+    if (!keepTime) {
+        ASSERT_EQ(platform::WriteWhole(name, text, false), 0u) << name;
+        return;
+    }
+    const auto time = std::filesystem::last_write_time(name);
+    ASSERT_EQ(platform::WriteWhole(name, text, false), 0u) << name;
+    std::filesystem::last_write_time(name, time);
+}
+
+// An edit of a file at the login screen, after the files were read ahead.
+struct Edit {
+    const char* what;
+    const char* file;
+    const char* text;
+    bool keepTime;
+    // What the first tick then has.
+    const char* profile;
+    int level;
+    std::vector<std::string> rows;
+};
+
+// However a file changed on disk after the start read it ahead (its bytes
+// alone, size and time left as they were; the active profile, or its file
+// made; rows a second copy of the system added), the first tick takes what
+// is on disk then, and the next writes of the files keep it. A first tick
+// that finds the files as they were read takes the read as it is.
+TEST_F(LoadAhead, AFileChangedBeforeTheFirstTickIsReadAgain) {
+    const std::string world = "[Host Walk]\r\np.schema = 1\r\np0 = kept|2|0\r\n\r\n";
+    const std::string busierWorld =
+        "[Host Walk]\r\np.schema = 1\r\np0 = kept|2|0\r\np1 = r1|1|0\r\np2 = r2|1|0\r\np3 = r3|1|0\r\n"
+        "p4 = r4|1|0\r\np5 = r5|1|0\r\n\r\n";
+    const std::vector<Edit> edits = {
+        {"nothing changed", nullptr, nullptr, false, "Default", 1, {"kept"}},
+        {"Tarnwick.ini edited", "Tarnwick.ini", "[Walk]\r\nlevel = 2\r\n", true, "Default", 2, {"kept"}},
+        {"another profile", "Tarnwick.profile", "Spare\n0\nv2\n", false, "Spare", 7, {"kept"}},
+        {"the active profile's file made", "Tarnwick.Other.ini", "[Walk]\r\nlevel = 5\r\n", false, "Other", 5,
+         {"kept"}},
+        {"the world file saved by another copy", "Tarnwick.world.ini", busierWorld.c_str(), false, "Default", 1,
+         {"kept", "r1", "r2", "r3", "r4", "r5"}},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        const GameFolder folder(m_folder.Path(), edit.what,
+                                // The active profile has no file yet: Default serves.
+                                {{"Tarnwick.profile", "Other\n0\nv2\n"},
+                                 {"Tarnwick.ini", "[Walk]\r\nlevel = 1\r\n"},
+                                 {"Tarnwick.Spare.ini", "[Walk]\r\nlevel = 7\r\n"},
+                                 {"Tarnwick.world.ini", world}});
+        internal::detail::ForgetSession();
+        ashen::settings::ForgetWorldLoad();
+        std::vector<learned::Base*> others;
+        std::swap(others, learned::AllStores());
+        {
+            learned::Store<Row> rows(HostOptions());
+            Start();
+            ASSERT_TRUE(internal::detail::WaitForLoadAhead(60000));
+            const uint32_t readAhead = rows.m_reads;
+            if (edit.file) Rewrite(edit.file, edit.text, edit.keepTime);
+            Frame();
+            EXPECT_EQ(internal::g_profiles.m_active, edit.profile);
+            EXPECT_EQ(ashen::Config("Walk").Int("level", 0), edit.level);
+            EXPECT_EQ(Names(rows.m_rows), edit.rows);
+            if (!edit.file) {
+                EXPECT_EQ(rows.m_reads, readAhead) << "the first tick took the rows read ahead";
+            }
+            // The next writes of the files.
+            ashen::Config("Walk").SetText("more", "1");
+            rows.AddOrMerge(Row{"learned", 1, 0, {}});
+            Stop();
+        }
+        std::swap(others, learned::AllStores());
+        const std::string main = ReadHere(ashen::settings::ProfileFile(edit.profile));
+        EXPECT_NE(main.find("level = " + std::to_string(edit.level) + "\r\n"), std::string::npos) << main;
+        EXPECT_NE(main.find("more = 1\r\n"), std::string::npos) << main;
+        const std::string written = ReadHere("Tarnwick.world.ini");
+        for (const std::string& row : edit.rows)
+            EXPECT_NE(written.find(" = " + row + "|"), std::string::npos) << row << " in\n" << written;
+        EXPECT_NE(written.find(" = learned|1|0"), std::string::npos) << written;
+    }
+}
+
+// ---- a stop before the first tick
+
+// How the session ends before its first tick.
+enum class Ending { kStop, kWindowClosed };
+
+// A damaged file found by the read ahead of the first tick.
+struct Damage {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* damagedFile;  // the file to be put aside
+    const char* line;         // the log line that says so
+    // What the next start's first tick has.
+    int level;
+    std::vector<std::string> rows;
+    const char* worldHolds;  // in the world file at the end; null: nothing of the damaged file
+};
+
+// A stop (or the game's window closed) before the first tick leaves every
+// file as it was, and logs nothing of a put-aside: the next start's first
+// tick finds the damaged file again, puts it aside with its log line and
+// goes on from what the log says.
+TEST_F(LoadAhead, AStopBeforeTheFirstTickLeavesTheFilesAsTheyAre) {
+    const std::string world = "[Host Walk]\r\np.schema = 1\r\np0 = kept|2|0\r\n\r\n";
+    const std::string damagedWorld = world + "p1 = " + '\0' + "cut|1|0\r\n";
+    const std::string backup = "[Host Walk]\r\np.schema = 1\r\np0 = backed|1|0\r\n\r\n";
+    const std::vector<Damage> damages = {
+        {"a NUL byte in Tarnwick.ini",
+         {{"Tarnwick.ini", std::string("[Walk]\r\nlevel = 7\r\n") + '\0'}, {"Tarnwick.world.ini", world}},
+         "Tarnwick.ini",
+         "ERROR settings: Tarnwick.ini made no sense (it may have been cut short while it was written); it was put "
+         "aside as Tarnwick.ini.damaged and the settings start afresh",
+         0,
+         {"kept"},
+         "p0 = kept|2|0"},
+        {"a NUL byte in Tarnwick.world.ini, with its backup",
+         {{"Tarnwick.ini", "[Walk]\r\nlevel = 7\r\n"},
+          {"Tarnwick.world.ini", damagedWorld},
+          {"Tarnwick.world.ini.bak", backup}},
+         "Tarnwick.world.ini",
+         "ERROR settings: Tarnwick.world.ini made no sense; it was put aside as Tarnwick.world.ini.damaged and its "
+         "backup is what is known",
+         7,
+         {"backed"},
+         "p0 = backed|1|0"},
+        {"a NUL byte in Tarnwick.world.ini, without a backup",
+         {{"Tarnwick.ini", "[Walk]\r\nlevel = 7\r\n"}, {"Tarnwick.world.ini", damagedWorld}},
+         "Tarnwick.world.ini",
+         "ERROR settings: Tarnwick.world.ini made no sense; it was put aside as Tarnwick.world.ini.damaged and there "
+         "is no backup to go by, so what was learned starts afresh",
+         7,
+         {},
+         nullptr},
+    };
+    for (const Damage& damage : damages) {
+        for (const Ending ending : {Ending::kStop, Ending::kWindowClosed}) {
+            SCOPED_TRACE(std::string(damage.what) + (ending == Ending::kStop ? ", stopped" : ", window closed"));
+            const GameFolder folder(m_folder.Path(), std::string(damage.what) + (ending == Ending::kStop ? " 1" : " 2"),
+                                    damage.files);
+            const auto before = folder.Files();
+            std::vector<learned::Base*> others;
+            std::swap(others, learned::AllStores());
+            {
+                learned::Store<Row> rows(HostOptions());
+                internal::detail::ForgetSession();
+                ashen::settings::ForgetWorldLoad();
+                size_t mark = ashen::test::LogMark();
+                Start();
+                ASSERT_TRUE(internal::detail::WaitForLoadAhead(60000));
+                if (ending == Ending::kWindowClosed) internal::Shutdown();
+                Stop();
+                EXPECT_EQ(folder.Files(), before) << "nothing on disk changed";
+                for (const std::string& line : ashen::test::TakeLinesSince(mark))
+                    EXPECT_EQ(line.find("made no sense"), std::string::npos) << line;
+
+                // The next start.
+                internal::detail::ForgetSession();
+                ashen::settings::ForgetWorldLoad();
+                Start();
+                Frame();
+                const std::vector<std::string> lines = ashen::test::TakeLinesSince(mark);
+                EXPECT_NE(std::find(lines.begin(), lines.end(), damage.line), lines.end());
+                EXPECT_EQ(ashen::Config("Walk").Int("level", 0), damage.level);
+                EXPECT_EQ(Names(rows.m_rows), damage.rows);
+                Stop();
+            }
+            std::swap(others, learned::AllStores());
+            std::string damagedText;
+            for (const auto& [name, text] : before)
+                if (name == damage.damagedFile) damagedText = text;
+            EXPECT_EQ(ReadHere(std::string(damage.damagedFile) + ".damaged"), damagedText);
+            const std::string written = ReadHere("Tarnwick.world.ini");
+            if (damage.worldHolds)
+                EXPECT_NE(written.find(damage.worldHolds), std::string::npos) << written;
+            else
+                EXPECT_EQ(written.find("kept"), std::string::npos) << written;
+        }
     }
 }
 
