@@ -494,12 +494,12 @@ std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows) 
     return listed;
 }
 
-void Saved(std::vector<RowState>& states, std::vector<size_t>& touched) {
+void Saved(std::vector<RowState>& states, std::vector<size_t>& touched, bool keepTexts) {
     for (const size_t i : touched) {
         if (i >= states.size()) continue;
         states[i].saved = states[i].fingerprint;
         states[i].listed = false;
-        states[i].text.reset();
+        if (!keepTexts) states[i].text.reset();
     }
     touched.clear();
 }
@@ -984,7 +984,9 @@ void Apply(Saver& saver, Handing& handing) {
         // Every row's keys hold its text now.
         for (RowState& state : saver.states) state.text.reset();
     }
-    Saved(saver.states, saver.touched);
+    // A section changed from outside since the last full save is written
+    // whole by the next one: until then every row keeps its text.
+    Saved(saver.states, saver.touched, handing.stamp != saver.sectionSeen);
     saver.savedCount = static_cast<uint32_t>(handing.rows);
     saver.savedKnown = true;
     saver.tookOldRows = false;

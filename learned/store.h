@@ -211,6 +211,14 @@ inline bool Expired(int64_t stamp, int64_t now) {
 }
 // value + 1, staying at the largest value.
 inline int64_t Plus1(int64_t value) { return value == INT64_MAX ? value : value + 1; }
+// True when a removed-row record (removed, restored) is newer than the one
+// held of its row, which it then replaces: its later time is later, or the
+// same with a later restoration.
+inline bool NewerGone(int64_t removedAt, int64_t restoredAt, int64_t heldRemovedAt, int64_t heldRestoredAt) {
+    const int64_t newer = std::max(removedAt, restoredAt);
+    const int64_t heldNewer = std::max(heldRemovedAt, heldRestoredAt);
+    return newer > heldNewer || (newer == heldNewer && restoredAt > heldRestoredAt);
+}
 // Writes the note's log line.
 void LogNote(const std::string& title, const std::string& list, const std::string& text);
 // A store leaves the list and the walk's records.
@@ -350,8 +358,8 @@ void UpdateRowStates(std::vector<RowState>& states, std::vector<size_t>& touched
 // The listed positions below `rows`, in order, each once.
 std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows);
 // After a save that wrote every listed row: their fingerprints are the saved
-// ones, and no position is listed.
-void Saved(std::vector<RowState>& states, std::vector<size_t>& touched);
+// ones, and no position is listed. Their texts go, unless `keepTexts`.
+void Saved(std::vector<RowState>& states, std::vector<size_t>& touched, bool keepTexts);
 // A row's keys from its fields in full and shared writing mode.
 RowKeys KeysOf(const record::Fields& full, const record::Fields& shared);
 // The same into `text`, its storage and `joined`'s used again.

@@ -470,7 +470,15 @@ void Store<T>::ReadGone(const Config& section) {
         T row{};
         if (!ParseRowText(rowText, row)) continue;
         if (removedAt <= 0) continue;
-        if (!Hold(held, m_gone, rowOf, row)) continue;
+        // Of two records of one row, the newer is in force.
+        const size_t at = Find(held, m_gone, rowOf, row);
+        if (at < m_gone.size()) {
+            Gone& kept = m_gone[at];
+            if (detail::NewerGone(removedAt, restoredAt, kept.removedAt, kept.restoredAt))
+                kept = Gone{std::move(row), removedAt, restoredAt};
+            continue;
+        }
+        File(held, row, m_gone.size());
         m_gone.push_back(Gone{std::move(row), removedAt, restoredAt});
     }
     KeepNewestGone(m_gone);
@@ -620,7 +628,12 @@ template <class T>
 bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     if (!MayWrite()) return false;
     detail::Saver& saver = *m_saver;
-    if (!m_dirty && !saver.unsaved.load()) return false;
+    // A forced save goes to the writer even when nothing changed since the
+    // last handing: a save queued before it, unforced, may defer what it
+    // holds. The queue is looked at first: once it is empty, every save
+    // handed before has marked the saver.
+    const bool queued = saver.queued.load() > 0;
+    if (!m_dirty && !saver.unsaved.load() && !(force && queued)) return false;
     if (saver.wantsAll.exchange(false)) m_allChanged = true;
     // What changed goes to the writer as plain copies; their texts are made there.
     struct Copies {
@@ -1048,8 +1061,7 @@ bool Store<T>::TakeGone(const std::string& text, int64_t now) {
     size_t g = 0;
     while (g < m_gone.size() && !SameKey(m_gone[g].row, row)) ++g;
     if (g < m_gone.size()) {
-        const int64_t heldNewer = std::max(m_gone[g].removedAt, m_gone[g].restoredAt);
-        if (heldNewer > newer || (heldNewer == newer && m_gone[g].restoredAt >= restoredAt)) return false;
+        if (!detail::NewerGone(removedAt, restoredAt, m_gone[g].removedAt, m_gone[g].restoredAt)) return false;
         m_gone[g] = Gone{row, removedAt, restoredAt};
     } else {
         m_gone.push_back(Gone{row, removedAt, restoredAt});

@@ -327,6 +327,64 @@ TEST_F(StoreTest, FirstSaveAfterLoadIsFullThenOnlyChangedRowsAreWritten) {
     EXPECT_EQ(store.SaverOf().lastFullSave, 601000u);
 }
 
+// A section changed from outside (another copy's save) is written whole at
+// the next full save: the rows' texts it needs stay with the saver through
+// the partial saves before it, however the rows changed meanwhile.
+TEST_F(StoreTest, TheFullSaveAfterAnOutsideChangeWritesEveryRow) {
+    struct Case {
+        const char* name;
+        std::function<void(Store<Row>&)> change;
+        std::vector<std::string> rows;  // the rows written at the full save
+    };
+    const Case cases[] = {
+        {"a row erased, the store told changed as a whole",
+         [](Store<Row>& store) {
+             store.m_rows.erase(store.m_rows.begin());
+             store.Changed(nullptr, true);
+         },
+         {"b|2|0", "c|1|0", "d|1|0", "e|1|0"}},
+        {"a row dropped",
+         [](Store<Row>& store) { ashen::learned::DropRows(store, [](const Row& row) { return row.name == "a"; }); },
+         {"b|2|0", "c|1|0", "d|1|0", "e|1|0"}},
+        {"a row changed",
+         [](Store<Row>& store) {
+             store.m_rows[0].count = 5;
+             store.Changed(&store.m_rows[0], true);
+         },
+         {"a|5|0", "b|2|0", "c|1|0", "d|1|0", "e|1|0"}},
+    };
+    std::string world;
+    for (size_t i = 1; i <= std::size(cases); ++i)
+        world += "[Outside " + std::to_string(i) + "]\r\np.schema = 1\r\np0 = a|1|0\r\np1 = b|1|0\r\np2 = c|1|0\r\n";
+    WriteWorld(world);
+    int title = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Outside " + std::to_string(++title);
+        Store<Row> store(RowOptions(name));
+        store.Load();
+        ASSERT_EQ(store.m_rows.size(), 3u);
+        store.m_rows[1].count = 2;
+        store.Changed(&store.m_rows[1], true);
+        store.SaveIfChanged(1000, false);
+        ASSERT_TRUE(store.SaverOf().fullSaveDone);
+        // Another copy's save rewrites a key of the section.
+        Config::Exact(name.c_str()).SetText("p2", "c|9|0");
+        c.change(store);
+        store.SaveIfChanged(2000, false);
+        store.AddOrMerge(MakeRow("d"));
+        store.SaveIfChanged(3000, false);
+        EXPECT_EQ(Value(name, "p" + std::to_string(c.rows.size() - 2)), "d|1|0");
+        store.AddOrMerge(MakeRow("e"));
+        store.SaveIfChanged(1000 + 600000, false);
+        EXPECT_FALSE(store.Unsaved());
+        EXPECT_FALSE(store.SaverOf().wantsAll.load());
+        settings::KeyValues expected{{"p.schema", "1"}};
+        for (size_t i = 0; i < c.rows.size(); ++i) expected.emplace("p" + std::to_string(i), c.rows[i]);
+        EXPECT_EQ(settings::g_worldSections[name].keys, expected);
+    }
+}
+
 // A save leaves the format version's key alone while the section holds it as
 // the store left it, and writes it again once anything else changed it.
 TEST_F(StoreTest, TheFormatKeyIsWrittenAgainAfterAnOutsideChange) {
@@ -428,6 +486,45 @@ TEST_F(StoreTest, ALoadKeepsTheNewestRemovedRowRecords) {
     std::vector<size_t> newest(ashen::learned::kMostGone);
     for (size_t i = 0; i < newest.size(); ++i) newest[i] = kMore + i;
     EXPECT_EQ(kept, newest);
+}
+
+// Two removal records of one row (a file that two copies of the system
+// wrote): the newer removal is the one in force, whatever the records'
+// numbers; a restoration counts by its own time.
+TEST_F(StoreTest, OfTwoRemovalRecordsOfARowALoadKeepsTheNewer) {
+    struct Record {
+        const char* key;
+        int64_t removedAt;
+        int64_t restoredAt;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> records;
+        int64_t removedAt;  // the record kept
+        int64_t restoredAt;
+    };
+    const Case cases[] = {
+        {"the newer numbered after", {{"p.gone2", 100, 0}, {"p.gone10", 200, 0}}, 200, 0},
+        {"the newer numbered first", {{"p.gone2", 200, 0}, {"p.gone10", 100, 0}}, 200, 0},
+        {"the newer of equal removals restored", {{"p.gone2", 100, 0}, {"p.gone10", 100, 150}}, 100, 150},
+        {"a restoration newer than the other removal", {{"p.gone2", 100, 150}, {"p.gone10", 120, 0}}, 100, 150},
+    };
+    int title = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store<Row> store(RowOptions("Gone twice " + std::to_string(++title)));
+        const Config section = Config::Exact(store.Title().c_str());
+        section.SetText("p.gone0", ashen::learned::detail::GoneText(50, 0, store.RowText(MakeRow("other"), record::kWriteShared)));
+        for (const Record& r : c.records)
+            section.SetText(r.key, ashen::learned::detail::GoneText(r.removedAt, r.restoredAt,
+                                                                    store.RowText(MakeRow("k"), record::kWriteShared)));
+        store.Load();
+        ASSERT_EQ(store.m_gone.size(), 2u);
+        const auto k = std::find_if(store.m_gone.begin(), store.m_gone.end(), [](const auto& g) { return g.row.name == "k"; });
+        ASSERT_NE(k, store.m_gone.end());
+        EXPECT_EQ(k->removedAt, c.removedAt);
+        EXPECT_EQ(k->restoredAt, c.restoredAt);
+    }
 }
 
 TEST_F(StoreTest, TrimDropsTheLeastUsedOrTheLastRows) {
@@ -837,6 +934,39 @@ TEST_F(StoreTest, ALoadLeavesAStoreWhoseSaveTheWriterHasNotDoneAsItIs) {
             EXPECT_EQ(Value(title, key), value) << key;
         store.Load();
         EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"b", "c", "d"})) << "read back";
+    }
+}
+
+// The save at the stop is forced while the periodic save may still wait on
+// the writer: it writes everything the store holds changed, a change of a
+// local time among it, which the unforced save would defer.
+TEST_F(StoreTest, AForcedSaveWritesWhatASaveQueuedBeforeItDefers) {
+    for (const bool writerBusy : {false, true}) {
+        SCOPED_TRACE(writerBusy ? "the periodic save still queued" : "the periodic save applied");
+        const std::string title = writerBusy ? "Forced busy" : "Forced idle";
+        Config::Exact(title.c_str()).SetText("p.schema", "1");
+        Config::Exact(title.c_str()).SetText("p0", "alpha|5|1000");
+        Store<Row> store(RowOptions(title));
+        store.Load();
+        ASSERT_EQ(store.m_rows.size(), 1u);
+        store.m_rows[0].seen = 2000;
+        store.Changed(&store.m_rows[0], true);
+        // The writer busy with a job on a thread of its own until the gate
+        // opens; what is handed meanwhile waits for that thread.
+        ashen::test::Signal gate;
+        std::thread performer;
+        if (writerBusy) {
+            performer = std::thread([&gate] { ashen::files::Enqueue([&gate] { gate.Wait(); }); });
+            gate.WaitEntered();
+        }
+        store.SaveIfChanged(50000, false);
+        store.SaveIfChanged(50016, true);
+        if (writerBusy) {
+            gate.Raise();
+            performer.join();
+        }
+        EXPECT_EQ(Value(title, "p0"), "alpha|5|2000");
+        EXPECT_FALSE(store.Unsaved());
     }
 }
 
