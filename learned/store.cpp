@@ -409,6 +409,12 @@ int64_t NewestTime(const record::Fields& full, const record::Fields& shared) {
     return newest;
 }
 
+size_t PositionAfterDrops(size_t position, const std::vector<bool>& dropped) {
+    if (position == kNoPosition) return position;
+    const size_t end = std::min(position, dropped.size());
+    return position - static_cast<size_t>(std::count(dropped.begin(), dropped.begin() + static_cast<std::ptrdiff_t>(end), true));
+}
+
 void List(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position) {
     if (position >= states.size() || states[position].listed) return;
     states[position].listed = true;

@@ -336,6 +336,9 @@ uint64_t RowFingerprint(const record::Fields& shared, std::string& joined);
 // full form writes and its shared form leaves empty.
 int64_t NewestTime(const record::Fields& full, const record::Fields& shared);
 
+// Where the row at `position` is once the rows that `dropped` marks went
+// (the position of the first kept row from it on); kNoPosition stays.
+size_t PositionAfterDrops(size_t position, const std::vector<bool>& dropped);
 // Clears both flags of the state at the position and lists the position;
 // nothing when there is no state for it yet.
 void Touch(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position);
@@ -705,6 +708,13 @@ public:
     bool m_allChanged = false;
     std::vector<std::vector<bool>> m_drops;
     size_t m_savedRows = 0;
+    // A save in parts under way: every row the saver knows from this
+    // position on is still to be handed, as changed (the store changed as a
+    // whole, or rows of own numbers from the first that went); and, after a
+    // change of the section from outside, the rows from this one on that are
+    // handed no text go along as spares. kNoPosition: none.
+    size_t m_changedFrom = kNoPosition;
+    size_t m_sparesFrom = kNoPosition;
 
 private:
     record::Fields Run(T& row, int32_t mode) const {

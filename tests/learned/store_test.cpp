@@ -32,6 +32,7 @@ using ashen::learned::Options;
 using ashen::learned::Store;
 namespace record = ashen::record;
 namespace settings = ashen::settings;
+using storetest::Counted;
 using storetest::Fragile;
 using storetest::FragileFields;
 using storetest::MapName;
@@ -1404,9 +1405,84 @@ TEST_F(StoreTest, AFullSaveOfChangedRowsAloneLeavesWhatAFullRewriteLeaves) {
     EXPECT_EQ(Value("Fast", "p0"), "a|10|0");
 }
 
+// A store told changed as a whole, or whose rows all moved, is handed in
+// parts as changed rows are: no part copies more rows than it may on the
+// game's thread, and the file ends as a whole save leaves it.
+TEST_F(StoreTest, AWholeStoreIsHandedInParts) {
+    constexpr int kRows = 1000;
+    constexpr size_t kPart = 50;
+    struct Case {
+        const char* name;
+        std::function<void(Store<Counted>&)> change;
+    };
+    const Case cases[] = {
+        {"told changed as a whole", [](Store<Counted>& store) { store.Changed(nullptr, true); }},
+        {"a row dropped near the front of rows of own numbers",
+         [](Store<Counted>& store) { ashen::learned::DropRows(store, [](const Counted& row) { return row.number == 3; }); }},
+        {"the saver asking for every row", [](Store<Counted>& store) {
+             store.m_rows[5].name += "!";
+             store.Changed(&store.m_rows[5], true);
+             store.SaverOf().wantsAll = true;
+         }},
+        {"the section changed from outside", [](Store<Counted>& store) {
+             Config::Exact(store.Title().c_str()).SetText("c7", "outside");
+             store.m_rows[5].name += "!";
+             store.Changed(&store.m_rows[5], true);
+         }},
+    };
+    int title = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options<Counted> options;
+        options.title = "Whole in parts " + std::to_string(++title);
+        options.list = "c";
+        options.capacity = kRows;
+        options.fields = storetest::CountedFields;
+        options.minCells = 1;
+        options.sameKey = [](const Counted& a, const Counted& b) { return a.number == b.number; };
+        options.keyText = [](const Counted& row) { return std::to_string(row.number); };
+        const Config section = Config::Exact(options.title.c_str());
+        section.SetText("c.schema", "1");
+        for (int i = 0; i < kRows; ++i) section.SetText(("c" + std::to_string(i)).c_str(), "r" + std::to_string(i));
+        Store<Counted> store(options);
+        store.Load();
+        ASSERT_EQ(store.m_rows.size(), static_cast<size_t>(kRows));
+        store.m_rows[0].name = "first";
+        store.Changed(&store.m_rows[0], true);
+        store.SaveIfChanged(1000, false);
+        ASSERT_TRUE(store.SaverOf().fullSaveDone);
+
+        c.change(store);
+        // The parts of a periodic save, then of the full one 600 s later.
+        for (const uint64_t now : {uint64_t{2000}, uint64_t{1000 + 600000}}) {
+            if (now > 2000) {
+                store.m_rows[1].name = "second";
+                store.Changed(&store.m_rows[1], true);
+            }
+            size_t parts = 0;
+            bool more = true;
+            while (more && parts <= kRows) {
+                Counted::copies = 0;
+                more = store.SavePart(now, kPart);
+                EXPECT_LE(Counted::copies, static_cast<int64_t>(kPart));
+                ++parts;
+            }
+            EXPECT_FALSE(store.Unsaved()) << now;
+        }
+        EXPECT_FALSE(store.SaverOf().wantsAll.load());
+        Store<Counted> again(options);
+        again.Load();
+        ASSERT_EQ(again.m_rows.size(), store.m_rows.size());
+        for (size_t i = 0; i < store.m_rows.size(); ++i)
+            EXPECT_EQ(again.RowText(again.m_rows[i], record::kWrite), store.RowText(store.m_rows[i], record::kWrite)) << i;
+    }
+}
+
 // A save spread over frames hands at most so many changed rows a part: over
 // random changes made between its parts (rows changed, added, dropped, a
-// full store making room), each store's section, once its last part is
+// full store making room, rows erased with the store told changed as a
+// whole, the section changed from outside: the rows handed in parts all the
+// same), each store's section, once its last part is
 // handed, holds what a store saving whole at every step holds; and the file
 // loads back the same rows.
 TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
@@ -1433,11 +1509,17 @@ TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
         Store<Row> a(whole), b(parts);
         a.Load();
         b.Load();
-        // A part hands at most so many rows; none makes more texts.
+        // A part hands at most so many rows; none makes more texts (but
+        // where the section stands changed from outside, the writer makes
+        // the texts of the rows that moved from their copies, as a whole
+        // save does).
         const auto part = [&](uint64_t now) {
             renders = 0;
+            const bool asLeft = b.SaverOf().sectionSeen == settings::OutsideStamp(b.Title());
             const bool more = b.SavePart(now, 30);
-            EXPECT_LE(renders, 30);
+            if (asLeft) {
+                EXPECT_LE(renders, 30);
+            }
             return more;
         };
         int64_t made = 0;
@@ -1454,15 +1536,19 @@ TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
                         store.Changed(&row, true);
                     }
                     break;
-                default:  // rows dropped
+                case 2:  // rows dropped
                     ashen::learned::DropRows(store, [&](const Row& row) { return row.count % 7 == static_cast<int64_t>(at % 7); });
+                    break;
+                default:  // a row erased without telling which: every row may have changed
+                    if (!store.m_rows.empty()) store.m_rows.erase(store.m_rows.begin() + static_cast<std::ptrdiff_t>(at % store.m_rows.size()));
+                    store.Changed(nullptr, true);
                     break;
             }
         };
         uint64_t now = 1;
         for (int step = 0; step < 60; ++step) {
             SCOPED_TRACE(step);
-            const size_t kind = pick(3), at = pick(1000);
+            const size_t kind = pick(4), at = pick(1000);
             made += 40;
             change(a, kind, at, made);
             change(b, kind, at, made);
@@ -1477,10 +1563,27 @@ TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
                 const settings::KeyValues& left = settings::g_worldSections[a.Title()].keys;
                 const settings::KeyValues& inParts = settings::g_worldSections[b.Title()].keys;
                 EXPECT_EQ(left, inParts);
+                // Both sections alike: a key of each rewritten from outside,
+                // as another copy's save does. (Only the final save is full
+                // from then on: none of the parts renders the rows that it
+                // rewrites.)
+                if (pick(2) == 0 && a.SaverOf().fullSaveDone && b.SaverOf().fullSaveDone) {
+                    const std::string key = "p" + std::to_string(pick(20));
+                    for (Store<Row>* store : {&a, &b}) Config::Exact(store->Title().c_str()).SetText(key.c_str(), "outside|1|0");
+                }
             }
         }
         while (part(now)) {
         }
+        EXPECT_EQ(settings::g_worldSections[a.Title()].keys, settings::g_worldSections[b.Title()].keys);
+        // A full save writes every row, over what came from outside as well.
+        for (Store<Row>* store : {&a, &b}) {
+            if (store->m_rows.empty()) continue;
+            store->m_rows[0].count += 1;
+            store->Changed(&store->m_rows[0], true);
+            store->SaveIfChanged(now, true);
+        }
+        EXPECT_FALSE(b.Unsaved());
         EXPECT_EQ(settings::g_worldSections[a.Title()].keys, settings::g_worldSections[b.Title()].keys);
         Store<Row> again(parts);
         again.Load();
