@@ -9,6 +9,7 @@
 
 #include "core/host/creation.h"
 #include "core/log/log.h"
+#include "core/platform/platform.h"
 #include "core/settings/config.h"
 #include "learned/row_text.h"
 
@@ -111,10 +112,31 @@ void SaveAllStores(uint64_t now, bool force) {
     for (size_t i = 0; i < stores.size(); ++i) SaveOne(stores, i, now, force, SIZE_MAX);
 }
 
-bool SaveStoreInTurn(uint64_t now, size_t& next) {
+bool SaveStoreInTurn(uint64_t now, size_t& next, double budgetMs) {
     const std::vector<Base*>& stores = AllStores();
     if (next >= stores.size()) return false;
-    if (!SaveOne(stores, next, now, false, kRowsPerTurn)) ++next;
+    const double start = platform::PerfMs();
+    size_t rows = kRowsPerTurn;
+    while (next < stores.size()) {
+        const double before = platform::PerfMs();
+        const bool more = SaveOne(stores, next, now, false, rows);
+        const double after = platform::PerfMs();
+        const double left = budgetMs - (after - start);
+        if (left <= 0) {
+            if (!more) ++next;
+            break;
+        }
+        if (!more) {
+            ++next;
+            rows = kRowsPerTurn;
+            continue;
+        }
+        // The part was full: its pace tells how many rows the rest holds.
+        const double perRow = (after - before) / static_cast<double>(rows);
+        const size_t twice = rows < SIZE_MAX / 2 ? rows * 2 : SIZE_MAX;
+        const double fit = perRow > 0 ? left / perRow : static_cast<double>(twice);
+        rows = fit >= static_cast<double>(twice) ? twice : std::max(kRowsPerTurn, static_cast<size_t>(fit));
+    }
     return true;
 }
 

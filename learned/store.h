@@ -192,12 +192,15 @@ void LoadAllStores();
 // last, leaving out the stores that the last load walk did not finish and
 // every store of a section that one of those shares.
 void SaveAllStores(uint64_t now, bool force);
-// One step of the walk, for a save spread over frames: at most kRowsPerTurn
-// changed rows of the store at `next` are handed (unless the walk leaves it
-// out), and `next` moves on once none is left. False, having saved nothing,
-// once every store had its turn.
+// One frame's turn of the walk, for a save spread over frames: parts of the
+// changed rows of the store at `next` and the ones after it (unless the walk
+// leaves them out) are handed until `budgetMs` of the calling thread, by
+// platform::PerfMs, is spent; `next` moves on as each store has none left. A
+// store's first part in the turn is kRowsPerTurn rows; each next one as many
+// as the rest of the budget holds at the pace of the one before, at most
+// twice as many. False, having saved nothing, once every store had its turn.
 inline constexpr size_t kRowsPerTurn = 50;
-bool SaveStoreInTurn(uint64_t now, size_t& next);
+bool SaveStoreInTurn(uint64_t now, size_t& next, double budgetMs);
 
 namespace detail {
 // A signed decimal number: optional sign, then digits; 0 without digits.

@@ -56,9 +56,9 @@ void ResetModuleSettings(Entry& entry);
 // then there is nothing to load or save.
 using WorldLoad = void (*)();
 using WorldSave = void (*)(uint64_t now, bool force);
-// One store's save; false once every store had its turn (see
-// learned::SaveStoreInTurn).
-using WorldSaveStep = bool (*)(uint64_t now, size_t& next);
+// One frame's turn of the save, within `budgetMs` of the game's thread;
+// false once every store had its turn (see learned::SaveStoreInTurn).
+using WorldSaveStep = bool (*)(uint64_t now, size_t& next, double budgetMs);
 void RegisterWorldStores(WorldLoad load, WorldSave save, WorldSaveStep step);
 
 extern bool g_modulesCreated;
@@ -89,8 +89,11 @@ void LoadInto(Entry& entry);
 // hands the changed files to the file writer; a save in turns under way ends.
 void SaveSettings(bool atStop);
 // The periodic save, spread over frames: every module's settings and the
-// host's notes now; then, at each SaveInTurns, one learned store hands the
-// file writer what changed; after the last, the changed files are handed.
+// host's notes now; then, at each SaveInTurns, the learned stores hand the
+// file writer what changed, within kSaveTurnMs of the frame; after the last,
+// the changed files are handed. A save in turns under way goes on where it
+// is: it is not begun again before it handed the files.
+inline constexpr double kSaveTurnMs = 0.5;
 void StartSaveInTurns();
 // The next turn of a save in turns; nothing when none is under way.
 void SaveInTurns();
