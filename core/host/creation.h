@@ -88,12 +88,14 @@ void LoadInto(Entry& entry);
 // Saves every module's settings, the host's notes and the learned stores, and
 // hands the changed files to the file writer; a save in turns under way ends.
 void SaveSettings(bool atStop);
+// What a frame of a save in turns gives the learned stores' parts of the
+// game's thread, in milliseconds.
+inline constexpr double kSaveTurnMs = 0.5;
 // The periodic save, spread over frames: every module's settings and the
 // host's notes now; then, at each SaveInTurns, the learned stores hand the
 // file writer what changed, within kSaveTurnMs of the frame; after the last,
 // the changed files are handed. A save in turns under way goes on where it
 // is: it is not begun again before it handed the files.
-inline constexpr double kSaveTurnMs = 0.5;
 void StartSaveInTurns();
 // The next turn of a save in turns; nothing when none is under way.
 void SaveInTurns();

@@ -88,6 +88,18 @@ std::string NumberedSection(const std::string& title, const std::string& list, c
     return text;
 }
 
+// While it lives, each copy of a Counted row moves the fake clock's
+// high-resolution counter on by `us` microseconds.
+class CopyCost {
+public:
+    CopyCost(platform::FakeClock& clock, int64_t us) {
+        storetest::Counted::onCopy = [&clock, us] { clock.perfCounter += clock.perfFrequency / 1000000 * us; };
+    }
+    ~CopyCost() { storetest::Counted::onCopy = nullptr; }
+    CopyCost(const CopyCost&) = delete;
+    CopyCost& operator=(const CopyCost&) = delete;
+};
+
 // A store whose parts of a save are counted.
 struct CountedParts : learned::Store<Row> {
     using learned::Store<Row>::Store;
@@ -154,7 +166,7 @@ TEST_F(HostWalk, ASaveInTurnsKeepsToItsBudgetAndIsNotBegunAgainBeforeItEnds) {
             if (whole) costly.Changed(nullptr, true);
             const std::string last = "\r\nc" + std::to_string(kRows - 1) + " = " + costly.m_rows.back().name + "\r\n";
             first.parts = 0;
-            storetest::Counted::onCopy = [this] { m_clock.perfCounter += m_clock.perfFrequency / 100000; };
+            const CopyCost cost(m_clock, 10);
             for (int frame = 0; frame < 40 && !internal::SaveInTurnsUnderWay(); ++frame) Frame(1000);
             ASSERT_TRUE(internal::SaveInTurnsUnderWay());
             int frames = 0;
@@ -164,7 +176,6 @@ TEST_F(HostWalk, ASaveInTurnsKeepsToItsBudgetAndIsNotBegunAgainBeforeItEnds) {
                 Frame(1000);
                 most = std::max(most, storetest::Counted::copies);
             }
-            storetest::Counted::onCopy = nullptr;
             EXPECT_FALSE(internal::SaveInTurnsUnderWay());
             EXPECT_GT(frames, 30) << "the save spans the time of the next one";
             EXPECT_LE(most, 100) << "copies of 1 ms in a frame";

@@ -46,7 +46,6 @@ struct Counted {
     Counted(Counted&&) noexcept = default;
     Counted& operator=(const Counted& other);
     Counted& operator=(Counted&&) noexcept = default;
-    ~Counted() = default;
     // The copies made so far; `onCopy`, when set, is called at each.
     static int64_t copies;
     static std::function<void()> onCopy;
