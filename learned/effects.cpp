@@ -256,10 +256,10 @@ void Note(Board& board, int32_t kind, const std::string& name, const std::string
                            [&](const Active& a) { return a.kind == kind && ashen::text::SameLower(a.by, by); });
     }
     const bool found = row != active.end();
-    if (found && row->since > 0 && now - row->since <= kSameBeginMs) {
+    if (found && row->since > 0 && record::SaturatingSub(now, row->since) <= kSameBeginMs) {
         if (row->by.empty()) row->by = by;
         if (!detail.empty()) row->detail = detail;
-        if (row->until == 0 && length > 0) row->until = row->since + length;
+        if (row->until == 0 && length > 0) row->until = record::SaturatingAdd(row->since, length);
         return;
     }
     if (kind == kSpell) board.pending.push_back({name, now, found, found ? *row : Active{}});
@@ -273,7 +273,7 @@ void Note(Board& board, int32_t kind, const std::string& name, const std::string
     row->by = by;
     row->detail = detail;
     row->since = row->noticed = now;
-    row->until = length > 0 ? now + length : 0;
+    row->until = length > 0 ? record::SaturatingAdd(now, length) : 0;
     row->told = false;
     row->fromGame = false;
 }

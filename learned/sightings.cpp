@@ -37,7 +37,7 @@ void Flag(record::Fields& fields, const char* name, bool& flag, int32_t& read) {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-int32_t Round(double value) { return static_cast<int32_t>(std::llround(value)); }
+int32_t Round(double value) { return record::Saturating32(record::SaturatingWhole(std::round(value))); }
 
 bool MeanAtPosition(const Place& p) { return Round(p.meanX) == p.x && Round(p.meanY) == p.y; }
 

@@ -108,7 +108,7 @@ void VaultFields(record::Fields& fields, Vault& row) {
     Wide(fields, "type", row.type, kLowest32, kHighest32, 0);
     fields.Text("name", row.name);
     fields.Text("label", row.label);
-    Wide(fields, "cells", row.cells, -1, 100000, -1);
+    Wide(fields, "cells", row.cells, -1, kMostCells, -1);
     const bool writing = fields.m_mode == record::kWrite || fields.m_mode == record::kWriteShared;
     std::string items = writing ? ThingsText(row.items) : std::string();
     fields.Text("items", items);
@@ -120,6 +120,8 @@ void VaultFields(record::Fields& fields, Vault& row) {
     if (fields.m_mode == record::kRead) row.from_site = fromSite != 0;
     fields.Int64InRange("changed", row.changed, 0, kHighest64, 0, true);
 }
+
+int32_t HeldCells(int64_t cells) { return static_cast<int32_t>(record::HeldTo(cells, -1, kMostCells)); }
 
 std::string KeyOf(const std::string& server, int32_t map, int32_t x, int32_t y) {
     return server + "|" + record::Decimal(map) + "|" + record::Decimal(x) + "|" + record::Decimal(y);

@@ -59,6 +59,10 @@ struct Change {
 using Totals = std::map<std::pair<int32_t, std::string>, uint64_t>;
 
 void VaultFields(ashen::record::Fields& fields, Vault& row);
+// The most slots a row keeps of a vault; -1 stands for not known.
+inline constexpr int32_t kMostCells = 100000;
+// A slot count held to -1 .. kMostCells, as the row reads it back.
+int32_t HeldCells(int64_t cells);
 // The cells of a thing: type, count, slot, value, container, inside, kind
 // and name; the id is never written.
 void ThingFields(ashen::record::Fields& fields, Thing& thing);

@@ -4,6 +4,7 @@
 
 #include "core/log/log.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 
 namespace ashen::files {
 
@@ -63,7 +64,7 @@ void WriteOne(Writer& writer, Hold& hold) {
                 if (warn)
                     log::Info("files: a file took %d ms to write - the folder the game is in answers slowly (a "
                               "network drive?); the game does not wait for it",
-                              static_cast<int>(ms));
+                              record::Saturating32(record::SaturatingWhole(ms)));
             }
         } catch (...) {
         }

@@ -63,7 +63,7 @@ int64_t ExperienceToNextLevel() {
     const uint32_t level = Read<uint32_t>(game + kGameLevel);
     if (level > kMostTabledLevel) return -1;
     const int64_t next = Read<int32_t>(Addresses.kLevelExpTable + 4 * uintptr_t{level});
-    return next - Read<int32_t>(game + kGameExperience);
+    return next - PlayerExperience();
 }
 
 // ---- bars, attributes and weight

@@ -6,6 +6,7 @@
 #include "core/host/guard.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 
 namespace ashen::internal {
 
@@ -76,7 +77,7 @@ void NoteModuleCost(Module& module, const char* what, double ms) {
         name = title ? title : "";
     });
     log::Info("%s: its %s took %d ms - the game stood still that long", name.c_str(), what,
-              static_cast<int>(ms));
+              record::Saturating32(record::SaturatingWhole(ms)));
 }
 
 CostTimer::CostTimer(const char* label) : m_label(label), m_startMs(platform::PerfMs()) {

@@ -5,6 +5,7 @@
 #include "core/host/guard.h"
 #include "core/host/registry.h"
 #include "core/log/log.h"
+#include "core/record/fields.h"
 #include "core/settings/save.h"
 #include "core/text/text.h"
 #include "core/data/tables.h"
@@ -58,7 +59,7 @@ std::vector<std::string> StatusLines(const StatusFacts& facts) {
         lines.push_back("Tarnwick.log cannot be written: what the modules report is lost when the game closes");
     if (facts.writer.running && facts.writer.slowestMs >= 1000.0)
         lines.push_back("The folder the game is in answers slowly: a file took " +
-                        std::to_string(static_cast<long long>(facts.writer.slowestMs)) +
+                        std::to_string(record::SaturatingWhole(facts.writer.slowestMs)) +
                         " ms to write (a network drive?). The game does not wait for it; a game on a local disk "
                         "also loads faster");
     if (!facts.installedBuild.empty())

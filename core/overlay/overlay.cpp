@@ -23,6 +23,7 @@
 #include "core/overlay/version_tag.h"
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "loader/loader_block.h"
 
 namespace ashen::overlay {
@@ -156,8 +157,8 @@ void MenuKeyStep() {
 
 void ScaleDisplaySize(float& width, float& height, int scale) {
     if (scale <= 1) return;
-    width = static_cast<float>(static_cast<int>(width) / scale);
-    height = static_cast<float>(static_cast<int>(height) / scale);
+    width = static_cast<float>(record::SaturatingWhole(width) / scale);
+    height = static_cast<float>(record::SaturatingWhole(height) / scale);
 }
 
 bool BuildFrame() {

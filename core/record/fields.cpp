@@ -59,6 +59,13 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
     if (b < 0 && a < kLeast - b) return kLeast;
     return a + b;
 }
+int64_t SaturatingSub(int64_t a, int64_t b) {
+    constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kLeast = std::numeric_limits<int64_t>::min();
+    if (b < 0 && a > kMost + b) return kMost;
+    if (b > 0 && a < kLeast + b) return kLeast;
+    return a - b;
+}
 
 void Fields::Reuse() {
     // The last row's cells, first cell last: the next row's first cell takes its storage.

@@ -104,6 +104,9 @@ std::string Decimal(int64_t value);
 // go through these: they hold at the limits instead of overflowing.
 // a + b, held at the 64-bit limits.
 int64_t SaturatingAdd(int64_t a, int64_t b);
+// a - b, held at the 64-bit limits: the difference of two times, either of
+// them from the clock or from a file.
+int64_t SaturatingSub(int64_t a, int64_t b);
 // The whole part of a double (cut toward zero), held at the 64-bit limits;
 // NaN gives 0.
 int64_t SaturatingWhole(double value);

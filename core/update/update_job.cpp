@@ -12,6 +12,7 @@
 #include "core/host/start_stop.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/update/build_identity.h"
 #include "core/update/update_status.h"
 #include "core/text/text.h"
@@ -78,7 +79,8 @@ void DeleteStaleDownloads(const Places& places) {
     for (const char* name : {"Tarnwick.dll.download", "steam_api.dll.download"}) {
         const std::string path = places.m_folder + name;
         int64_t written = 0;
-        if (platform::FileWrittenAt(path, written) && platform::UnixSeconds() - written > kStaleSeconds)
+        if (platform::FileWrittenAt(path, written) &&
+            record::SaturatingSub(platform::UnixSeconds(), written) > kStaleSeconds)
             platform::Delete(path);
     }
 }

@@ -8,6 +8,7 @@
 namespace buffbar {
 
 namespace text = ashen::text;
+using ashen::record::SaturatingSub;
 
 namespace {
 
@@ -102,11 +103,12 @@ bool Expired(const effects::Active& row, int64_t now) {
         return now > ashen::record::SaturatingAdd(row.until, grace);
     }
     const effects::Length* length = effects::FindLength(effects::KindText(row));
-    if (length && length->times >= 1 && row.since > 0) return now - start > 2 * (int64_t{length->longest} + 30000);
+    if (length && length->times >= 1 && row.since > 0)
+        return SaturatingSub(now, start) > 2 * (int64_t{length->longest} + 30000);
     int64_t most = 900000;
     if (IsBuffKind(row.kind)) most = 14400000;
     if (row.kind == effects::kSlow) most = 120000;
-    return now - start > most;
+    return SaturatingSub(now, start) > most;
 }
 
 // The game's condition flags and the kinds of row they hold on.
@@ -279,9 +281,9 @@ Outcome Update(effects::Board& board, Watch& watch, const Reading& reading, cons
         int64_t left = 0;
         bool stated = row.until > 0;
         if (stated) {
-            left = row.until - now;
+            left = SaturatingSub(row.until, now);
         } else if (const effects::Length* length = EstimateOf(row)) {
-            left = length->average - std::max<int64_t>(0, now - row.since);
+            left = length->average - std::max<int64_t>(0, SaturatingSub(now, row.since));
         } else {
             continue;
         }
@@ -356,11 +358,11 @@ void FillBarRows(std::vector<Row>& rows, const std::vector<effects::Active>& act
         int64_t left = -1;
         double fill = 0.0;
         if (stated) {
-            left = std::max<int64_t>(0, effect.until - now);
+            left = std::max<int64_t>(0, SaturatingSub(effect.until, now));
             const int64_t lasts = effect.until - effect.since;
             if (effect.since > 0 && lasts > 0) fill = static_cast<double>(left) / static_cast<double>(lasts);
         } else if (estimate) {
-            const int64_t onFor = std::max<int64_t>(0, now - StartOf(effect));
+            const int64_t onFor = std::max<int64_t>(0, SaturatingSub(now, StartOf(effect)));
             left = std::max<int64_t>(0, length->average - onFor);
             fill = static_cast<double>(left) / length->average;
         }
@@ -377,7 +379,7 @@ void FillBarRows(std::vector<Row>& rows, const std::vector<effects::Active>& act
         if (buff && !effect.detail.empty()) row.label.append("  ").append(effect.detail);
         if (!buff && !effect.by.empty()) row.label.append(" (").append(effect.by).append(")");
         if (left < 0) {
-            const int64_t onFor = std::max<int64_t>(0, now - StartOf(effect));
+            const int64_t onFor = std::max<int64_t>(0, SaturatingSub(now, StartOf(effect)));
             row.time.assign(effect.since > 0 ? "on for " : "on for at least ").append(effects::ClockText(onFor));
             row.colour = KindColour(effect.kind, 0.55f);
             row.fill = 1.0f;

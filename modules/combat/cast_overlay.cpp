@@ -19,6 +19,7 @@
 #include "core/host/tick.h"
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
 
@@ -41,7 +42,11 @@ constexpr Place kCooldownsAt{ImVec2(0.98f, 0.76f), ImVec2(1.0f, 0.0f)};
 constexpr const char* kHeadChoices[] = {"above its head", "under its feet", "on the creature"};
 
 int64_t NowMs() { return static_cast<int64_t>(sdk::MsSinceStart()); }
-int64_t UnixMsNow() { return platform::UnixSeconds() * 1000; }
+// The clock in whole seconds, as milliseconds held at the 64-bit limits.
+int64_t UnixMsNow() {
+    constexpr int64_t kMost = INT64_MAX / 1000;
+    return record::HeldTo(platform::UnixSeconds(), -kMost, kMost) * 1000;
+}
 
 ImU32 PixelColour(const co::Rgba& c) { return IM_COL32(c[0], c[1], c[2], c[3]); }
 

@@ -454,8 +454,8 @@ std::vector<Row> CooldownRows(const Tracker& tracker, int64_t now, int64_t unixM
     }
     for (const casttimes::Cooldown& c : tracker.cooldowns) {
         if (c.until <= unixMs || c.length <= 0) continue;
-        rows.push_back({c.name + "  in " + WaitText(c.until - unixMs), Fraction(c.until - unixMs, c.length),
-                        kWaitColour});
+        const int64_t left = record::SaturatingSub(c.until, unixMs);
+        rows.push_back({c.name + "  in " + WaitText(left), Fraction(left, c.length), kWaitColour});
     }
     return rows;
 }

@@ -222,7 +222,7 @@ std::map<std::string, std::string> JudgeKinds(const std::vector<deathlog::Death>
     std::map<std::string, int32_t> counted;
     for (const deathlog::Death& death : deaths) {
         if (death.killer.empty() || death.when < 1) continue;
-        const int64_t age = now - death.when;
+        const int64_t age = record::SaturatingSub(now, death.when);
         if (age < 0 || age > kTwoWeeksSeconds) continue;
         if (level > 0 && death.level > 0 && death.level < level - 3) continue;
         ++counted[text::Lower(death.killer)];

@@ -383,7 +383,7 @@ bool ReadSiteVault(const json::Json& item, int64_t latest, Vault& row) {
     row.type = Int32Of(item, "type", 0);
     row.name = SiteText(item.Text("name"));
     row.label = SiteText(item.Text("label"));
-    row.cells = Int32Of(item, "cells", -1);
+    row.cells = vaults::HeldCells(NumberOf(item, "cells", -1));
     row.seen = SiteTime(NumberOf(item, "seenAt", 0), latest);
     row.seen_by = SiteText(item.Text("seenBy"));
     row.changed = SiteTime(NumberOf(item, "changedAt", 0), latest);
@@ -753,7 +753,7 @@ void Hall::SiteSays(const std::string& role) {
     const Account* found = ThisAccount();
     if (!found) return;
     const int64_t unixNow = ashen::platform::UnixSeconds();
-    if (found->role == role && unixNow - found->checked < kRecheckSeconds) return;
+    if (found->role == role && ashen::record::SaturatingSub(unixNow, found->checked) < kRecheckSeconds) return;
     if (found->role != role) Tell("The site says: " + RoleText(role) + ".");
     Account row = *found;
     row.role = role;

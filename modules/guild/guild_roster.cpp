@@ -12,6 +12,7 @@
 #include "core/host/tick.h"
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
 #include "core/text/text.h"
@@ -339,7 +340,7 @@ void GuildRoster::DrawGoneQuiet() {
     const int64_t now = ashen::platform::UnixSeconds();
     const int32_t days = m_quietDays;
     if (const int64_t earliest = guildlog::WatchedSince(m_server, m_guild)) {
-        const int64_t watched = (now - earliest) / 86400;
+        const int64_t watched = std::max<int64_t>(0, ashen::record::SaturatingSub(now, earliest)) / 86400;
         overlay::DescriptionLine(
             ("This roster has been watched since " + guildlog::DateText(earliest) + " (" + std::to_string(watched) +
              (watched == 1 ? " day" : " days") +

@@ -24,6 +24,8 @@ namespace guildlog {
 
 namespace text = ashen::text;
 namespace game = ashen::game;
+using ashen::record::SaturatingSub;
+using ashen::record::SaturatingWhole;
 
 namespace {
 
@@ -320,8 +322,8 @@ std::vector<RosterLine> QuietLines(const std::vector<RosterLine>& lines, int64_t
     for (const RosterLine& line : lines) {
         if (!line.known || line.left != 0 || line.mine || line.online) continue;
         if (line.lastSeen > 0) {
-            if (now - line.lastSeen > limit) quiet.emplace_back(line.lastSeen, &line);
-        } else if (line.first > 0 && now - line.first > limit) {
+            if (SaturatingSub(now, line.lastSeen) > limit) quiet.emplace_back(line.lastSeen, &line);
+        } else if (line.first > 0 && SaturatingSub(now, line.first) > limit) {
             quiet.emplace_back(line.first + kLaterThanAll, &line);
         }
     }
@@ -347,7 +349,8 @@ std::string DurationText(double hours) {
         const int whole = static_cast<int>(hours);
         std::snprintf(out, sizeof out, "%d h %02d min", whole, static_cast<int>((hours - whole) * 60));
     } else {
-        std::snprintf(out, sizeof out, "%d days", static_cast<int>(std::min(hours / 24, 2.0e9)));
+        const int64_t days = SaturatingWhole(std::min(hours / 24, 2.0e9));
+        std::snprintf(out, sizeof out, "%lld days", static_cast<long long>(days));
     }
     return out;
 }

@@ -18,6 +18,7 @@
 #include "core/overlay/hotkeys.h"
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/settings/schema.h"
 #include "core/text/text.h"
@@ -337,7 +338,8 @@ constexpr const char* kSearchHelp =
 constexpr const char* kNothingYet = "Nothing is written down yet. It begins as soon as a character is in the world.";
 
 bool StaleBank(int32_t place, int64_t seen, int64_t now) {
-    return place >= holdings::kBank && seen > 0 && now - seen > bank_search::kStaleBankSeconds;
+    return place >= holdings::kBank && seen > 0 &&
+           ashen::record::SaturatingSub(now, seen) > bank_search::kStaleBankSeconds;
 }
 
 class BankSearch : public ashen::Module {

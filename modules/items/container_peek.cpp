@@ -117,7 +117,8 @@ std::string SeenLine(const vaults::Vault& row, const std::string& character, int
     line += !row.from_site && row.seen_by == character ? " by you" : " by " + row.seen_by;
     if (row.from_site) line += " (the guild site)";
     line += ".";
-    if (now - row.seen > kOldRowSeconds) line += " That was a while ago: it may hold something else by now.";
+    if (ashen::record::SaturatingSub(now, row.seen) > kOldRowSeconds)
+        line += " That was a while ago: it may hold something else by now.";
     return line;
 }
 
@@ -446,7 +447,8 @@ void ContainerPeek::DrawTooltip(bool listAll) {
                     }
                     ImGui::TableNextRow();
                     ImGui::TableNextColumn();
-                    ImGui::Text("  %s", line.name.c_str());
+                    // Whole, however long: a formatted text is cut at Dear ImGui's buffer.
+                    ImGui::TextUnformatted(("  " + line.name).c_str());
                     ImGui::TableNextColumn();
                     const std::string count = CountText(line);
                     if (line.isContainer)

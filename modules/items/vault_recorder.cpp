@@ -17,6 +17,7 @@
 #include "core/host/tick.h"
 #include "core/log/log.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/text/text.h"
 
@@ -110,7 +111,7 @@ bool StoreVault(const vaults::Watch& watch, const std::vector<vaults::Thing>& th
         }
     }
     const bool same = stored && SameContents(stored->items, things);
-    if (same && !stored->from_site && now - stored->seen < kRewriteSeconds) return false;
+    if (same && !stored->from_site && ashen::record::SaturatingSub(now, stored->seen) < kRewriteSeconds) return false;
     vaults::Vault row = watch.vault;
     row.label = stored ? stored->label : std::string();
     row.items = things;
@@ -232,7 +233,7 @@ void VaultRecorder::Restart(vaults::Watch& watch, const std::string& key, game::
     row.y = game::ObjectY(object);
     row.type = game::ObjectTypeId(object);
     row.name = game::ObjectName(object);
-    row.cells = CellsOf(game::ObjectId(object), row.type);
+    row.cells = vaults::HeldCells(CellsOf(game::ObjectId(object), row.type));
 }
 
 void VaultRecorder::Look(vaults::Watch& watch, std::vector<vaults::Thing> things, uint64_t now) {

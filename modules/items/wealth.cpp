@@ -303,7 +303,7 @@ std::string ChangeText(int64_t change) {
     return text;
 }
 
-bool StaleBank(int64_t seen, int64_t now) { return now - seen > kStaleBankSeconds; }
+bool StaleBank(int64_t seen, int64_t now) { return ashen::record::SaturatingSub(now, seen) > kStaleBankSeconds; }
 
 }  // namespace wealth
 

@@ -17,6 +17,7 @@
 #include "core/overlay/overlay.h"
 #include "core/overlay/widgets.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "core/text/text.h"
@@ -98,7 +99,8 @@ int64_t SortKey(const sightings::Rare& row, int64_t now) {
     if (row.inView) return 0;
     if (row.gone) {
         const int32_t gap = sightings::DueBase(row).seconds;
-        if (gap > 0) return 1000000000 + std::max<int64_t>(0, row.died + gap - now);
+        if (gap > 0)
+            return 1000000000 + std::max<int64_t>(0, record::SaturatingSub(record::SaturatingAdd(row.died, gap), now));
         return 3000000000 - row.died / 10;
     }
     return 6000000000 - row.seen / 10;

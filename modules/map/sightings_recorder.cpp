@@ -18,6 +18,7 @@
 #include "core/lore/lore.h"
 #include "core/nav/tile.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/sdk.h"
 #include "core/settings/config.h"
 #include "core/text/text.h"
@@ -640,7 +641,7 @@ void SightingsModule::NoteCheck(int32_t map, const std::string& name, int32_t x,
         if (!row) return;
     }
     sightings::g_checkStore.Changed(row, true);
-    if (row->visits == 0 || unixNow - row->at >= 600) {
+    if (row->visits == 0 || record::SaturatingSub(unixNow, row->at) >= 600) {
         row->visits = std::min(row->visits, sightings::kMostCount - 1) + 1;
         row->at = unixNow;
         row->shownThisVisit = false;

@@ -101,7 +101,7 @@ int FindContinued(const std::vector<Session>& rows, const std::string& character
     for (size_t i = 0; i < rows.size(); ++i) {
         const Session& row = rows[i];
         if (row.character != character || row.server != server || row.started > t) continue;
-        if (t - row.ended > kContinueWithinSeconds) continue;
+        if (ashen::record::SaturatingSub(t, row.ended) > kContinueWithinSeconds) continue;
         if (found < 0 || row.ended > rows[static_cast<size_t>(found)].ended) found = static_cast<int>(i);
     }
     return found;
@@ -484,9 +484,10 @@ private:
         ImGui::PlotHistogram("##rates", rates.data(), static_cast<int>(rates.size()), 0, nullptr, 0.0f,
                              best > 0 ? best : FLT_MAX,
                              ImVec2(std::min(36 * font, ImGui::GetContentRegionAvail().x), 5 * font));
+        const std::string most = GroupedNumber(ashen::record::SaturatingWhole(best));
         ImGui::TextDisabled("The last %d sessions of five minutes or more, the newest on the right. The best made %s "
                             "an hour.",
-                            static_cast<int>(rates.size()), GroupedNumber(static_cast<int64_t>(best)).c_str());
+                            static_cast<int>(rates.size()), most.c_str());
     }
 
     void Tooltip(const Session& row, bool live) {

@@ -270,7 +270,7 @@ std::string DurationText(int64_t ms) {
 }
 
 std::string HoursText(double hours) {
-    if (hours < 0) return "-";
+    if (!(hours >= 0)) return "-";
     if (hours > 999) return "over 999 h";
     const int minutes = static_cast<int>(hours * 60 + 0.5);
     if (minutes >= 60) return Printed("%d h %02d min", minutes / 60, minutes % 60);
@@ -440,9 +440,9 @@ void DrawSession(const Session& s, bool full, int64_t now) {
         const double rate = Rate(exp, hours);
         const int64_t left = game::ExperienceToNextLevel();
         if (rate > 1.0 && left > 0) {
-            const double minutes = static_cast<double>(left) / rate * 60;
-            Line(Printed("Next lvl  in about %dh %02dm", static_cast<int>(minutes / 60),
-                        static_cast<int>(static_cast<int64_t>(minutes) % 60)));
+            const int64_t minutes = ashen::record::SaturatingWhole(static_cast<double>(left) / rate * 60);
+            Line(Printed("Next lvl  in about %lldh %02lldm", static_cast<long long>(minutes / 60),
+                        static_cast<long long>(minutes % 60)));
         }
     }
     const int32_t level = game::PlayerLevel();

@@ -105,8 +105,10 @@ Progress ProgressOf(const Goal& goal, const game::Skill& skill, const Figure& ta
     if (skill.level >= goal.target) return {1.0f, "reached"};
     const int64_t x = skill.experience;
     if (target.Known() && goal.from_experience < target.experience) {
-        const double span = static_cast<double>(target.experience - goal.from_experience);
-        progress.fraction = static_cast<float>(std::clamp(static_cast<double>(x - goal.from_experience) / span, 0.0, 1.0));
+        // A stored start may lie anywhere in the 64-bit range.
+        const double span = static_cast<double>(ashen::record::SaturatingSub(target.experience, goal.from_experience));
+        const double done = static_cast<double>(ashen::record::SaturatingSub(x, goal.from_experience));
+        progress.fraction = static_cast<float>(std::clamp(done / span, 0.0, 1.0));
         progress.text = std::string(target.estimated ? "~" : "") +
                         sessionstats::GroupedNumber(std::max<int64_t>(target.experience - x, 0)) + " to go";
     } else {

@@ -40,7 +40,8 @@ TEST_F(Player, ExperienceToTheNextLevelReadsTheLevelTable) {
         {110, 0, -1},                // beyond the table
         {-1, 0, -1},                 // negative levels compare unsigned
         {5, 6500, -500},             // past the entry: negative, not -1
-        {5, 0x80000000u, 2147489648LL},  // taken with sign for the distance
+        {5, 0x80000000u, -2147477648LL},  // taken without sign, as the experience is
+        {5, 0xFFFFFFFFu, -4294961295LL},
     };
     for (const Case& c : cases) {
         m_game.SetLevel(c.level, c.experience);

@@ -169,6 +169,20 @@ TEST(RecordNumbers, SaturatingAddHoldsAtTheLimits) {
     for (const auto& c : cases) EXPECT_EQ(record::SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
 }
 
+TEST(RecordNumbers, SaturatingSubHoldsAtTheLimits) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kLow = std::numeric_limits<int64_t>::min();
+    const struct {
+        int64_t a, b, difference;
+    } cases[] = {
+        {5, 3, 2}, {-2000, kMax, kLow}, {kMax, -2000, kMax}, {kMax, kLow, kMax}, {kLow, kMax, kLow},
+        {kLow, 1, kLow}, {kLow + 1, 1, kLow}, {kMax, -1, kMax}, {kMax - 1, -1, kMax}, {kLow, kLow, 0},
+        {kMax, kMax, 0}, {-1, kMax, kLow}, {0, kLow, kMax}, {-1, kLow, kMax},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(record::SaturatingSub(c.a, c.b), c.difference) << c.a << " - " << c.b;
+}
+
 TEST(RecordNumbers, WholesAndNarrowingsHoldAtTheLimits) {
     constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
     constexpr int64_t kLow = std::numeric_limits<int64_t>::min();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -594,6 +595,44 @@ TEST_F(BuffBarRules, BarRowsOfTheThreeSourcesOfTimeLeft) {
     EXPECT_FLOAT_EQ(poison[0].colour[0], 0.25f);
     EXPECT_FLOAT_EQ(poison[0].colour[1], 0.6f);
     EXPECT_FLOAT_EQ(poison[0].colour[2], 0.25f);
+}
+
+// Stored times at their limit, with the clock before 1970, at it, or far
+// ahead: the times left and on hold instead of wrapping, and the update keeps
+// the rows.
+TEST_F(BuffBarRules, StoredTimesAtTheirLimitWithTheClockAnywhere) {
+    constexpr int64_t kMost = INT64_MAX;
+    Measured("Haste", 1, 5 * kMinute, 5 * kMinute, 5 * kMinute);
+    const std::vector<Active> active = {Effect(0, "Bless", "", kMost, kMost), Effect(0, "Ward", "", 0, kMost),
+                                        Effect(0, "Haste", "", kMost), Effect(0, "Shield", "", kMost)};
+    // The stated ends' time from a clock at 0 or before; later they have less left.
+    const struct {
+        const char* label;
+        const char* time;
+        bool anyClock;
+    } shown[] = {{"Bless", "2562047788015:12:55", false},
+                 {"Ward", "2562047788015:12:55", false},
+                 {"Haste", "about 5:00 left", true},
+                 {"Shield", "on for 0:00", true}};
+    for (const int64_t now : {int64_t{INT64_MIN}, -kT, int64_t{-2000}, int64_t{0}, kT, int64_t{4102444800000}}) {
+        const std::vector<buffbar::Row> rows = buffbar::BarRows(active, {}, {}, now);
+        ASSERT_EQ(rows.size(), 4u) << now;
+        for (const auto& [label, time, anyClock] : shown) {
+            const auto row =
+                std::find_if(rows.begin(), rows.end(), [&](const buffbar::Row& r) { return r.label == label; });
+            ASSERT_NE(row, rows.end()) << label;
+            if (anyClock || now <= 0) {
+                EXPECT_EQ(row->time, time) << label << " at " << now;
+            }
+            EXPECT_EQ(row->time.find('-'), std::string::npos) << row->time;
+            EXPECT_GE(row->fill, 0.0f) << label;
+            EXPECT_LE(row->fill, 1.0f) << label;
+        }
+        Updater u;
+        u.board.active = active;
+        EXPECT_EQ(u.Run(now).lines, std::vector<std::string>{}) << now;
+        EXPECT_EQ(u.board.active.size(), 4u) << now;
+    }
 }
 
 // The bar's index of lengths answers as the store's own search, also after

@@ -227,6 +227,20 @@ TEST_F(CastRows, Cooldowns) {
         << "no swing learned for bare hands";
 }
 
+// Cooldowns stored at their limit, with the clock before 1970: the wait
+// holds at its longest.
+TEST_F(CastRows, CooldownsStoredAtTheirLimitWithTheClockBefore1970) {
+    m_tracker.cooldowns = {{"Next potion", INT64_MAX, 65000}, {"Dock Lantern", INT64_MAX, INT64_MAX}};
+    for (const int64_t unixNow : {int64_t{-2000}, int64_t{-1}, int64_t{INT64_MIN}}) {
+        const std::vector<co::Row> rows = co::CooldownRows(m_tracker, 11000, unixNow);
+        ASSERT_EQ(rows.size(), 2u) << unixNow;
+        EXPECT_EQ(rows[0].label, "Next potion  in 153722867280912:56") << unixNow;
+        EXPECT_FLOAT_EQ(rows[0].fill, 1.0f) << unixNow;
+        EXPECT_EQ(rows[1].label, "Dock Lantern  in 153722867280912:56") << unixNow;
+        EXPECT_FLOAT_EQ(rows[1].fill, 1.0f) << unixNow;
+    }
+}
+
 TEST_F(CastRows, MarkerGeometry) {
     const casttimes::Casting cast{3001, "Marsh Troll", 1000, 0};
     const co::CreatureTiming timed{"Frost Bolt", 2000};

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/game/skills.h"
@@ -175,6 +176,29 @@ TEST(GuildHallAnswers, SiteVaultObjectsReadWithTheirDefaultsAndBounds) {
     ASSERT_TRUE(guildhall::ReadSiteVault(Parse("{\"key\":\"nobar\"}"), 2000, row));
     EXPECT_EQ(row.server, "nobar");
     EXPECT_EQ(row.map, -1);
+}
+
+// A vault's slot count from the site is kept as the row reads it back after
+// a restart: -1 .. 100000, whatever number the site sends.
+TEST(GuildHallAnswers, ASiteVaultsSlotCountIsKeptAsTheRowReadsItBack) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"30", 30},           {"0", 0},           {"-1", -1},         {"-5", -1},
+        {"100000", 100000},   {"100001", 100000}, {"2147483647", 100000}, {"4294967296", 100000},
+        {"1e308", 100000},    {"1e999", 100000},  {"Infinity", 100000},   {"-Infinity", -1},
+        {"-1e999", -1},       {"NaN", 0},
+    };
+    for (const auto& [cells, kept] : cases) {
+        const std::string text = std::string("{\"key\":\"Dawnmere|1|2|3\",\"cells\":") + cells + "}";
+        vaults::Vault row;
+        ASSERT_TRUE(guildhall::ReadSiteVault(Parse(text), 2000, row));
+        EXPECT_EQ(row.cells, kept) << cells;
+        ashen::record::Fields written(ashen::record::kWrite);
+        vaults::VaultFields(written, row);
+        ashen::record::Fields read(ashen::record::kRead, written.m_cells);
+        vaults::Vault back;
+        vaults::VaultFields(read, back);
+        EXPECT_EQ(back.cells, row.cells) << cells;
+    }
 }
 
 // An answer read down to what is read of it: the first member of each name,

@@ -166,6 +166,7 @@ TEST(ContainerPeekVaults, TheAgeLineOfARow) {
         const char* by;
         bool site;
         const char* line;
+        int64_t clock = now;
     };
     const Case cases[] = {
         {now - 30, "Wren", false, "Seen just now by you."},
@@ -176,9 +177,15 @@ TEST(ContainerPeekVaults, TheAgeLineOfARow) {
          "Seen 8 days ago by Moss. That was a while ago: it may hold something else by now."},
         {0, "Moss", false, "Seen - by Moss. That was a while ago: it may hold something else by now."},
         {now + 50, "Wren", false, "Seen - by you."},
+        // A stored time at its limit, the clock before 1970 or at its limit.
+        {INT64_MAX, "Moss", false, "Seen - by Moss.", -2},
+        {INT64_MAX, "Moss", false, "Seen - by Moss.", INT64_MIN},
+        {1, "Moss", false, "Seen - by Moss.", -2},
+        {1, "Moss", false,
+         "Seen 106751991167300 days ago by Moss. That was a while ago: it may hold something else by now.", INT64_MAX},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(container_peek::SeenLine(VaultRow(c.seen, c.by, c.site), "Wren", now), c.line) << c.line;
+        EXPECT_EQ(container_peek::SeenLine(VaultRow(c.seen, c.by, c.site), "Wren", c.clock), c.line) << c.line;
 }
 
 TEST(ContainerPeekVaults, ARowsThingsAsTheTooltipCountsThem) {

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data/item_kinds.h"
@@ -223,6 +225,41 @@ TEST_F(VaultRecorderTest, TheSettledRowAndItsContents) {
                          std::to_string(thing.count) + (thing.container ? " (container)" : ""));
     EXPECT_EQ(things, (std::vector<std::string>{"/0/Gem x3", "/1/Pouch x1 (container)", "/2/Crate x1 (container)",
                                                 "/3/Sword x1", "Pouch/0/Ore x2", "Pouch/1/Ring x1"}));
+}
+
+// The client's slot count is kept as the row reads it back after a restart.
+TEST_F(VaultRecorderTest, TheClientsSlotCountIsKeptAsTheRowReadsItBack) {
+    const std::pair<int32_t, int32_t> counts[] = {{30, 30}, {100000, 100000}, {100001, 100000}, {INT32_MAX, 100000}};
+    Start();
+    for (const auto& [client, kept] : counts) {
+        SetOpen(false);
+        PlayTo(m_played + 500);
+        wealth_test::Empty(vaults::g_store);
+        m_game.capacities[kVault] = client;
+        SetOpen(true);
+        PlayTo(m_played + 1000);
+        const vaults::Vault* row = Row();
+        ASSERT_NE(row, nullptr) << client;
+        EXPECT_EQ(row->cells, kept) << client;
+    }
+}
+
+// A stored row seen at the limit of its time, with the clock before 1970:
+// the same contents seen again are not written over it.
+TEST_F(VaultRecorderTest, ARowSeenAtItsLimitWithTheClockBefore1970) {
+    vaults::Vault stored;
+    stored.key = kKey;
+    stored.seen = INT64_MAX;
+    stored.seen_by = "Moss";
+    vaults::g_store.AddOrMerge(stored);
+    vaults::Watch watch;
+    watch.key = kKey;
+    watch.vault = stored;
+    for (const int64_t now : {int64_t{-2}, int64_t{INT64_MIN}}) {
+        EXPECT_FALSE(vault_recorder::StoreVault(watch, {}, now, "Wren")) << now;
+        ASSERT_NE(Row(), nullptr);
+        EXPECT_EQ(Row()->seen_by, "Moss");
+    }
 }
 
 TEST_F(VaultRecorderTest, AnUnchangedVaultIsWrittenAgainOnceAMinute) {

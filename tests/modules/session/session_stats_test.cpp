@@ -2,7 +2,9 @@
 // Session window and the page, and the sessions log.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,9 @@ TEST(SessionTexts, DurationsNumbersAndLevels) {
         {3599500, "1 h 00 min"}, {5400000, "1 h 30 min"}, {3599999499, "999 h 59 min"}, {3599999500, "over 999 h"}};
     for (const auto& [ms, text] : durations) EXPECT_EQ(sessionstats::DurationText(ms), text) << ms;
     const std::pair<double, const char*> hours[] = {{0, "1 min"},      {0.99, "59 min"}, {1.0, "1 h 00 min"},
-                                                    {2.5, "2 h 30 min"}, {999.5, "over 999 h"}, {-0.1, "-"}};
+                                                    {2.5, "2 h 30 min"}, {999.5, "over 999 h"}, {-0.1, "-"},
+                                                    {std::numeric_limits<double>::quiet_NaN(), "-"},
+                                                    {std::numeric_limits<double>::infinity(), "over 999 h"}};
     for (const auto& [h, text] : hours) EXPECT_EQ(sessionstats::HoursText(h), text) << h;
     EXPECT_EQ(sessionstats::GroupedNumber(999), "999");
     EXPECT_EQ(sessionstats::GroupedNumber(1234567), "1,234,567");
@@ -266,6 +270,25 @@ TEST_F(ThisSession, TheSessionWindowFollowsTheSwitchAndTheWorld) {
     ashen::test::Press(ashen::test::ItemId(ashen::test::WindowId("Session"), {"#CLOSE"}));
     const auto hold = ashen::internal::LockHost();
     EXPECT_FALSE(SessionModule()->IsOn());
+}
+
+// The experience field is a 32-bit count without sign: a count past 2^31
+// lies past every entry of the level table, so no time to the next level
+// shows, and no hour count wraps.
+TEST_F(ThisSession, NoNextLevelTimeOnceTheExperiencePassesTwoToTheThirtyOne) {
+    std::vector<int32_t> levels(110, 0);
+    levels[13] = INT32_MAX;
+    m_game.SetLevelTable(levels);
+    Enter(Wren(), 13, 2147483646u);
+    StartModules();
+    SwitchWindow(true);
+    Play(1000);
+    // Three gained in two hours: a rate of 1.5 an hour.
+    m_game.SetLevel(13, 2147483649u);
+    Play(7200000, 5000);
+    const std::string window = DrawWindows();
+    EXPECT_TRUE(Has(window, "Exp       3  (")) << window;
+    EXPECT_FALSE(Has(window, "Next lvl")) << window;
 }
 
 TEST_F(ThisSession, ThePageShowsTheSessionInFull) {

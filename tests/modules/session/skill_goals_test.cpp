@@ -3,6 +3,7 @@
 // the advice from a recipe table, and adding and removing goals on the page.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -275,6 +276,9 @@ TEST_F(SkillGoals, ProgressTowardsTheTargetAndNewTargets) {
         {14, 16000, 0.0f, "1,500 to level 13"},   // started beyond the target's figure
         {12, 11000, 1.0f, "reached"},
         {3, 0, 1.0f, "reached"},
+        {14, INT64_MIN, 1.0f, "3,500 to go"},       // the lowest start a row keeps
+        {14, INT64_MIN + 20000, 1.0f, "3,500 to go"},
+        {14, -1, 0.7667f, "3,500 to go"},
     };
     for (const Case& c : cases) {
         const Goal goal{kMining, c.target, false, false, c.from, "Mining"};
