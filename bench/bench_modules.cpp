@@ -1648,7 +1648,9 @@ BENCHMARK(BM_PeriodicSave)->UseManualTime()->Iterations(80)->Unit(benchmark::kMi
 // the row of least use goes (where the store ranks its rows), and in a store
 // whose rows have no number of their own every later row's key moves. Timed
 // on the game's thread: the add, and the host's next save. Five rounds of
-// each store, by turns; counters of each store's add and save.
+// each store, by turns; counters of each store's add and save, under its
+// title (with its list's name where stores share the title's section), its
+// spaces as underscores.
 void BM_NewRowIntoAFullStore(benchmark::State& state) {
     BusiestWorld world;
     if (const char* trouble = world.Trouble()) {
@@ -1656,6 +1658,7 @@ void BM_NewRowIntoAFullStore(benchmark::State& state) {
         return;
     }
     struct Kind {
+        std::string title;
         std::string list;
         std::function<void(int64_t)> add;
         GameThreadTimes adds, saves;
@@ -1663,9 +1666,17 @@ void BM_NewRowIntoAFullStore(benchmark::State& state) {
     std::vector<Kind> kinds;
     ashen::bench::ForEachStore([&kinds](auto& store, auto make) {
         Kind& kind = kinds.emplace_back();
+        kind.title = store.Title();
         kind.list = store.ListName();
         kind.add = [&store, make](int64_t k) { store.AddOrMerge(make(store.m_options.capacity + k)); };
     });
+    const auto nameOf = [&kinds](const Kind& kind) {
+        std::string name = kind.title;
+        const auto shared = std::count_if(kinds.begin(), kinds.end(), [&kind](const Kind& other) { return other.title == kind.title; });
+        if (shared > 1) name += " " + kind.list;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    };
     int64_t k = 0;
     for (auto _ : state) {
         Kind& kind = kinds[static_cast<size_t>(k) % kinds.size()];
@@ -1677,8 +1688,8 @@ void BM_NewRowIntoAFullStore(benchmark::State& state) {
         state.SetIterationTime(TimedSave(kind.saves) / 1000);
     }
     for (const Kind& kind : kinds) {
-        kind.adds.Report(state, kind.list + "_add");
-        kind.saves.Report(state, kind.list + "_save");
+        kind.adds.Report(state, nameOf(kind) + "_add");
+        kind.saves.Report(state, nameOf(kind) + "_save");
     }
 }
 BENCHMARK(BM_NewRowIntoAFullStore)->UseManualTime()->Iterations(19 * 5)->Unit(benchmark::kMicrosecond);

@@ -9,6 +9,7 @@
 
 #include "core/host/creation.h"
 #include "core/log/log.h"
+#include "core/platform/platform.h"
 #include "core/settings/config.h"
 #include "learned/row_text.h"
 
@@ -118,10 +119,31 @@ void SaveAllStores(uint64_t now, bool force) {
     for (size_t i = 0; i < stores.size(); ++i) SaveOne(stores, i, now, force, SIZE_MAX);
 }
 
-bool SaveStoreInTurn(uint64_t now, size_t& next) {
+bool SaveStoreInTurn(uint64_t now, size_t& next, double budgetMs) {
     const std::vector<Base*>& stores = AllStores();
     if (next >= stores.size()) return false;
-    if (!SaveOne(stores, next, now, false, kRowsPerTurn)) ++next;
+    const double start = platform::PerfMs();
+    size_t rows = kRowsPerTurn;
+    while (next < stores.size()) {
+        const double before = platform::PerfMs();
+        const bool more = SaveOne(stores, next, now, false, rows);
+        const double after = platform::PerfMs();
+        const double left = budgetMs - (after - start);
+        if (left <= 0) {
+            if (!more) ++next;
+            break;
+        }
+        if (!more) {
+            ++next;
+            rows = kRowsPerTurn;
+            continue;
+        }
+        // The part was full: its pace tells how many rows the rest holds.
+        const double perRow = (after - before) / static_cast<double>(rows);
+        const size_t twice = rows < SIZE_MAX / 2 ? rows * 2 : SIZE_MAX;
+        const double fit = perRow > 0 ? left / perRow : static_cast<double>(twice);
+        rows = fit >= static_cast<double>(twice) ? twice : std::max(kRowsPerTurn, static_cast<size_t>(fit));
+    }
     return true;
 }
 
@@ -416,6 +438,12 @@ int64_t NewestTime(const record::Fields& full, const record::Fields& shared) {
     return newest;
 }
 
+size_t PositionAfterDrops(size_t position, const std::vector<bool>& dropped) {
+    if (position == kNoPosition) return position;
+    const size_t end = std::min(position, dropped.size());
+    return position - static_cast<size_t>(std::count(dropped.begin(), dropped.begin() + static_cast<std::ptrdiff_t>(end), true));
+}
+
 void List(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position) {
     if (position >= states.size() || states[position].listed) return;
     states[position].listed = true;
@@ -501,12 +529,12 @@ std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows) 
     return listed;
 }
 
-void Saved(std::vector<RowState>& states, std::vector<size_t>& touched) {
+void Saved(std::vector<RowState>& states, std::vector<size_t>& touched, bool keepTexts) {
     for (const size_t i : touched) {
         if (i >= states.size()) continue;
         states[i].saved = states[i].fingerprint;
         states[i].listed = false;
-        states[i].text.reset();
+        if (!keepTexts) states[i].text.reset();
     }
     touched.clear();
 }
@@ -991,7 +1019,9 @@ void Apply(Saver& saver, Handing& handing) {
         // Every row's keys hold its text now.
         for (RowState& state : saver.states) state.text.reset();
     }
-    Saved(saver.states, saver.touched);
+    // A section changed from outside since the last full save is written
+    // whole by the next one: until then every row keeps its text.
+    Saved(saver.states, saver.touched, handing.stamp != saver.sectionSeen);
     saver.savedCount = static_cast<uint32_t>(handing.rows);
     saver.savedKnown = true;
     saver.tookOldRows = false;

@@ -198,12 +198,15 @@ void ForgetAllStores();
 // last, leaving out the stores that the last load walk did not finish and
 // every store of a section that one of those shares.
 void SaveAllStores(uint64_t now, bool force);
-// One step of the walk, for a save spread over frames: at most kRowsPerTurn
-// changed rows of the store at `next` are handed (unless the walk leaves it
-// out), and `next` moves on once none is left. False, having saved nothing,
-// once every store had its turn.
+// One frame's turn of the walk, for a save spread over frames: parts of the
+// changed rows of the store at `next` and the ones after it (unless the walk
+// leaves them out) are handed until `budgetMs` of the calling thread, by
+// platform::PerfMs, is spent; `next` moves on as each store has none left. A
+// store's first part in the turn is kRowsPerTurn rows; each next one as many
+// as the rest of the budget holds at the pace of the one before, at most
+// twice as many. False, having saved nothing, once every store had its turn.
 inline constexpr size_t kRowsPerTurn = 50;
-bool SaveStoreInTurn(uint64_t now, size_t& next);
+bool SaveStoreInTurn(uint64_t now, size_t& next, double budgetMs);
 
 namespace detail {
 // A signed decimal number: optional sign, then digits; 0 without digits.
@@ -217,6 +220,14 @@ inline bool Expired(int64_t stamp, int64_t now) {
 }
 // value + 1, staying at the largest value.
 inline int64_t Plus1(int64_t value) { return value == INT64_MAX ? value : value + 1; }
+// True when a removed-row record (removed, restored) is newer than the one
+// held of its row, which it then replaces: its later time is later, or the
+// same with a later restoration.
+inline bool NewerGone(int64_t removedAt, int64_t restoredAt, int64_t heldRemovedAt, int64_t heldRestoredAt) {
+    const int64_t newer = std::max(removedAt, restoredAt);
+    const int64_t heldNewer = std::max(heldRemovedAt, heldRestoredAt);
+    return newer > heldNewer || (newer == heldNewer && restoredAt > heldRestoredAt);
+}
 // Writes the note's log line.
 void LogNote(const std::string& title, const std::string& list, const std::string& text);
 // A store leaves the list and the walk's records.
@@ -334,6 +345,9 @@ uint64_t RowFingerprint(const record::Fields& shared, std::string& joined);
 // full form writes and its shared form leaves empty.
 int64_t NewestTime(const record::Fields& full, const record::Fields& shared);
 
+// Where the row at `position` is once the rows that `dropped` marks went
+// (the position of the first kept row from it on); kNoPosition stays.
+size_t PositionAfterDrops(size_t position, const std::vector<bool>& dropped);
 // Clears both flags of the state at the position and lists the position;
 // nothing when there is no state for it yet.
 void Touch(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position);
@@ -356,8 +370,8 @@ void UpdateRowStates(std::vector<RowState>& states, std::vector<size_t>& touched
 // The listed positions below `rows`, in order, each once.
 std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows);
 // After a save that wrote every listed row: their fingerprints are the saved
-// ones, and no position is listed.
-void Saved(std::vector<RowState>& states, std::vector<size_t>& touched);
+// ones, and no position is listed. Their texts go, unless `keepTexts`.
+void Saved(std::vector<RowState>& states, std::vector<size_t>& touched, bool keepTexts);
 // A row's keys from its fields in full and shared writing mode.
 RowKeys KeysOf(const record::Fields& full, const record::Fields& shared);
 // The same into `text`, its storage and `joined`'s used again.
@@ -704,6 +718,13 @@ public:
     bool m_allChanged = false;
     std::vector<std::vector<bool>> m_drops;
     size_t m_savedRows = 0;
+    // A save in parts under way: every row the saver knows from this
+    // position on is still to be handed, as changed (the store changed as a
+    // whole, or rows of own numbers from the first that went); and, after a
+    // change of the section from outside, the rows from this one on that are
+    // handed no text go along as spares. kNoPosition: none.
+    size_t m_changedFrom = kNoPosition;
+    size_t m_sparesFrom = kNoPosition;
 
 private:
     record::Fields Run(T& row, int32_t mode) const {

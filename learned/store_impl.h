@@ -420,6 +420,7 @@ void Store<T>::Settle(const Config& section, const detail::ListKeys& listKeys, s
     notes.resize(m_rows.size());
     for (const size_t i : m_changedList)
         if (i < notes.size()) notes[i].made = false;
+    for (size_t i = std::min(m_changedFrom, notes.size()); i < notes.size(); ++i) notes[i].made = false;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         RowState& state = saver.states[i];
         const detail::ReadNote& note = notes[i];
@@ -478,6 +479,8 @@ void Store<T>::ForgetChanges() {
     m_allChanged = false;
     m_drops.clear();
     m_savedRows = m_rows.size();
+    m_changedFrom = kNoPosition;
+    m_sparesFrom = kNoPosition;
 }
 
 template <class T>
@@ -498,7 +501,15 @@ void Store<T>::ReadGone(const Config& section) {
         T row{};
         if (!ParseRowText(rowText, row)) continue;
         if (removedAt <= 0) continue;
-        if (!Hold(held, m_gone, rowOf, row)) continue;
+        // Of two records of one row, the newer is in force.
+        const size_t at = Find(held, m_gone, rowOf, row);
+        if (at < m_gone.size()) {
+            Gone& kept = m_gone[at];
+            if (detail::NewerGone(removedAt, restoredAt, kept.removedAt, kept.restoredAt))
+                kept = Gone{std::move(row), removedAt, restoredAt};
+            continue;
+        }
+        File(held, row, m_gone.size());
         m_gone.push_back(Gone{std::move(row), removedAt, restoredAt});
     }
     KeepNewestGone(m_gone);
@@ -648,7 +659,12 @@ template <class T>
 bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     if (!MayWrite()) return false;
     detail::Saver& saver = *m_saver;
-    if (!m_dirty && !saver.unsaved.load()) return false;
+    // A forced save goes to the writer even when nothing changed since the
+    // last handing: a save queued before it, unforced, may defer what it
+    // holds. The queue is looked at first: once it is empty, every save
+    // handed before has marked the saver.
+    const bool queued = saver.queued.load() > 0;
+    if (!m_dirty && !saver.unsaved.load() && !(force && queued)) return false;
     if (saver.wantsAll.exchange(false)) m_allChanged = true;
     // What changed goes to the writer as plain copies; their texts are made there.
     struct Copies {
@@ -657,7 +673,10 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
         std::vector<Gone> gone;
     };
     const uint64_t stamp = settings::OutsideStamp(m_options.title);
-    const bool outsideChange = stamp != m_handedStamp;
+    // A full save may find the section changed from outside and write every
+    // row: the rows not handed otherwise go along as spares, their texts
+    // made only if it does.
+    if (stamp != m_handedStamp) m_sparesFrom = 0;
     auto copies = std::make_shared<Copies>();
     detail::Handing& handing = copies->handing;
     handing.now = now;
@@ -668,52 +687,58 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     handing.all = m_allChanged;
     handing.drops = std::move(m_drops);
     m_drops.clear();
-    // The rows the saver is told of: every row, or those it knew and as many
-    // of the later ones as the part leaves room for.
-    size_t rows = m_rows.size();
-    std::vector<size_t> left;  // changed rows left for a later part
-    if (m_allChanged) {
-        copies->rows.reserve(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i) copies->rows.emplace_back(i, m_rows[i]);
-    } else {
-        const size_t known = std::min(m_savedRows, m_rows.size());
-        size_t room = mostRows;
-        std::sort(m_changedList.begin(), m_changedList.end());
-        for (const size_t i : m_changedList) {
-            if (i >= known) continue;
-            if (room == 0) {
-                left.push_back(i);
-                continue;
-            }
-            copies->rows.emplace_back(i, m_rows[i]);
-            m_changed[i] = 0;
-            --room;
-        }
-        rows = known + std::min(m_rows.size() - known, room);
-        for (size_t i = known; i < rows; ++i) {
-            copies->rows.emplace_back(i, m_rows[i]);
-            if (i < m_changed.size()) m_changed[i] = 0;
-        }
-        // A full save may find the section changed from outside and write
-        // every row: the others go along, their texts made only if it does.
-        if (outsideChange) {
-            for (size_t i = 0; i < known; ++i)
-                if (i >= m_changed.size() || !m_changed[i])
-                    handing.spares.emplace_back(i, std::make_shared<const SpareRow<T>>(m_options.fields, m_rows[i]));
-        }
-    }
-    handing.rows = rows;
     if (m_recordsChanged || m_allChanged) {
         handing.records = true;
         copies->gone = m_gone;
         handing.origins = m_origins;
     }
+    // A store changed as a whole hands every row it knows, in parts as
+    // changed rows are.
+    if (m_allChanged) m_changedFrom = 0;
+    m_allChanged = false;
+    // The rows the saver is told of: those it knew and as many of the later
+    // ones as the part leaves room for, once the changed rows are handed.
+    const size_t known = std::min(m_savedRows, m_rows.size());
+    if (m_changedFrom >= known) m_changedFrom = kNoPosition;
+    size_t room = mostRows;
+    // The list's rows below the rows changed from m_changedFrom; the others
+    // are handed by position.
+    const auto listed = [&](size_t i) { return i < known && i < m_changedFrom && i < m_changed.size() && m_changed[i]; };
+    while (room > 0 && !m_changedList.empty()) {
+        const size_t i = m_changedList.back();
+        m_changedList.pop_back();
+        if (!listed(i)) continue;
+        copies->rows.emplace_back(i, m_rows[i]);
+        m_changed[i] = 0;
+        --room;
+    }
+    while (!m_changedList.empty() && !listed(m_changedList.back())) m_changedList.pop_back();
+    for (; room > 0 && m_changedFrom < known; ++m_changedFrom, --room) {
+        copies->rows.emplace_back(m_changedFrom, m_rows[m_changedFrom]);
+        if (m_changedFrom < m_changed.size()) m_changed[m_changedFrom] = 0;
+    }
+    if (m_changedFrom >= known) m_changedFrom = kNoPosition;
+    // Spares: the rows below those changed from m_changedFrom whose texts
+    // are not handed.
+    const size_t sparesEnd = std::min(known, m_changedFrom);
+    for (; room > 0 && m_sparesFrom < sparesEnd; ++m_sparesFrom) {
+        const size_t i = m_sparesFrom;
+        if (i < m_changed.size() && m_changed[i]) continue;
+        handing.spares.emplace_back(i, std::make_shared<const SpareRow<T>>(m_options.fields, m_rows[i]));
+        --room;
+    }
+    if (m_sparesFrom >= sparesEnd) m_sparesFrom = kNoPosition;
+    const size_t rows = known + std::min(m_rows.size() - known, room);
+    for (size_t i = known; i < rows; ++i) {
+        copies->rows.emplace_back(i, m_rows[i]);
+        if (i < m_changed.size()) m_changed[i] = 0;
+    }
+    handing.rows = rows;
     if (m_tookOldRows) settings::MarkMoved(m_options.title);
-    const bool more = rows < m_rows.size() || !left.empty();
+    const bool more = rows < m_rows.size() || !m_changedList.empty() || m_changedFrom != kNoPosition ||
+                      m_sparesFrom != kNoPosition;
     handing.more = more;
     if (more) {
-        m_changedList = std::move(left);
-        m_allChanged = false;
         m_savedRows = rows;
     } else {
         ForgetChanges();
@@ -804,10 +829,11 @@ void Store<T>::RowsDropped(const std::vector<bool>& dropped) {
     for (size_t i = 0; i < m_changed.size(); ++i)
         if (m_changed[i]) m_changedList.push_back(i);
     m_drops.push_back(dropped);
+    m_changedFrom = detail::PositionAfterDrops(m_changedFrom, dropped);
+    m_sparesFrom = detail::PositionAfterDrops(m_sparesFrom, dropped);
     // Rows named by their own numbers are written again from the first that
     // went (see detail::Apply).
-    if (m_hasOwnIds)
-        for (size_t i = first; i < m_rows.size(); ++i) Touch(i);
+    if (m_hasOwnIds && first < m_rows.size()) m_changedFrom = std::min(m_changedFrom, first);
 }
 
 template <class T>
@@ -1076,8 +1102,7 @@ bool Store<T>::TakeGone(const std::string& text, int64_t now) {
     size_t g = 0;
     while (g < m_gone.size() && !SameKey(m_gone[g].row, row)) ++g;
     if (g < m_gone.size()) {
-        const int64_t heldNewer = std::max(m_gone[g].removedAt, m_gone[g].restoredAt);
-        if (heldNewer > newer || (heldNewer == newer && m_gone[g].restoredAt >= restoredAt)) return false;
+        if (!detail::NewerGone(removedAt, restoredAt, m_gone[g].removedAt, m_gone[g].restoredAt)) return false;
         m_gone[g] = Gone{row, removedAt, restoredAt};
     } else {
         m_gone.push_back(Gone{row, removedAt, restoredAt});

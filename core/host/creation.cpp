@@ -328,7 +328,7 @@ void StartSaveInTurns() {
     FinishLoadAhead();
     WorkTimer timer("saving the settings");
     SaveModuleSettings();
-    g_saveTurns = SaveTurns{true, 0};
+    if (!g_saveTurns.underWay) g_saveTurns = SaveTurns{true, 0};
 }
 
 bool SaveInTurnsUnderWay() { return g_saveTurns.underWay; }
@@ -337,7 +337,8 @@ void SaveInTurns() {
     if (!g_saveTurns.underWay) return;
     bool more = false;
     GuardedCoreTimed("writing what was learned about the world", [&more] {
-        if (const WorldSaveStep step = TheWorldStores().step) more = step(sdk::MsSinceStart(), g_saveTurns.next);
+        if (const WorldSaveStep step = TheWorldStores().step)
+            more = step(sdk::MsSinceStart(), g_saveTurns.next, kSaveTurnMs);
     });
     if (more) return;
     g_saveTurns = SaveTurns();

@@ -56,9 +56,9 @@ void ResetModuleSettings(Entry& entry);
 // then there is nothing to load or save.
 using WorldLoad = void (*)();
 using WorldSave = void (*)(uint64_t now, bool force);
-// One store's save; false once every store had its turn (see
-// learned::SaveStoreInTurn).
-using WorldSaveStep = bool (*)(uint64_t now, size_t& next);
+// One frame's turn of the save, within `budgetMs` of the game's thread;
+// false once every store had its turn (see learned::SaveStoreInTurn).
+using WorldSaveStep = bool (*)(uint64_t now, size_t& next, double budgetMs);
 // Lets go of every store's rows, as a new load of the library finds them, for
 // a load made again from files read anew.
 using WorldForget = void (*)();
@@ -95,9 +95,14 @@ void LoadInto(Entry& entry);
 // Saves every module's settings, the host's notes and the learned stores, and
 // hands the changed files to the file writer; a save in turns under way ends.
 void SaveSettings(bool atStop);
+// What a frame of a save in turns gives the learned stores' parts of the
+// game's thread, in milliseconds.
+inline constexpr double kSaveTurnMs = 0.5;
 // The periodic save, spread over frames: every module's settings and the
-// host's notes now; then, at each SaveInTurns, one learned store hands the
-// file writer what changed; after the last, the changed files are handed.
+// host's notes now; then, at each SaveInTurns, the learned stores hand the
+// file writer what changed, within kSaveTurnMs of the frame; after the last,
+// the changed files are handed. A save in turns under way goes on where it
+// is: it is not begun again before it handed the files.
 void StartSaveInTurns();
 // The next turn of a save in turns; nothing when none is under way.
 void SaveInTurns();

@@ -67,6 +67,126 @@ TEST_F(HostWalk, TheStoresAreReadForTheFirstTickAndWrittenAtTheStop) {
     std::swap(others, learned::AllStores());
 }
 
+// ---- the periodic save
+
+learned::Options<storetest::Counted> CountedOptions(const std::string& title, const std::string& list, int capacity) {
+    learned::Options<storetest::Counted> options;
+    options.title = title;
+    options.list = list;
+    options.capacity = capacity;
+    options.fields = storetest::CountedFields;
+    options.minCells = 1;
+    options.sameKey = [](const storetest::Counted& a, const storetest::Counted& b) { return a.number == b.number; };
+    options.keyText = [](const storetest::Counted& row) { return std::to_string(row.number); };
+    return options;
+}
+
+// A section of rows "<list><i> = <prefix><i>" of their own numbers 0 to rows - 1.
+std::string NumberedSection(const std::string& title, const std::string& list, const std::string& prefix, int rows) {
+    std::string text = "[" + title + "]\r\n" + list + ".schema = 1\r\n";
+    for (int i = 0; i < rows; ++i) text += list + std::to_string(i) + " = " + prefix + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// While it lives, each copy of a Counted row moves the fake clock's
+// high-resolution counter on by `us` microseconds.
+class CopyCost {
+public:
+    CopyCost(platform::FakeClock& clock, int64_t us) {
+        storetest::Counted::onCopy = [&clock, us] { clock.perfCounter += clock.perfFrequency / 1000000 * us; };
+    }
+    ~CopyCost() { storetest::Counted::onCopy = nullptr; }
+    CopyCost(const CopyCost&) = delete;
+    CopyCost& operator=(const CopyCost&) = delete;
+};
+
+// A store whose parts of a save are counted.
+struct CountedParts : learned::Store<Row> {
+    using learned::Store<Row>::Store;
+    bool SavePart(uint64_t now, size_t mostRows) override {
+        ++parts;
+        return learned::Store<Row>::SavePart(now, mostRows);
+    }
+    int parts = 0;
+};
+
+// A row dropped near the front of 100,000 rows of own numbers (the map
+// names of a large world) has every row after it written again: the save
+// of the next cycle hands them and the files within that cycle.
+TEST_F(HostWalk, ADropNearTheFrontOfALargeStoreIsWrittenWithinItsCycle) {
+    constexpr int kRows = 100000;
+    ASSERT_EQ(platform::WriteWhole("Tarnwick.world.ini", NumberedSection("Map names", "c", "Place ", kRows), false), 0u);
+    std::vector<learned::Base*> others;
+    std::swap(others, learned::AllStores());
+    {
+        learned::Store<storetest::Counted> store(CountedOptions("Map names", "c", kRows));
+        Start();
+        Frame();
+        ASSERT_EQ(store.m_rows.size(), static_cast<size_t>(kRows));
+        learned::DropRows(store, [](const storetest::Counted& row) { return row.number == 5; });
+        Frame(30001);
+        ASSERT_TRUE(internal::SaveInTurnsUnderWay());
+        for (int frame = 0; frame < 30000 / 16 && internal::SaveInTurnsUnderWay(); ++frame) Frame();
+        EXPECT_FALSE(internal::SaveInTurnsUnderWay()) << "the save outlasted its cycle";
+        const std::string world = Read("Tarnwick.world.ini");
+        EXPECT_EQ(world.find("\r\nc5 = "), std::string::npos);
+        for (const char* kept : {"\r\nc4 = Place 4\r\n", "\r\nc6 = Place 6\r\n", "\r\nc99999 = Place 99999\r\n"})
+            EXPECT_NE(world.find(kept), std::string::npos) << kept;
+        Stop();
+    }
+    std::swap(others, learned::AllStores());
+}
+
+// Where the rows' copies cost the game's thread 10 microseconds each, a
+// backlog of 6,000 changed rows takes more frames than the save's 30-s cycle
+// has: no frame spends over 1 ms on them, the save goes on over the time of
+// the next one without beginning again at the first store, and it ends by
+// handing the files.
+TEST_F(HostWalk, ASaveInTurnsKeepsToItsBudgetAndIsNotBegunAgainBeforeItEnds) {
+    constexpr int kRows = 6000;
+    ASSERT_EQ(platform::WriteWhole("Tarnwick.world.ini",
+                                   "[Host Walk]\r\np.schema = 1\r\np0 = kept|2|0\r\n\r\n" +
+                                       NumberedSection("Costly", "c", "r", kRows),
+                                   false),
+              0u);
+    std::vector<learned::Base*> others;
+    std::swap(others, learned::AllStores());
+    {
+        CountedParts first(HostOptions());
+        learned::Store<storetest::Counted> costly(CountedOptions("Costly", "c", kRows));
+        Start();
+        Frame();
+        ASSERT_EQ(costly.m_rows.size(), static_cast<size_t>(kRows));
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(whole ? "the store told changed as a whole" : "rows changed one by one");
+            for (storetest::Counted& row : costly.m_rows) {
+                row.name += "!";
+                if (!whole) costly.Changed(&row, true);
+            }
+            if (whole) costly.Changed(nullptr, true);
+            const std::string last = "\r\nc" + std::to_string(kRows - 1) + " = " + costly.m_rows.back().name + "\r\n";
+            first.parts = 0;
+            const CopyCost cost(m_clock, 10);
+            for (int frame = 0; frame < 40 && !internal::SaveInTurnsUnderWay(); ++frame) Frame(1000);
+            ASSERT_TRUE(internal::SaveInTurnsUnderWay());
+            int frames = 0;
+            int64_t most = 0;
+            for (; frames < 1000 && internal::SaveInTurnsUnderWay(); ++frames) {
+                storetest::Counted::copies = 0;
+                Frame(1000);
+                most = std::max(most, storetest::Counted::copies);
+            }
+            EXPECT_FALSE(internal::SaveInTurnsUnderWay());
+            EXPECT_GT(frames, 30) << "the save spans the time of the next one";
+            EXPECT_LE(most, 100) << "copies of 1 ms in a frame";
+            EXPECT_EQ(first.parts, 1) << "the save began again at the first store";
+            EXPECT_NE(Read("Tarnwick.world.ini").find(last), std::string::npos) << last;
+        }
+        Stop();
+    }
+    std::swap(others, learned::AllStores());
+}
+
 // ---- the files read ahead of the first tick
 
 // How the first tick meets the load of the files that the start began.

@@ -27,8 +27,29 @@ void MapNameFields(record::Fields& fields, MapName& row) {
     fields.Text("name", row.name);
 }
 
+int64_t Counted::copies = 0;
+std::function<void()> Counted::onCopy;
+
+Counted& Counted::operator=(const Counted& other) {
+    number = other.number;
+    name = other.name;
+    NoteCopy();
+    return *this;
+}
+
+void Counted::NoteCopy() {
+    ++copies;
+    if (onCopy) onCopy();
+}
+
+void CountedFields(record::Fields& fields, Counted& row) {
+    fields.OwnId(row.number);
+    fields.Text("name", row.name);
+}
+
 }  // namespace storetest
 
 template class ashen::learned::Store<storetest::Row>;
 template class ashen::learned::Store<storetest::Fragile>;
 template class ashen::learned::Store<storetest::MapName>;
+template class ashen::learned::Store<storetest::Counted>;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,29 @@ struct MapName {
 };
 void MapNameFields(ashen::record::Fields& fields, MapName& row);
 
+// Own numbers, as MapName, and every copy counted: what a save copies of the
+// rows on the game's thread (the writer copies none).
+struct Counted {
+    int number = 0;
+    std::string name;
+    Counted() = default;
+    Counted(int n, std::string text) : number(n), name(std::move(text)) {}
+    Counted(const Counted& other) : number(other.number), name(other.name) { NoteCopy(); }
+    Counted(Counted&&) noexcept = default;
+    Counted& operator=(const Counted& other);
+    Counted& operator=(Counted&&) noexcept = default;
+    // The copies made so far; `onCopy`, when set, is called at each.
+    static int64_t copies;
+    static std::function<void()> onCopy;
+
+private:
+    static void NoteCopy();
+};
+void CountedFields(ashen::record::Fields& fields, Counted& row);
+
 }  // namespace storetest
 
 extern template class ashen::learned::Store<storetest::Row>;
 extern template class ashen::learned::Store<storetest::Fragile>;
 extern template class ashen::learned::Store<storetest::MapName>;
+extern template class ashen::learned::Store<storetest::Counted>;

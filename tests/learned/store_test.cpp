@@ -32,6 +32,7 @@ using ashen::learned::Options;
 using ashen::learned::Store;
 namespace record = ashen::record;
 namespace settings = ashen::settings;
+using storetest::Counted;
 using storetest::Fragile;
 using storetest::FragileFields;
 using storetest::MapName;
@@ -327,6 +328,64 @@ TEST_F(StoreTest, FirstSaveAfterLoadIsFullThenOnlyChangedRowsAreWritten) {
     EXPECT_EQ(store.SaverOf().lastFullSave, 601000u);
 }
 
+// A section changed from outside (another copy's save) is written whole at
+// the next full save: the rows' texts it needs stay with the saver through
+// the partial saves before it, however the rows changed meanwhile.
+TEST_F(StoreTest, TheFullSaveAfterAnOutsideChangeWritesEveryRow) {
+    struct Case {
+        const char* name;
+        std::function<void(Store<Row>&)> change;
+        std::vector<std::string> rows;  // the rows written at the full save
+    };
+    const Case cases[] = {
+        {"a row erased, the store told changed as a whole",
+         [](Store<Row>& store) {
+             store.m_rows.erase(store.m_rows.begin());
+             store.Changed(nullptr, true);
+         },
+         {"b|2|0", "c|1|0", "d|1|0", "e|1|0"}},
+        {"a row dropped",
+         [](Store<Row>& store) { ashen::learned::DropRows(store, [](const Row& row) { return row.name == "a"; }); },
+         {"b|2|0", "c|1|0", "d|1|0", "e|1|0"}},
+        {"a row changed",
+         [](Store<Row>& store) {
+             store.m_rows[0].count = 5;
+             store.Changed(&store.m_rows[0], true);
+         },
+         {"a|5|0", "b|2|0", "c|1|0", "d|1|0", "e|1|0"}},
+    };
+    std::string world;
+    for (size_t i = 1; i <= std::size(cases); ++i)
+        world += "[Outside " + std::to_string(i) + "]\r\np.schema = 1\r\np0 = a|1|0\r\np1 = b|1|0\r\np2 = c|1|0\r\n";
+    WriteWorld(world);
+    int title = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "Outside " + std::to_string(++title);
+        Store<Row> store(RowOptions(name));
+        store.Load();
+        ASSERT_EQ(store.m_rows.size(), 3u);
+        store.m_rows[1].count = 2;
+        store.Changed(&store.m_rows[1], true);
+        store.SaveIfChanged(1000, false);
+        ASSERT_TRUE(store.SaverOf().fullSaveDone);
+        // Another copy's save rewrites a key of the section.
+        Config::Exact(name.c_str()).SetText("p2", "c|9|0");
+        c.change(store);
+        store.SaveIfChanged(2000, false);
+        store.AddOrMerge(MakeRow("d"));
+        store.SaveIfChanged(3000, false);
+        EXPECT_EQ(Value(name, "p" + std::to_string(c.rows.size() - 2)), "d|1|0");
+        store.AddOrMerge(MakeRow("e"));
+        store.SaveIfChanged(1000 + 600000, false);
+        EXPECT_FALSE(store.Unsaved());
+        EXPECT_FALSE(store.SaverOf().wantsAll.load());
+        settings::KeyValues expected{{"p.schema", "1"}};
+        for (size_t i = 0; i < c.rows.size(); ++i) expected.emplace("p" + std::to_string(i), c.rows[i]);
+        EXPECT_EQ(settings::g_worldSections[name].keys, expected);
+    }
+}
+
 // A save leaves the format version's key alone while the section holds it as
 // the store left it, and writes it again once anything else changed it.
 TEST_F(StoreTest, TheFormatKeyIsWrittenAgainAfterAnOutsideChange) {
@@ -428,6 +487,45 @@ TEST_F(StoreTest, ALoadKeepsTheNewestRemovedRowRecords) {
     std::vector<size_t> newest(ashen::learned::kMostGone);
     for (size_t i = 0; i < newest.size(); ++i) newest[i] = kMore + i;
     EXPECT_EQ(kept, newest);
+}
+
+// Two removal records of one row (a file that two copies of the system
+// wrote): the newer removal is the one in force, whatever the records'
+// numbers; a restoration counts by its own time.
+TEST_F(StoreTest, OfTwoRemovalRecordsOfARowALoadKeepsTheNewer) {
+    struct Record {
+        const char* key;
+        int64_t removedAt;
+        int64_t restoredAt;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Record> records;
+        int64_t removedAt;  // the record kept
+        int64_t restoredAt;
+    };
+    const Case cases[] = {
+        {"the newer numbered after", {{"p.gone2", 100, 0}, {"p.gone10", 200, 0}}, 200, 0},
+        {"the newer numbered first", {{"p.gone2", 200, 0}, {"p.gone10", 100, 0}}, 200, 0},
+        {"the newer of equal removals restored", {{"p.gone2", 100, 0}, {"p.gone10", 100, 150}}, 100, 150},
+        {"a restoration newer than the other removal", {{"p.gone2", 100, 150}, {"p.gone10", 120, 0}}, 100, 150},
+    };
+    int title = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store<Row> store(RowOptions("Gone twice " + std::to_string(++title)));
+        const Config section = Config::Exact(store.Title().c_str());
+        section.SetText("p.gone0", ashen::learned::detail::GoneText(50, 0, store.RowText(MakeRow("other"), record::kWriteShared)));
+        for (const Record& r : c.records)
+            section.SetText(r.key, ashen::learned::detail::GoneText(r.removedAt, r.restoredAt,
+                                                                    store.RowText(MakeRow("k"), record::kWriteShared)));
+        store.Load();
+        ASSERT_EQ(store.m_gone.size(), 2u);
+        const auto k = std::find_if(store.m_gone.begin(), store.m_gone.end(), [](const auto& g) { return g.row.name == "k"; });
+        ASSERT_NE(k, store.m_gone.end());
+        EXPECT_EQ(k->removedAt, c.removedAt);
+        EXPECT_EQ(k->restoredAt, c.restoredAt);
+    }
 }
 
 TEST_F(StoreTest, TrimDropsTheLeastUsedOrTheLastRows) {
@@ -837,6 +935,39 @@ TEST_F(StoreTest, ALoadLeavesAStoreWhoseSaveTheWriterHasNotDoneAsItIs) {
             EXPECT_EQ(Value(title, key), value) << key;
         store.Load();
         EXPECT_EQ(Names(store.m_rows), (std::vector<std::string>{"b", "c", "d"})) << "read back";
+    }
+}
+
+// The save at the stop is forced while the periodic save may still wait on
+// the writer: it writes everything the store holds changed, a change of a
+// local time among it, which the unforced save would defer.
+TEST_F(StoreTest, AForcedSaveWritesWhatASaveQueuedBeforeItDefers) {
+    for (const bool writerBusy : {false, true}) {
+        SCOPED_TRACE(writerBusy ? "the periodic save still queued" : "the periodic save applied");
+        const std::string title = writerBusy ? "Forced busy" : "Forced idle";
+        Config::Exact(title.c_str()).SetText("p.schema", "1");
+        Config::Exact(title.c_str()).SetText("p0", "alpha|5|1000");
+        Store<Row> store(RowOptions(title));
+        store.Load();
+        ASSERT_EQ(store.m_rows.size(), 1u);
+        store.m_rows[0].seen = 2000;
+        store.Changed(&store.m_rows[0], true);
+        // The writer busy with a job on a thread of its own until the gate
+        // opens; what is handed meanwhile waits for that thread.
+        ashen::test::Signal gate;
+        std::thread performer;
+        if (writerBusy) {
+            performer = std::thread([&gate] { ashen::files::Enqueue([&gate] { gate.Wait(); }); });
+            gate.WaitEntered();
+        }
+        store.SaveIfChanged(50000, false);
+        store.SaveIfChanged(50016, true);
+        if (writerBusy) {
+            gate.Raise();
+            performer.join();
+        }
+        EXPECT_EQ(Value(title, "p0"), "alpha|5|2000");
+        EXPECT_FALSE(store.Unsaved());
     }
 }
 
@@ -1274,9 +1405,84 @@ TEST_F(StoreTest, AFullSaveOfChangedRowsAloneLeavesWhatAFullRewriteLeaves) {
     EXPECT_EQ(Value("Fast", "p0"), "a|10|0");
 }
 
+// A store told changed as a whole, or whose rows all moved, is handed in
+// parts as changed rows are: no part copies more rows than it may on the
+// game's thread, and the file ends as a whole save leaves it.
+TEST_F(StoreTest, AWholeStoreIsHandedInParts) {
+    constexpr int kRows = 1000;
+    constexpr size_t kPart = 50;
+    struct Case {
+        const char* name;
+        std::function<void(Store<Counted>&)> change;
+    };
+    const Case cases[] = {
+        {"told changed as a whole", [](Store<Counted>& store) { store.Changed(nullptr, true); }},
+        {"a row dropped near the front of rows of own numbers",
+         [](Store<Counted>& store) { ashen::learned::DropRows(store, [](const Counted& row) { return row.number == 3; }); }},
+        {"the saver asking for every row", [](Store<Counted>& store) {
+             store.m_rows[5].name += "!";
+             store.Changed(&store.m_rows[5], true);
+             store.SaverOf().wantsAll = true;
+         }},
+        {"the section changed from outside", [](Store<Counted>& store) {
+             Config::Exact(store.Title().c_str()).SetText("c7", "outside");
+             store.m_rows[5].name += "!";
+             store.Changed(&store.m_rows[5], true);
+         }},
+    };
+    int title = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options<Counted> options;
+        options.title = "Whole in parts " + std::to_string(++title);
+        options.list = "c";
+        options.capacity = kRows;
+        options.fields = storetest::CountedFields;
+        options.minCells = 1;
+        options.sameKey = [](const Counted& a, const Counted& b) { return a.number == b.number; };
+        options.keyText = [](const Counted& row) { return std::to_string(row.number); };
+        const Config section = Config::Exact(options.title.c_str());
+        section.SetText("c.schema", "1");
+        for (int i = 0; i < kRows; ++i) section.SetText(("c" + std::to_string(i)).c_str(), "r" + std::to_string(i));
+        Store<Counted> store(options);
+        store.Load();
+        ASSERT_EQ(store.m_rows.size(), static_cast<size_t>(kRows));
+        store.m_rows[0].name = "first";
+        store.Changed(&store.m_rows[0], true);
+        store.SaveIfChanged(1000, false);
+        ASSERT_TRUE(store.SaverOf().fullSaveDone);
+
+        c.change(store);
+        // The parts of a periodic save, then of the full one 600 s later.
+        for (const uint64_t now : {uint64_t{2000}, uint64_t{1000 + 600000}}) {
+            if (now > 2000) {
+                store.m_rows[1].name = "second";
+                store.Changed(&store.m_rows[1], true);
+            }
+            size_t parts = 0;
+            bool more = true;
+            while (more && parts <= kRows) {
+                Counted::copies = 0;
+                more = store.SavePart(now, kPart);
+                EXPECT_LE(Counted::copies, static_cast<int64_t>(kPart));
+                ++parts;
+            }
+            EXPECT_FALSE(store.Unsaved()) << now;
+        }
+        EXPECT_FALSE(store.SaverOf().wantsAll.load());
+        Store<Counted> again(options);
+        again.Load();
+        ASSERT_EQ(again.m_rows.size(), store.m_rows.size());
+        for (size_t i = 0; i < store.m_rows.size(); ++i)
+            EXPECT_EQ(again.RowText(again.m_rows[i], record::kWrite), store.RowText(store.m_rows[i], record::kWrite)) << i;
+    }
+}
+
 // A save spread over frames hands at most so many changed rows a part: over
 // random changes made between its parts (rows changed, added, dropped, a
-// full store making room), each store's section, once its last part is
+// full store making room, rows erased with the store told changed as a
+// whole, the section changed from outside: the rows handed in parts all the
+// same), each store's section, once its last part is
 // handed, holds what a store saving whole at every step holds; and the file
 // loads back the same rows.
 TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
@@ -1303,11 +1509,17 @@ TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
         Store<Row> a(whole), b(parts);
         a.Load();
         b.Load();
-        // A part hands at most so many rows; none makes more texts.
+        // A part hands at most so many rows; none makes more texts (but
+        // where the section stands changed from outside, the writer makes
+        // the texts of the rows that moved from their copies, as a whole
+        // save does).
         const auto part = [&](uint64_t now) {
             renders = 0;
+            const bool asLeft = b.SaverOf().sectionSeen == settings::OutsideStamp(b.Title());
             const bool more = b.SavePart(now, 30);
-            EXPECT_LE(renders, 30);
+            if (asLeft) {
+                EXPECT_LE(renders, 30);
+            }
             return more;
         };
         int64_t made = 0;
@@ -1324,15 +1536,19 @@ TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
                         store.Changed(&row, true);
                     }
                     break;
-                default:  // rows dropped
+                case 2:  // rows dropped
                     ashen::learned::DropRows(store, [&](const Row& row) { return row.count % 7 == static_cast<int64_t>(at % 7); });
+                    break;
+                default:  // a row erased without telling which: every row may have changed
+                    if (!store.m_rows.empty()) store.m_rows.erase(store.m_rows.begin() + static_cast<std::ptrdiff_t>(at % store.m_rows.size()));
+                    store.Changed(nullptr, true);
                     break;
             }
         };
         uint64_t now = 1;
         for (int step = 0; step < 60; ++step) {
             SCOPED_TRACE(step);
-            const size_t kind = pick(3), at = pick(1000);
+            const size_t kind = pick(4), at = pick(1000);
             made += 40;
             change(a, kind, at, made);
             change(b, kind, at, made);
@@ -1347,10 +1563,27 @@ TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
                 const settings::KeyValues& left = settings::g_worldSections[a.Title()].keys;
                 const settings::KeyValues& inParts = settings::g_worldSections[b.Title()].keys;
                 EXPECT_EQ(left, inParts);
+                // Both sections alike: a key of each rewritten from outside,
+                // as another copy's save does. (Only the final save is full
+                // from then on: none of the parts renders the rows that it
+                // rewrites.)
+                if (pick(2) == 0 && a.SaverOf().fullSaveDone && b.SaverOf().fullSaveDone) {
+                    const std::string key = "p" + std::to_string(pick(20));
+                    for (Store<Row>* store : {&a, &b}) Config::Exact(store->Title().c_str()).SetText(key.c_str(), "outside|1|0");
+                }
             }
         }
         while (part(now)) {
         }
+        EXPECT_EQ(settings::g_worldSections[a.Title()].keys, settings::g_worldSections[b.Title()].keys);
+        // A full save writes every row, over what came from outside as well.
+        for (Store<Row>* store : {&a, &b}) {
+            if (store->m_rows.empty()) continue;
+            store->m_rows[0].count += 1;
+            store->Changed(&store->m_rows[0], true);
+            store->SaveIfChanged(now, true);
+        }
+        EXPECT_FALSE(b.Unsaved());
         EXPECT_EQ(settings::g_worldSections[a.Title()].keys, settings::g_worldSections[b.Title()].keys);
         Store<Row> again(parts);
         again.Load();
