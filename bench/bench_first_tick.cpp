@@ -47,25 +47,7 @@ const std::string& ProcessFolder() {
     return folder;
 }
 
-// Once per process: the world file of every store at its capacity, as the
-// busiest world's stores write it; the stores are left empty again.
-const std::string& BusiestWorldFile() {
-    static const std::string* path = [] {
-        const std::string folder = ProcessFolder() + "/made/";
-        std::filesystem::create_directories(folder);
-        settings::SetMainFile(folder + "Tarnwick.ini");
-        settings::LoadAll();
-        ashen::learned::LoadAllStores();
-        ashen::bench::FillEveryStore();
-        ashen::learned::SaveAllStores(1, true);
-        settings::SaveAll();
-        ashen::bench::WaitForWriter();
-        ashen::bench::EmptyEveryStore();
-        settings::g_worldSections.clear();
-        return new std::string(folder + "Tarnwick.world.ini");
-    }();
-    return *path;
-}
+const std::string& BusiestWorldFile() { return ashen::bench::BusiestWorldFile(ProcessFolder()); }
 
 // One start of the system in a fresh game folder that holds the world file,
 // as a new load of the library finds the process; stopped and cleaned up at

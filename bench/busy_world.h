@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -176,6 +177,27 @@ inline void EmptyEveryStore() {
         // A lookup lets go of the index of the rows that went.
         store.HeldOfKey(make(0));
     });
+}
+
+// Once per process: the world file of every store at its capacity, as the
+// busiest world's stores write it, made in `folder` + "/made/" at the first
+// call; the stores are left empty again. Its path.
+inline const std::string& BusiestWorldFile(const std::string& folder) {
+    static const std::string* path = [&folder] {
+        const std::string made = folder + "/made/";
+        std::filesystem::create_directories(made);
+        settings::SetMainFile(made + "Tarnwick.ini");
+        settings::LoadAll();
+        learned::LoadAllStores();
+        FillEveryStore();
+        learned::SaveAllStores(1, true);
+        settings::SaveAll();
+        files::Flush(600000);
+        EmptyEveryStore();
+        settings::g_worldSections.clear();
+        return new std::string(made + "Tarnwick.world.ini");
+    }();
+    return *path;
 }
 
 // 1,000 places of every kind around the player, on her map.

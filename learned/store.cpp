@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/host/creation.h"
@@ -378,14 +380,51 @@ std::string OriginText(uint64_t fingerprint, const Origin& origin) {
     return record::Join({origin.kind == 2 ? "2" : "1", origin.from, Hex16(fingerprint)});
 }
 
+WrittenKeys::WrittenKeys(std::vector<std::string> prefixes)
+    : m_prefixes(std::move(prefixes)), m_numbers(m_prefixes.size()), m_sorted(m_prefixes.size(), true) {}
+
+bool WrittenKeys::Numbered(const std::string& key, size_t& prefix, int& number) const {
+    for (prefix = 0; prefix < m_prefixes.size(); ++prefix) {
+        const std::string& p = m_prefixes[prefix];
+        if (!record::NumberAfter(key, p, number)) continue;
+        // "L007" is not the key of row 7.
+        return key.size() == p.size() + 1 || key[p.size()] != '0';
+    }
+    return false;
+}
+
+void WrittenKeys::Add(const std::string& key) {
+    size_t prefix = 0;
+    int number = 0;
+    if (!Numbered(key, prefix, number)) {
+        m_others.insert(key);
+        return;
+    }
+    std::vector<int>& numbers = m_numbers[prefix];
+    if (!numbers.empty() && numbers.back() > number) m_sorted[prefix] = false;
+    numbers.push_back(number);
+}
+
+bool WrittenKeys::Holds(const std::string& key) const {
+    size_t prefix = 0;
+    int number = 0;
+    if (!Numbered(key, prefix, number)) return m_others.count(key) != 0;
+    std::vector<int>& numbers = m_numbers[prefix];
+    if (!m_sorted[prefix]) {
+        std::sort(numbers.begin(), numbers.end());
+        m_sorted[prefix] = true;
+    }
+    return std::binary_search(numbers.begin(), numbers.end(), number);
+}
+
 void WriteOrigins(Config& section, const std::string& list, const std::map<uint64_t, Origin>& origins,
-                  std::unordered_set<std::string>& written) {
+                  WrittenKeys& written) {
     const std::string fromPrefix = list + ".from";
     int64_t k = 0;
     for (const auto& [fingerprint, origin] : origins) {
         std::string key = fromPrefix + record::Decimal(k++);
         section.SetText(key.c_str(), OriginText(fingerprint, origin));
-        written.insert(std::move(key));
+        written.Add(key);
     }
 }
 
@@ -489,7 +528,7 @@ void FollowRows(std::vector<RowState>& states, std::vector<size_t>& touched, con
 }
 
 bool CopyRowKeys(Config& section, const std::vector<std::string>& prefixes, const std::vector<std::string>& keys,
-                 size_t from, size_t to, RowState& state, std::unordered_set<std::string>& written) {
+                 size_t from, size_t to, RowState& state, WrittenKeys& written) {
     std::vector<std::pair<std::string, const std::string*>> copies;
     copies.reserve(keys.size());
     for (const std::string& key : keys) {
@@ -504,11 +543,12 @@ bool CopyRowKeys(Config& section, const std::vector<std::string>& prefixes, cons
     state.keys.clear();
     for (auto& [key, value] : copies) {
         section.SetText(key.c_str(), *value);
-        written.insert(key);
+        written.Add(key);
         state.keys.push_back(std::move(key));
     }
     state.written = true;
     state.textAt = kNoPosition;
+    state.onFile = 0;
     return true;
 }
 
@@ -524,7 +564,8 @@ std::vector<size_t> ListedRows(const std::vector<size_t>& touched, size_t rows) 
     listed.reserve(touched.size());
     for (const size_t i : touched)
         if (i < rows) listed.push_back(i);
-    std::sort(listed.begin(), listed.end());
+    // A store handed whole lists its rows in order.
+    if (!std::is_sorted(listed.begin(), listed.end())) std::sort(listed.begin(), listed.end());
     listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
     return listed;
 }
@@ -554,23 +595,29 @@ void KeysInto(RowKeys& text, const record::Fields& full, const record::Fields& s
     text.nested.clear();
     for (const auto& [name, value] : full.m_extras)
         if (!value.empty()) text.nested.emplace_back(name, value);
+    const std::hash<std::string_view> hash;
+    uint64_t content = hash(text.cells);
+    for (const auto& [name, value] : text.nested)
+        content = (content * kFingerprintPrime) ^ hash(name) ^ (hash(value) * 0x9E3779B97F4A7C15ull);
+    text.content = content == 0 ? 1 : content;
 }
 
 void WriteRowKeys(Config& section, const std::string& list, int64_t number, const RowKeys& text, RowState& state,
-                  std::unordered_set<std::string>& written) {
+                  WrittenKeys& written) {
     state.keys.clear();
     state.textAt = kNoPosition;
     std::string key = list + record::Decimal(number);
     section.SetText(key.c_str(), text.cells);
-    written.insert(key);
+    written.Add(key);
     state.keys.push_back(std::move(key));
     for (const auto& [name, value] : text.nested) {
         std::string nestedKey = name + record::Decimal(number);
         section.SetText(nestedKey.c_str(), value);
-        written.insert(nestedKey);
+        written.Add(nestedKey);
         state.keys.push_back(std::move(nestedKey));
     }
     state.written = true;
+    state.onFile = KeysPrint(text.content, number);
 }
 
 void NoteRowKeys(const SectionLookup& section, const std::string& list, int64_t number, const RowKeys& text,
@@ -589,6 +636,7 @@ void NoteRowKeys(const SectionLookup& section, const std::string& list, int64_t 
         state.keys.push_back(std::move(nestedKey));
     }
     state.written = written;
+    state.onFile = written ? KeysPrint(text.content, number) : 0;
 }
 
 size_t PrintTable::Home(uint32_t code) const {
@@ -751,9 +799,9 @@ std::vector<std::string> StrayKeys(const Config& section, const Base* self, cons
 }
 
 void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
-                     const std::unordered_set<std::string>& written) {
+                     const WrittenKeys& written) {
     for (const std::string& key : oldKeys) {
-        if (!written.count(key)) section.Remove(key.c_str());
+        if (!written.Holds(key)) section.Remove(key.c_str());
     }
 }
 
@@ -784,9 +832,9 @@ bool Claimed(const std::vector<std::string>& claims, const std::string& key) {
 }
 
 void RemoveNotWritten(Config& section, const std::string& list, const std::vector<std::string>& nestedLists,
-                      const std::vector<std::string>& claims, const std::unordered_set<std::string>& written) {
+                      const std::vector<std::string>& claims, const WrittenKeys& written) {
     for (const std::string& key : section.Keys()) {
-        if (written.count(key) || !Removable(key, list, nestedLists)) continue;
+        if (written.Holds(key) || !Removable(key, list, nestedLists)) continue;
         // A section shared with other stores: their keys are theirs alone.
         if (Claimed(claims, key)) continue;
         section.Remove(key.c_str());
@@ -819,19 +867,27 @@ int64_t NumberOf(const RowKeys& text, size_t position) {
     return text.hasId ? text.id : static_cast<int64_t>(position);
 }
 
+// The prefixes of the keys a save of the store writes numbered.
+std::vector<std::string> WrittenPrefixes(const Saver& saver) {
+    std::vector<std::string> prefixes = KeyPrefixes(saver);
+    prefixes.push_back(saver.list + ".gone");
+    prefixes.push_back(saver.list + ".from");
+    return prefixes;
+}
+
 void WriteSchema(Saver& saver, Config& section, bool asLeft) {
     if (asLeft && saver.schemaOnFile) return;
     section.SetInt((saver.list + ".schema").c_str(), saver.version);
     saver.schemaOnFile = true;
 }
 
-void WriteGone(const Saver& saver, Config& section, std::unordered_set<std::string>& written) {
+void WriteGone(const Saver& saver, Config& section, WrittenKeys& written) {
     const std::string gonePrefix = saver.list + ".gone";
     int64_t k = 0;
     for (const std::string& text : saver.gone) {
         std::string key = gonePrefix + record::Decimal(k++);
         section.SetText(key.c_str(), text);
-        written.insert(std::move(key));
+        written.Add(key);
     }
     WriteOrigins(section, saver.list, saver.origins, written);
 }
@@ -862,7 +918,7 @@ bool RowsToWrite(const Saver& saver, const Config& section, size_t rows, bool as
 // the section holds them as the store left them; the keys of a place are
 // written again only after every row that moved from it.
 void WriteChangedRows(Saver& saver, Config& section, const std::vector<std::pair<size_t, bool>>& chosen,
-                      const std::vector<std::string>& prefixes, size_t rows, std::unordered_set<std::string>& written) {
+                      const std::vector<std::string>& prefixes, size_t rows, WrittenKeys& written) {
     std::vector<std::string> oldKeys;
     for (const auto& [i, copy] : chosen) {
         RowState& state = saver.states[i];
@@ -895,14 +951,14 @@ bool Save(Saver& saver, const Handing& handing, bool full) {
     const bool asLeft = handing.stamp == saver.sectionSeen;
     const size_t rows = handing.rows;
     const std::vector<std::string> prefixes = KeyPrefixes(saver);
-    std::unordered_set<std::string> written;
+    WrittenKeys written(WrittenPrefixes(saver));
     if (!full && saver.fullSaveDone) {
         std::vector<std::pair<size_t, bool>> chosen;
         if (!RowsToWrite(saver, section, rows, asLeft, prefixes, chosen)) return false;
         WriteSchema(saver, section, asLeft);
         WriteChangedRows(saver, section, chosen, prefixes, rows, written);
         if (saver.recordsChanged) {
-            std::unordered_set<std::string> records;
+            WrittenKeys records(WrittenPrefixes(saver));
             WriteGone(saver, section, records);
             RemoveRecordsFrom(section, saver.list, saver.gone.size(), saver.goneWritten, saver.origins.size(),
                               saver.originsWritten);
@@ -934,7 +990,6 @@ bool Save(Saver& saver, const Handing& handing, bool full) {
             if (!saver.states[i].text) return false;
         WriteSchema(saver, section, asLeft);
         saver.states.resize(rows);
-        written.reserve(rows * 2 + 16);
         for (size_t i = 0; i < rows; ++i) {
             RowState& state = saver.states[i];
             const RowKeys& text = state.text->Keys();
@@ -971,13 +1026,22 @@ void Apply(Saver& saver, Handing& handing) {
     for (const std::vector<bool>& dropped : handing.drops) RowsDropped(saver, dropped);
     if (handing.all) TouchFrom(saver.states, saver.touched, 0);
     UpdateRowStates(saver.states, saver.touched, handing.rows);
-    for (auto& [i, text] : handing.texts) {
+    const bool asLeft = handing.stamp == saver.sectionSeen;
+    for (size_t k = 0; k < handing.copies; ++k) {
+        const size_t i = handing.positionOf(k);
         if (i >= saver.states.size()) continue;
         Touch(saver.states, saver.touched, i);
         RowState& state = saver.states[i];
-        state.fingerprint = text->Keys().fingerprint;
+        const RowKeys& keys = handing.keysOf(k);
+        state.fingerprint = keys.fingerprint;
         state.hashed = true;
-        state.text = std::move(text);
+        // Keys that hold this very text in a section as this store left it:
+        // nothing to write, and the text need not wait for the save.
+        if (asLeft && state.onFile != 0 && state.onFile == KeysPrint(keys.content, NumberOf(keys, i))) {
+            state.written = true;
+            continue;
+        }
+        state.text = std::make_shared<const MadeKeys>(keys);
     }
     for (auto& [i, text] : handing.spares)
         if (i < saver.states.size() && !saver.states[i].text) saver.states[i].text = std::move(text);

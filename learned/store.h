@@ -59,11 +59,25 @@ inline constexpr size_t kNoPosition = SIZE_MAX;
 // row on the writer's thread.
 struct RowKeys {
     uint64_t fingerprint = 0;
+    // Of the values in full (cells and nested lists), never 0: with a
+    // number, what KeysPrint tells of the keys a write leaves.
+    uint64_t content = 0;
     bool hasId = false;
     int64_t id = 0;  // the row's own number, where it has one
     std::string cells;
     std::vector<std::pair<std::string, std::string>> nested;  // list name, value
 };
+
+// What the keys of number `number` hold once the row's keys are written
+// there: the same print, the same keys and values (0: not known).
+inline uint64_t KeysPrint(uint64_t content, int64_t number) {
+    if (content == 0) return 0;
+    uint64_t mixed = static_cast<uint64_t>(number) + 0x9E3779B97F4A7C15ull;
+    mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ull;
+    mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+    const uint64_t print = content ^ (mixed ^ (mixed >> 31));
+    return print == 0 ? 1 : print;
+}
 
 // A row's keys as a save writes them: made, or made from a copy of the row
 // the first time they are asked for. Asked on the file writer alone.
@@ -92,6 +106,9 @@ struct RowState {
     uint64_t fingerprint = 0;
     uint64_t saved = 0;  // the fingerprint of the row at this position at the last save or load
     std::vector<std::string> keys;  // the keys the row wrote at its last write
+    // KeysPrint of what the keys hold, as the last load or write found or
+    // left them (0: not known); with the keys, it stays at the position.
+    uint64_t onFile = 0;
     // The position whose keys hold the row's current text, as the row stood
     // there at the last write, when the row has moved since.
     size_t textAt = kNoPosition;
@@ -265,6 +282,7 @@ struct ReadNote {
     bool made = false;  // false: the row is looked at again
     bool written = false;
     uint64_t fingerprint = 0;
+    uint64_t onFile = 0;  // KeysPrint of the row's keys as read, when written
     int64_t number = 0;
 };
 // The keys of a section that start with a list's name: its rows, as
@@ -331,9 +349,28 @@ std::string GoneText(int64_t removedAt, int64_t restoredAt, const std::string& s
 // Takes one origin record's text into the map, unless its key fingerprint is
 // held already.
 void ReadOrigin(const std::string& text, std::map<uint64_t, Origin>& origins);
+// The keys a save wrote. A key of the form prefix + number, one of the
+// prefixes given and the number as Decimal writes it, is kept as its number;
+// any other key whole.
+class WrittenKeys {
+public:
+    explicit WrittenKeys(std::vector<std::string> prefixes);
+    void Add(const std::string& key);
+    bool Holds(const std::string& key) const;
+
+private:
+    // The prefix of `key` and its number; false when it has none of them.
+    bool Numbered(const std::string& key, size_t& prefix, int& number) const;
+
+    std::vector<std::string> m_prefixes;
+    // Each prefix's numbers, sorted when looked into.
+    mutable std::vector<std::vector<int>> m_numbers;
+    mutable std::vector<bool> m_sorted;
+    std::unordered_set<std::string> m_others;
+};
 // Writes every origin record, in key order, under list + ".from" + k.
 void WriteOrigins(Config& section, const std::string& list, const std::map<uint64_t, Origin>& origins,
-                  std::unordered_set<std::string>& written);
+                  WrittenKeys& written);
 // Drops the origin records of fingerprints not kept; true when one was dropped.
 bool KeepOrigins(std::map<uint64_t, Origin>& origins, const std::unordered_set<uint64_t>& kept);
 uint32_t CountFrom(const std::map<uint64_t, Origin>& origins, int32_t kind);
@@ -362,7 +399,7 @@ void FollowRows(std::vector<RowState>& states, std::vector<size_t>& touched, con
 // and the number `from`), the row's text being there as it is; false, having
 // written nothing, when a key is not of that form or holds no value.
 bool CopyRowKeys(Config& section, const std::vector<std::string>& prefixes, const std::vector<std::string>& keys,
-                 size_t from, size_t to, RowState& state, std::unordered_set<std::string>& written);
+                 size_t from, size_t to, RowState& state, WrittenKeys& written);
 // Lists the position (its flags stay as they are).
 void List(std::vector<RowState>& states, std::vector<size_t>& touched, size_t position);
 // Adds listed states up to `rows`.
@@ -379,7 +416,7 @@ void KeysInto(RowKeys& text, const record::Fields& full, const record::Fields& s
 // Writes a row's keys: L + N and the nested lists' keys S + N of the
 // non-empty ones; the state keeps them.
 void WriteRowKeys(Config& section, const std::string& list, int64_t number, const RowKeys& text, RowState& state,
-                  std::unordered_set<std::string>& written);
+                  WrittenKeys& written);
 // Notes in the state the keys that a row writes, and whether the section
 // holds the row's text in each of them.
 void NoteRowKeys(const SectionLookup& section, const std::string& list, int64_t number, const RowKeys& text,
@@ -492,7 +529,7 @@ std::vector<std::string> StrayKeys(const Config& section, const Base* self, cons
                                    size_t gone, size_t origins, const ListKeys* listKeys = nullptr);
 // Removes the old keys that this save did not write.
 void RemoveUnwritten(Config& section, const std::vector<std::string>& oldKeys,
-                     const std::unordered_set<std::string>& written);
+                     const WrittenKeys& written);
 // Removes the removed-row and origin record keys numbered from the held
 // counts up to the counts written before.
 void RemoveRecordsFrom(Config& section, const std::string& list, size_t gone, size_t goneWritten, size_t origins,
@@ -505,7 +542,7 @@ bool Claimed(const std::vector<std::string>& claims, const std::string& key);
 // Removes every key of the section that a full save of the list did not
 // write and that has one of its forms and is claimed by no other store.
 void RemoveNotWritten(Config& section, const std::string& list, const std::vector<std::string>& nestedLists,
-                      const std::vector<std::string>& claims, const std::unordered_set<std::string>& written);
+                      const std::vector<std::string>& claims, const WrittenKeys& written);
 
 // The writer's side of a store: what its section holds of it and the texts
 // of the rows it has yet to write. Read and changed under `lock` alone: by
@@ -567,7 +604,11 @@ struct Handing {
     uint64_t stamp = 0;  // the section's outside stamp
     // The rows that went, in order, each by the positions the rows had then.
     std::vector<std::vector<bool>> drops;
-    std::vector<std::pair<size_t, std::shared_ptr<const KeysSource>>> texts;
+    // The copies of the rows that changed: their count, each one's position,
+    // and its keys (made on the writer, valid until the next call).
+    size_t copies = 0;
+    std::function<size_t(size_t copy)> positionOf;
+    std::function<const RowKeys&(size_t copy)> keysOf;
     // After an outside change of the section: the texts of the other rows,
     // made only where a save needs them.
     std::vector<std::pair<size_t, std::shared_ptr<const KeysSource>>> spares;

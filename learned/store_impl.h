@@ -428,6 +428,7 @@ void Store<T>::Settle(const Config& section, const detail::ListKeys& listKeys, s
             numbers[i] = note.number;
             state.keys.assign(1, m_options.list + record::Decimal(note.number));
             state.written = note.written;
+            state.onFile = note.written ? note.onFile : 0;
             state.fingerprint = note.fingerprint;
         } else {
             const RowKeys& text = maker.Of(m_rows[i]);
@@ -445,9 +446,13 @@ void Store<T>::Settle(const Config& section, const detail::ListKeys& listKeys, s
             RowState& earlier = saver.states[first->second];
             if (!isFirst && earlier.written) {
                 earlier.written = false;
+                earlier.onFile = 0;
                 earlier.text = MadeKeysOf(m_options.fields, m_rows[first->second]);
             }
-            if (!isFirst) state.written = false;
+            if (!isFirst) {
+                state.written = false;
+                state.onFile = 0;
+            }
         }
         // Kept until written, where the section does not hold it.
         if (!state.written) state.text = MadeKeysOf(m_options.fields, m_rows[i]);
@@ -617,6 +622,7 @@ void Store<T>::ReadRows(const Config& section, const std::vector<detail::Numbere
             if (note.number != stored.number || !stored.canonical) continue;
             note.made = true;
             note.written = made.cells == text;
+            note.onFile = note.written ? KeysPrint(made.content, note.number) : 0;
             note.fingerprint = made.fingerprint;
         }
     }
@@ -755,14 +761,21 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
         } const applied{*saver};
         const files::NotWriting making;
         detail::Handing& handing = copies->handing;
-        handing.texts.reserve(copies->rows.size());
-        for (auto& [i, row] : copies->rows) handing.texts.emplace_back(i, MadeKeysOf(fields, row));
-        copies->rows.clear();
         for (Gone& g : copies->gone)
             handing.gone.push_back(
                 detail::GoneText(g.removedAt, g.restoredAt, record::RowToText<T>(fields, g.row, record::kWriteShared)));
         copies->gone.clear();
+        // Each copy's keys made in one storage, used again from row to row:
+        // the saver keeps a copy of them only where it is to write them.
+        KeysMaker<T> maker(fields);
+        handing.copies = copies->rows.size();
+        handing.positionOf = [&copies](size_t k) { return copies->rows[k].first; };
+        handing.keysOf = [&copies, &maker](size_t k) -> const RowKeys& { return maker.Of(copies->rows[k].second); };
         detail::Apply(*saver, handing);
+        handing.positionOf = nullptr;
+        handing.keysOf = nullptr;
+        copies->rows.clear();
+        copies->rows.shrink_to_fit();
     });
     return more;
 }
