@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -383,6 +384,141 @@ TEST_F(StoreTest, TheFullSaveAfterAnOutsideChangeWritesEveryRow) {
         settings::KeyValues expected{{"p.schema", "1"}};
         for (size_t i = 0; i < c.rows.size(); ++i) expected.emplace("p" + std::to_string(i), c.rows[i]);
         EXPECT_EQ(settings::g_worldSections[name].keys, expected);
+    }
+}
+
+// The positions whose rows' texts the store's saver holds.
+std::vector<size_t> RowsWithText(Store<Row>& store) {
+    ashen::learned::detail::Saver& saver = store.SaverOf();
+    const std::lock_guard<std::mutex> hold(saver.lock);
+    std::vector<size_t> held;
+    for (size_t i = 0; i < saver.states.size(); ++i)
+        if (saver.states[i].text) held.push_back(i);
+    return held;
+}
+
+// A store told changed as a whole hands every row. The writer keeps the text
+// of a row only where its keys do not hold it as the store last found or
+// left them: here after every part of a save in parts but the last, which a
+// forced save (a stop) hands. After that save, whose writes the keys then
+// hold, a second such round keeps no text at all.
+TEST_F(StoreTest, AStoreToldChangedAsAWholeKeepsOnlyTheTextsOfRowsToWrite) {
+    struct Case {
+        const char* name;
+        const char* storedP2;  // the section's p2 as the load finds it
+        std::function<void(Store<Row>&, const Config&)> change;
+        std::vector<size_t> withText;  // rows whose texts wait for the last part
+        settings::KeyValues written;   // the keys the save changes
+    };
+    const Case cases[] = {
+        {"rows as the section holds them", "c|3|300", [](Store<Row>&, const Config&) {}, {}, {}},
+        {"a local cell changed", "c|3|300", [](Store<Row>& store, const Config&) { store.m_rows[1].seen = 250; },
+         {1}, {{"p1", "b|2|250"}}},
+        {"a row stored in another form", "c|03|300", [](Store<Row>&, const Config&) {}, {2}, {{"p2", "c|3|300"}}},
+        {"the section changed from outside", "c|3|300",
+         [](Store<Row>&, const Config& section) { section.SetText("p2", "c|9|300"); }, {0, 1, 2},
+         {{"p2", "c|3|300"}}},
+    };
+    const auto sectionOf = [](const char* p2) {
+        return settings::KeyValues{{"p.schema", "1"}, {"p0", "a|1|100"}, {"p1", "b|2|200"},
+                                   {"w1", "record:1|5\\|Bread"}, {"p2", p2}, {"p3", "d|4|400"}};
+    };
+    std::string world;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        world += "[Whole " + std::to_string(k) + "]\r\n";
+        for (const auto& [key, value] : sectionOf(cases[k].storedP2)) world += key + " = " + value + "\r\n";
+    }
+    WriteWorld(world);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        const std::string title = "Whole " + std::to_string(k);
+        Store<Row> store(RowOptions(title));
+        store.Load();
+        ASSERT_EQ(store.m_rows.size(), 4u);
+        ASSERT_EQ(store.m_rows[1].wares.size(), 1u);
+        c.change(store, Config::Exact(title.c_str()));
+        store.Changed(nullptr, true);
+        for (int part = 0; part < 3; ++part) EXPECT_TRUE(store.SavePart(1000, 1)) << part;
+        ashen::files::Flush(15000);
+        EXPECT_EQ(RowsWithText(store), c.withText);
+        store.SaveIfChanged(2000, true);
+        ashen::files::Flush(15000);
+        EXPECT_FALSE(store.Unsaved());
+        EXPECT_EQ(RowsWithText(store), std::vector<size_t>{});
+        settings::KeyValues expected = sectionOf("c|3|300");
+        for (const auto& [key, value] : c.written) expected[key] = value;
+        EXPECT_EQ(settings::g_worldSections[title].keys, expected);
+
+        store.Changed(nullptr, true);
+        for (int part = 0; part < 3; ++part) EXPECT_TRUE(store.SavePart(3000, 1)) << part;
+        ashen::files::Flush(15000);
+        EXPECT_EQ(RowsWithText(store), std::vector<size_t>{}) << "the keys hold what the save wrote";
+        store.SaveIfChanged(4000, false);
+        ashen::files::Flush(15000);
+        EXPECT_FALSE(store.Unsaved());
+        EXPECT_EQ(RowsWithText(store), std::vector<size_t>{});
+        EXPECT_EQ(settings::g_worldSections[title].keys, expected);
+    }
+}
+
+// Rows that moved up are written from the keys of their old places: those
+// keys then hold another row than the one this store last wrote there, and a
+// row that comes to be that one again is written.
+TEST_F(StoreTest, KeysFilledFromAnotherPlaceAreWrittenForTheRowTheyHeldBefore) {
+    WriteWorld("[Copied]\r\np.schema = 1\r\np0 = a|1|100\r\np1 = b|2|200\r\np2 = c|3|300\r\n");
+    Store<Row> store(RowOptions("Copied"));
+    store.Load();
+    ashen::learned::DropRows(store, [](const Row& row) { return row.name == "a"; });
+    store.SaveIfChanged(1000, false);
+    ASSERT_EQ(Value("Copied", "p0"), "b|2|200");
+    store.m_rows[0] = MakeRow("a", 1, 100);
+    store.Changed(&store.m_rows[0], true);
+    store.SaveIfChanged(2000, false);
+    EXPECT_EQ(Value("Copied", "p0"), "a|1|100");
+    EXPECT_EQ(Value("Copied", "p1"), "c|3|300");
+    EXPECT_EQ(Value("Copied", "p2"), "<absent>");
+}
+
+// The keys a save wrote, its row and record keys kept as numbers: a key is
+// held as it was added, letter for letter, whatever was added or looked up
+// before it.
+TEST(StoreWrittenKeysTest, HoldsEachKeyAsItWasAdded) {
+    enum Step { kAdd, kHeld, kAbsent };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<Step, const char*>> steps;
+    };
+    const Case cases[] = {
+        {"leading zeros make another key",
+         {{kAdd, "p7"}, {kHeld, "p7"}, {kAbsent, "p007"}, {kAbsent, "p07"}, {kAbsent, "p70"}, {kAdd, "p007"},
+          {kHeld, "p007"}, {kAbsent, "p07"}}},
+        {"only leading zeros", {{kAdd, "p007"}, {kHeld, "p007"}, {kAbsent, "p7"}}},
+        {"number zero", {{kAdd, "p0"}, {kHeld, "p0"}, {kAbsent, "p00"}, {kAbsent, "p"}, {kAbsent, "w0"}}},
+        {"nine digits and ten",
+         {{kAdd, "p999999999"}, {kAdd, "p1234567890"}, {kHeld, "p999999999"}, {kHeld, "p1234567890"},
+          {kAbsent, "p123456789"}, {kAbsent, "p234567890"}, {kAbsent, "p99999999"}}},
+        {"a key of no prefix given", {{kAdd, "q7"}, {kHeld, "q7"}, {kAbsent, "p7"}, {kAbsent, "q07"}}},
+        {"a nested list", {{kAdd, "w3"}, {kHeld, "w3"}, {kAbsent, "p3"}, {kAbsent, "w03"}}},
+        {"removed-row and origin records",
+         {{kAdd, "p.gone3"}, {kAdd, "p.from0"}, {kHeld, "p.gone3"}, {kHeld, "p.from0"}, {kAbsent, "p3"},
+          {kAbsent, "p0"}, {kAbsent, "p.gone0"}, {kAbsent, "p.from3"}, {kAbsent, "p.gone03"}, {kAbsent, "p.from00"}}},
+        {"a key that is no numbered key",
+         {{kAdd, "p.schema"}, {kHeld, "p.schema"}, {kAbsent, "p"}, {kAbsent, "p.schema0"}, {kAdd, "p-1"},
+          {kHeld, "p-1"}, {kAbsent, "p1"}}},
+        {"numbers out of order, added after a lookup",
+         {{kAdd, "p5"}, {kAdd, "p30"}, {kAdd, "p3"}, {kHeld, "p3"}, {kAbsent, "p4"}, {kAdd, "p1"}, {kAdd, "p40"},
+          {kHeld, "p1"}, {kHeld, "p5"}, {kHeld, "p30"}, {kHeld, "p40"}, {kAbsent, "p2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ashen::learned::detail::WrittenKeys written({"p", "w", "p.gone", "p.from"});
+        for (const auto& [step, key] : c.steps) {
+            if (step == kAdd)
+                written.Add(key);
+            else
+                EXPECT_EQ(written.Holds(key), step == kHeld) << key;
+        }
     }
 }
 
