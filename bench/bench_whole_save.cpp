@@ -104,6 +104,7 @@ struct Figures {
     double slowestWallMs = 0;
     double slowestCpuMs = 0;
     double frames = 0;
+    double framesOverMs = 0;  // frames of over 1 ms of the game thread's processor time
     double writerCpuS = 0;
     double onDiskS = 0;
     double afterLoadMb = 0;
@@ -145,6 +146,7 @@ Figures Round(int round, bool newTexts) {
             const bench::ThreadTime time = bench::TimeOnThisThread(part);
             figures.slowestWallMs = std::max(figures.slowestWallMs, time.wallMs);
             figures.slowestCpuMs = std::max(figures.slowestCpuMs, time.cpuMs);
+            if (time.cpuMs > 1) ++figures.framesOverMs;
             ++figures.frames;
         };
         frame([] { ashen::internal::StartSaveInTurns(); });
@@ -202,6 +204,7 @@ void BM_WholeSaveOfTheBusiestWorld(benchmark::State& state) {
         worst.slowestWallMs = std::max(worst.slowestWallMs, figures.slowestWallMs);
         worst.slowestCpuMs = std::max(worst.slowestCpuMs, figures.slowestCpuMs);
         worst.frames = std::max(worst.frames, figures.frames);
+        worst.framesOverMs = std::max(worst.framesOverMs, figures.framesOverMs);
         worst.writerCpuS = std::max(worst.writerCpuS, figures.writerCpuS);
         worst.onDiskS = std::max(worst.onDiskS, figures.onDiskS);
         worst.afterLoadMb = std::max(worst.afterLoadMb, figures.afterLoadMb);
@@ -212,6 +215,7 @@ void BM_WholeSaveOfTheBusiestWorld(benchmark::State& state) {
     state.counters["slowest_frame_ms"] = worst.slowestWallMs;
     state.counters["slowest_frame_cpu_ms"] = worst.slowestCpuMs;
     state.counters["frames"] = worst.frames;
+    state.counters["frames_over_1ms_cpu"] = worst.framesOverMs;
     state.counters["writer_cpu_s"] = worst.writerCpuS;
     state.counters["on_disk_s"] = worst.onDiskS;
     state.counters["rss_after_load_mb"] = worst.afterLoadMb;

@@ -137,14 +137,17 @@ bool SaveStoreInTurn(uint64_t now, size_t& next, double budgetMs) {
         }
         if (!more) {
             ++next;
-            rows = kRowsPerTurn;
+            // A store begun late in the turn, at a pace not known yet: a few rows.
+            rows = left >= budgetMs / 2 ? kRowsPerTurn : kFewRowsPerTurn;
             continue;
         }
-        // The part was full: its pace tells how many rows the rest holds.
+        // The part was full: at its pace, the next takes half of what the
+        // rest of the budget holds, as a row's cost varies from part to part.
         const double perRow = (after - before) / static_cast<double>(rows);
         const size_t twice = rows < SIZE_MAX / 2 ? rows * 2 : SIZE_MAX;
-        const double fit = perRow > 0 ? left / perRow : static_cast<double>(twice);
-        rows = fit >= static_cast<double>(twice) ? twice : std::max(kRowsPerTurn, static_cast<size_t>(fit));
+        const double fit = perRow > 0 ? left / perRow / 2 : static_cast<double>(twice);
+        if (fit < static_cast<double>(kFewRowsPerTurn)) break;
+        rows = fit >= static_cast<double>(twice) ? twice : static_cast<size_t>(fit);
     }
     return true;
 }

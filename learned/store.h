@@ -219,10 +219,13 @@ void SaveAllStores(uint64_t now, bool force);
 // changed rows of the store at `next` and the ones after it (unless the walk
 // leaves them out) are handed until `budgetMs` of the calling thread, by
 // platform::PerfMs, is spent; `next` moves on as each store has none left. A
-// store's first part in the turn is kRowsPerTurn rows; each next one as many
-// as the rest of the budget holds at the pace of the one before, at most
-// twice as many. False, having saved nothing, once every store had its turn.
+// store's first part in the turn is kRowsPerTurn rows (kFewRowsPerTurn once
+// half the budget is spent); each next one half as many as the rest of the
+// budget holds at the pace of the one before, at most twice as many; the
+// turn ends when that is fewer than kFewRowsPerTurn. False, having saved
+// nothing, once every store had its turn.
 inline constexpr size_t kRowsPerTurn = 50;
+inline constexpr size_t kFewRowsPerTurn = 8;
 bool SaveStoreInTurn(uint64_t now, size_t& next, double budgetMs);
 
 namespace detail {
@@ -589,6 +592,13 @@ struct Saver {
     // Read by the game's thread: the store's handings queued on the writer
     // and not yet applied.
     std::atomic<uint32_t> queued{0};
+    // The copies of rows of the parts of a save in turns, once the writer
+    // made their keys (each a std::vector<std::pair<size_t, T>>): let go on
+    // the game's thread at the store's next handings, so that the writer
+    // frees none of that thread's allocations (freed there, they come back to
+    // it in bursts within its frames).
+    std::mutex spentLock;
+    std::vector<std::shared_ptr<void>> spent;
 };
 
 // What a store hands its saver at a save: the time, how its rows moved since

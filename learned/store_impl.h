@@ -665,6 +665,24 @@ template <class T>
 bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     if (!MayWrite()) return false;
     detail::Saver& saver = *m_saver;
+    // Copies the writer is done with, let go here: in a part of a save in
+    // turns as many rows as it hands at most, so that a backlog goes over
+    // frames; all of them at a whole save.
+    using Spent = std::vector<std::pair<size_t, T>>;
+    for (size_t room = mostRows; room > 0;) {
+        std::shared_ptr<void> entry;
+        {
+            const std::lock_guard<std::mutex> hold(saver.spentLock);
+            if (saver.spent.empty()) break;
+            entry = std::move(saver.spent.front());
+            saver.spent.erase(saver.spent.begin());
+        }
+        Spent& spent = *static_cast<Spent*>(entry.get());
+        for (; room > 0 && !spent.empty(); --room) spent.pop_back();
+        if (spent.empty()) continue;
+        const std::lock_guard<std::mutex> hold(saver.spentLock);
+        saver.spent.insert(saver.spent.begin(), std::move(entry));
+    }
     // A forced save goes to the writer even when nothing changed since the
     // last handing: a save queued before it, unforced, may defer what it
     // holds. The queue is looked at first: once it is empty, every save
@@ -754,7 +772,8 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     m_tookOldRows = false;
     m_recordsChanged = false;
     ++saver.queued;
-    files::Enqueue([saver = m_saver, fields = m_options.fields, copies] {
+    const bool inTurns = mostRows != SIZE_MAX;
+    files::Enqueue([saver = m_saver, fields = m_options.fields, copies, inTurns]() mutable {
         struct Applied {
             detail::Saver& saver;
             ~Applied() { --saver.queued; }
@@ -774,8 +793,12 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
         detail::Apply(*saver, handing);
         handing.positionOf = nullptr;
         handing.keysOf = nullptr;
-        copies->rows.clear();
-        copies->rows.shrink_to_fit();
+        if (inTurns) {
+            auto spent = std::make_shared<std::vector<std::pair<size_t, T>>>(std::move(copies->rows));
+            copies.reset();
+            const std::lock_guard<std::mutex> hold(saver->spentLock);
+            saver->spent.push_back(std::move(spent));
+        }
     });
     return more;
 }

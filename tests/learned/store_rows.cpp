@@ -29,6 +29,11 @@ void MapNameFields(record::Fields& fields, MapName& row) {
 
 int64_t Counted::copies = 0;
 std::function<void()> Counted::onCopy;
+std::function<void(const Counted&)> Counted::onDrop;
+
+Counted::~Counted() {
+    if (onDrop) onDrop(*this);
+}
 
 Counted& Counted::operator=(const Counted& other) {
     number = other.number;

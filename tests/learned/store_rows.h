@@ -46,9 +46,12 @@ struct Counted {
     Counted(Counted&&) noexcept = default;
     Counted& operator=(const Counted& other);
     Counted& operator=(Counted&&) noexcept = default;
+    ~Counted();
     // The copies made so far; `onCopy`, when set, is called at each.
     static int64_t copies;
     static std::function<void()> onCopy;
+    // Called as any row goes, when set (from the thread that lets it go).
+    static std::function<void(const Counted&)> onDrop;
 
 private:
     static void NoteCopy();

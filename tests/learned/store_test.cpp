@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -1035,6 +1036,61 @@ TEST_F(StoreTest, ALoadWhileTheWriterSavesTheSameStoreGoesOn) {
     ashen::files::ReopenWriter();
     EXPECT_EQ(store.m_rows.size(), 301u);
     EXPECT_EQ(Value("Race", "p300"), "r299|1|0");
+}
+
+// The copies of the rows that a save in turns hands the writer's thread are
+// let go on the thread that handed them, at the store's next handings, a part
+// at most of them each time: the writer frees none of that thread's
+// allocations.
+TEST_F(StoreTest, TheCopiesOfASaveInTurnsAreLetGoWhereTheyWereMade) {
+    constexpr int kRows = 400;
+    constexpr size_t kPart = 50;
+    Options<Counted> options;
+    options.title = "Copies let go";
+    options.list = "c";
+    options.capacity = kRows;
+    options.fields = storetest::CountedFields;
+    options.minCells = 1;
+    const Config section = Config::Exact(options.title.c_str());
+    section.SetText("c.schema", "1");
+    for (int i = 0; i < kRows; ++i) section.SetText(("c" + std::to_string(i)).c_str(), "r" + std::to_string(i));
+    Store<Counted> store(options);
+    store.Load();
+    ASSERT_EQ(store.m_rows.size(), static_cast<size_t>(kRows));
+    for (Counted& row : store.m_rows) row.name += "!";
+    store.Changed(nullptr, true);
+
+    const std::thread::id here = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    std::atomic<int> dropped{0};
+    // Rows moved from (as a list of copies grows) hold no name.
+    Counted::onDrop = [&](const Counted& row) {
+        if (row.name.empty()) return;
+        ++dropped;
+        if (std::this_thread::get_id() != here) ++elsewhere;
+    };
+    std::thread writer([] { ashen::files::WriterLoop(); });
+    bool more = true;
+    for (size_t parts = 0; more && parts <= kRows; ++parts) {
+        const int before = dropped.load();
+        more = store.SavePart(1000, kPart);
+        // What the writer is done with goes, no more than a part of it.
+        EXPECT_LE(dropped.load() - before, static_cast<int>(kPart));
+        if (!ashen::files::Flush(60000)) {
+            ADD_FAILURE() << "the writer did not finish";
+            break;
+        }
+    }
+    ashen::files::StopWriter(60000);
+    writer.join();
+    ashen::files::ReopenWriter();
+    // The last parts' copies go at the next handings, changes or none.
+    for (int i = 0; i < kRows && !store.SaverOf().spent.empty(); ++i) store.SavePart(2000, kPart);
+    Counted::onDrop = nullptr;
+    EXPECT_GE(dropped.load(), kRows);
+    EXPECT_TRUE(store.SaverOf().spent.empty());
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_EQ(Value(options.title, "c7"), "r7!");
 }
 
 // A reload of a store whose save is still queued on the writer (a writer
