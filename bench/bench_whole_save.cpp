@@ -73,17 +73,13 @@ double WriterCpuSeconds() {
 }
 
 // The busiest world's stores and settings as a first tick loads them from a
-// copy of its files in a folder of the round's own.
+// copy of its files in a folder of the round's own. The round's process
+// holds nothing loaded before.
 void LoadBusiestWorld(int round) {
     const std::string folder = ProcessFolder() + "/round-" + std::to_string(round) + "/";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(bench::BusiestWorldFile(ProcessFolder()), folder + "Tarnwick.world.ini",
                                std::filesystem::copy_options::overwrite_existing);
-    bench::EmptyEveryStore();
-    settings::g_worldSections.clear();
-    settings::g_mainSections.clear();
-    settings::g_asLoaded.clear();
-    settings::ForgetWorldLoad();
     settings::SetMainFile(folder + "Tarnwick.ini");
     settings::LoadAll();
     ashen::learned::LoadAllStores();

@@ -230,6 +230,12 @@ namespace {
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
+// The digits after the first `prefixSize` characters of a numbered key write
+// its number as Decimal does: no leading zero ("L007" is not the key of row 7).
+bool DecimalAfter(std::string_view key, size_t prefixSize) {
+    return key.size() == prefixSize + 1 || key[prefixSize] != '0';
+}
+
 // The keys of `keys` that are prefix + 1 to 9 digits, each with its number
 // and text, in order of their digits' count, then in key order: the order of
 // their numbers, unless a number is written with a leading zero.
@@ -241,7 +247,7 @@ std::vector<NumberedRow> ByDigits(const settings::KeyValues& keys, const std::st
     int number = 0;
     for (auto it = keys.lower_bound(prefix); it != keys.end() && StartsWith(it->first, prefix); ++it) {
         if (record::NumberAfter(it->first, prefix, number))
-            found.push_back({&*it, number, it->first.size() == prefix.size() + 1 || it->first[prefix.size()] != '0'});
+            found.push_back({&*it, number, DecimalAfter(it->first, prefix.size())});
         else if (others)
             others->push_back(&it->first);
     }
@@ -290,7 +296,7 @@ const std::string* SectionLookup::Find(const std::string& key) const {
         const std::string& prefix = m_prefixes[p];
         if (!record::NumberAfter(key, prefix, number)) continue;
         // Only the key as Decimal writes the number is found by number.
-        if (key.size() != prefix.size() + 1 && key[prefix.size()] == '0') break;
+        if (!DecimalAfter(key, prefix.size())) break;
         const std::vector<NumberedRow>& rows = *m_numbered[p];
         size_t at = m_next[p];
         if (at >= rows.size() || rows[at].number != number || !rows[at].canonical) {
@@ -389,9 +395,7 @@ WrittenKeys::WrittenKeys(std::vector<std::string> prefixes)
 bool WrittenKeys::Numbered(const std::string& key, size_t& prefix, int& number) const {
     for (prefix = 0; prefix < m_prefixes.size(); ++prefix) {
         const std::string& p = m_prefixes[prefix];
-        if (!record::NumberAfter(key, p, number)) continue;
-        // "L007" is not the key of row 7.
-        return key.size() == p.size() + 1 || key[p.size()] != '0';
+        if (record::NumberAfter(key, p, number)) return DecimalAfter(key, p.size());
     }
     return false;
 }

@@ -668,20 +668,21 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     // Copies the writer is done with, let go here: in a part of a save in
     // turns as many rows as it hands at most, so that a backlog goes over
     // frames; all of them at a whole save.
+    // The writer only adds to the list's end: its first entry stays this
+    // thread's to empty outside the lock.
     using Spent = std::vector<std::pair<size_t, T>>;
     for (size_t room = mostRows; room > 0;) {
         std::shared_ptr<void> entry;
         {
             const std::lock_guard<std::mutex> hold(saver.spentLock);
             if (saver.spent.empty()) break;
-            entry = std::move(saver.spent.front());
-            saver.spent.erase(saver.spent.begin());
+            entry = saver.spent.front();
         }
         Spent& spent = *static_cast<Spent*>(entry.get());
         for (; room > 0 && !spent.empty(); --room) spent.pop_back();
-        if (spent.empty()) continue;
+        if (!spent.empty()) break;
         const std::lock_guard<std::mutex> hold(saver.spentLock);
-        saver.spent.insert(saver.spent.begin(), std::move(entry));
+        saver.spent.erase(saver.spent.begin());
     }
     // A forced save goes to the writer even when nothing changed since the
     // last handing: a save queued before it, unforced, may defer what it

@@ -109,13 +109,15 @@ void ReadProfileFile() { g_profiles = ProfilesFromFile(std::move(g_profiles)); }
 
 settings::Profile ProfilesFromFile(settings::Profile profiles, files::SeenFiles* seen) {
     std::string text;
-    files::SeenFile file = files::Before(kProfileFile);
+    files::SeenFile file = seen ? files::Before(kProfileFile) : files::SeenFile();
     const bool read = platform::ReadWhole(kProfileFile, text) == platform::kOk;
-    if (read)
-        files::Saw(file, text);
-    else if (!platform::FileExists(kProfileFile))
-        files::Missed(file);
-    if (seen) seen->push_back(std::move(file));
+    if (seen) {
+        if (read)
+            files::Saw(file, text);
+        else if (!platform::FileExists(kProfileFile))
+            files::Missed(file);
+        seen->push_back(std::move(file));
+    }
     if (!read) return profiles;
     profiles = settings::Profile(text);
     const std::string& active = profiles.m_active;

@@ -1,5 +1,7 @@
 #include "core/settings/ini.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <string_view>
 
@@ -85,8 +87,8 @@ int ParseIni(const std::string& path, Sections& sections, files::SeenFiles* seen
     };
     std::string text;
     // One allocation for the whole text (ReadWhole keeps the capacity).
-    const int64_t size = platform::FileSize(path);
-    if (size > 0 && static_cast<uint64_t>(size) < (uint64_t{1} << 31)) text.reserve(static_cast<size_t>(size));
+    const uint64_t size = seen ? file.stamp.size : static_cast<uint64_t>(std::max<int64_t>(platform::FileSize(path), 0));
+    if (size > 0 && size < (uint64_t{1} << 31)) text.reserve(static_cast<size_t>(size));
     for (int attempt = 1;; ++attempt) {
         if (platform::ReadWhole(path, text) == platform::kOk) break;
         const bool exists = platform::FileExists(path) || platform::FolderExists(path);

@@ -100,7 +100,8 @@ int64_t SortKey(const sightings::Rare& row, int64_t now) {
     if (row.gone) {
         const int32_t gap = sightings::DueBase(row).seconds;
         if (gap > 0)
-            return 1000000000 + std::max<int64_t>(0, record::SaturatingSub(record::SaturatingAdd(row.died, gap), now));
+            return record::SaturatingAdd(
+                1000000000, std::max<int64_t>(0, record::SaturatingSub(record::SaturatingAdd(row.died, gap), now)));
         return 3000000000 - row.died / 10;
     }
     return 6000000000 - row.seen / 10;

@@ -405,7 +405,7 @@ public:
 
     // Every file of the folder and its bytes, once the file writer is done.
     std::vector<std::pair<std::string, std::string>> Files() const {
-        ashen::files::Flush(15000);
+        ashen::files::Flush(ashen::test::kThreadsMs);
         std::vector<std::pair<std::string, std::string>> files;
         for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
             std::string text;
@@ -478,7 +478,7 @@ TEST_F(LoadAhead, AFileChangedBeforeTheFirstTickIsReadAgain) {
         {
             learned::Store<Row> rows(HostOptions());
             Start();
-            ASSERT_TRUE(internal::detail::WaitForLoadAhead(60000));
+            EXPECT_TRUE(internal::detail::WaitForLoadAhead(ashen::test::kThreadsMs));
             const uint32_t readAhead = rows.m_reads;
             if (edit.file) Rewrite(edit.file, edit.text, edit.keepTime);
             Frame();
@@ -571,7 +571,7 @@ TEST_F(LoadAhead, AStopBeforeTheFirstTickLeavesTheFilesAsTheyAre) {
                 ashen::settings::ForgetWorldLoad();
                 size_t mark = ashen::test::LogMark();
                 Start();
-                ASSERT_TRUE(internal::detail::WaitForLoadAhead(60000));
+                EXPECT_TRUE(internal::detail::WaitForLoadAhead(ashen::test::kThreadsMs));
                 if (ending == Ending::kWindowClosed) internal::Shutdown();
                 Stop();
                 EXPECT_EQ(folder.Files(), before) << "nothing on disk changed";

@@ -118,6 +118,20 @@ protected:
     std::string Value(const std::string& title, const std::string& key) {
         return Config::Exact(title.c_str()).Text(key.c_str(), "<absent>");
     }
+    // The options of a store of `rows` Counted rows under `title`, whose
+    // section holds them: c0 = r0, c1 = r1 and on.
+    Options<Counted> CountedSection(const std::string& title, int rows) {
+        Options<Counted> options;
+        options.title = title;
+        options.list = "c";
+        options.capacity = rows;
+        options.fields = storetest::CountedFields;
+        options.minCells = 1;
+        const Config section = Config::Exact(title.c_str());
+        section.SetText("c.schema", "1");
+        for (int i = 0; i < rows; ++i) section.SetText(("c" + std::to_string(i)).c_str(), "r" + std::to_string(i));
+        return options;
+    }
 
     ashen::test::TempFolder m_folder;
 };
@@ -1045,15 +1059,7 @@ TEST_F(StoreTest, ALoadWhileTheWriterSavesTheSameStoreGoesOn) {
 TEST_F(StoreTest, TheCopiesOfASaveInTurnsAreLetGoWhereTheyWereMade) {
     constexpr int kRows = 400;
     constexpr size_t kPart = 50;
-    Options<Counted> options;
-    options.title = "Copies let go";
-    options.list = "c";
-    options.capacity = kRows;
-    options.fields = storetest::CountedFields;
-    options.minCells = 1;
-    const Config section = Config::Exact(options.title.c_str());
-    section.SetText("c.schema", "1");
-    for (int i = 0; i < kRows; ++i) section.SetText(("c" + std::to_string(i)).c_str(), "r" + std::to_string(i));
+    const Options<Counted> options = CountedSection("Copies let go", kRows);
     Store<Counted> store(options);
     store.Load();
     ASSERT_EQ(store.m_rows.size(), static_cast<size_t>(kRows));
@@ -1625,17 +1631,9 @@ TEST_F(StoreTest, AWholeStoreIsHandedInParts) {
     int title = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Options<Counted> options;
-        options.title = "Whole in parts " + std::to_string(++title);
-        options.list = "c";
-        options.capacity = kRows;
-        options.fields = storetest::CountedFields;
-        options.minCells = 1;
+        Options<Counted> options = CountedSection("Whole in parts " + std::to_string(++title), kRows);
         options.sameKey = [](const Counted& a, const Counted& b) { return a.number == b.number; };
         options.keyText = [](const Counted& row) { return std::to_string(row.number); };
-        const Config section = Config::Exact(options.title.c_str());
-        section.SetText("c.schema", "1");
-        for (int i = 0; i < kRows; ++i) section.SetText(("c" + std::to_string(i)).c_str(), "r" + std::to_string(i));
         Store<Counted> store(options);
         store.Load();
         ASSERT_EQ(store.m_rows.size(), static_cast<size_t>(kRows));
