@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -587,6 +588,18 @@ void Saved(std::vector<RowState>& states, std::vector<size_t>& touched, bool kee
     touched.clear();
 }
 
+namespace {
+
+// Continues a 64-bit print over one text, its length first: the same on
+// every build, and a text holding the end mark cannot pass for two.
+uint64_t PrintMore(uint64_t hash, std::string_view text) {
+    char length[24];
+    const auto made = std::to_chars(length, length + sizeof length, static_cast<uint64_t>(text.size()));
+    return FingerprintMore(FingerprintMore(hash, std::string_view(length, static_cast<size_t>(made.ptr - length))), text);
+}
+
+}  // namespace
+
 RowKeys KeysOf(const record::Fields& full, const record::Fields& shared) {
     RowKeys text;
     std::string joined;
@@ -602,10 +615,8 @@ void KeysInto(RowKeys& text, const record::Fields& full, const record::Fields& s
     text.nested.clear();
     for (const auto& [name, value] : full.m_extras)
         if (!value.empty()) text.nested.emplace_back(name, value);
-    const std::hash<std::string_view> hash;
-    uint64_t content = hash(text.cells);
-    for (const auto& [name, value] : text.nested)
-        content = (content * kFingerprintPrime) ^ hash(name) ^ (hash(value) * 0x9E3779B97F4A7C15ull);
+    uint64_t content = PrintMore(kFingerprintStart, text.cells);
+    for (const auto& [name, value] : text.nested) content = PrintMore(PrintMore(content, name), value);
     text.content = content == 0 ? 1 : content;
 }
 

@@ -59,8 +59,9 @@ inline constexpr size_t kNoPosition = SIZE_MAX;
 // row on the writer's thread.
 struct RowKeys {
     uint64_t fingerprint = 0;
-    // Of the values in full (cells and nested lists), never 0: with a
-    // number, what KeysPrint tells of the keys a write leaves.
+    // A 64-bit print of the values in full (cells and nested lists), made
+    // alike on every build, never 0: with a number, what KeysPrint tells of
+    // the keys a write leaves.
     uint64_t content = 0;
     bool hasId = false;
     int64_t id = 0;  // the row's own number, where it has one

@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -493,6 +494,50 @@ TEST_F(StoreTest, KeysFilledFromAnotherPlaceAreWrittenForTheRowTheyHeldBefore) {
     EXPECT_EQ(Value("Copied", "p0"), "a|1|100");
     EXPECT_EQ(Value("Copied", "p1"), "c|3|300");
     EXPECT_EQ(Value("Copied", "p2"), "<absent>");
+}
+
+// A row changed to cells whose std::hash is the old cells' (these two
+// texts' on a 64-bit libstdc++) is written by the save that follows, by the
+// forced one and by the full one, and a fresh load reads it back.
+TEST_F(StoreTest, ARowChangedToCellsOfTheSameStdHashIsWritten) {
+    const std::string before = "AAAAAAAAAAAAAAAA tail";
+    const std::string after = "uXeaaaaaDnygdhUz tail";
+    if constexpr (sizeof(size_t) == 8) {
+        const std::hash<std::string_view> hash;
+        ASSERT_EQ(hash(before + "|5"), hash(after + "|5")) << "the pair no longer shows the fault";
+    }
+    Options<Row> options = RowOptions("Chance", "q");
+    options.minCells = 2;
+    options.fields = [](record::Fields& fields, Row& row) {
+        fields.Text("name", row.name);
+        fields.Count("count", row.count, 1000000, false);
+    };
+    WriteWorld("[Chance]\r\nq.schema = 1\r\nq0 = " + before + "|5\r\nq1 = other|1\r\n");
+    {
+        Store<Row> store(options);
+        store.Load();
+        ASSERT_EQ(store.m_rows.size(), 2u);
+        store.m_rows[0].name = after;
+        store.Changed(&store.m_rows[0], true);
+        store.SaveIfChanged(1000, false);
+        ashen::files::Flush(15000);
+        EXPECT_EQ(Value("Chance", "q0"), after + "|5") << "the save";
+        store.SaveIfChanged(2000, true);
+        ashen::files::Flush(15000);
+        EXPECT_EQ(Value("Chance", "q0"), after + "|5") << "the forced save";
+        store.m_rows[1].count = 2;
+        store.Changed(&store.m_rows[1], true);
+        store.SaveIfChanged(1000 + ashen::learned::kFullSaveEveryMs, false);
+        ashen::files::Flush(15000);
+        EXPECT_EQ(Value("Chance", "q0"), after + "|5") << "the full save";
+        EXPECT_EQ(Value("Chance", "q1"), "other|2");
+        settings::SaveAll();
+    }
+    settings::LoadAll();
+    Store<Row> again(options);
+    again.Load();
+    ASSERT_EQ(again.m_rows.size(), 2u);
+    EXPECT_EQ(again.m_rows[0].name, after);
 }
 
 // The keys a save wrote, its row and record keys kept as numbers: a key is
