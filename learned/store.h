@@ -177,9 +177,13 @@ public:
     // anew. No save of it may be queued.
     virtual void Forget() = 0;
     virtual void SaveIfChanged(uint64_t now, bool force) = 0;
-    // A part of the save, for a save spread over frames: at most `mostRows`
-    // changed rows are handed (of the rows that went, every one). True when
-    // changed rows are left for a later part.
+    // A part of a walk of the save spread over frames: at most `mostRows`
+    // changed rows are handed (of the rows that went, every one, unless the
+    // walk ends early, when they wait with the rest of its rows). A walk,
+    // from its first part to the one that returns false, hands the rows as
+    // its first part found them; rows changed or added after that wait for
+    // the next walk, so that a walk ends whatever the store does. True when
+    // rows of the walk are left for a later part.
     virtual bool SavePart(uint64_t now, size_t mostRows) = 0;
     virtual const std::string& Title() const = 0;
     virtual const std::string& ListName() const = 0;
@@ -762,14 +766,29 @@ public:
     bool m_reading = false;
     uint32_t m_reads = 0;
     // What the saver is told at the next save: the positions of the rows
-    // that changed (a flag a row, and a list), or that every row may have;
-    // the rows that went, in order; how many of the rows the saver knows,
-    // at their present positions.
+    // that changed (a flag a row, and a list; while a walk of the save in
+    // turns is under way, rows that change for the first time since it
+    // found them wait in a list of their own for the next), or that every
+    // row may have; the rows that went, in order; how many of the rows the
+    // saver knows, at their present positions.
+    static constexpr uint8_t kChangedNow = 1;
+    static constexpr uint8_t kChangedLater = 2;
     std::vector<uint8_t> m_changed;
     std::vector<size_t> m_changedList;
+    std::vector<size_t> m_laterList;
     bool m_allChanged = false;
     std::vector<std::vector<bool>> m_drops;
     size_t m_savedRows = 0;
+    // The rows the saver was told of at the last handing, where the rows
+    // that went since are not counted out.
+    size_t m_handedRows = 0;
+    // A walk of the save in turns is under way at this store: its first part
+    // was handed and its last was not. It hands the rows below m_walkEnd (at
+    // their present positions), those it found, and ends early, at its next
+    // part, once m_walkClosing is set.
+    bool m_walk = false;
+    bool m_walkClosing = false;
+    size_t m_walkEnd = kNoPosition;
     // A save in parts under way: every row the saver knows from this
     // position on is still to be handed, as changed (the store changed as a
     // whole, or rows of own numbers from the first that went); and, after a
@@ -861,6 +880,9 @@ private:
     bool Hand(uint64_t now, bool force, size_t mostRows);
     // The row at the position changed since the last handing.
     void Touch(size_t position);
+    // The rows that changed after the walk under way found them are to be
+    // handed by the next.
+    void PromoteLater();
     // Nothing changed since the last handing, as far as the saver is told.
     void ForgetChanges();
     // A saver that knows nothing of the rows.

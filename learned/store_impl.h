@@ -418,8 +418,9 @@ void Store<T>::Settle(const Config& section, const detail::ListKeys& listKeys, s
     const detail::SectionLookup lookup(section, prefixes, &listKeys.rows);
     KeysMaker<T> maker(m_options.fields);
     notes.resize(m_rows.size());
-    for (const size_t i : m_changedList)
-        if (i < notes.size()) notes[i].made = false;
+    for (const std::vector<size_t>* list : {&m_changedList, &m_laterList})
+        for (const size_t i : *list)
+            if (i < notes.size()) notes[i].made = false;
     for (size_t i = std::min(m_changedFrom, notes.size()); i < notes.size(); ++i) notes[i].made = false;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         RowState& state = saver.states[i];
@@ -473,19 +474,39 @@ void Store<T>::Touch(size_t position) {
     if (position >= m_rows.size()) return;
     if (m_changed.size() < m_rows.size()) m_changed.resize(m_rows.size(), 0);
     if (m_changed[position]) return;
-    m_changed[position] = 1;
+    if (m_walk) {
+        m_changed[position] = kChangedLater;
+        m_laterList.push_back(position);
+        return;
+    }
+    m_changed[position] = kChangedNow;
     m_changedList.push_back(position);
+}
+
+template <class T>
+void Store<T>::PromoteLater() {
+    for (const size_t i : m_laterList) {
+        if (i >= m_changed.size() || m_changed[i] != kChangedLater) continue;
+        m_changed[i] = kChangedNow;
+        m_changedList.push_back(i);
+    }
+    m_laterList.clear();
 }
 
 template <class T>
 void Store<T>::ForgetChanges() {
     m_changed.clear();
     m_changedList.clear();
+    m_laterList.clear();
     m_allChanged = false;
     m_drops.clear();
     m_savedRows = m_rows.size();
+    m_handedRows = m_rows.size();
     m_changedFrom = kNoPosition;
     m_sparesFrom = kNoPosition;
+    m_walk = false;
+    m_walkClosing = false;
+    m_walkEnd = kNoPosition;
 }
 
 template <class T>
@@ -690,18 +711,35 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     // handed before has marked the saver.
     const bool queued = saver.queued.load() > 0;
     if (!m_dirty && !saver.unsaved.load() && !(force && queued)) return false;
-    if (saver.wantsAll.exchange(false)) m_allChanged = true;
+    const bool inTurns = mostRows != SIZE_MAX;
+    // A part after the first of a walk of the save in turns hands the rows
+    // as the walk found them; a walk's first part, or a whole save, takes
+    // them as they stand.
+    const bool goesOn = inTurns && m_walk;
+    const uint64_t stamp = settings::OutsideStamp(m_options.title);
+    if (!goesOn) {
+        PromoteLater();
+        m_walkClosing = false;
+        m_walkEnd = m_rows.size();
+        if (saver.wantsAll.exchange(false)) m_allChanged = true;
+        // A full save may find the section changed from outside and write
+        // every row: the rows not handed otherwise go along as spares, their
+        // texts made only if it does.
+        if (stamp != m_handedStamp) m_sparesFrom = 0;
+        m_handedStamp = stamp;
+    }
+    // Where the rest of the walk's rows cannot be handed as they are now
+    // (the store changed as a whole: its rows may have moved; or rows of own
+    // numbers went before those still to come, which the saver then wants
+    // again), the walk ends here, handing nothing of its rows, and leaves
+    // them to the next; the saver writes what it was handed.
+    const bool closing = goesOn && (m_walkClosing || m_allChanged);
     // What changed goes to the writer as plain copies; their texts are made there.
     struct Copies {
         detail::Handing handing;
         std::vector<std::pair<size_t, T>> rows;
         std::vector<Gone> gone;
     };
-    const uint64_t stamp = settings::OutsideStamp(m_options.title);
-    // A full save may find the section changed from outside and write every
-    // row: the rows not handed otherwise go along as spares, their texts
-    // made only if it does.
-    if (stamp != m_handedStamp) m_sparesFrom = 0;
     auto copies = std::make_shared<Copies>();
     detail::Handing& handing = copies->handing;
     handing.now = now;
@@ -709,71 +747,89 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     handing.dirty = m_dirty;
     handing.tookOldRows = m_tookOldRows;
     handing.stamp = stamp;
-    handing.all = m_allChanged;
-    handing.drops = std::move(m_drops);
-    m_drops.clear();
-    if (m_recordsChanged || m_allChanged) {
+    if (m_recordsChanged || (m_allChanged && !closing)) {
         handing.records = true;
         copies->gone = m_gone;
         handing.origins = m_origins;
     }
-    // A store changed as a whole hands every row it knows, in parts as
-    // changed rows are.
-    if (m_allChanged) m_changedFrom = 0;
-    m_allChanged = false;
-    // The rows the saver is told of: those it knew and as many of the later
-    // ones as the part leaves room for, once the changed rows are handed.
-    const size_t known = std::min(m_savedRows, m_rows.size());
-    if (m_changedFrom >= known) m_changedFrom = kNoPosition;
-    size_t room = mostRows;
-    // The list's rows below the rows changed from m_changedFrom; the others
-    // are handed by position.
-    const auto listed = [&](size_t i) { return i < known && i < m_changedFrom && i < m_changed.size() && m_changed[i]; };
-    while (room > 0 && !m_changedList.empty()) {
-        const size_t i = m_changedList.back();
-        m_changedList.pop_back();
-        if (!listed(i)) continue;
-        copies->rows.emplace_back(i, m_rows[i]);
-        m_changed[i] = 0;
-        --room;
-    }
-    while (!m_changedList.empty() && !listed(m_changedList.back())) m_changedList.pop_back();
-    for (; room > 0 && m_changedFrom < known; ++m_changedFrom, --room) {
-        copies->rows.emplace_back(m_changedFrom, m_rows[m_changedFrom]);
-        if (m_changedFrom < m_changed.size()) m_changed[m_changedFrom] = 0;
-    }
-    if (m_changedFrom >= known) m_changedFrom = kNoPosition;
-    // Spares: the rows below those changed from m_changedFrom whose texts
-    // are not handed.
-    const size_t sparesEnd = std::min(known, m_changedFrom);
-    for (; room > 0 && m_sparesFrom < sparesEnd; ++m_sparesFrom) {
-        const size_t i = m_sparesFrom;
-        if (i < m_changed.size() && m_changed[i]) continue;
-        handing.spares.emplace_back(i, std::make_shared<const SpareRow<T>>(m_options.fields, m_rows[i]));
-        --room;
-    }
-    if (m_sparesFrom >= sparesEnd) m_sparesFrom = kNoPosition;
-    const size_t rows = known + std::min(m_rows.size() - known, room);
-    for (size_t i = known; i < rows; ++i) {
-        copies->rows.emplace_back(i, m_rows[i]);
-        if (i < m_changed.size()) m_changed[i] = 0;
-    }
-    handing.rows = rows;
-    if (m_tookOldRows) settings::MarkMoved(m_options.title);
-    const bool more = rows < m_rows.size() || !m_changedList.empty() || m_changedFrom != kNoPosition ||
-                      m_sparesFrom != kNoPosition;
-    handing.more = more;
-    if (more) {
-        m_savedRows = rows;
+    // The walk's rows to hand: every row unless the walk went on from an
+    // earlier part, whose rows are those it found, not those added since.
+    const size_t end = goesOn ? std::min(m_walkEnd, m_rows.size()) : m_rows.size();
+    bool more = false;
+    if (closing) {
+        // The drops since the last part wait too: the saver is told of the
+        // rows as it last was.
+        handing.rows = m_handedRows;
     } else {
-        ForgetChanges();
+        handing.all = m_allChanged;
+        handing.drops = std::move(m_drops);
+        m_drops.clear();
+        // A store changed as a whole hands every row it knows, in parts as
+        // changed rows are.
+        if (m_allChanged) m_changedFrom = 0;
+        m_allChanged = false;
+        // The rows the saver is told of: those it knew and as many of the
+        // later ones as the part leaves room for, once the changed rows are
+        // handed.
+        const size_t known = std::min(m_savedRows, m_rows.size());
+        if (m_changedFrom >= known) m_changedFrom = kNoPosition;
+        size_t room = mostRows;
+        // The list's rows below the rows changed from m_changedFrom; the
+        // others are handed by position.
+        const auto listed = [&](size_t i) {
+            return i < known && i < m_changedFrom && i < m_changed.size() && m_changed[i] == kChangedNow;
+        };
+        while (room > 0 && !m_changedList.empty()) {
+            const size_t i = m_changedList.back();
+            m_changedList.pop_back();
+            if (!listed(i)) continue;
+            copies->rows.emplace_back(i, m_rows[i]);
+            m_changed[i] = 0;
+            --room;
+        }
+        while (!m_changedList.empty() && !listed(m_changedList.back())) m_changedList.pop_back();
+        for (; room > 0 && m_changedFrom < known; ++m_changedFrom, --room) {
+            copies->rows.emplace_back(m_changedFrom, m_rows[m_changedFrom]);
+            if (m_changedFrom < m_changed.size()) m_changed[m_changedFrom] = 0;
+        }
+        if (m_changedFrom >= known) m_changedFrom = kNoPosition;
+        // Spares: the rows below those changed from m_changedFrom whose
+        // texts are not handed.
+        const size_t sparesEnd = std::min(known, m_changedFrom);
+        for (; room > 0 && m_sparesFrom < sparesEnd; ++m_sparesFrom) {
+            const size_t i = m_sparesFrom;
+            if (i < m_changed.size() && m_changed[i]) continue;
+            handing.spares.emplace_back(i, std::make_shared<const SpareRow<T>>(m_options.fields, m_rows[i]));
+            --room;
+        }
+        if (m_sparesFrom >= sparesEnd) m_sparesFrom = kNoPosition;
+        const size_t rows = known + std::min(end > known ? end - known : 0, room);
+        for (size_t i = known; i < rows; ++i) {
+            copies->rows.emplace_back(i, m_rows[i]);
+            if (i < m_changed.size()) m_changed[i] = 0;
+        }
+        handing.rows = rows;
+        more = rows < end || !m_changedList.empty() || m_changedFrom != kNoPosition || m_sparesFrom != kNoPosition;
     }
-    m_handedStamp = handing.stamp;
-    m_dirty = more;
+    if (m_tookOldRows) settings::MarkMoved(m_options.title);
+    handing.more = more;
+    // Once the walk ended, what changed after it found the rows is what
+    // the next one hands.
+    if (!more) PromoteLater();
+    const bool left = closing || more || !m_changedList.empty() || handing.rows < m_rows.size() || m_allChanged ||
+                      !m_drops.empty();
+    if (!left) {
+        ForgetChanges();
+    } else if (!closing) {
+        m_savedRows = handing.rows;
+    }
+    if (!closing) m_handedRows = handing.rows;
+    m_walk = inTurns && more;
+    if (!m_walk) m_walkClosing = false;
+    m_dirty = left;
     m_tookOldRows = false;
     m_recordsChanged = false;
     ++saver.queued;
-    const bool inTurns = mostRows != SIZE_MAX;
     files::Enqueue([saver = m_saver, fields = m_options.fields, copies, inTurns]() mutable {
         struct Applied {
             detail::Saver& saver;
@@ -846,7 +902,9 @@ void Store<T>::DropMarked(const std::vector<bool>& drop, size_t kept) {
 
 template <class T>
 void Store<T>::RowsDropped(const std::vector<bool>& dropped) {
-    if (m_allChanged) return;
+    // Every row is handed again, from wherever it is now; but a walk under
+    // way hands the rows it found at their places until it ends.
+    if (m_allChanged && !m_walk) return;
     // The changed rows keep their flags at their new positions.
     std::vector<uint8_t> changed;
     changed.reserve(m_rows.size());
@@ -863,14 +921,22 @@ void Store<T>::RowsDropped(const std::vector<bool>& dropped) {
     m_savedRows = savedRows;
     m_changed = std::move(changed);
     m_changedList.clear();
-    for (size_t i = 0; i < m_changed.size(); ++i)
-        if (m_changed[i]) m_changedList.push_back(i);
+    m_laterList.clear();
+    for (size_t i = 0; i < m_changed.size(); ++i) {
+        if (m_changed[i] == kChangedNow) m_changedList.push_back(i);
+        if (m_changed[i] == kChangedLater) m_laterList.push_back(i);
+    }
     m_drops.push_back(dropped);
     m_changedFrom = detail::PositionAfterDrops(m_changedFrom, dropped);
     m_sparesFrom = detail::PositionAfterDrops(m_sparesFrom, dropped);
+    m_walkEnd = detail::PositionAfterDrops(m_walkEnd, dropped);
     // Rows named by their own numbers are written again from the first that
-    // went (see detail::Apply).
-    if (m_hasOwnIds && first < m_rows.size()) m_changedFrom = std::min(m_changedFrom, first);
+    // went (see detail::Apply): by the walk under way where it is to hand
+    // them anyway, else by the next.
+    if (m_hasOwnIds && first < m_rows.size()) {
+        if (m_walk && first < m_changedFrom) m_walkClosing = true;
+        m_changedFrom = std::min(m_changedFrom, first);
+    }
 }
 
 template <class T>

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +17,9 @@
 #include "core/host/profiles.h"
 #include "core/host/start_stop.h"
 #include "core/platform/platform.h"
+#include "core/record/fields.h"
 #include "core/settings/config.h"
+#include "core/settings/ini.h"
 #include "core/settings/save.h"
 #include "learned/store.h"
 #include "tests/support/host_fixture.h"
@@ -25,6 +31,7 @@ namespace {
 namespace learned = ashen::learned;
 namespace internal = ashen::internal;
 namespace platform = ashen::platform;
+namespace settings = ashen::settings;
 using storetest::Fragile;
 using storetest::Row;
 
@@ -183,6 +190,177 @@ TEST_F(HostWalk, ASaveInTurnsKeepsToItsBudgetAndIsNotBegunAgainBeforeItEnds) {
             EXPECT_NE(Read("Tarnwick.world.ini").find(last), std::string::npos) << last;
         }
         Stop();
+    }
+    std::swap(others, learned::AllStores());
+}
+
+// A store of Counted rows named "r<number>.<version>" that notes, at the
+// first part of each walk of a save in turns, every row's version as the
+// walk found it.
+struct Followed : learned::Store<storetest::Counted> {
+    using learned::Store<storetest::Counted>::Store;
+    bool SavePart(uint64_t now, size_t mostRows) override {
+        if (!walking) {
+            reached.clear();
+            for (const storetest::Counted& row : m_rows) reached.insert(Version(row.name));
+        }
+        walking = learned::Store<storetest::Counted>::SavePart(now, mostRows);
+        return walking;
+    }
+    // The number and version that a row's name tells.
+    static std::pair<int, int> Version(const std::string& name) {
+        const size_t dot = name.find('.');
+        return {std::stoi(name.substr(1, dot - 1)), std::stoi(name.substr(dot + 1))};
+    }
+    bool walking = false;
+    std::map<int, int> reached;
+};
+
+std::string VersionName(int number, int version) {
+    return "r" + std::to_string(number) + "." + std::to_string(version);
+}
+
+// A store of 1,000 rows that changes before every frame faster than a
+// frame's budget hands its rows: each walk of the save ends within a bounded
+// number of frames and the settings files are written, with the rows as the
+// walk found them (where the store changed so that the rest of the walk's
+// rows cannot go on as they are, the walk ends early and they wait); the
+// save at the stop writes every row as it stands.
+TEST_F(HostWalk, EveryWalkOfTheSaveEndsWhileAStoreKeepsChanging) {
+    constexpr int kRows = 1000;
+    constexpr int kPerFrame = 100;  // a frame hands about 50 rows
+    struct Case {
+        const char* name;
+        bool ownNumbers;
+        // Before frame `frame`: the store changes; new rows are numbered from `next` on.
+        std::function<void(Followed& store, int frame, int& next)> change;
+        bool reachedOnFile;  // each walk writes the rows as it found them
+    };
+    const auto rename = [](Followed& store, int frame) {
+        for (int k = 0; k < kPerFrame; ++k) {
+            storetest::Counted& row = store.m_rows[static_cast<size_t>(frame * kPerFrame + k) % store.m_rows.size()];
+            row.name = VersionName(row.number, frame + 1);
+            store.Changed(&row, true);
+        }
+    };
+    const auto add = [](Followed& store, int frame, int& next, int rows) {
+        for (int k = 0; k < rows; ++k) {
+            store.AddOrMerge(storetest::Counted(next, VersionName(next, frame + 1)));
+            ++next;
+        }
+    };
+    const Case cases[] = {
+        {"rows of own numbers renamed", true, [&](Followed& s, int f, int&) { rename(s, f); }, true},
+        {"rows numbered by place renamed", false, [&](Followed& s, int f, int&) { rename(s, f); }, true},
+        // Fewer than a frame hands: more would make each walk longer than the last.
+        {"rows added", true, [&](Followed& s, int f, int& next) { add(s, f, next, 30); }, true},
+        {"a full store takes rows, dropping its oldest", false,
+         [&](Followed& s, int f, int& next) { add(s, f, next, kPerFrame); }, true},
+        {"the store told changed as a whole", true,
+         [&](Followed& s, int f, int&) {
+             rename(s, f);
+             s.Changed(nullptr, true);
+         },
+         false},
+        {"a row of its own number dropped near the front and one added", true,
+         [&](Followed& s, int f, int& next) {
+             const int gone = s.m_rows[static_cast<size_t>(f % 10)].number;
+             learned::DropRows(s, [gone](const storetest::Counted& row) { return row.number == gone; });
+             s.AddOrMerge(storetest::Counted(next, VersionName(next, f + 1)));
+             ++next;
+         },
+         false},
+    };
+    std::string world;
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        world += "[Busy " + std::to_string(c) + "]\r\nc.schema = 1\r\n";
+        for (int i = 0; i < kRows; ++i) {
+            const std::string key = "c" + std::to_string(i) + " = ";
+            world += key + (cases[c].ownNumbers ? "" : std::to_string(i) + "|") + VersionName(i, 0) + "\r\n";
+        }
+        world += "\r\n";
+    }
+    ASSERT_EQ(platform::WriteWhole("Tarnwick.world.ini", world, false), 0u);
+    std::vector<learned::Base*> others;
+    std::swap(others, learned::AllStores());
+    {
+        std::vector<std::unique_ptr<Followed>> stores;
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            learned::Options<storetest::Counted> options = CountedOptions("Busy " + std::to_string(c), "c", 100000);
+            if (!cases[c].ownNumbers) {
+                options.capacity = kRows;
+                options.minCells = 2;
+                options.fields = [](ashen::record::Fields& fields, storetest::Counted& row) {
+                    fields.Count32("number", row.number, INT32_MAX);
+                    fields.Text("name", row.name);
+                };
+                options.lessUsed = [](const storetest::Counted& a, const storetest::Counted& b) {
+                    return Followed::Version(a.name).second < Followed::Version(b.name).second;
+                };
+            }
+            stores.push_back(std::make_unique<Followed>(options));
+        }
+        Start();
+        Frame();
+        const CopyCost cost(m_clock, 10);
+        int next = kRows;
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            const Case& k = cases[c];
+            SCOPED_TRACE(k.name);
+            Followed& store = *stores[c];
+            ASSERT_EQ(store.m_rows.size(), static_cast<size_t>(kRows));
+            ashen::Config("Walk").SetInt("level", static_cast<int>(c) + 1);
+            int ended = 0;
+            int longest = 0;
+            int under = 0;
+            for (int frame = 0; frame < 400 && ended < 3; ++frame) {
+                k.change(store, frame, next);
+                Frame(1000);
+                if (internal::SaveInTurnsUnderWay()) {
+                    longest = std::max(longest, ++under);
+                    continue;
+                }
+                if (under == 0) continue;
+                under = 0;
+                ++ended;
+                EXPECT_NE(Read("Tarnwick.ini").find("level = " + std::to_string(c + 1)), std::string::npos);
+                if (!k.reachedOnFile) continue;
+                // Every row the walk found, as it found it or newer, and each row once.
+                settings::Sections sections;
+                ASSERT_EQ(settings::ParseIni("Tarnwick.world.ini", sections), settings::kIniRead);
+                std::map<int, int> onFile;
+                for (const auto& [key, value] : sections["Busy " + std::to_string(c)]) {
+                    if (key == "c.schema") continue;
+                    const auto [number, version] = Followed::Version(ashen::record::Split(value).back());
+                    EXPECT_TRUE(onFile.emplace(number, version).second) << "row " << number << " twice";
+                }
+                std::set<int> held;
+                for (const storetest::Counted& row : store.m_rows) held.insert(row.number);
+                for (const auto& [number, version] : store.reached) {
+                    if (!held.count(number)) continue;
+                    const auto it = onFile.find(number);
+                    ASSERT_NE(it, onFile.end()) << "row " << number;
+                    EXPECT_GE(it->second, version) << "row " << number;
+                }
+            }
+            EXPECT_EQ(ended, 3) << "walks that ended";
+            // A walk finds at most this store's 1,000 rows changed and the
+            // last case's store's, or 1,800 rows added, and hands about 50 a frame.
+            EXPECT_LE(longest, 60) << "frames of the longest walk";
+        }
+        Stop();
+        // The stop writes every row as the store holds it.
+        settings::Sections sections;
+        ASSERT_EQ(settings::ParseIni("Tarnwick.world.ini", sections), settings::kIniRead);
+        for (size_t c = 0; c < std::size(cases); ++c) {
+            SCOPED_TRACE(cases[c].name);
+            std::map<int, int> held;
+            for (const storetest::Counted& row : stores[c]->m_rows) held.insert(Followed::Version(row.name));
+            std::map<int, int> onFile;
+            for (const auto& [key, value] : sections["Busy " + std::to_string(c)])
+                if (key != "c.schema") onFile.insert(Followed::Version(ashen::record::Split(value).back()));
+            EXPECT_EQ(onFile, held);
+        }
     }
     std::swap(others, learned::AllStores());
 }

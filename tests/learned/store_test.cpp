@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -1713,13 +1714,13 @@ TEST_F(StoreTest, AWholeStoreIsHandedInParts) {
     }
 }
 
-// A save spread over frames hands at most so many changed rows a part: over
+// A save spread over frames hands at most so many changed rows a part. Over
 // random changes made between its parts (rows changed, added, dropped, a
 // full store making room, rows erased with the store told changed as a
 // whole, the section changed from outside: the rows handed in parts all the
-// same), each store's section, once its last part is
-// handed, holds what a store saving whole at every step holds; and the file
-// loads back the same rows.
+// same), a walk of parts ends; each store's section, once the walk begun
+// after the last change handed its last part, holds what a store saving
+// whole at every step holds; and the file loads back the same rows.
 TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
     std::mt19937 random(63);
     const auto pick = [&random](size_t n) { return static_cast<size_t>(random() % static_cast<uint32_t>(n)); };
@@ -1757,6 +1758,24 @@ TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
             }
             return more;
         };
+        uint64_t now = 1;
+        // The walk under way ends, with the rows as it found them, within
+        // as many parts as the rows it found take; the next, begun after the
+        // changes, hands the rest.
+        // Neither leaves a row under two keys (but those written from outside).
+        const auto walks = [&]() {
+            for (int walk = 0; walk < 2; ++walk) {
+                int parts = 0;
+                while (part(now)) ++parts;
+                EXPECT_LE(parts, 2 * 300 / 30 + 1) << "walk " << walk;
+                std::set<std::string> names;
+                for (const auto& [key, value] : settings::g_worldSections[b.Title()].keys) {
+                    const std::string name = record::Split(value).front();
+                    if (key[0] != 'p' || !settings::IsRowKey(key) || name == "outside") continue;
+                    EXPECT_TRUE(names.insert(name).second) << key << " = " << value;
+                }
+            }
+        };
         int64_t made = 0;
         const auto change = [&](Store<Row>& store, size_t kind, size_t at, int64_t number) {
             switch (kind) {
@@ -1780,7 +1799,6 @@ TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
                     break;
             }
         };
-        uint64_t now = 1;
         for (int step = 0; step < 60; ++step) {
             SCOPED_TRACE(step);
             const size_t kind = pick(4), at = pick(1000);
@@ -1793,8 +1811,7 @@ TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
             for (int i = 0; i < 2 && part(now); ++i) {
             }
             if (pick(4) == 0) {
-                while (part(now)) {
-                }
+                walks();
                 const settings::KeyValues& left = settings::g_worldSections[a.Title()].keys;
                 const settings::KeyValues& inParts = settings::g_worldSections[b.Title()].keys;
                 EXPECT_EQ(left, inParts);
@@ -1808,8 +1825,7 @@ TEST_F(StoreTest, ASaveInPartsLeavesWhatAWholeSaveLeaves) {
                 }
             }
         }
-        while (part(now)) {
-        }
+        walks();
         EXPECT_EQ(settings::g_worldSections[a.Title()].keys, settings::g_worldSections[b.Title()].keys);
         // A full save writes every row, over what came from outside as well.
         for (Store<Row>* store : {&a, &b}) {
