@@ -743,6 +743,8 @@ public:
     int32_t m_generation = 0;
     bool m_dirty = false;
     bool m_readOnly = false;
+    // The last load took rows from the old main file, and no handing that
+    // ended a walk with its rows (or a whole save) has handed them since.
     bool m_tookOldRows = false;
     std::vector<T> m_snapshot;
     std::vector<T> m_setAside;

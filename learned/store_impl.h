@@ -794,11 +794,11 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
         }
         if (m_changedFrom >= known) m_changedFrom = kNoPosition;
         // Spares: the rows below those changed from m_changedFrom whose
-        // texts are not handed.
+        // texts the walk does not hand.
         const size_t sparesEnd = std::min(known, m_changedFrom);
         for (; room > 0 && m_sparesFrom < sparesEnd; ++m_sparesFrom) {
             const size_t i = m_sparesFrom;
-            if (i < m_changed.size() && m_changed[i]) continue;
+            if (i < m_changed.size() && m_changed[i] == kChangedNow) continue;
             handing.spares.emplace_back(i, std::make_shared<const SpareRow<T>>(m_options.fields, m_rows[i]));
             --room;
         }
@@ -811,8 +811,11 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
         handing.rows = rows;
         more = rows < end || !m_changedList.empty() || m_changedFrom != kNoPosition || m_sparesFrom != kNoPosition;
     }
-    if (m_tookOldRows) settings::MarkMoved(m_options.title);
     handing.more = more;
+    // The rows taken from the old main file leave it once a world save holds
+    // them: the one that follows the handing that ends the walk with its rows
+    // (a walk that ends early leaves the saver's full save to the next).
+    if (m_tookOldRows && !more && !closing) settings::MarkMoved(m_options.title);
     // Once the walk ended, what changed after it found the rows is what
     // the next one hands.
     if (!more) PromoteLater();
@@ -827,7 +830,7 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     m_walk = inTurns && more;
     if (!m_walk) m_walkClosing = false;
     m_dirty = left;
-    m_tookOldRows = false;
+    if (!more && !closing) m_tookOldRows = false;
     m_recordsChanged = false;
     ++saver.queued;
     files::Enqueue([saver = m_saver, fields = m_options.fields, copies, inTurns]() mutable {
@@ -905,6 +908,7 @@ void Store<T>::RowsDropped(const std::vector<bool>& dropped) {
     // Every row is handed again, from wherever it is now; but a walk under
     // way hands the rows it found at their places until it ends.
     if (m_allChanged && !m_walk) return;
+    const size_t savedBefore = m_savedRows;
     // The changed rows keep their flags at their new positions.
     std::vector<uint8_t> changed;
     changed.reserve(m_rows.size());
@@ -932,9 +936,9 @@ void Store<T>::RowsDropped(const std::vector<bool>& dropped) {
     m_walkEnd = detail::PositionAfterDrops(m_walkEnd, dropped);
     // Rows named by their own numbers are written again from the first that
     // went (see detail::Apply): by the walk under way where it is to hand
-    // them anyway, else by the next.
+    // them anyway (or the saver knew none of them), else by the next.
     if (m_hasOwnIds && first < m_rows.size()) {
-        if (m_walk && first < m_changedFrom) m_walkClosing = true;
+        if (m_walk && first < m_changedFrom && first < savedBefore) m_walkClosing = true;
         m_changedFrom = std::min(m_changedFrom, first);
     }
 }

@@ -855,6 +855,43 @@ TEST_F(StoreTest, RowsTakenOverFromTheOldMainFile) {
     EXPECT_EQ(Section("Moved").size(), 4u);  // schema and three rows
 }
 
+// Rows taken from the old main file stay in it while every walk of a save
+// in parts ends early (the store told changed as a whole before each part):
+// no world save holds them yet. The walk that hands them all lets them go.
+TEST_F(StoreTest, RowsTakenOverStayInTheOldFileUntilAWalkWritesThem) {
+    std::string main = "[Moved many]\r\nenabled = 1\r\n";
+    for (int i = 1; i <= 100; ++i) main += "p" + std::to_string(i) + " = o" + std::to_string(i) + "|1|0\r\n";
+    Store<Row> store(RowOptions("Moved many", "p", 1000));
+    WriteWorld("[Moved many]\r\np.schema = 1\r\np0 = new|1|0\r\n");
+    WriteMain(main);
+    store.Load();
+    ASSERT_TRUE(store.m_tookOldRows);
+    uint64_t now = 1;
+    const auto onDisk = [&] {
+        return ReadFile(m_folder / "Tarnwick.ini").find("o50|") != std::string::npos ||
+               World().find("o50|") != std::string::npos;
+    };
+    for (int walk = 0; walk < 4; ++walk) {
+        for (bool more = true; more;) {
+            store.m_rows[0].count += 1;
+            store.Changed(nullptr, true);
+            more = store.SavePart(++now, 30);
+            ashen::files::Flush(15000);
+        }
+        settings::SaveAll();
+        ashen::files::Flush(15000);
+        EXPECT_TRUE(onDisk()) << "walk " << walk;
+    }
+    while (store.SavePart(++now, 30)) {
+    }
+    for (int save = 0; save < 2; ++save) {
+        settings::SaveAll();
+        ashen::files::Flush(15000);
+    }
+    EXPECT_EQ(ReadFile(m_folder / "Tarnwick.ini").find("o50|"), std::string::npos);
+    EXPECT_NE(World().find("o50|"), std::string::npos);
+}
+
 TEST_F(StoreTest, LaterRowFormatIsReadOnlyForTheSession) {
     const std::string world = "[Newer]\r\np.schema = 2\r\np0 = a|1|0\r\np1 = b|1|0|more\r\np.gone0 = x\r\n";
     Store<Row> store(RowOptions("Newer"));
