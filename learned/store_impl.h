@@ -752,9 +752,6 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
         copies->gone = m_gone;
         handing.origins = m_origins;
     }
-    // The walk's rows to hand: every row unless the walk went on from an
-    // earlier part, whose rows are those it found, not those added since.
-    const size_t end = goesOn ? std::min(m_walkEnd, m_rows.size()) : m_rows.size();
     bool more = false;
     if (closing) {
         // The drops since the last part wait too: the saver is told of the
@@ -803,6 +800,9 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
             --room;
         }
         if (m_sparesFrom >= sparesEnd) m_sparesFrom = kNoPosition;
+        // The walk's rows: every row unless the walk went on from an earlier
+        // part, whose rows are those it found, not those added since.
+        const size_t end = goesOn ? std::min(m_walkEnd, m_rows.size()) : m_rows.size();
         const size_t rows = known + std::min(end > known ? end - known : 0, room);
         for (size_t i = known; i < rows; ++i) {
             copies->rows.emplace_back(i, m_rows[i]);
@@ -815,12 +815,16 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     // The rows taken from the old main file leave it once a world save holds
     // them: the one that follows the handing that ends the walk with its rows
     // (a walk that ends early leaves the saver's full save to the next).
-    if (m_tookOldRows && !more && !closing) settings::MarkMoved(m_options.title);
+    if (m_tookOldRows && !more && !closing) {
+        settings::MarkMoved(m_options.title);
+        m_tookOldRows = false;
+    }
     // Once the walk ended, what changed after it found the rows is what
     // the next one hands.
     if (!more) PromoteLater();
-    const bool left = closing || more || !m_changedList.empty() || handing.rows < m_rows.size() || m_allChanged ||
-                      !m_drops.empty();
+    // (A closing part leaves what it held back; any other handed the drops
+    // and the whole change.)
+    const bool left = closing || more || !m_changedList.empty() || handing.rows < m_rows.size();
     if (!left) {
         ForgetChanges();
     } else if (!closing) {
@@ -828,9 +832,7 @@ bool Store<T>::Hand(uint64_t now, bool force, size_t mostRows) {
     }
     if (!closing) m_handedRows = handing.rows;
     m_walk = inTurns && more;
-    if (!m_walk) m_walkClosing = false;
     m_dirty = left;
-    if (!more && !closing) m_tookOldRows = false;
     m_recordsChanged = false;
     ++saver.queued;
     files::Enqueue([saver = m_saver, fields = m_options.fields, copies, inTurns]() mutable {
